@@ -1,0 +1,27 @@
+// The sector interface every write to a disk goes through.
+//
+// Sector numbers are unsigned 64-bit; the caller passes the bytes-per-sector
+// value with every call, the storage objects never store it. Results are 0 on
+// success or the errno of the step that failed (never a negative code of the
+// error table; callers translate). A transfer that moves no bytes fails.
+#pragma once
+
+#include <cstdint>
+
+namespace zt {
+
+class IDeviceOperateInterface {
+ public:
+  virtual ~IDeviceOperateInterface() = default;
+
+  // Writes sectorCount sectors from buffer at firstSector, in pieces of at
+  // most 256 sectors. sectorCount 0 writes nothing and returns 0.
+  virtual uint32_t WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
+                                int32_t bytesPerSector) = 0;
+
+  // Reads sectorCount sectors into buffer; short reads are continued.
+  virtual uint32_t ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
+                               int32_t bytesPerSector) = 0;
+};
+
+}  // namespace zt

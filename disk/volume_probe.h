@@ -1,0 +1,26 @@
+// What file system a byte range of a disk holds, found by libblkid. Works on
+// mounted and unmounted volumes alike and never writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zt {
+
+struct VolumeInfo {
+  // "FAT32" (vfat with FAT32), "FAT" (vfat FAT12/16), "NTFS", "exFAT", or
+  // libblkid's own name for anything else; empty when nothing is found.
+  std::string fileSystemName;
+  std::string label;  // as stored on the volume; empty when none
+};
+
+// Probes bytes [byteOffset, byteOffset + byteLength) of disk diskNumber.
+// false when the disk cannot be opened; true with an empty name when the
+// range holds no recognised file system.
+bool ProbeVolume(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out);
+
+// Space figures of the mounted volume with this letter (statvfs of its mount
+// point): false when no volume holds the letter or it is not mounted.
+bool QueryVolumeSpace(char driveLetter, uint64_t* totalBytes, uint64_t* freeBytes);
+
+}  // namespace zt

@@ -1,0 +1,28 @@
+// Reads an MBR partition table and its chain of extended boot records.
+//
+// The table is outside input: the reader never trusts a pointer in it. A
+// chain that loops, leaves the disk or the extended partition, entries that
+// overlap, have zero length or run past the end of the disk are dropped (or
+// the chain is cut there) and each such finding is added to problems. The
+// records are the real partitions only, in table order: primaries 1-4 by MBR
+// slot, logicals numbered from 5 in chain order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "partition/partition_layout_record.h"
+
+namespace zt {
+
+class IDeviceOperateInterface;
+
+// disk addresses the whole disk (sector 0 is the MBR). Returns 0 or the errno
+// of a failed read of sector 0; later failed reads cut the chain and are
+// reported in problems. At most 62 logical partitions are listed.
+int32_t ReadMbrLayout(IDeviceOperateInterface& disk, int32_t bytesPerSector,
+                      uint64_t totalSectors, std::vector<PartitionLayoutRecord>& out,
+                      std::vector<std::string>* problems);
+
+}  // namespace zt

@@ -1,0 +1,31 @@
+// Writes a whole MBR layout: the MBR with up to four slots and one extended
+// boot record per logical partition. EBRs are written before the MBR, so an
+// interrupted write never leaves an MBR that points at a missing chain.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "partition/partition_layout_record.h"
+
+namespace zt {
+
+class IDeviceOperateInterface;
+
+struct MbrDiskFacts {
+  int32_t bytesPerSector = 512;
+  uint64_t totalSectors = 0;
+  uint32_t diskSignature = 0;
+  int32_t heads = 255;           // for the CHS fields
+  int32_t sectorsPerTrack = 63;  // for the CHS fields
+};
+
+// records in increasing start sector. Returns 0; -19 when a partition starts
+// or ends beyond sector 2^32 - 1; -1 for a layout that cannot be written
+// (more than 62 logicals, overlaps, beyond the disk), refused before any
+// write; -3 when the disk is write-protected (EROFS, EPERM, EACCES from a
+// write); otherwise the errno of the failed write.
+int32_t WriteMbrLayout(IDeviceOperateInterface& disk, const MbrDiskFacts& facts,
+                       const std::vector<PartitionLayoutRecord>& records);
+
+}  // namespace zt

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the demo need.
+# Runs as root or through sudo; does nothing when all packages are present.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config clang clang-format
+  libgtest-dev libgmock-dev googletest
+  libblkid-dev libmount-dev
+  libsdl2-dev libcairo2-dev libpango1.0-dev libstb-dev libzip-dev libpugixml-dev
+  librsvg2-bin zip
+  libgtk-3-dev
+  dosfstools ntfs-3g mtools fdisk util-linux fuse3 e2fsprogs
+  xvfb xdotool openbox x11-utils imagemagick fonts-dejavu-core
+  hyperfine time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  SUDO=sudo
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
