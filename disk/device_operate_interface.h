@@ -22,6 +22,12 @@ class IDeviceOperateInterface {
   // Reads sectorCount sectors into buffer; short reads are continued.
   virtual uint32_t ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
                                int32_t bytesPerSector) = 0;
+
+  // Makes sectorCount sectors from firstSector read as zeros. This default
+  // writes zero buffers through WriteSectors; storages on a file or a block
+  // device override it with the cheapest correct way the target offers
+  // (zero-range or hole punching on an image file, BLKZEROOUT on a device).
+  virtual uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector);
 };
 
 }  // namespace zt

@@ -1,0 +1,35 @@
+// The single entry point for formatting a partition, and its dispatcher.
+// A CFormat lives for one call: create, Format once, destroy. No exception
+// leaves Format; the result is 0 or a negative code of the error table.
+#pragma once
+
+#include <cstdint>
+
+#include "format/format_progress.h"
+
+namespace zt {
+
+class IPartitionManagerItemInterface;
+
+class IFormatInterface {
+ public:
+  virtual ~IFormatInterface() = default;
+  virtual int32_t Format(IPartitionManagerItemInterface* partition, const char* fileSystemName,
+                         const char* volumeLabel, int32_t sectorsPerCluster) = 0;
+};
+
+class CFormat : public IFormatInterface {
+ public:
+  // "NTFS" (first four characters, any case) selects the NTFS formatter,
+  // every other name the FAT formatter.
+  int32_t Format(IPartitionManagerItemInterface* partition, const char* fileSystemName,
+                 const char* volumeLabel, int32_t sectorsPerCluster) override;
+
+  // Optional: reports bytes written while the format runs.
+  void SetProgressCallback(FormatProgress progress) { progress_ = std::move(progress); }
+
+ private:
+  FormatProgress progress_;
+};
+
+}  // namespace zt
