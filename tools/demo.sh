@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the main job on built-in demo disk images:
+# installs the Debian packages, builds the programs, makes the demo disks
+# (sparse image files under ./demo-disks, never a real disk) and then either
+# opens the graphical program on them (when there is a display and it is
+# built) or takes a scripted tour with the command line: list, create,
+# format, list.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+
+cli=build/cli/diskformatter-cli
+dir=${1:-demo-disks}
+rm -rf "$dir"
+mkdir -p "$dir"
+
+# `demo` prints one --disk argument per line.
+mapfile -t disks < <("$cli" demo "$dir")
+args=()
+for d in "${disks[@]}"; do args+=("$d"); done
+
+gui=build/ui/diskformatter
+if [ -n "${DISPLAY:-}" ] && [ -x "$gui" ]; then
+  exec "$gui" "${args[@]}"
+fi
+
+step() { printf '\n$ diskformatter-cli %s\n' "$*"; }
+run() { step "$@"; "$cli" "${args[@]}" "$@"; }
+
+run list
+# The first demo disk has a free gap behind its partitions; find it by index.
+gap=$("$cli" "${args[@]}" list --json | python3 -c '
+import json, sys
+d = json.load(sys.stdin)["disks"][0]
+print(next(i["index"] for i in d["items"] if i["free"]))')
+run create "0:$gap" --size-mb 64 --type primary --fs FAT32 --label DEMOFAT --letter none
+run list
+part=$("$cli" "${args[@]}" list --json | python3 -c '
+import json, sys
+d = json.load(sys.stdin)["disks"][0]
+print(next(i["index"] for i in d["items"] if not i["free"] and i["file_system"] == "NTFS"))')
+run format "0:$part" --fs NTFS --label DEMONTFS
+run list
