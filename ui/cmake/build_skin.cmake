@@ -1,0 +1,38 @@
+# Builds the skin package from ui/skin/: layouts and other files are copied,
+# "NAME.svg" is rendered to "NAME.png", "NAME.bmp.svg" to "NAME.bmp", and the
+# staged tree is zipped with names relative to its root.
+# Variables: SRC (ui/skin), STAGE (scratch folder), OUT (the zip), RSVG,
+# ZIP, PNG2BMP (our converter).
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${STAGE})
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
+foreach(rel ${files})
+  get_filename_component(dir ${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${STAGE}/${dir})
+  if(rel MATCHES "\\.bmp\\.svg$")
+    string(REGEX REPLACE "\\.svg$" "" out ${rel})
+    execute_process(COMMAND ${RSVG} -f png -o ${STAGE}/${out}.tmp.png ${SRC}/${rel}
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "rsvg-convert failed on ${rel}")
+    endif()
+    execute_process(COMMAND ${PNG2BMP} ${STAGE}/${out}.tmp.png ${STAGE}/${out} RESULT_VARIABLE rc)
+    file(REMOVE ${STAGE}/${out}.tmp.png)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "png to bmp failed on ${rel}")
+    endif()
+  elseif(rel MATCHES "\\.svg$")
+    string(REGEX REPLACE "\\.svg$" ".png" out ${rel})
+    execute_process(COMMAND ${RSVG} -f png -o ${STAGE}/${out} ${SRC}/${rel} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "rsvg-convert failed on ${rel}")
+    endif()
+  else()
+    configure_file(${SRC}/${rel} ${STAGE}/${rel} COPYONLY)
+  endif()
+endforeach()
+file(REMOVE ${OUT})
+execute_process(COMMAND ${ZIP} -q -X -r ${OUT} . WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "zip failed")
+endif()

@@ -1,0 +1,40 @@
+#include "ui/resource_table.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace zt {
+
+namespace {
+std::atomic<std::size_t> g_loads{0};
+}  // namespace
+
+const ResourceEntry* ResourceModule::Find(int id, const char* type) const {
+  if (type == nullptr) return nullptr;
+  for (const ResourceEntry& e : entries_) {
+    if (e.id == id && std::strcmp(e.type, type) == 0) return &e;
+  }
+  return nullptr;
+}
+
+HRSRC FindResourceA(const ResourceModule* module, int id, const char* type) {
+  return module != nullptr ? module->Find(id, type) : nullptr;
+}
+
+HGLOBAL LoadResource(const ResourceModule* module, HRSRC resource) {
+  if (module == nullptr || resource == nullptr) return nullptr;
+  ++g_loads;
+  return resource;
+}
+
+std::size_t SizeofResource(const ResourceModule* module, HRSRC resource) {
+  return module != nullptr && resource != nullptr ? resource->size : 0;
+}
+
+const void* LockResource(HGLOBAL loaded) { return loaded != nullptr ? loaded->data : nullptr; }
+
+void FreeResource(HGLOBAL) {}
+
+std::size_t ResourceLoadCount() { return g_loads.load(); }
+
+}  // namespace zt
