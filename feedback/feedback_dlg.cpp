@@ -8,6 +8,7 @@
 #include "feedback/feedback_settings.h"
 #include "feedback/mail_handoff.h"
 #include "feedback/program_icon.h"
+#include "feedback/warning_box.h"
 #include "feedback/widget_snapshot.h"
 
 namespace zt {
@@ -184,16 +185,7 @@ void CFeedbackDlg::OnBnClickedOk() {
 }
 
 void CFeedbackDlg::ShowSendFailure() {
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
-                                          GTK_BUTTONS_OK, "The feedback can not send!");
-  gtk_widget_set_name(box, "feedback-warning");
-  gtk_window_set_role(GTK_WINDOW(box), "feedback-warning");
-  gtk_window_set_title(GTK_WINDOW(box), g_get_application_name());
-  gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
-  gtk_window_set_icon(GTK_WINDOW(box), m_hIcon);
-  SnapshotWhenShown(box, "feedback-warning");
-  gtk_dialog_run(GTK_DIALOG(box));
-  gtk_widget_destroy(box);
+  ShowWarningBox(g_get_application_name(), "The feedback can not send!", m_hIcon);
 }
 
 void CFeedbackDlg::OnCancel() { EndDialog(IDCANCEL); }
