@@ -21,8 +21,7 @@ class IDeviceOperateInterface;
 // disk addresses the whole disk (sector 0 is the MBR). Returns 0 or the errno
 // of a failed read of sector 0; later failed reads cut the chain and are
 // reported in problems. At most 62 logical partitions are listed.
-int32_t ReadMbrLayout(IDeviceOperateInterface& disk, int32_t bytesPerSector,
-                      uint64_t totalSectors, std::vector<PartitionLayoutRecord>& out,
-                      std::vector<std::string>* problems);
+int32_t ReadMbrLayout(IDeviceOperateInterface& disk, int32_t bytesPerSector, uint64_t totalSectors,
+                      std::vector<PartitionLayoutRecord>& out, std::vector<std::string>* problems);
 
 }  // namespace zt

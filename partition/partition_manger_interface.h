@@ -26,8 +26,7 @@ class IPartitionMangerInterface {
   // A new item not in the model; the caller owns it.
   virtual IPartitionManagerItemInterface* AddPendingPartition(int32_t fileSystemType,
                                                               uint64_t startSector,
-                                                              uint64_t sectorCount,
-                                                              int32_t primary,
+                                                              uint64_t sectorCount, int32_t primary,
                                                               char driveLetter) = 0;
 };
 

@@ -1,0 +1,314 @@
+#include "partition/mbr_partition_manager.h"
+
+#include <algorithm>
+
+#include "disk/disk_entry_interface.h"
+#include "disk/disk_manager_item_interface.h"
+#include "disk/disk_type.h"
+#include "disk/mount_point_list.h"
+#include "disk/volume_probe.h"
+#include "partition/file_system_item_factory.h"
+#include "partition/file_system_type.h"
+#include "partition/partition_entry.h"
+#include "partition/partition_manager_item.h"
+#include "partition/system_drive_letter.h"
+
+namespace zt {
+
+CMBRPartitionManager::CMBRPartitionManager(IDiskManagerItemInterface* diskItem)
+    : m_nBytesPerSector(diskItem->GetBytesPerSector()),
+      m_nDiskNumber(diskItem->GetDiskNumber()),
+      m_pDiskItem(diskItem) {}
+
+CMBRPartitionManager::~CMBRPartitionManager() = default;
+
+uint32_t CMBRPartitionManager::SectorsPerTrack() {
+  IDiskEntryInterface* entry = m_pDiskItem->GetDiskEntry();
+  return entry != nullptr ? static_cast<uint32_t>(std::max(entry->GetSectorsPerTrack(), 0)) : 0;
+}
+
+uint32_t CMBRPartitionManager::TracksPerCylinder() {
+  IDiskEntryInterface* entry = m_pDiskItem->GetDiskEntry();
+  return entry != nullptr ? static_cast<uint32_t>(std::max(entry->GetTracksPerCylinder(), 0)) : 0;
+}
+
+int32_t CMBRPartitionManager::GetDiskNumber() { return m_pDiskItem->GetDiskNumber(); }
+
+int32_t CMBRPartitionManager::ReservedOperation(uint64_t) { return 0; }
+
+uint32_t CMBRPartitionManager::GetItemCount() { return static_cast<uint32_t>(m_items.size()); }
+
+IPartitionManagerItemInterface* CMBRPartitionManager::GetItem(uint32_t index) {
+  if (index >= m_items.size()) return nullptr;
+  auto it = m_items.begin();
+  std::advance(it, index);
+  return it->second.get();
+}
+
+uint8_t CMBRPartitionManager::PartitionTypeForFileSystem(int32_t fileSystemType) {
+  switch (fileSystemType) {
+    case kFsFat16:
+      return 0x04;
+    case kFsFat32:
+      return 0x0B;
+    case kFsNtfs:
+      return 0x07;
+    default:
+      return 0x00;
+  }
+}
+
+bool CMBRPartitionManager::IsRecognizedPartitionType(uint8_t t) {
+  switch (t) {
+    case 0x01:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x0B:
+    case 0x0C:
+    case 0x0E:
+    case 0x11:
+    case 0x14:
+    case 0x16:
+    case 0x17:
+    case 0x1B:
+    case 0x1C:
+    case 0x1E:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t CMBRPartitionManager::FileSystemTypeForName(const std::string& name,
+                                                    uint8_t partitionType) {
+  if (name == "NTFS") return kFsNtfs;
+  if (name == "FAT32" || name == "exFAT") return kFsFat32;
+  if (name == "FAT") return kFsFat16;
+  return IsRecognizedPartitionType(partitionType) ? kFsUnformatted : kFsOther;
+}
+
+void CMBRPartitionManager::AddPartitionItem(uint64_t startSector, uint64_t sectorCount,
+                                            uint64_t hiddenSectors, uint8_t partitionType,
+                                            int32_t active) {
+  const uint64_t bps = static_cast<uint64_t>(m_nBytesPerSector);
+  const int64_t byteOffset = static_cast<int64_t>(startSector * bps);
+  const char letter = MountPointList::Instance().FindDriveLetter(m_nDiskNumber, byteOffset);
+
+  // The file system is probed from the partition's sectors, mounted or not.
+  VolumeInfo info;
+  std::string fileSystemName;
+  if (ProbeVolume(m_nDiskNumber, startSector * bps, sectorCount * bps, &info)) {
+    fileSystemName = info.fileSystemName;
+  }
+  const int32_t fileSystemType = FileSystemTypeForName(fileSystemName, partitionType);
+
+  const int32_t primary = hiddenSectors == startSector ? 1 : 0;
+  auto* entry =
+      new CPartitionEntry(startSector, sectorCount, hiddenSectors, m_nBytesPerSector, letter,
+                          primary, active != 0 ? 1 : 0, IsSystemDriveLetter(letter), 0);
+  auto item = std::make_unique<CPartitionManagerItem>(entry, this);
+  item->SetFileSystemItem(FileSystemItemFactory::Instance().CreateFileSystemItem(
+      fileSystemType, startSector, entry->GetEndSector(), m_pDiskItem));
+  m_items.insert_or_assign(startSector, std::move(item));
+}
+
+// A removable medium without a table is one volume starting at sector 0.
+void CMBRPartitionManager::LoadRemovableVolume() {
+  MountPointList& mounts = MountPointList::Instance();
+  char path[128] = {};
+  mounts.FindVolumePath(m_nDiskNumber, 0, path);
+  const uint64_t bps = static_cast<uint64_t>(m_nBytesPerSector);
+  uint64_t count = 0;
+  if (path[0] != '\0') {
+    for (const MountedVolumeRecord& r : mounts.Records()) {
+      if (r.diskNumber == static_cast<uint32_t>(m_nDiskNumber) && r.startOffset == 0 &&
+          r.length > 0) {
+        count = static_cast<uint64_t>(r.length) / bps;
+        break;
+      }
+    }
+  } else {
+    // The volume list may not know a medium that carries its file system
+    // directly; a file system found at sector 0 is that volume, and it spans
+    // the medium.
+    VolumeInfo info;
+    const uint64_t total = m_pDiskItem->GetTotalSectors();
+    if (ProbeVolume(m_nDiskNumber, 0, total * bps, &info) && !info.fileSystemName.empty()) {
+      count = total;
+    }
+  }
+  if (count == 0) return;
+  // One sector less than the volume reports.
+  AddPartitionItem(0, count - 1, 0, 0x00, 0);
+}
+
+int32_t CMBRPartitionManager::Load() {
+  std::vector<PartitionLayoutRecord> list;
+  if (m_pDiskItem->ListPartitions(list) != 0) list.clear();
+  if (list.empty() && m_pDiskItem->GetDiskType() == kDiskTypeRemovableMedia) {
+    LoadRemovableVolume();
+  } else {
+    for (const PartitionLayoutRecord& r : list) {
+      AddPartitionItem(r.startSector, r.sectorCount, r.hiddenSectors, r.partitionType, r.active);
+    }
+  }
+  AddFreeRegions();
+  return 0;
+}
+
+int32_t CMBRPartitionManager::AddFreeRegions() {
+  const uint32_t s = SectorsPerTrack();
+  const uint32_t c = TracksPerCylinder() * s;
+  // A zero geometry must still neither offer sector 0 (the MBR) nor make
+  // empty regions.
+  const int64_t minGap = std::max<int64_t>(c, 1);
+  uint64_t previousEnd = std::max<uint64_t>(s, 1);
+
+  auto addFree = [&](uint64_t start, uint64_t count) {
+    auto* entry = new CPartitionEntry(start, count, s, m_nBytesPerSector, 0, 0, 0, 0, 1);
+    m_items.emplace(start, std::make_unique<CPartitionManagerItem>(entry, this));
+  };
+
+  for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+    IPartitionEntryInterface* entry = it->second->GetPartitionEntry();
+    uint64_t regionStart = entry->GetStartSector();
+    if (entry->IsPrimary() == 0) regionStart -= entry->GetHiddenSectors();
+    const int64_t gap = static_cast<int64_t>(regionStart) - static_cast<int64_t>(previousEnd);
+    // The new key lies before it, so the walk does not visit it.
+    if (gap >= minGap) addFree(previousEnd, static_cast<uint64_t>(gap));
+    previousEnd = entry->GetStartSector() + entry->GetSectorCount();
+  }
+  const int64_t tail =
+      static_cast<int64_t>(m_pDiskItem->GetLastSector()) - static_cast<int64_t>(previousEnd);
+  if (tail >= minGap) addFree(previousEnd, static_cast<uint64_t>(tail));
+  return 0;
+}
+
+int32_t CMBRPartitionManager::CanCreatePrimary() {
+  int primaries = 0;
+  int logicals = 0;
+  for (const auto& [key, item] : m_items) {
+    if (item->IsFree() != 0) continue;
+    (item->IsPrimary() != 0 ? primaries : logicals)++;
+  }
+  if (primaries > 3 || (primaries == 3 && logicals > 0)) return 0;
+  return 1;
+}
+
+int32_t CMBRPartitionManager::CanCreateLogical(uint64_t startSector) {
+  int primaries = 0;
+  int logicals = 0;
+  for (const auto& [key, item] : m_items) {
+    if (item->IsFree() != 0) continue;
+    (item->IsPrimary() != 0 ? primaries : logicals)++;
+  }
+  if (primaries >= 4) return 0;
+  if (logicals == 0) return 1;
+  bool beforeNotPrimary = false;
+  bool afterNotPrimary = false;
+  for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+    if (it->first == startSector) {
+      auto next = std::next(it);
+      afterNotPrimary = next != m_items.end() && next->second->IsPrimary() == 0;
+      break;
+    }
+    beforeNotPrimary = it->second->IsPrimary() == 0;
+  }
+  return (beforeNotPrimary || afterNotPrimary) ? 1 : 0;
+}
+
+int32_t CMBRPartitionManager::GetPartitionNumber(uint64_t startSector) {
+  std::vector<PartitionLayoutRecord> list;
+  if (m_pDiskItem->ListPartitions(list) != 0) list.clear();
+  if (startSector == 0 && list.empty() && m_pDiskItem->GetDiskType() == kDiskTypeRemovableMedia) {
+    return 0;
+  }
+  for (const PartitionLayoutRecord& r : list) {
+    if (r.startSector == startSector) return r.partitionNumber;
+  }
+  return -1;
+}
+
+CPartitionManagerItem* CMBRPartitionManager::BuildNewPartition(int32_t fileSystemType,
+                                                               uint64_t startSector,
+                                                               uint64_t sectorCount,
+                                                               int32_t primary, char driveLetter) {
+  const uint64_t s = SectorsPerTrack();
+  uint64_t hidden = startSector;
+  if (primary == 0) {
+    // The first track of the chosen space holds the partition's EBR.
+    startSector += s;
+    sectorCount = sectorCount > s ? sectorCount - s : 0;
+    hidden = s;
+  }
+  auto* entry = new CPartitionEntry(startSector, sectorCount, hidden, m_nBytesPerSector,
+                                    driveLetter, primary != 0 ? 1 : 0, 0, 0, 0);
+  auto* item = new CPartitionManagerItem(entry, this);
+  item->SetFileSystemItem(FileSystemItemFactory::Instance().CreateFileSystemItem(
+      fileSystemType, startSector, entry->GetEndSector(), m_pDiskItem));
+  return item;
+}
+
+IPartitionManagerItemInterface* CMBRPartitionManager::AddPendingPartition(int32_t fileSystemType,
+                                                                          uint64_t startSector,
+                                                                          uint64_t sectorCount,
+                                                                          int32_t primary,
+                                                                          char driveLetter) {
+  return BuildNewPartition(fileSystemType, startSector, sectorCount, primary, driveLetter);
+}
+
+bool CMBRPartitionManager::InsideFreeRegion(uint64_t first, uint64_t last) {
+  for (const auto& [key, item] : m_items) {
+    if (item->IsFree() == 0) continue;
+    if (first >= item->GetStartSector() && last <= item->GetEndSector()) return true;
+  }
+  return false;
+}
+
+int32_t CMBRPartitionManager::CreatePartition(int32_t fileSystemType, uint64_t startSector,
+                                              uint64_t sectorCount, int32_t primary,
+                                              char driveLetter) {
+  // The chosen space must be free: storing the new item under the key of an
+  // existing partition would drop that partition from the table.
+  const uint64_t s = SectorsPerTrack();
+  if (sectorCount == 0 || (primary == 0 && sectorCount <= s)) return -1;
+  const uint64_t last = startSector + sectorCount - 1;
+  if (last < startSector || !InsideFreeRegion(startSector, last)) return -1;
+
+  CPartitionManagerItem* item =
+      BuildNewPartition(fileSystemType, startSector, sectorCount, primary, driveLetter);
+  m_items.insert_or_assign(item->GetStartSector(),
+                           std::unique_ptr<IPartitionManagerItemInterface>(item));
+  std::vector<PartitionLayoutRecord> records;
+  BuildLayoutRecords(records);
+  return m_pDiskItem->WritePartitionLayout(std::move(records));
+}
+
+int32_t CMBRPartitionManager::BuildLayoutRecords(std::vector<PartitionLayoutRecord>& out) {
+  out.clear();
+  std::vector<PartitionLayoutRecord> listed;
+  if (m_pDiskItem->ListPartitions(listed) != 0) listed.clear();
+  for (const auto& [key, item] : m_items) {
+    IPartitionEntryInterface* entry = item->GetPartitionEntry();
+    if (entry->IsFree() != 0) continue;
+    PartitionLayoutRecord r;
+    r.free = 0;
+    r.active = entry->IsActive();
+    r.primary = entry->IsPrimary();
+    r.hiddenSectors = entry->GetHiddenSectors();
+    r.startSector = entry->GetStartSector();
+    r.sectorCount = entry->GetSectorCount();
+    r.partitionNumber = static_cast<int32_t>(out.size()) + 1;
+    auto found = std::find_if(listed.begin(), listed.end(), [&](const PartitionLayoutRecord& l) {
+      return l.startSector == r.startSector;
+    });
+    r.partitionType = found != listed.end() ? found->partitionType
+                                            : PartitionTypeForFileSystem(item->GetFileSystemType());
+    out.push_back(r);
+  }
+  return 0;
+}
+
+}  // namespace zt

@@ -1,0 +1,81 @@
+// The partition model of one MBR disk (or removable medium): an ordered map,
+// keyed by start sector, of partition items and of free regions at least
+// one cylinder long.
+//
+// Keys are the entries' start sectors (for a logical partition the sector
+// after its EBR track). Free regions never touch each other and never hold a
+// file system item; partitions always do. The map is built once by Load and
+// changed afterwards only by CreatePartition.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "partition/partition_layout_record.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+
+namespace zt {
+
+class IDiskManagerItemInterface;
+class CPartitionManagerItem;
+
+class CMBRPartitionManager : public IPartitionMangerInterface {
+ public:
+  // diskItem is not owned and outlives the manager.
+  explicit CMBRPartitionManager(IDiskManagerItemInterface* diskItem);
+  ~CMBRPartitionManager() override;
+
+  int32_t CanCreatePrimary() override;
+  int32_t CanCreateLogical(uint64_t startSector) override;
+  // Adds the new partition to the model and rewrites the disk's table.
+  // startSector/sectorCount are the chosen part of a free region (for a
+  // logical partition including the EBR track in front of it). -1 when that
+  // part is not inside one free region; otherwise the table writer's result.
+  int32_t CreatePartition(int32_t fileSystemType, uint64_t startSector, uint64_t sectorCount,
+                          int32_t primary, char driveLetter) override;
+  int32_t ReservedOperation(uint64_t sector) override;
+  IPartitionManagerItemInterface* GetItem(uint32_t index) override;
+  uint32_t GetItemCount() override;
+  int32_t Load() override;
+  int32_t GetDiskNumber() override;
+  int32_t GetPartitionNumber(uint64_t startSector) override;
+  IPartitionManagerItemInterface* AddPendingPartition(int32_t fileSystemType, uint64_t startSector,
+                                                      uint64_t sectorCount, int32_t primary,
+                                                      char driveLetter) override;
+
+  // Adds a free region for every gap of at least one cylinder.
+  int32_t AddFreeRegions();
+  // One record per partition of the model, in start order. Returns 0.
+  int32_t BuildLayoutRecords(std::vector<PartitionLayoutRecord>& out);
+
+  // FAT16 0x04, FAT32 0x0B, NTFS 0x07, anything else 0x00.
+  static uint8_t PartitionTypeForFileSystem(int32_t fileSystemType);
+  // The fifteen type bytes of partitions this program can format.
+  static bool IsRecognizedPartitionType(uint8_t partitionType);
+  // A volume's file system name ("NTFS", "FAT32", "exFAT", "FAT"; exact
+  // case) to its type; any other name, or none, gives Unformatted for a
+  // recognised type byte and Other otherwise.
+  static int32_t FileSystemTypeForName(const std::string& name, uint8_t partitionType);
+
+ private:
+  void LoadRemovableVolume();
+  void AddPartitionItem(uint64_t startSector, uint64_t sectorCount, uint64_t hiddenSectors,
+                        uint8_t partitionType, int32_t active);
+  // Steps shared by CreatePartition and AddPendingPartition.
+  CPartitionManagerItem* BuildNewPartition(int32_t fileSystemType, uint64_t startSector,
+                                           uint64_t sectorCount, int32_t primary, char driveLetter);
+  bool InsideFreeRegion(uint64_t first, uint64_t last);
+  uint32_t SectorsPerTrack();
+  uint32_t TracksPerCylinder();
+
+  int32_t m_nBytesPerSector;
+  int32_t m_nDiskNumber;
+  IDiskManagerItemInterface* m_pDiskItem;
+  std::map<uint64_t, std::unique_ptr<IPartitionManagerItemInterface>> m_items;
+};
+
+}  // namespace zt

@@ -1,0 +1,306 @@
+#include "partition/mbr_table_reader.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "base/byte_order.h"
+#include "disk/device_operate_interface.h"
+#include "partition/mbr_layout.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kMaxLogicalPartitions = 62;
+// Empty EBRs (a link without a partition) are legal, so the chain may be a
+// little longer than the number of logicals; anything far beyond that is
+// damage, and the cap keeps a crafted chain from costing a read per sector.
+constexpr size_t kMaxChainLength = 4 * kMaxLogicalPartitions;
+
+struct Span {
+  uint64_t first;
+  uint64_t last;
+};
+
+class Reader {
+ public:
+  Reader(IDeviceOperateInterface& disk, int32_t bytesPerSector, uint64_t totalSectors,
+         std::vector<PartitionLayoutRecord>& out, std::vector<std::string>* problems)
+      : disk_(disk), bps_(bytesPerSector), total_(totalSectors), out_(out), problems_(problems) {}
+
+  int32_t Run();
+
+ private:
+  void Problem(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  const Span* Overlap(uint64_t first, uint64_t last) const;
+  void ReadPrimaries(const uint8_t* mbr);
+  void WalkChain();
+
+  IDeviceOperateInterface& disk_;
+  const int32_t bps_;
+  const uint64_t total_;
+  std::vector<PartitionLayoutRecord>& out_;
+  std::vector<std::string>* problems_;
+
+  // Sectors already given to a partition or an EBR; nothing accepted later
+  // may reuse them.
+  std::vector<Span> taken_;
+  bool haveExtended_ = false;
+  uint64_t extFirst_ = 0;
+  uint64_t extLast_ = 0;
+};
+
+void Reader::Problem(const char* format, ...) {
+  if (problems_ == nullptr) return;
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  problems_->emplace_back(line);
+}
+
+const Span* Reader::Overlap(uint64_t first, uint64_t last) const {
+  for (const Span& s : taken_) {
+    if (first <= s.last && last >= s.first) return &s;
+  }
+  return nullptr;
+}
+
+// A FAT or NTFS boot sector at sector 0 means the disk carries one file
+// system and no table: its boot code would decode as nonsense entries.
+bool LooksLikeVolumeBootSector(const uint8_t* s) {
+  const bool jump = (s[0] == 0xEB && s[2] == 0x90) || s[0] == 0xE9;
+  if (!jump) return false;
+  if (std::memcmp(s + 3, "NTFS    ", 8) == 0 || std::memcmp(s + 3, "EXFAT   ", 8) == 0) return true;
+  const uint16_t bps = LoadLE16(s + 11);
+  const uint8_t spc = s[13];
+  const uint16_t reserved = LoadLE16(s + 14);
+  const uint8_t fats = s[16];
+  const bool bpbOk = bps >= 512 && bps <= 4096 && (bps & (bps - 1)) == 0 && spc != 0 &&
+                     (spc & (spc - 1)) == 0 && reserved >= 1 && (fats == 1 || fats == 2);
+  const bool fatName = std::memcmp(s + 54, "FAT1", 4) == 0 ||
+                       std::memcmp(s + 54, "FAT     ", 8) == 0 ||
+                       std::memcmp(s + 82, "FAT32   ", 8) == 0;
+  return bpbOk && fatName;
+}
+
+void Reader::ReadPrimaries(const uint8_t* mbr) {
+  for (int slot = 0; slot < kMbrEntryCount; ++slot) {
+    const MbrEntry e = DecodeMbrEntry(mbr, slot);
+    if (e.type == kTypeEmpty) continue;
+    const int n = slot + 1;
+    if (e.sectorCount == 0) {
+      Problem("MBR entry %d (type 0x%02X) has zero length; ignored", n, e.type);
+      continue;
+    }
+    const uint64_t first = e.startLba;
+    const uint64_t last = first + e.sectorCount - 1;
+    if (first == 0) {
+      Problem("MBR entry %d (type 0x%02X) starts at sector 0, over the partition table; ignored", n,
+              e.type);
+      continue;
+    }
+    if (first >= total_) {
+      Problem("MBR entry %d (sectors %" PRIu64 "-%" PRIu64
+              ") lies past the end of the disk (%" PRIu64 " sectors); ignored",
+              n, first, last, total_);
+      continue;
+    }
+    if (IsExtendedType(e.type)) {
+      if (haveExtended_) {
+        Problem("MBR entry %d is a second extended partition; ignored", n);
+        continue;
+      }
+      haveExtended_ = true;
+      extFirst_ = first;
+      extLast_ = last;
+      if (last >= total_) {
+        Problem("extended partition (MBR entry %d, sectors %" PRIu64 "-%" PRIu64
+                ") runs past the end of the disk (%" PRIu64
+                " sectors); only the part on the disk is used",
+                n, first, last, total_);
+        extLast_ = total_ - 1;
+      }
+      continue;
+    }
+    if (last >= total_) {
+      Problem("MBR entry %d (sectors %" PRIu64 "-%" PRIu64
+              ") runs past the end of the disk (%" PRIu64 " sectors); ignored",
+              n, first, last, total_);
+      continue;
+    }
+    if (const Span* s = Overlap(first, last)) {
+      Problem("MBR entry %d (sectors %" PRIu64 "-%" PRIu64 ") overlaps sectors %" PRIu64 "-%" PRIu64
+              "; ignored",
+              n, first, last, s->first, s->last);
+      continue;
+    }
+    taken_.push_back({first, last});
+    PartitionLayoutRecord r;
+    r.partitionType = e.type;
+    r.active = e.bootIndicator == kBootIndicatorActive ? 1 : 0;
+    r.primary = 1;
+    r.partitionNumber = n;
+    r.hiddenSectors = first;
+    r.startSector = first;
+    r.sectorCount = e.sectorCount;
+    out_.push_back(r);
+  }
+}
+
+void Reader::WalkChain() {
+  // The extended container may not overlap a primary partition either; its
+  // logicals are checked one by one below, so only say so here.
+  if (const Span* s = Overlap(extFirst_, extLast_)) {
+    Problem("extended partition (sectors %" PRIu64 "-%" PRIu64 ") overlaps sectors %" PRIu64
+            "-%" PRIu64,
+            extFirst_, extLast_, s->first, s->last);
+  }
+  std::vector<uint8_t> sector(static_cast<size_t>(bps_));
+  std::set<uint64_t> visited;
+  uint64_t ebr = extFirst_;
+  int logicals = 0;
+  if (Overlap(ebr, ebr) != nullptr) {
+    Problem("first EBR at sector %" PRIu64 " lies inside another partition; chain not read", ebr);
+    return;
+  }
+  while (true) {
+    if (visited.size() >= kMaxChainLength) {
+      Problem("EBR chain longer than %zu records; cut at sector %" PRIu64, kMaxChainLength, ebr);
+      return;
+    }
+    visited.insert(ebr);
+    taken_.push_back({ebr, ebr});
+    const uint32_t rc = disk_.ReadSectors(sector.data(), ebr, 1, bps_);
+    if (rc != 0) {
+      Problem("EBR at sector %" PRIu64 " cannot be read (%s); chain cut", ebr, std::strerror(rc));
+      return;
+    }
+    if (!HasBootSignature(sector.data())) {
+      Problem("EBR at sector %" PRIu64 " has no boot signature; chain cut", ebr);
+      return;
+    }
+    int dataSlot = -1;
+    int linkSlot = -1;
+    for (int j = 0; j < kMbrEntryCount; ++j) {
+      const MbrEntry e = DecodeMbrEntry(sector.data(), j);
+      if (e.type == kTypeEmpty) continue;
+      if (e.sectorCount == 0) {
+        Problem("EBR at sector %" PRIu64 ": entry %d (type 0x%02X) has zero length; ignored", ebr,
+                j + 1, e.type);
+        continue;
+      }
+      if (IsExtendedType(e.type)) {
+        if (linkSlot < 0) {
+          linkSlot = j;
+        } else {
+          Problem("EBR at sector %" PRIu64 ": entry %d is a second link; ignored", ebr, j + 1);
+        }
+      } else if (dataSlot < 0) {
+        dataSlot = j;
+      } else {
+        Problem("EBR at sector %" PRIu64 ": entry %d is a second partition; ignored", ebr, j + 1);
+      }
+    }
+
+    if (dataSlot >= 0) {
+      const MbrEntry e = DecodeMbrEntry(sector.data(), dataSlot);
+      const uint64_t first = ebr + e.startLba;
+      const uint64_t last = first + e.sectorCount - 1;
+      if (logicals == kMaxLogicalPartitions) {
+        Problem("more than %d logical partitions; the partition in the EBR at sector %" PRIu64
+                " and all after it are not listed",
+                kMaxLogicalPartitions, ebr);
+        return;
+      }
+      if (e.startLba == 0) {
+        Problem("logical partition of the EBR at sector %" PRIu64
+                " starts on the EBR itself; ignored",
+                ebr);
+      } else if (last >= total_) {
+        Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
+                ") runs past the end of the disk (%" PRIu64 " sectors); ignored",
+                ebr, first, last, total_);
+      } else if (first < extFirst_ || last > extLast_) {
+        Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
+                ") lies outside the extended partition (sectors %" PRIu64 "-%" PRIu64 "); ignored",
+                ebr, first, last, extFirst_, extLast_);
+      } else if (const Span* s = Overlap(first, last)) {
+        Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
+                ") overlaps sectors %" PRIu64 "-%" PRIu64 "; ignored",
+                ebr, first, last, s->first, s->last);
+      } else {
+        taken_.push_back({first, last});
+        PartitionLayoutRecord r;
+        r.partitionType = e.type;
+        r.active = e.bootIndicator == kBootIndicatorActive ? 1 : 0;
+        r.primary = 0;
+        r.partitionNumber = 5 + logicals;
+        r.hiddenSectors = e.startLba;
+        r.startSector = first;
+        r.sectorCount = e.sectorCount;
+        out_.push_back(r);
+        ++logicals;
+      }
+    }
+
+    if (linkSlot < 0) return;
+    const MbrEntry link = DecodeMbrEntry(sector.data(), linkSlot);
+    const uint64_t next = extFirst_ + link.startLba;
+    if (next < extFirst_ || next > extLast_) {
+      Problem("EBR at sector %" PRIu64 " points outside the extended partition (to sector %" PRIu64
+              "); chain cut",
+              ebr, next);
+      return;
+    }
+    if (visited.count(next) != 0) {
+      Problem("EBR at sector %" PRIu64 " links back to the EBR at sector %" PRIu64
+              " (a loop); chain cut",
+              ebr, next);
+      return;
+    }
+    if (const Span* s = Overlap(next, next)) {
+      Problem("EBR at sector %" PRIu64 " links to sector %" PRIu64
+              " inside the partition at sectors %" PRIu64 "-%" PRIu64 "; chain cut",
+              ebr, next, s->first, s->last);
+      return;
+    }
+    ebr = next;
+  }
+}
+
+int32_t Reader::Run() {
+  if (bps_ < static_cast<int32_t>(kMbrSectorBytes) || bps_ % 512 != 0 || bps_ > 65536) {
+    return EINVAL;
+  }
+  std::vector<uint8_t> mbr(static_cast<size_t>(bps_));
+  const uint32_t rc = disk_.ReadSectors(mbr.data(), 0, 1, bps_);
+  if (rc != 0) return static_cast<int32_t>(rc);
+  if (!HasBootSignature(mbr.data())) {
+    Problem("sector 0 has no boot signature (55 AA): no partition table");
+    return 0;
+  }
+  if (LooksLikeVolumeBootSector(mbr.data())) {
+    Problem("sector 0 is a volume boot sector, not a partition table");
+    return 0;
+  }
+  ReadPrimaries(mbr.data());
+  if (haveExtended_) WalkChain();
+  return 0;
+}
+
+}  // namespace
+
+int32_t ReadMbrLayout(IDeviceOperateInterface& disk, int32_t bytesPerSector, uint64_t totalSectors,
+                      std::vector<PartitionLayoutRecord>& out, std::vector<std::string>* problems) {
+  out.clear();
+  Reader reader(disk, bytesPerSector, totalSectors, out, problems);
+  return reader.Run();
+}
+
+}  // namespace zt
