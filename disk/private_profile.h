@@ -1,0 +1,35 @@
+// Reading and writing INI files ("private profiles"): sections in square
+// brackets, "key=value" lines under them, ';' comments.
+//
+// Section and key names compare without regard to case; values are returned
+// with surrounding blanks removed. A write keeps every other line of the file
+// byte for byte (comments, blank lines, the file's own line ending) and
+// replaces the file atomically, so a failed write never leaves half a file.
+// A missing file reads as empty.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zt {
+
+// The value of key in section, or defaultValue when the file, the section or
+// the key is missing (the first matching line wins).
+std::string GetPrivateProfileString(const std::string& path, const std::string& section,
+                                    const std::string& key, const std::string& defaultValue);
+
+// The key names of section in file order; empty when the section is missing.
+std::vector<std::string> GetPrivateProfileKeys(const std::string& path, const std::string& section);
+
+// Sets key in section to value: replaces the first line of that key, or adds
+// one at the end of the section, or adds the section at the end of the file
+// (creating the file). Returns 0 or the errno of the failed step.
+int32_t WritePrivateProfileString(const std::string& path, const std::string& section,
+                                  const std::string& key, const std::string& value);
+
+// Removes every line of key in section. 0 (also when nothing matched) or errno.
+int32_t DeletePrivateProfileKey(const std::string& path, const std::string& section,
+                                const std::string& key);
+
+}  // namespace zt

@@ -1,0 +1,326 @@
+#include "disk/volume_mount.h"
+
+#include <libmount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "base/diagnostics.h"
+#include "disk/disk_manager.h"
+#include "disk/disk_manager_item_interface.h"
+#include "disk/disk_source.h"
+#include "disk/mount_point_list.h"
+#include "disk/volume_mount_loop.h"
+#include "disk/volume_mount_wait.h"
+
+namespace zt {
+
+namespace {
+
+thread_local int32_t g_lastError = 0;
+
+// Loop devices set up while a mount is being made; they must stay open until
+// the mount holds the partition, and are let go when MountPartition ends.
+std::map<std::string, std::unique_ptr<LoopAttachment>>& PendingLoops() {
+  static std::map<std::string, std::unique_ptr<LoopAttachment>> loops;
+  return loops;
+}
+
+struct MountEntry {
+  dev_t dev = 0;
+  std::string target;
+  std::string source;
+};
+
+// mountinfo writes blanks, tabs, newlines and backslashes as \ooo.
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size()) {
+      const char* p = s.c_str() + i + 1;
+      if (p[0] >= '0' && p[0] <= '7' && p[1] >= '0' && p[1] <= '7' && p[2] >= '0' && p[2] <= '7') {
+        out += static_cast<char>((p[0] - '0') * 64 + (p[1] - '0') * 8 + (p[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+std::vector<MountEntry> ReadMounts() {
+  std::vector<MountEntry> mounts;
+  std::ifstream in("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, majmin, root, target, word;
+    fields >> id >> parent >> majmin >> root >> target;
+    while (fields >> word && word != "-") {
+    }
+    std::string fstype, source;
+    fields >> fstype >> source;
+    unsigned major = 0, minor = 0;
+    if (sscanf(majmin.c_str(), "%u:%u", &major, &minor) != 2) continue;
+    mounts.push_back({makedev(major, minor), Unescape(target), Unescape(source)});
+  }
+  return mounts;
+}
+
+std::string RealPath(const std::string& path) {
+  char buf[PATH_MAX];
+  return realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
+bool IsMountedAt(const std::string& target) {
+  for (const MountEntry& m : ReadMounts()) {
+    if (m.target == target) return true;
+  }
+  return false;
+}
+
+bool ValidLetter(char letter) { return letter >= 'A' && letter <= 'Z'; }
+
+std::string ReadLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The node of partition number of the whole-disk block device disk, from
+// sysfs; empty while the kernel does not know it.
+std::string BlockPartitionNode(const std::string& disk, int32_t number) {
+  const std::string base = std::filesystem::path(RealPath(disk)).filename().string();
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/sys/class/block/" + base + "/", ec)) {
+    const std::string child = e.path().filename().string();
+    if (child.rfind(base, 0) != 0) continue;
+    if (ReadLine(e.path().string() + "/partition") == std::to_string(number)) {
+      return "/dev/" + child;
+    }
+  }
+  return "";
+}
+
+// One lookup of the node of a partition of an image file: a loop device over
+// the image with the partition told to the kernel.
+std::string ImagePartitionNode(int32_t diskNumber, const DriveSpec& drive, int32_t number) {
+  IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(diskNumber);
+  if (!disk) return "";
+  std::vector<PartitionLayoutRecord> records;
+  if (disk->ListPartitions(records) != 0) return "";
+  const PartitionLayoutRecord* record = nullptr;
+  for (const PartitionLayoutRecord& r : records) {
+    if (r.partitionNumber == number) record = &r;
+  }
+  // Number 0 is the whole medium of a removable disk without a table.
+  if (!record && number != 0) return "";
+  auto& loops = PendingLoops();
+  std::unique_ptr<LoopAttachment>& loop = loops[drive.path];
+  if (!loop) {
+    loop = std::make_unique<LoopAttachment>();
+    if (int32_t rc = loop->Attach(drive.path, drive.sectorSize)) {
+      g_lastError = rc;
+      loops.erase(drive.path);
+      return "";
+    }
+  }
+  if (number == 0) return records.empty() ? loop->DevicePath() : "";
+  const uint64_t bps = static_cast<uint64_t>(disk->GetBytesPerSector());
+  std::string node;
+  if (int32_t rc =
+          loop->AddPartition(number, record->startSector * bps, record->sectorCount * bps, &node)) {
+    g_lastError = rc;
+    return "";
+  }
+  return node;
+}
+
+bool IsBlockDevice(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+}
+
+}  // namespace
+
+int32_t LastMountError() { return g_lastError; }
+
+std::string LetterSlot(char letter) { return LetterRoot() + "/" + std::string(1, letter); }
+
+std::string PartitionLinkName(int32_t diskNumber, int32_t partitionNumber) {
+  char name[64];
+  snprintf(name, sizeof name, "Harddisk%d/Partition%d", diskNumber, partitionNumber);
+  return name;
+}
+
+bool ResolveSymbolicLink(const std::string& linkName, char* out, size_t outSize) {
+  if (linkName.empty() || !out || outSize < 260) return false;
+  int32_t diskNumber = -1;
+  int32_t number = -1;
+  char tail = 0;
+  if (sscanf(linkName.c_str(), "Harddisk%d/Partition%d%c", &diskNumber, &number, &tail) != 2 ||
+      diskNumber < 0 || number < 0) {
+    return false;
+  }
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    const DriveSpec* drive = DiskSource::Instance().GetDrive(diskNumber);
+    std::string node;
+    if (drive && IsBlockDevice(drive->path)) {
+      // Partition 0 is the whole medium (a removable disk without a table).
+      node = number == 0 ? RealPath(drive->path) : BlockPartitionNode(drive->path, number);
+    } else if (drive) {
+      node = ImagePartitionNode(diskNumber, *drive, number);
+    }
+    if (!node.empty() && IsBlockDevice(node) && node.size() < outSize) {
+      snprintf(out, outSize, "%s", node.c_str());
+      return true;
+    }
+    MountWait(1000);
+  }
+  return false;
+}
+
+bool FindDosDeviceName(const std::string& prefix, const std::string& deviceName, char* out,
+                       size_t outSize) {
+  if (prefix.empty() || deviceName.empty() || !out || outSize < 260) return false;
+  struct stat st;
+  const bool haveDev = stat(deviceName.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+  const std::string device = RealPath(deviceName);
+  for (const MountEntry& m : ReadMounts()) {
+    if (m.target.size() != prefix.size() + 1 || m.target.compare(0, prefix.size(), prefix) != 0) {
+      continue;
+    }
+    const char letter = m.target.back();
+    if (!ValidLetter(letter)) continue;
+    if ((haveDev && m.dev == st.st_rdev) || (!m.source.empty() && RealPath(m.source) == device)) {
+      snprintf(out, outSize, "%c:", letter);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CreateDriveLetterPoint(char letter, const std::string& deviceName) {
+  if (!ValidLetter(letter) || deviceName.rfind("/dev/", 0) != 0) {
+    g_lastError = EINVAL;
+    return false;
+  }
+  const std::string slot = LetterSlot(letter);
+  std::error_code ec;
+  std::filesystem::create_directories(slot, ec);
+  if (ec) {
+    g_lastError = ec.value();
+    return false;
+  }
+  if (IsMountedAt(slot)) {
+    g_lastError = EBUSY;
+    return false;
+  }
+  libmnt_context* cxt = mnt_new_context();
+  if (!cxt) {
+    g_lastError = ENOMEM;
+    return false;
+  }
+  mnt_context_set_source(cxt, deviceName.c_str());
+  mnt_context_set_target(cxt, slot.c_str());
+  mnt_context_set_optsmode(cxt, MNT_OMODE_IGNORE);
+  // A volume of a disk being worked on carries no programs or devices of ours.
+  mnt_context_set_options(cxt, "nosuid,nodev");
+  int rc = mnt_context_mount(cxt);
+  const bool ok = rc == 0 && mnt_context_get_status(cxt) == 1;
+  if (ok) {
+    g_lastError = 0;
+  } else {
+    int err = mnt_context_get_syscall_errno(cxt);
+    g_lastError = err ? err : (rc < 0 ? -rc : EIO);
+  }
+  Diag("mount %s at %s: %s (%d)", deviceName.c_str(), slot.c_str(), ok ? "ok" : "failed",
+       g_lastError);
+  mnt_free_context(cxt);
+  return ok;
+}
+
+bool DeleteVolumeMountPoint(char letter) {
+  if (!ValidLetter(letter)) return false;
+  const std::string slot = LetterSlot(letter);
+  if (!IsMountedAt(slot)) return true;
+  libmnt_context* cxt = mnt_new_context();
+  if (!cxt) return false;
+  mnt_context_set_target(cxt, slot.c_str());
+  int rc = mnt_context_umount(cxt);
+  const bool ok = rc == 0 && mnt_context_get_status(cxt) == 1;
+  if (!ok) {
+    int err = mnt_context_get_syscall_errno(cxt);
+    g_lastError = err ? err : (rc < 0 ? -rc : EIO);
+  }
+  mnt_free_context(cxt);
+  return ok;
+}
+
+bool MountDriveLetter(char letter, const std::string& deviceName) {
+  if (letter == 0 || deviceName.empty()) return false;
+  if (CreateDriveLetterPoint(letter, deviceName)) return true;
+  char current[260] = {};
+  const bool hasLetter = FindDosDeviceName(LetterRoot() + "/", deviceName, current, sizeof current);
+  const char oldLetter = hasLetter ? current[0] : 0;
+  int attempts = 0;
+  for (;;) {
+    // Taking the requested slot from whatever holds it, and the device's
+    // own old slot from the device.
+    DeleteVolumeMountPoint(letter);
+    if (oldLetter) DeleteVolumeMountPoint(oldLetter);
+    if (oldLetter == letter) {
+      MountWait(1000);
+      CreateDriveLetterPoint(letter, deviceName);
+      break;
+    }
+    ++attempts;
+    MountWait(2000);
+    if (attempts >= 5) return false;
+    if (CreateDriveLetterPoint(letter, deviceName)) break;
+  }
+  if (g_lastError != 0) {
+    Diag("Mount failed error = %d", g_lastError);
+  } else {
+    Diag("Mount OK!");
+  }
+  return true;
+}
+
+int32_t MountPartition(char letter, int32_t diskNumber, int32_t partitionNumber) {
+  char device[260] = {};
+  int32_t result = 0;
+  if (ResolveSymbolicLink(PartitionLinkName(diskNumber, partitionNumber), device, sizeof device)) {
+    result = MountDriveLetter(letter, device) ? 1 : 0;
+  }
+  // A loop device set up for this mount is now held by the mount itself, or,
+  // when the mount failed, goes away with our last reference.
+  PendingLoops().clear();
+  return result;
+}
+
+bool SetVolumeMountPoint(char letter, const char* volumePath) {
+  if (!volumePath || !*volumePath) return false;
+  for (const MountedVolumeRecord& r : MountPointList::Instance().Records()) {
+    if (strcmp(r.volumePath, volumePath) == 0 && !r.devicePath.empty()) {
+      return CreateDriveLetterPoint(letter, r.devicePath);
+    }
+  }
+  return false;
+}
+
+}  // namespace zt

@@ -1,0 +1,178 @@
+#include "disk/volume_mount_loop.h"
+
+#include <fcntl.h>
+#include <linux/blkpg.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "base/diagnostics.h"
+#include "disk/volume_mount_wait.h"
+
+namespace zt {
+
+namespace {
+
+std::string ReadLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+std::string RealPath(const std::string& path) {
+  char buf[PATH_MAX];
+  return realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+// The loop device that already maps the whole image, or empty.
+std::string FindLoopOf(const std::string& image) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/block", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("loop", 0) != 0) continue;
+    const std::string dir = entry.path().string() + "/loop/";
+    std::string backing = ReadLine(dir + "backing_file");
+    if (backing.empty() || ReadLine(dir + "offset") != "0") continue;
+    if (RealPath(backing) == image || backing == image) return "/dev/" + name;
+  }
+  return "";
+}
+
+// Sets up a free loop device over imageFd. 0 or errno.
+int32_t ConfigureFreeLoop(int imageFd, bool readOnly, int32_t sectorSize, int* fdOut,
+                          std::string* pathOut) {
+  int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+  if (control < 0) return errno;
+  int32_t rc = EBUSY;
+  // Another program may take the same free device between the query and the
+  // set-up; then the set-up fails with EBUSY and the next free one is tried.
+  for (int attempt = 0; attempt < 8 && rc == EBUSY; ++attempt) {
+    int n = ioctl(control, LOOP_CTL_GET_FREE);
+    if (n < 0) {
+      rc = errno;
+      break;
+    }
+    std::string path = "/dev/loop" + std::to_string(n);
+    int fd = -1;
+    for (int i = 0; i < 10 && fd < 0; ++i) {
+      fd = open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT)
+        MountWait(100);  // the node is being created
+      else if (fd < 0)
+        break;
+    }
+    if (fd < 0) {
+      rc = errno;
+      break;
+    }
+    loop_config config;
+    memset(&config, 0, sizeof config);
+    config.fd = static_cast<uint32_t>(imageFd);
+    config.block_size = static_cast<uint32_t>(sectorSize);
+    config.info.lo_flags = LO_FLAGS_AUTOCLEAR | (readOnly ? LO_FLAGS_READ_ONLY : 0);
+    if (ioctl(fd, LOOP_CONFIGURE, &config) == 0) {
+      rc = 0;
+    } else if (errno == EINVAL || errno == ENOTTY) {
+      // Kernels before 5.8 know only the three-step set-up.
+      if (ioctl(fd, LOOP_SET_FD, imageFd) != 0) {
+        rc = errno;
+      } else {
+        loop_info64 info;
+        memset(&info, 0, sizeof info);
+        info.lo_flags = LO_FLAGS_AUTOCLEAR | (readOnly ? LO_FLAGS_READ_ONLY : 0);
+        ioctl(fd, LOOP_SET_STATUS64, &info);
+        ioctl(fd, LOOP_SET_BLOCK_SIZE, static_cast<unsigned long>(sectorSize));
+        rc = 0;
+      }
+    } else {
+      rc = errno;
+    }
+    if (rc == 0) {
+      *fdOut = fd;
+      *pathOut = path;
+    } else {
+      close(fd);
+    }
+  }
+  close(control);
+  return rc;
+}
+
+}  // namespace
+
+LoopAttachment::~LoopAttachment() { Release(); }
+
+void LoopAttachment::Release() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  devicePath_.clear();
+}
+
+int32_t LoopAttachment::Attach(const std::string& imagePath, int32_t sectorSize) {
+  Release();
+  const std::string image = RealPath(imagePath);
+  if (image.empty()) return errno ? errno : ENOENT;
+  std::string existing = FindLoopOf(image);
+  if (!existing.empty()) {
+    fd_ = open(existing.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) fd_ = open(existing.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0) {
+      devicePath_ = existing;
+      return 0;
+    }
+  }
+  bool readOnly = false;
+  int imageFd = open(image.c_str(), O_RDWR | O_CLOEXEC);
+  if (imageFd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    readOnly = true;
+    imageFd = open(image.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (imageFd < 0) return errno;
+  int32_t rc = ConfigureFreeLoop(imageFd, readOnly, sectorSize, &fd_, &devicePath_);
+  close(imageFd);  // the loop device holds its own reference
+  Diag("loop set-up of %s: %s (%d)", image.c_str(), devicePath_.c_str(), rc);
+  return rc;
+}
+
+int32_t LoopAttachment::AddPartition(int32_t number, uint64_t startByte, uint64_t lengthBytes,
+                                     std::string* nodePath) {
+  if (fd_ < 0 || number < 1) return EINVAL;
+  const std::string base = devicePath_.substr(devicePath_.rfind('/') + 1);
+  const std::string name = base + "p" + std::to_string(number);
+  const std::string sys = "/sys/block/" + base + "/" + name;
+  if (access(sys.c_str(), F_OK) != 0) {
+    blkpg_partition part;
+    memset(&part, 0, sizeof part);
+    part.start = static_cast<long long>(startByte);
+    part.length = static_cast<long long>(lengthBytes);
+    part.pno = number;
+    blkpg_ioctl_arg arg;
+    memset(&arg, 0, sizeof arg);
+    arg.op = BLKPG_ADD_PARTITION;
+    arg.datalen = sizeof part;
+    arg.data = &part;
+    if (ioctl(fd_, BLKPG, &arg) != 0 && errno != EBUSY) return errno;
+  } else {
+    // A partition the kernel already knows must be the one we mean.
+    const std::string start = ReadLine(sys + "/start");
+    const std::string size = ReadLine(sys + "/size");
+    if (strtoull(start.c_str(), nullptr, 10) * 512 != startByte ||
+        strtoull(size.c_str(), nullptr, 10) * 512 != lengthBytes) {
+      return EEXIST;
+    }
+  }
+  *nodePath = "/dev/" + name;
+  return 0;
+}
+
+}  // namespace zt
