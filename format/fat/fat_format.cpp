@@ -1,0 +1,397 @@
+#include "format/fat/fat_format.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/byte_order.h"
+#include "base/diagnostics.h"
+#include "disk/device_operate_interface.h"
+#include "disk/disk_entry_interface.h"
+#include "disk/disk_manager_item_interface.h"
+#include "format/error_table.h"
+#include "format/fat/fat_boot_sector.h"
+#include "format/fat/fat_clock.h"
+#include "partition/file_system_item_interface.h"
+#include "partition/partition_entry_interface.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+
+namespace zt {
+namespace {
+
+using namespace fat;
+
+// The FAT is written from one buffer of at most this many sectors.
+constexpr uint64_t kMaxFatBufferSectors = 524288;
+// The FAT area read test reads this many sectors per request.
+constexpr uint32_t kReadTestChunk = 63;
+// Reserved sectors may grow past unreadable FAT sectors up to this value.
+constexpr uint32_t kMaxReservedSectors = 65535;
+// Largest single transfer handed to the storage.
+constexpr uint64_t kMaxTransferSectors = 65536;
+constexpr uint16_t kMaxTotalSectors16 = 65535;
+
+struct FreeDeleter {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+// calloc rather than new[]() so that a large, mostly zero buffer costs only
+// the pages actually touched.
+using ZeroedBuffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+ZeroedBuffer AllocateZeroed(uint64_t bytes) {
+  return ZeroedBuffer(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1)));
+}
+
+bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+}  // namespace
+
+CFatFormat::CFatFormat(const FatFormatRequest* request, DiskLookup findDisk)
+    : m_pRequest(request), m_findDisk(std::move(findDisk)) {
+  if (m_pRequest != nullptr) {
+    m_pPartition = m_pRequest->partition;
+    std::memcpy(m_label, m_pRequest->label, sizeof(m_label));
+    m_label[sizeof(m_label) - 1] = '\0';
+  }
+  if (m_pPartition != nullptr) {
+    const int32_t bps = m_pPartition->GetBytesPerSector();
+    m_bytesPerSector = bps > 0 ? static_cast<uint32_t>(bps) : 0;
+  }
+}
+
+CFatFormat::~CFatFormat() = default;
+
+int32_t CFatFormat::Format() {
+  try {
+    return FormatUnguarded();
+  } catch (...) {
+    Diag("fat: format aborted by an exception");
+    return kErrFormatFat;
+  }
+}
+
+int32_t CFatFormat::FormatUnguarded() {
+  if (m_pRequest == nullptr || m_pPartition == nullptr) return kErrFormatFat;
+  m_totalSectors = m_pRequest->totalSectors;
+  m_sectorsPerCluster = m_pRequest->sectorsPerCluster;
+  m_fatType = m_pRequest->fatType;
+  if (m_totalSectors == 0 || m_sectorsPerCluster == 0) return kErrFormatFat;
+  // The parameter block holds sectors per cluster in one byte, and FAT
+  // readers accept only powers of two up to 128 and sector sizes from 512 to
+  // 4096; anything else would make an unreadable volume.
+  if (!IsPowerOfTwo(m_sectorsPerCluster) || m_sectorsPerCluster > 128) {
+    Diag("fat: %u sectors per cluster is not a valid cluster size", m_sectorsPerCluster);
+    return kErrFormatFat;
+  }
+  if (!IsPowerOfTwo(m_bytesPerSector) || m_bytesPerSector < 512 || m_bytesPerSector > 4096) {
+    Diag("fat: %u bytes per sector is not supported", m_bytesPerSector);
+    return kErrFormatFat;
+  }
+  IFileSystemItemInterface* fsItem = m_pPartition->GetFileSystemItem();
+  m_pStorage = fsItem != nullptr ? fsItem->GetStorage() : nullptr;
+  if (m_pStorage == nullptr) return kErrFormatFat;
+
+  if (!BuildBootSectorTemplate(m_fatType, m_bootSector)) return kErrFormatFat;
+  StoreLE16(m_bootSector + kBytesPerSectorOffset, static_cast<uint16_t>(m_bytesPerSector));
+
+  if (!ComputeFatLayout()) return kErrFormatFat;
+
+  // A volume is read as FAT12, FAT16 or FAT32 by its cluster count alone, so
+  // a count outside the range of the requested type would be misread; refuse
+  // it before anything is written.
+  const uint64_t clusters = GeometricClusterCount(
+      m_totalSectors, m_sectorsPerCluster,
+      {m_reservedSectors, m_rootDirSectors, m_fatSectors, m_clusterCount, m_entrySize});
+  uint64_t minClusters = 1;
+  uint64_t maxClusters = kFat12MaxClusters;
+  if (m_fatType == kFatType16) {
+    minClusters = kFat16MinClusters;
+    maxClusters = kFat16MaxClusters;
+  } else if (m_fatType == kFatType32) {
+    minClusters = kFat32MinClusters;
+    maxClusters = kFat32MaxClusters;
+  }
+  if (clusters < minClusters) {
+    Diag("fat: %llu clusters are too few for the FAT type", (unsigned long long)clusters);
+    return kErrTooSmallForFat32;
+  }
+  if (clusters > maxClusters) {
+    Diag("fat: %llu clusters are too many for the FAT type", (unsigned long long)clusters);
+    return kErrTooBigForFat32;
+  }
+  // Every reader derives the cluster count from the areas; a FAT that cannot
+  // address all of them is a damaged volume.
+  if (clusters != m_clusterCount) return kErrFormatFat;
+
+  IPartitionMangerInterface* manager = m_pPartition->GetPartitionManager();
+  if (manager == nullptr || !m_findDisk) return kErrFormatFat;
+  IDiskManagerItemInterface* disk = m_findDisk(manager->GetDiskNumber());
+  IDiskEntryInterface* diskEntry = disk != nullptr ? disk->GetDiskEntry() : nullptr;
+  if (diskEntry == nullptr) return kErrFormatFat;
+  const int32_t heads = diskEntry->GetTracksPerCylinder();
+  IPartitionEntryInterface* entry = m_pPartition->GetPartitionEntry();
+  if (entry == nullptr) return kErrFormatFat;
+  const uint32_t hidden = static_cast<uint32_t>(entry->GetHiddenSectors());
+
+  const uint32_t serial = VolumeSerial(ReadLocalClock());
+  SetBootSectorFields(static_cast<uint32_t>(heads), hidden, serial);
+
+  const uint64_t fatBufferBytes =
+      std::min<uint64_t>(m_fatSectors, kMaxFatBufferSectors) * m_bytesPerSector;
+  ZeroedBuffer fat = AllocateZeroed(fatBufferBytes);
+  if (!fat) return kErrFormatFat;
+  if (!PrepareFatTable(fat.get(), fatBufferBytes)) return kErrFormatFat;
+  if (m_fatType == kFatType32) StoreLE32(m_bootSector + kFat32RootClusterOffset, m_rootCluster);
+
+  const uint64_t rootSectors = m_fatType == kFatType32 ? m_sectorsPerCluster : m_rootDirSectors;
+  m_bytesDone = 0;
+  m_bytesTotal =
+      (uint64_t{m_reservedSectors} + 2 * uint64_t{m_fatSectors} + rootSectors) * m_bytesPerSector;
+
+  if (!WriteBootRegion()) return kErrFormatFat;
+  if (!WriteFatCopies(fat.get(), fatBufferBytes)) return kErrFormatFat;
+  if (!WriteRootDirectory()) return kErrFormatFat;
+  return 0;
+}
+
+bool CFatFormat::ComputeFatLayout() {
+  if (m_pPartition == nullptr) return false;
+
+  // The device must answer at the sectors the boot region will occupy.
+  std::vector<uint8_t> probe(3 * uint64_t{m_bytesPerSector});
+  const int32_t bps = static_cast<int32_t>(m_bytesPerSector);
+  if (m_fatType == kFatType32) {
+    if (m_pStorage->ReadSectors(probe.data(), 0, 3, bps) != 0) return false;
+    if (m_pStorage->ReadSectors(probe.data(), kFat32BackupBootSector, 3, bps) != 0) return false;
+  } else {
+    if (m_pStorage->ReadSectors(probe.data(), 0, 1, bps) != 0) return false;
+  }
+
+  FatLayoutPlan plan;
+  if (!PlanFatLayout(m_fatType, m_totalSectors, m_sectorsPerCluster, m_bytesPerSector, &plan)) {
+    return false;
+  }
+  m_reservedSectors = plan.reservedSectors;
+  m_rootDirSectors = plan.rootDirSectors;
+  m_entrySize = plan.entrySize;
+  m_fatSectors = plan.fatSectors;
+  if (m_fatSectors == 0) return false;
+
+  while (!ReadTestFatArea()) {
+    if (m_reservedSectors + 1 >= kMaxReservedSectors) return false;
+    ++m_reservedSectors;
+    Diag("fat: FAT area unreadable, reserved sectors now %u", m_reservedSectors);
+  }
+
+  plan.reservedSectors = m_reservedSectors;
+  FinishFatLayout(m_fatType, m_totalSectors, m_sectorsPerCluster, m_bytesPerSector, &plan);
+  m_reservedSectors = plan.reservedSectors;
+  m_clusterCount = plan.clusterCount;
+  return true;
+}
+
+bool CFatFormat::ReadTestFatArea() {
+  std::vector<uint8_t> chunk(uint64_t{kReadTestChunk} * m_bytesPerSector);
+  const int32_t bps = static_cast<int32_t>(m_bytesPerSector);
+  bool failed = false;
+  for (uint32_t copy = 0; copy < kFatCopies; ++copy) {
+    const uint64_t base = uint64_t{m_reservedSectors} + uint64_t{copy} * m_fatSectors;
+    bool copyFailed = false;
+    uint64_t i = 0;
+    for (; kReadTestChunk * (i + 1) <= m_fatSectors; ++i) {
+      if (m_pStorage->ReadSectors(chunk.data(), base + kReadTestChunk * i, kReadTestChunk, bps) !=
+          0) {
+        copyFailed = true;
+        break;
+      }
+    }
+    const uint32_t rest = m_fatSectors % kReadTestChunk;
+    if (!copyFailed && rest != 0 &&
+        m_pStorage->ReadSectors(chunk.data(), base + kReadTestChunk * i, static_cast<int32_t>(rest),
+                                bps) != 0) {
+      copyFailed = true;
+    }
+    failed = failed || copyFailed;
+  }
+  return !failed;
+}
+
+void CFatFormat::SetBootSectorFields(uint32_t heads, uint32_t hiddenSectors, uint32_t serial) {
+  uint8_t* b = m_bootSector;
+  StoreLE16(b + kBytesPerSectorOffset, static_cast<uint16_t>(m_bytesPerSector));
+  b[kSectorsPerClusterOffset] = static_cast<uint8_t>(m_sectorsPerCluster);
+  StoreLE16(b + kReservedSectorsOffset, static_cast<uint16_t>(m_reservedSectors));
+  StoreLE16(b + kHeadsOffset, static_cast<uint16_t>(heads));
+  StoreLE32(b + kHiddenSectorsOffset, hiddenSectors);
+  if (m_fatType == kFatType32) {
+    StoreLE32(b + kTotalSectors32Offset, m_totalSectors);
+    StoreLE32(b + kFat32FatSectorsOffset, m_fatSectors);
+    StoreLE32(b + kFat32SerialOffset, serial);
+  } else {
+    StoreLE16(b + kRootEntriesOffset,
+              static_cast<uint16_t>(m_rootDirSectors * m_bytesPerSector / kDirEntrySize));
+    const bool small = m_totalSectors <= kMaxTotalSectors16;
+    StoreLE16(b + kTotalSectors16Offset, small ? static_cast<uint16_t>(m_totalSectors) : 0);
+    StoreLE32(b + kTotalSectors32Offset, small ? 0 : m_totalSectors);
+    StoreLE16(b + kFatSectors16Offset, static_cast<uint16_t>(m_fatSectors));
+    StoreLE32(b + kFat16SerialOffset, serial);
+  }
+  // A named volume carries its name in the boot sector as well as in the
+  // root directory: readers that find the two different treat the volume as
+  // damaged. An unnamed volume keeps the template's "NO NAME    ".
+  if (m_label[0] != '\0') {
+    uint8_t* field = b + (m_fatType == kFatType32 ? kFat32LabelOffset : kFat16LabelOffset);
+    std::memset(field, ' ', kLabelSize);
+    for (size_t i = 0; i < kLabelSize && m_label[i] != '\0'; ++i) field[i] = m_label[i];
+  }
+}
+
+bool CFatFormat::PrepareFatTable(uint8_t* fat, uint64_t fatBufferBytes) {
+  if (m_fatType == kFatType12) {
+    StoreLE32(fat, kFat12Head);
+    return true;
+  }
+  if (m_fatType == kFatType16) {
+    StoreLE32(fat, kFat16Head);
+    return true;
+  }
+  StoreLE32(fat, kFat32Media);
+  StoreLE32(fat + 4, kFat32EndOfChain);
+  m_badClusters = 0;
+  std::vector<uint8_t> cluster(uint64_t{m_sectorsPerCluster} * m_bytesPerSector);
+  const uint64_t lastCluster = uint64_t{m_clusterCount} + 1;
+  for (uint64_t c = 2; c <= lastCluster; ++c) {
+    // The FAT buffer holds the first entries only; a root cluster beyond it
+    // could not be recorded.
+    if ((c + 1) * 4 > fatBufferBytes) break;
+    const uint64_t sector =
+        ClusterByteOffset(m_bootSector, static_cast<uint32_t>(c), m_fatType) / m_bytesPerSector;
+    if (m_pStorage->ReadSectors(cluster.data(), sector, static_cast<int32_t>(m_sectorsPerCluster),
+                                static_cast<int32_t>(m_bytesPerSector)) == 0) {
+      m_rootCluster = static_cast<uint32_t>(c);
+      StoreLE32(fat + 4 * c, kFat32EndOfChain);
+      return true;
+    }
+    StoreLE32(fat + 4 * c, kFat32Bad);
+    ++m_badClusters;
+  }
+  // No cluster of the data area can be read: there is nowhere to put the
+  // root directory.
+  Diag("fat: no readable data cluster for the root directory");
+  return false;
+}
+
+bool CFatFormat::WriteBootRegion() {
+  if (!Zero(0, m_reservedSectors)) return false;
+  if (!WriteImageSector(m_bootSector, 0)) return false;
+  if (m_fatType != kFatType32) return true;
+
+  uint8_t fsInfo[kBootImageSize];
+  // The root cluster and every bad cluster found before it are in use.
+  BuildFsInfoSector(fsInfo, m_clusterCount - 1 - m_badClusters, m_rootCluster + 1);
+  uint8_t third[kBootImageSize];
+  BuildThirdBootSector(third);
+  uint8_t continuation[kBootImageSize];
+  BuildBootContinuationSector(continuation);
+  const uint64_t backup = LoadLE16(m_bootSector + kFat32BackupBootOffset);
+  return WriteImageSector(fsInfo, kFat32FsInfoSector) &&
+         WriteImageSector(third, kFat32ThirdBootSector) && WriteImageSector(m_bootSector, backup) &&
+         WriteImageSector(fsInfo, backup + 1) && WriteImageSector(third, backup + 2) &&
+         WriteImageSector(continuation, kFat32BootContinuationSector);
+}
+
+bool CFatFormat::WriteFatCopies(const uint8_t* fat, uint64_t fatBufferBytes) {
+  // Only the first entries of a fresh FAT are nonzero: the media and end
+  // markers and, on FAT32, the bad clusters and the root cluster. Those
+  // sectors are written from the buffer and the rest of each copy is zeroed
+  // by the storage, which costs next to nothing on a sparse image.
+  uint64_t usedBytes = 4;
+  if (m_fatType == kFatType32) usedBytes = (uint64_t{m_rootCluster} + 1) * 4;
+  const uint64_t headSectors =
+      std::min<uint64_t>((usedBytes + m_bytesPerSector - 1) / m_bytesPerSector, m_fatSectors);
+  if (headSectors * m_bytesPerSector > fatBufferBytes) return false;
+  for (uint32_t copy = 0; copy < kFatCopies; ++copy) {
+    const uint64_t base = uint64_t{m_reservedSectors} + uint64_t{copy} * m_fatSectors;
+    if (!Write(fat, base, headSectors)) return false;
+    if (!Zero(base + headSectors, m_fatSectors - headSectors)) return false;
+  }
+  return true;
+}
+
+bool CFatFormat::WriteRootDirectory() {
+  uint64_t sectors = 0;
+  uint64_t first = 0;
+  if (m_fatType == kFatType12 || m_fatType == kFatType16) {
+    sectors = m_rootDirSectors;
+    first = uint64_t{m_reservedSectors} + uint64_t{kFatCopies} * m_fatSectors;
+  } else if (m_fatType == kFatType32) {
+    sectors = m_sectorsPerCluster;
+    first = ClusterByteOffset(m_bootSector, m_rootCluster, m_fatType) / m_bytesPerSector;
+  } else {
+    return false;
+  }
+  std::vector<uint8_t> dir(sectors * m_bytesPerSector);
+  uint8_t* e = dir.data();
+  // The label is copied up to its end, at most 11 characters, and padded
+  // with spaces.
+  std::memset(e + kDirNameOffset, ' ', kLabelSize);
+  for (size_t i = 0; i < kLabelSize && m_label[i] != '\0'; ++i) e[kDirNameOffset + i] = m_label[i];
+  e[kDirAttrOffset] = kAttrVolumeLabel;
+  const LocalClock now = ReadLocalClock();
+  const uint16_t time = FatTime(now);
+  const uint16_t date = FatDate(now);
+  StoreLE16(e + kDirCreateTimeOffset, time);
+  StoreLE16(e + kDirCreateDateOffset, date);
+  StoreLE16(e + kDirAccessDateOffset, date);
+  StoreLE16(e + kDirWriteTimeOffset, time);
+  StoreLE16(e + kDirWriteDateOffset, date);
+  return Write(dir.data(), first, sectors);
+}
+
+bool CFatFormat::WriteImageSector(const uint8_t* image, uint64_t sector) {
+  std::vector<uint8_t> buffer(m_bytesPerSector);
+  std::memcpy(buffer.data(), image, kBootImageSize);
+  return Write(buffer.data(), sector, 1);
+}
+
+bool CFatFormat::Write(const void* buffer, uint64_t sector, uint64_t count) {
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  while (count > 0) {
+    const uint64_t n = std::min(count, kMaxTransferSectors);
+    const uint32_t rc = m_pStorage->WriteSectors(bytes, sector, static_cast<int32_t>(n),
+                                                 static_cast<int32_t>(m_bytesPerSector));
+    if (rc != 0) {
+      Diag("fat: write of %llu sectors at %llu failed (errno %u)", (unsigned long long)n,
+           (unsigned long long)sector, rc);
+      return false;
+    }
+    Report(n * m_bytesPerSector);
+    bytes += n * m_bytesPerSector;
+    sector += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool CFatFormat::Zero(uint64_t sector, uint64_t count) {
+  if (count == 0) return true;
+  const uint32_t rc =
+      m_pStorage->ZeroSectors(sector, count, static_cast<int32_t>(m_bytesPerSector));
+  if (rc != 0) {
+    Diag("fat: zeroing %llu sectors at %llu failed (errno %u)", (unsigned long long)count,
+         (unsigned long long)sector, rc);
+    return false;
+  }
+  Report(count * m_bytesPerSector);
+  return true;
+}
+
+void CFatFormat::Report(uint64_t bytes) {
+  m_bytesDone += bytes;
+  if (m_progress) m_progress(std::min(m_bytesDone, m_bytesTotal), m_bytesTotal);
+}
+
+}  // namespace zt

@@ -1,0 +1,89 @@
+// CFatFormat writes an empty FAT12, FAT16 or FAT32 file system onto one
+// partition through the partition's own storage (sector 0 = the partition's
+// boot sector). One object formats one partition once: construct on a
+// request, call Format, destroy. The layout is computed and checked and the
+// FAT area read-tested before the first byte is written; after that the boot
+// region, both FATs and the root directory are written in that order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "format/fat/fat_geometry.h"
+#include "format/fat/fat_layout.h"
+#include "format/fat_format_request.h"
+#include "format/format_progress.h"
+
+namespace zt {
+
+class IDeviceOperateInterface;
+class IDiskManagerItemInterface;
+class IPartitionManagerItemInterface;
+
+class CFatFormat {
+ public:
+  // Finds the disk manager item of a disk number; null when there is none.
+  using DiskLookup = std::function<IDiskManagerItemInterface*(int32_t diskNumber)>;
+
+  // request and its partition must outlive the formatter. findDisk resolves
+  // the partition's disk number (the dispatcher passes DiskManager's lookup).
+  CFatFormat(const FatFormatRequest* request, DiskLookup findDisk);
+  virtual ~CFatFormat();
+
+  CFatFormat(const CFatFormat&) = delete;
+  CFatFormat& operator=(const CFatFormat&) = delete;
+
+  // 0 when the whole file system has been written; -8 or -9 when the volume's
+  // cluster count does not fit the FAT type (nothing written); -14 for every
+  // other failure. Never throws.
+  int32_t Format();
+
+  void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
+
+  // The layout of the last Format, for callers that report it.
+  uint32_t GetReservedSectors() const { return m_reservedSectors; }
+  uint32_t GetFatSectors() const { return m_fatSectors; }
+  uint32_t GetClusterCount() const { return m_clusterCount; }
+  uint32_t GetRootCluster() const { return m_rootCluster; }
+  const uint8_t* GetBootSector() const { return m_bootSector; }
+
+ private:
+  int32_t FormatUnguarded();
+  bool ComputeFatLayout();
+  bool ReadTestFatArea();
+  bool PrepareFatTable(uint8_t* fat, uint64_t fatBufferBytes);
+  bool WriteBootRegion();
+  bool WriteFatCopies(const uint8_t* fat, uint64_t fatBufferBytes);
+  bool WriteRootDirectory();
+  void SetBootSectorFields(uint32_t heads, uint32_t hiddenSectors, uint32_t serial);
+  // Writes one 512-byte image as a whole sector (zeros after the image).
+  bool WriteImageSector(const uint8_t* image, uint64_t sector);
+  bool Write(const void* buffer, uint64_t sector, uint64_t count);
+  bool Zero(uint64_t sector, uint64_t count);
+  void Report(uint64_t bytes);
+
+  IPartitionManagerItemInterface* m_pPartition = nullptr;
+  const FatFormatRequest* m_pRequest = nullptr;
+  uint32_t m_rootCluster = 0;
+  char m_label[12] = {};
+  uint32_t m_totalSectors = 0;
+  uint32_t m_sectorsPerCluster = 0;
+  uint32_t m_fatType = 0;
+  uint8_t m_bootSector[fat::kBootImageSize] = {};
+  uint32_t m_clusterCount = 0;
+  uint32_t m_reservedSectors = 0;
+  uint32_t m_fatSectors = 0;
+  uint32_t m_rootDirSectors = 0;
+  uint32_t m_bytesPerSector = 0;
+  float m_entrySize = 0;
+
+  // Clusters PrepareFatTable marked bad before it found the root cluster.
+  uint32_t m_badClusters = 0;
+  IDeviceOperateInterface* m_pStorage = nullptr;
+  DiskLookup m_findDisk;
+  FormatProgress m_progress;
+  uint64_t m_bytesDone = 0;
+  uint64_t m_bytesTotal = 0;
+};
+
+}  // namespace zt

@@ -1,0 +1,21 @@
+#include "format/file_system_choice.h"
+
+#include <strings.h>
+
+#include "format/fat_format_request.h"
+
+namespace zt {
+
+bool IsNtfsName(const char* fileSystemName) {
+  return fileSystemName != nullptr && strncasecmp(fileSystemName, "NTFS", 4) == 0;
+}
+
+uint32_t FatTypeForName(const char* fileSystemName) {
+  if (fileSystemName != nullptr) {
+    if (strcasecmp(fileSystemName, "FAT16") == 0) return kFatType16;
+    if (strcasecmp(fileSystemName, "FAT12") == 0) return kFatType12;
+  }
+  return kFatType32;
+}
+
+}  // namespace zt

@@ -1,0 +1,84 @@
+#include "format/format_interface.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "base/diagnostics.h"
+#include "disk/disk_manager.h"
+#include "format/error_table.h"
+#include "format/fat/fat_format.h"
+#include "format/fat_format_request.h"
+#include "format/file_system_choice.h"
+#include "format/ntfs/format_ntfs_working.h"
+#include "partition/partition_entry_interface.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+
+namespace zt {
+namespace {
+
+// The first 11 bytes of label, then NUL; label may be null.
+void CopyLabel(const char* label, char* out) {
+  if (label == nullptr) return;
+  for (size_t i = 0; i < 11 && label[i] != '\0'; ++i) out[i] = label[i];
+  out[11] = '\0';
+}
+
+IDiskManagerItemInterface* FindDisk(int32_t diskNumber) {
+  return DiskManager::Instance().FindDiskItem(diskNumber);
+}
+
+int32_t FormatNtfs(IPartitionManagerItemInterface* partition, const char* volumeLabel,
+                   int32_t sectorsPerCluster, const FormatProgress& progress) {
+  NtfsFormatOptions options;
+  options.sectorsPerCluster = sectorsPerCluster;
+  CopyLabel(volumeLabel, options.label);
+
+  IPartitionMangerInterface* manager = partition->GetPartitionManager();
+  IDiskManagerItemInterface* disk =
+      manager != nullptr ? FindDisk(manager->GetDiskNumber()) : nullptr;
+  IPartitionEntryInterface* entry = partition->GetPartitionEntry();
+  const uint32_t hidden = entry != nullptr ? static_cast<uint32_t>(entry->GetHiddenSectors()) : 0;
+
+  CFormatNTFS_Working formatter;
+  if (progress) formatter.SetProgressCallback(progress);
+  return formatter.Format(disk, partition->GetStartSector(), partition->GetSectorCount(), hidden,
+                          options);
+}
+
+int32_t FormatFat(IPartitionManagerItemInterface* partition, uint32_t fatType,
+                  const char* volumeLabel, int32_t sectorsPerCluster,
+                  const FormatProgress& progress) {
+  FatFormatRequest request;
+  request.partition = partition;
+  request.sectorsPerCluster = sectorsPerCluster > 0 ? static_cast<uint32_t>(sectorsPerCluster) : 0;
+  request.totalSectors = static_cast<uint32_t>(partition->GetSectorCount());
+  request.fatType = fatType;
+  CopyLabel(volumeLabel, request.label);
+
+  CFatFormat formatter(&request, FindDisk);
+  if (progress) formatter.SetProgressCallback(progress);
+  return formatter.Format();
+}
+
+}  // namespace
+
+int32_t CFormat::Format(IPartitionManagerItemInterface* partition, const char* fileSystemName,
+                        const char* volumeLabel, int32_t sectorsPerCluster) {
+  try {
+    const bool ntfs = IsNtfsName(fileSystemName);
+    if (partition == nullptr) return ntfs ? kErrFormatNtfs : kErrFormatFat;
+    if (ntfs) {
+      return FormatNtfs(partition, volumeLabel, sectorsPerCluster, progress_);
+    }
+    return FormatFat(partition, FatTypeForName(fileSystemName), volumeLabel, sectorsPerCluster,
+                     progress_);
+  } catch (...) {
+    // Each formatter catches its own; this guards the set-up around them.
+    Diag("format: aborted by an exception");
+    return kErrFormatVolume;
+  }
+}
+
+}  // namespace zt

@@ -1,0 +1,98 @@
+// A partition of a fake disk for formatter tests: the partition item, its
+// entry, file system item and manager, and the disk item with its entry, all
+// in one object over a test's own ImageDevice. Only what the formatters read
+// returns something meaningful.
+#pragma once
+
+#include <cstdint>
+
+#include "disk/disk_entry_interface.h"
+#include "disk/disk_manager_item_interface.h"
+#include "partition/file_system_item_interface.h"
+#include "partition/partition_entry_interface.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+
+namespace zt::test {
+
+class FakeDisk : public IDiskManagerItemInterface, public IDiskEntryInterface {
+ public:
+  int32_t diskNumber = 0;
+  int32_t bytesPerSector = 512;
+  int32_t heads = 255;
+  uint64_t totalSectors = 0;
+
+  uint64_t GetTotalSectors() const override { return totalSectors; }
+  uint64_t GetFirstSector() const override { return 0; }
+  uint64_t GetLastSector() const override { return totalSectors ? totalSectors - 1 : 0; }
+  int32_t GetBytesPerSector() const override { return bytesPerSector; }
+  int32_t GetReserved() const override { return 0; }
+  int32_t GetDiskNumber() const override { return diskNumber; }
+  int32_t GetDiskType() const override { return 0; }
+  int32_t GetTracksPerCylinder() const override { return heads; }
+  int32_t GetSectorsPerTrack() const override { return 63; }
+  int32_t ListPartitions(std::vector<PartitionLayoutRecord>&) override { return 0; }
+  int32_t WritePartitionLayout(std::vector<PartitionLayoutRecord>) override { return 0; }
+  int32_t CreatePartitionManager() override { return 0; }
+  IPartitionMangerInterface* GetPartitionManager() override { return nullptr; }
+  IDiskEntryInterface* GetDiskEntry() override { return this; }
+  IDeviceOperateInterface* GetStorage() override { return nullptr; }
+};
+
+class FakePartition : public IPartitionManagerItemInterface,
+                      public IPartitionEntryInterface,
+                      public IFileSystemItemInterface,
+                      public IPartitionMangerInterface {
+ public:
+  FakePartition(IDeviceOperateInterface* storage, uint64_t start, uint64_t count, int32_t bps,
+                int32_t diskNumber)
+      : storage_(storage), start_(start), count_(count), bps_(bps), disk_(diskNumber) {}
+
+  // Partition item and entry.
+  uint64_t GetSectorCount() const override { return count_; }
+  uint64_t GetStartSector() const override { return start_; }
+  uint64_t GetEndSector() const override { return start_ + count_ - 1; }
+  int32_t GetBytesPerSector() const override { return bps_; }
+  int32_t GetFileSystemType() const override { return 1; }
+  uint64_t GetTotalBytes() const override { return count_ * bps_; }
+  uint64_t GetUsedBytes() const override { return 0; }
+  uint64_t GetFreeBytes() const override { return 0; }
+  char GetDriveLetter() const override { return '*'; }
+  int32_t IsPrimary() const override { return 1; }
+  int32_t IsActive() const override { return 0; }
+  int32_t IsSystem() const override { return 0; }
+  int32_t IsFree() const override { return 0; }
+  const char* GetVolumeLabel() const override { return ""; }
+  uint64_t GetHiddenSectors() const override { return start_; }
+  IPartitionEntryInterface* GetPartitionEntry() override { return this; }
+  IFileSystemItemInterface* GetFileSystemItem() override { return storage_ ? this : nullptr; }
+  IPartitionMangerInterface* GetPartitionManager() override { return this; }
+
+  // File system item.
+  bool IsBootSectorInvalid() const override { return false; }
+  IDeviceOperateInterface* GetStorage() override { return storage_; }
+
+  // Partition manager: only the disk number matters.
+  int32_t CanCreatePrimary() override { return 0; }
+  int32_t CanCreateLogical(uint64_t) override { return 0; }
+  int32_t CreatePartition(int32_t, uint64_t, uint64_t, int32_t, char) override { return 0; }
+  int32_t ReservedOperation(uint64_t) override { return 0; }
+  IPartitionManagerItemInterface* GetItem(uint32_t) override { return nullptr; }
+  uint32_t GetItemCount() override { return 0; }
+  int32_t Load() override { return 0; }
+  int32_t GetDiskNumber() override { return disk_; }
+  int32_t GetPartitionNumber(uint64_t) override { return -1; }
+  IPartitionManagerItemInterface* AddPendingPartition(int32_t, uint64_t, uint64_t, int32_t,
+                                                      char) override {
+    return nullptr;
+  }
+
+ private:
+  IDeviceOperateInterface* storage_;
+  uint64_t start_;
+  uint64_t count_;
+  int32_t bps_;
+  int32_t disk_;
+};
+
+}  // namespace zt::test

@@ -1,0 +1,61 @@
+// Shared set-up of the FAT formatter tests: one image file in a temporary
+// directory, a fake partition over a range of it, and a run of CFatFormat.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fake_partition.h"
+#include "format/fat/fat_format.h"
+#include "image_device.h"
+
+namespace zt::test {
+
+struct FatJob {
+  uint32_t fatType = kFatType32;
+  int32_t bytesPerSector = 512;
+  uint32_t sectorsPerCluster = 8;
+  uint64_t sectors = 0;      // partition length
+  uint64_t startSector = 0;  // partition start in the image
+  const char* label = "TESTVOL";
+  int32_t heads = 255;
+};
+
+struct FatRun {
+  int32_t rc = 1;
+  uint32_t reserved = 0;
+  uint32_t fatSectors = 0;
+  uint32_t clusters = 0;
+  uint32_t rootCluster = 0;
+};
+
+class FatImage {
+ public:
+  // Creates the image: start + sectors sectors, sparse.
+  explicit FatImage(const FatJob& job);
+  bool ok() const { return device_ && device_->ok(); }
+  ImageDevice& device() { return *device_; }
+  const std::string& path() const { return path_; }
+  const FatJob& job() const { return job_; }
+  uint64_t PartitionOffset() const { return job_.startSector * job_.bytesPerSector; }
+  uint64_t PartitionBytes() const { return job_.sectors * job_.bytesPerSector; }
+
+  FatRun Format();
+  // Reads bytes of the partition at a byte offset within it.
+  bool ReadPartition(uint64_t offset, void* buffer, size_t bytes);
+  // The partition alone as a file for fsck.fat (the image itself when the
+  // partition starts at 0).
+  std::string PartitionFile();
+
+ private:
+  TempDir dir_;
+  FatJob job_;
+  std::string path_;
+  std::unique_ptr<ImageDevice> device_;
+};
+
+// The layout CFatFormat will choose on a device that reads cleanly.
+FatRun PlannedLayout(const FatJob& job);
+
+}  // namespace zt::test
