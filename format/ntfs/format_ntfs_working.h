@@ -1,26 +1,75 @@
 // Writes an empty NTFS 3.1 volume onto a partition of a disk.
+//
+// Everything is computed and built in memory first (layout, boot sector,
+// MFT, root index, $AttrDef, $UpCase, $Secure, bitmaps); only then is the
+// volume written, through the disk's whole-disk storage at absolute sectors
+// (partition start + cluster x sectors per cluster). A failure before the
+// first write leaves the disk untouched; a failed write ends the format with
+// -13. Runs of zero sectors go through ZeroSectors instead of being written.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "format/format_progress.h"
 #include "format/ntfs/ntfs_format_options.h"
+#include "format/ntfs/ntfs_volume_layout.h"
 
 namespace zt {
 
 class IDiskManagerItemInterface;
+class IDeviceOperateInterface;
 
 class CFormatNTFS_Working {
  public:
+  virtual ~CFormatNTFS_Working() = default;
+
   // startSector and sectorCount are absolute on the disk; hiddenSectors goes
   // into the boot sector. Returns 0, -1, -13, -16 or -17; never throws.
-  int32_t Format(IDiskManagerItemInterface* disk, uint64_t startSector, uint64_t sectorCount,
-                 uint32_t hiddenSectors, const NtfsFormatOptions& options);
+  virtual int32_t Format(IDiskManagerItemInterface* disk, uint64_t startSector,
+                         uint64_t sectorCount, uint32_t hiddenSectors,
+                         const NtfsFormatOptions& options);
 
   void SetProgressCallback(FormatProgress progress) { progress_ = std::move(progress); }
 
+  // The volume figures of the last Format (valid once it got past layout).
+  const ntfs::NtfsVolumeLayout& Layout() const { return layout_; }
+
  private:
+  struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+  int32_t FormatUnguarded(IDiskManagerItemInterface* disk, uint64_t startSector,
+                          uint64_t sectorCount, uint32_t hiddenSectors,
+                          const NtfsFormatOptions& options);
+  // Fills the MFT buffer with every record of the new MFT. 0 or -16 (-13
+  // when a record does not fit).
+  int32_t BuildMftRecords();
+  // Writes bytes (a multiple of the sector size) at the absolute sector;
+  // all-zero stretches are zeroed instead of written. 0 or an errno.
+  uint32_t WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector);
+  // The whole $LogFile as 0xFF bytes, one track per request. 0 or an errno.
+  uint32_t WriteLogFile();
+  uint64_t SectorOfLcn(uint64_t lcn) const { return start_ + lcn * layout_.sectorsPerCluster; }
+  void Progress(uint64_t bytes);
+
   FormatProgress progress_;
+  int32_t heads_ = 255;
+  int32_t sectorsPerTrack_ = 63;
+  uint64_t start_ = 0;
+  ntfs::NtfsVolumeLayout layout_;
+  Buffer bootBuffer_;
+  Buffer indexBuffer_;
+  Buffer mftBuffer_;
+  uint64_t formatTime_ = 0;
+  std::u16string label_;
+  IDeviceOperateInterface* storage_ = nullptr;
+  uint64_t bytesDone_ = 0;
+  uint64_t bytesTotal_ = 0;
 };
 
 }  // namespace zt

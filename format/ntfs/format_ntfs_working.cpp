@@ -1,0 +1,270 @@
+#include "format/ntfs/format_ntfs_working.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "base/diagnostics.h"
+#include "disk/device_operate_interface.h"
+#include "disk/disk_entry_interface.h"
+#include "disk/disk_manager_item_interface.h"
+#include "format/error_table.h"
+#include "format/ntfs/attr_def_table.h"
+#include "format/ntfs/boot_sector.h"
+#include "format/ntfs/ntfs_layout.h"
+#include "format/ntfs/security_descriptors.h"
+#include "format/ntfs/system_records.h"
+#include "format/ntfs/upcase_table.h"
+#include "format/ntfs/volume_label.h"
+
+namespace zt {
+namespace {
+
+using ntfs::Bytes;
+using ntfs::RoundUp;
+
+// 100-ns intervals between 1601-01-01 and 1970-01-01.
+constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
+
+uint64_t CurrentFileTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return kUnixEpochAsFileTime + static_cast<uint64_t>(ts.tv_sec) * 10000000ull +
+         static_cast<uint64_t>(ts.tv_nsec) / 100;
+}
+
+// Zero stretches shorter than this are written with the data around them:
+// one request is cheaper than splitting it three ways.
+constexpr uint64_t kMinZeroRunBytes = 64 * 1024;
+// Requests stay well inside WriteSectors' 32-bit sector count.
+constexpr uint64_t kMaxSectorsPerRequest = 1u << 16;
+
+bool IsZero(const uint8_t* p, uint64_t n) {
+  uint64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w != 0) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+int32_t CFormatNTFS_Working::Format(IDiskManagerItemInterface* disk, uint64_t startSector,
+                                    uint64_t sectorCount, uint32_t hiddenSectors,
+                                    const NtfsFormatOptions& options) {
+  try {
+    return FormatUnguarded(disk, startSector, sectorCount, hiddenSectors, options);
+  } catch (const std::bad_alloc&) {
+    return kErrNotEnoughMemory;
+  } catch (...) {
+    return kErrFormatNtfs;
+  }
+}
+
+int32_t CFormatNTFS_Working::FormatUnguarded(IDiskManagerItemInterface* disk, uint64_t startSector,
+                                             uint64_t sectorCount, uint32_t hiddenSectors,
+                                             const NtfsFormatOptions& options) {
+  // Parameters.
+  if (disk == nullptr) return kErrInvalidParams;
+  storage_ = disk->GetStorage();
+  IDiskEntryInterface* entry = disk->GetDiskEntry();
+  if (storage_ == nullptr || entry == nullptr) return kErrInvalidParams;
+  const int32_t bytesPerSector = disk->GetBytesPerSector();
+  heads_ = entry->GetTracksPerCylinder();
+  sectorsPerTrack_ = entry->GetSectorsPerTrack();
+  start_ = startSector;
+  // The volume must lie on the disk: everything is written at absolute
+  // sectors, and a range past the end would land on nothing or wrap.
+  const uint64_t diskSectors = disk->GetTotalSectors();
+  if (sectorCount == 0 || startSector + sectorCount < startSector ||
+      (diskSectors != 0 && startSector + sectorCount > diskSectors))
+    return kErrInvalidParams;
+  char label[sizeof(options.label) + 1] = {};
+  std::memcpy(label, options.label, sizeof(options.label));
+  label_ = ntfs::VolumeLabelToUtf16(label);
+
+  // Layout and bitmaps.
+  const int32_t rc = layout_.Compute({bytesPerSector, options.sectorsPerCluster, sectorCount});
+  if (rc != 0) return rc;
+  const ntfs::NtfsVolumeLayout& l = layout_;
+
+  // $Boot.
+  bootBuffer_.reset(static_cast<uint8_t*>(std::calloc(l.bootSize, 1)));
+  if (!bootBuffer_) return kErrNotEnoughMemory;
+  const Bytes bootTemplate = ntfs::BootSectorTemplate();
+  std::memcpy(bootBuffer_.get(), bootTemplate.data(),
+              std::min<uint64_t>(bootTemplate.size(), l.bootSize));
+  formatTime_ = CurrentFileTime();
+  ntfs::SetBootSectorFields(
+      bootBuffer_.get(),
+      {static_cast<uint16_t>(l.bytesPerSector), static_cast<uint8_t>(l.sectorsPerCluster),
+       static_cast<uint16_t>(sectorsPerTrack_), static_cast<uint16_t>(heads_), hiddenSectors,
+       l.totalSectors, l.mftLcn, l.mftMirrorLcn, l.clustersPerMftRecord, l.clustersPerIndexRecord,
+       formatTime_});
+
+  // Root index block.
+  const ntfs::SystemRecordInput records{&layout_, formatTime_, label_};
+  const Bytes index = ntfs::BuildRootIndexBlock(records);
+  if (index.size() != ntfs::kIndexBlockSize) return kErrFormatNtfs;
+  indexBuffer_.reset(static_cast<uint8_t*>(std::calloc(ntfs::kIndexBlockSize, 1)));
+  if (!indexBuffer_) return kErrNotEnoughMemory;
+  std::memcpy(indexBuffer_.get(), index.data(), index.size());
+
+  if (const int32_t built = BuildMftRecords(); built != 0) return built;
+
+  // The files written from built data, each padded to whole sectors.
+  auto padded = [&](Bytes b) {
+    b.resize(RoundUp(b.size(), l.bytesPerSector), 0);
+    return b;
+  };
+  const Bytes attrDef = padded(ntfs::AttrDefFile());
+  const Bytes upCase = padded(ntfs::UpCaseFile());
+  const Bytes sds = padded(ntfs::SdsStream());
+  const Bytes rootSecurity = padded(ntfs::RootDirectoryDescriptor());
+  if (rootSecurity.size() < ntfs::kRootSecuritySize) return kErrFormatNtfs;
+
+  const uint64_t mftBitmapBytes = l.mftBitmap.ByteSize();
+  const uint64_t volumeBitmapBytes = l.volumeBitmap.ByteSize();
+  bytesDone_ = 0;
+  bytesTotal_ = l.bootSize + mftBitmapBytes + l.mftSize + l.mftMirrorSize + l.logSize +
+                ntfs::kIndexBlockSize + volumeBitmapBytes + attrDef.size() + upCase.size() +
+                sds.size() + rootSecurity.size() + l.bytesPerSector;
+  Diag("ntfs: %llu sectors at %llu, %u-byte clusters, MFT at %llu, mirror at %llu",
+       static_cast<unsigned long long>(sectorCount), static_cast<unsigned long long>(start_),
+       l.clusterSize, static_cast<unsigned long long>(l.mftLcn),
+       static_cast<unsigned long long>(l.mftMirrorLcn));
+
+  // The writes, in order; the first failure ends the format.
+  struct Piece {
+    const uint8_t* data;
+    uint64_t bytes;
+    uint64_t sector;
+  };
+  const Piece before[] = {
+      {bootBuffer_.get(), l.bootSize, start_},
+      {l.mftBitmap.Data(), mftBitmapBytes, SectorOfLcn(l.mftBitmapLcn)},
+      {mftBuffer_.get(), l.mftSize, SectorOfLcn(l.mftLcn)},
+      {mftBuffer_.get(), l.mftMirrorSize, SectorOfLcn(l.mftMirrorLcn)},
+  };
+  const Piece after[] = {
+      {indexBuffer_.get(), ntfs::kIndexBlockSize, SectorOfLcn(l.rootIndexLcn)},
+      {l.volumeBitmap.Data(), volumeBitmapBytes, SectorOfLcn(l.volumeBitmapLcn)},
+      {attrDef.data(), attrDef.size(), SectorOfLcn(l.attrDefLcn)},
+      {upCase.data(), upCase.size(), SectorOfLcn(l.upcaseLcn)},
+      {sds.data(), sds.size(), SectorOfLcn(l.securityLcn)},
+      {rootSecurity.data(), rootSecurity.size(), SectorOfLcn(l.rootSecurityLcn)},
+      // The backup boot sector in the partition's last sector.
+      {bootBuffer_.get(), l.bytesPerSector, start_ + l.totalSectors},
+  };
+  for (const Piece& p : before) {
+    if (uint32_t err = WriteRegion(p.data, p.bytes, p.sector); err != 0) {
+      Diag("ntfs: write at sector %llu failed: errno %u", static_cast<unsigned long long>(p.sector),
+           err);
+      return kErrFormatNtfs;
+    }
+    Progress(p.bytes);
+  }
+  if (uint32_t err = WriteLogFile(); err != 0) {
+    Diag("ntfs: $LogFile write failed: errno %u", err);
+    return kErrFormatNtfs;
+  }
+  for (const Piece& p : after) {
+    if (uint32_t err = WriteRegion(p.data, p.bytes, p.sector); err != 0) {
+      Diag("ntfs: write at sector %llu failed: errno %u", static_cast<unsigned long long>(p.sector),
+           err);
+      return kErrFormatNtfs;
+    }
+    Progress(p.bytes);
+  }
+  return 0;
+}
+
+int32_t CFormatNTFS_Working::BuildMftRecords() {
+  mftBuffer_.reset(static_cast<uint8_t*>(std::calloc(layout_.mftSize, 1)));
+  if (!mftBuffer_) return kErrNotEnoughMemory;
+  const ntfs::SystemRecordInput records{&layout_, formatTime_, label_};
+  return ntfs::BuildSystemRecords(records, mftBuffer_.get()) ? 0 : kErrFormatNtfs;
+}
+
+uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector) {
+  const uint64_t bps = layout_.bytesPerSector;
+  const uint64_t sectors = bytes / bps;
+  const uint64_t minZeroRun = std::max<uint64_t>(1, kMinZeroRunBytes / bps);
+  auto zero = [&](uint64_t s) { return IsZero(data + s * bps, bps); };
+  uint64_t i = 0;
+  while (i < sectors) {
+    // [i, j) is written; [j, z) is a long zero run (possibly empty).
+    uint64_t j = i, z = i;
+    while (j < sectors) {
+      if (!zero(j)) {
+        ++j;
+        continue;
+      }
+      z = j;
+      while (z < sectors && zero(z)) ++z;
+      if (z - j >= minZeroRun) break;
+      j = z;
+    }
+    if (z < j) z = j;
+    for (uint64_t s = i; s < j;) {
+      const uint64_t n = std::min(j - s, kMaxSectorsPerRequest);
+      if (uint32_t err = storage_->WriteSectors(data + s * bps, sector + s, static_cast<int32_t>(n),
+                                                static_cast<int32_t>(bps));
+          err != 0)
+        return err;
+      s += n;
+    }
+    if (z > j) {
+      if (uint32_t err = storage_->ZeroSectors(sector + j, z - j, static_cast<int32_t>(bps));
+          err != 0)
+        return err;
+    }
+    i = z;
+  }
+  return 0;
+}
+
+uint32_t CFormatNTFS_Working::WriteLogFile() {
+  const uint64_t bps = layout_.bytesPerSector;
+  const uint64_t trackSectors = sectorsPerTrack_ > 0 ? static_cast<uint64_t>(sectorsPerTrack_) : 63;
+  const uint64_t chunk = trackSectors * bps;
+  std::unique_ptr<uint8_t[]> ones(new uint8_t[chunk]);
+  std::memset(ones.get(), 0xFF, chunk);
+  const uint64_t first = SectorOfLcn(layout_.logLcn);
+  const uint64_t whole = layout_.logSize / chunk;
+  uint64_t pending = 0;
+  for (uint64_t i = 0; i < whole; ++i) {
+    if (uint32_t err =
+            storage_->WriteSectors(ones.get(), first + i * trackSectors,
+                                   static_cast<int32_t>(trackSectors), static_cast<int32_t>(bps));
+        err != 0)
+      return err;
+    pending += chunk;
+    if (pending >= (4u << 20)) {
+      Progress(pending);
+      pending = 0;
+    }
+  }
+  const uint64_t restSectors = (layout_.logSize % chunk) / bps;
+  if (restSectors > 0) {
+    if (uint32_t err =
+            storage_->WriteSectors(ones.get(), first + whole * trackSectors,
+                                   static_cast<int32_t>(restSectors), static_cast<int32_t>(bps));
+        err != 0)
+      return err;
+  }
+  Progress(pending + restSectors * bps);
+  return 0;
+}
+
+void CFormatNTFS_Working::Progress(uint64_t bytes) {
+  bytesDone_ += bytes;
+  if (progress_) progress_(std::min(bytesDone_, bytesTotal_), bytesTotal_);
+}
+
+}  // namespace zt

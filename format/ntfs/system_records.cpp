@@ -1,0 +1,358 @@
+#include "format/ntfs/system_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "base/byte_order.h"
+#include "format/ntfs/attribute_values.h"
+#include "format/ntfs/index_builder.h"
+#include "format/ntfs/mft_record_builder.h"
+#include "format/ntfs/ntfs_layout.h"
+#include "format/ntfs/security_descriptors.h"
+
+namespace zt::ntfs {
+namespace {
+
+constexpr uint16_t kTemplateUpdateSequence = 2;
+constexpr uint16_t kEmptyRecordUpdateSequence = 1;
+constexpr uint16_t kIndexBlockUpdateSequence = 3;
+
+constexpr uint32_t kSystemFileAttrs = kFileAttrHidden | kFileAttrSystem;          // 0x06
+constexpr uint32_t kDirectoryAttrs = kFileAttrDirectoryIndex | kSystemFileAttrs;  // 0x10000006
+constexpr uint32_t kViewIndexAttrs = kFileAttrViewIndex | kSystemFileAttrs;       // 0x20000006
+constexpr uint32_t kExtendFileAttrs = kViewIndexAttrs | kFileAttrArchive;         // 0x20000026
+constexpr uint16_t kFlagsFile = rec::kFlagInUse;
+constexpr uint16_t kFlagsDirectory = rec::kFlagInUse | rec::kFlagDirectory;
+constexpr uint16_t kFlagsView = rec::kFlagInUse | rec::kFlagViewIndex;
+constexpr uint16_t kFlagsExtendView = rec::kFlagInUse | rec::kFlagExtension | rec::kFlagViewIndex;
+
+constexpr uint8_t kVersionMajor = 3, kVersionMinor = 1;
+constexpr uint32_t kQuotaVersion = 2;
+constexpr uint32_t kQuotaFlagDefaultLimits = 1;
+constexpr uint32_t kQuotaOwnerDefaults = 1;
+constexpr uint32_t kQuotaOwnerAdministrators = 256;
+
+const uint64_t kRootReference = FileReference(kRecRoot, kRecRoot);
+const uint64_t kExtendReference = FileReference(kRecExtend, kRecExtend);
+
+// One named system file: where its $FILE_NAME and its root directory entry
+// agree.
+struct SystemFile {
+  uint32_t record;
+  std::u16string_view name;
+  uint32_t fileAttributes;
+  uint64_t allocatedSize;
+  uint64_t realSize;
+};
+
+// The files of the root directory in collation order.
+std::vector<SystemFile> RootFiles(const NtfsVolumeLayout& l) {
+  const uint64_t c = l.clusterSize;
+  return {
+      {kRecAttrDef, u"$AttrDef", kSystemFileAttrs, RoundUp(kAttrDefSize, c), kAttrDefSize},
+      {kRecBadClus, u"$BadClus", kSystemFileAttrs, 0, 0},
+      {kRecBitmap, u"$Bitmap", kSystemFileAttrs, RoundUp(l.volumeBitmapSize, c),
+       l.volumeBitmapSize},
+      {kRecBoot, u"$Boot", kSystemFileAttrs, RoundUp(l.bootSize, c), l.bootSize},
+      {kRecExtend, u"$Extend", kDirectoryAttrs, 0, 0},
+      {kRecLogFile, u"$LogFile", kSystemFileAttrs, RoundUp(l.logSize, c), l.logSize},
+      {kRecMft, u"$MFT", kSystemFileAttrs, RoundUp(l.mftSize, c), l.mftSize},
+      {kRecMftMirr, u"$MFTMirr", kSystemFileAttrs, RoundUp(l.mftMirrorSize, c),
+       RoundUp(l.mftMirrorSize, c)},
+      {kRecSecure, u"$Secure", kViewIndexAttrs, 0, 0},
+      {kRecUpCase, u"$UpCase", kSystemFileAttrs, RoundUp(kUpCaseSize, c), kUpCaseSize},
+      {kRecVolume, u"$Volume", kSystemFileAttrs, 0, 0},
+      {kRecRoot, u".", kDirectoryAttrs, 0, 0},
+  };
+}
+
+// The files of $Extend in collation order.
+std::vector<SystemFile> ExtendFiles() {
+  return {{kRecObjId, u"$ObjId", kExtendFileAttrs, 0, 0},
+          {kRecQuota, u"$Quota", kExtendFileAttrs, 0, 0},
+          {kRecReparse, u"$Reparse", kExtendFileAttrs, 0, 0}};
+}
+
+class RecordSet {
+ public:
+  explicit RecordSet(const SystemRecordInput& in) : in_(in), l_(*in.layout) {}
+
+  Bytes Si(uint32_t fileAttributes) const {
+    return ResidentAttribute(kStandardInformation, {},
+                             StandardInformationValue({in_.formatTime, fileAttributes, false, 0}));
+  }
+  Bytes SiLong(uint32_t fileAttributes, uint32_t securityId) const {
+    return ResidentAttribute(
+        kStandardInformation, {},
+        StandardInformationValue({in_.formatTime, fileAttributes, true, securityId}));
+  }
+  Bytes FileNameKey(const SystemFile& f, uint64_t parent) const {
+    return FileNameValue(
+        {parent, in_.formatTime, f.allocatedSize, f.realSize, f.fileAttributes, f.name});
+  }
+  Bytes Fn(const SystemFile& f, uint64_t parent = kRootReference) const {
+    return ResidentAttribute(kFileName, {}, FileNameKey(f, parent), true);
+  }
+  Bytes Run(uint32_t type, std::u16string_view name, int64_t lcn, uint64_t size) const {
+    Bytes a = NonResidentAttribute(type, name);
+    SetSingleRun(a, lcn, static_cast<int64_t>(size), l_.clusterSize);
+    return a;
+  }
+  static Bytes Sd(const Bytes& descriptor) {
+    return ResidentAttribute(kSecurityDescriptor, {}, descriptor);
+  }
+  static Bytes EmptyData() { return ResidentAttribute(kData, {}, {}); }
+  Bytes IndexRoot(std::u16string_view name, uint32_t indexedType, uint32_t collation,
+                  std::vector<Bytes> entries, uint8_t flags = 0) const {
+    // Index blocks smaller than a cluster are counted in 512-byte units.
+    const uint8_t perBlock = l_.clustersPerIndexRecord >= 1
+                                 ? static_cast<uint8_t>(l_.clustersPerIndexRecord)
+                                 : static_cast<uint8_t>(l_.indexRecordSize / kFixupStride);
+    const Bytes value =
+        IndexRootValue({indexedType, collation, l_.indexRecordSize, perBlock, flags}, entries);
+    return ResidentAttribute(kIndexRoot, name, value);
+  }
+
+  const SystemFile& Named(uint32_t record) const {
+    for (const SystemFile& f : rootFiles_)
+      if (f.record == record) return f;
+    return rootFiles_.back();
+  }
+
+  bool Build(uint8_t* mft) const {
+    for (uint32_t r = 0; r < kSystemRecordCount; ++r) {
+      MftRecordBuilder b(l_.mftRecordSize, Header(r));
+      AddAttributes(r, b);
+      if (!b.Write(mft + uint64_t{r} * l_.mftRecordSize, kTemplateUpdateSequence)) return false;
+    }
+    for (uint64_t r = kSystemRecordCount; r < l_.mftRecords; ++r) {
+      MftRecordBuilder b(l_.mftRecordSize, {1, 0, 0, static_cast<uint32_t>(r)});
+      if (!b.Write(mft + r * l_.mftRecordSize, kEmptyRecordUpdateSequence)) return false;
+    }
+    return true;
+  }
+
+  Bytes RootIndexBlock() const {
+    std::vector<Bytes> entries;
+    for (const SystemFile& f : rootFiles_)
+      entries.push_back(FileNameIndexEntry(FileReference(f.record, SystemRecordSequence(f.record)),
+                                           FileNameKey(f, kRootReference)));
+    entries.push_back(EndIndexEntry());
+    return IndexBlock(kIndexBlockSize, 0, entries, kIndexBlockUpdateSequence);
+  }
+
+ private:
+  static RecordHeaderFields Header(uint32_t r) {
+    const uint16_t seq = SystemRecordSequence(r);
+    if (r <= kRecExtend) {
+      uint16_t flags = kFlagsFile;
+      if (r == kRecRoot || r == kRecExtend) flags = kFlagsDirectory;
+      if (r == kRecSecure) flags = kFlagsView;
+      return {seq, 1, flags, r};
+    }
+    if (r <= 15) return {seq, 0, kFlagsFile, r};
+    if (r < kRecQuota) return {seq, 0, 0, 0};  // reserved, not in use
+    return {seq, 1, kFlagsExtendView, r};
+  }
+
+  void AddAttributes(uint32_t r, MftRecordBuilder& b) const {
+    const uint64_t sectorsBytes = l_.totalSectors * l_.bytesPerSector;
+    switch (r) {
+      case kRecMft:
+        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
+        b.Add(Fn(Named(r)));
+        b.Add(Run(kData, {}, static_cast<int64_t>(l_.mftLcn), l_.mftSize));
+        b.Add(Run(kBitmap, {}, static_cast<int64_t>(l_.mftBitmapLcn), l_.mftBitmapSize));
+        break;
+      case kRecMftMirr:
+        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
+        b.Add(Fn(Named(r)));
+        b.Add(Run(kData, {}, static_cast<int64_t>(l_.mftMirrorLcn), l_.mftMirrorSize));
+        break;
+      case kRecLogFile:
+        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
+        b.Add(Fn(Named(r)));
+        b.Add(Run(kData, {}, static_cast<int64_t>(l_.logLcn), l_.logSize));
+        break;
+      case kRecVolume: {
+        b.Add(Si(kSystemFileAttrs));
+        b.Add(Fn(Named(r)));
+        b.Add(Sd(VolumeDescriptor()));
+        // The name is stored with a terminating zero character.
+        Bytes name(2 * in_.label.size() + 2, 0);
+        for (size_t i = 0; i < in_.label.size(); ++i) StoreLE16(&name[2 * i], in_.label[i]);
+        b.Add(ResidentAttribute(kVolumeName, {}, name));
+        b.Add(ResidentAttribute(kVolumeInformation, {},
+                                VolumeInformationValue(kVersionMajor, kVersionMinor)));
+        b.Add(EmptyData());
+        break;
+      }
+      case kRecAttrDef:
+        b.Add(Si(kSystemFileAttrs));
+        b.Add(Fn(Named(r)));
+        b.Add(Sd(SystemFilesDescriptor()));
+        b.Add(Run(kData, {}, static_cast<int64_t>(l_.attrDefLcn), kAttrDefSize));
+        break;
+      case kRecRoot: {
+        b.Add(Si(kSystemFileAttrs | kFileAttrArchive));
+        b.Add(Fn(Named(r)));
+        b.Add(Run(kSecurityDescriptor, {}, static_cast<int64_t>(l_.rootSecurityLcn),
+                  kRootSecuritySize));
+        std::vector<Bytes> entries;
+        entries.push_back(EndIndexEntry(0));
+        b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries, ih::kFlagLargeIndex));
+        b.Add(
+            Run(kIndexAllocation, u"$I30", static_cast<int64_t>(l_.rootIndexLcn), kIndexBlockSize));
+        const uint8_t blocksInUse[8] = {0x01};
+        b.Add(ResidentAttribute(kBitmap, u"$I30", blocksInUse));
+        break;
+      }
+      case kRecBitmap:
+        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
+        b.Add(Fn(Named(r)));
+        b.Add(Run(kData, {}, static_cast<int64_t>(l_.volumeBitmapLcn), l_.volumeBitmapSize));
+        break;
+      case kRecBoot:
+        b.Add(Si(kSystemFileAttrs));
+        b.Add(Fn(Named(r)));
+        b.Add(Sd(SystemFilesDescriptor()));
+        b.Add(Run(kData, {}, 0, l_.bootSize));
+        break;
+      case kRecBadClus:
+        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
+        b.Add(Fn(Named(r)));
+        b.Add(EmptyData());
+        // A sparse run over the whole volume: no bad clusters.
+        b.Add(Run(kData, u"$Bad", -1, sectorsBytes));
+        break;
+      case kRecSecure: {
+        b.Add(SiLong(kViewIndexAttrs, kSecurityIdVolume));
+        b.Add(Fn(Named(r)));
+        b.Add(Run(kData, u"$SDS", static_cast<int64_t>(l_.securityLcn), kSdsSize));
+        std::vector<SecurityEntry> sec = SecurityEntries();
+        std::vector<Bytes> sdh, sii;
+        // $SDH sorts by hash, then id; $SII by id.
+        std::vector<SecurityEntry> byHash = sec;
+        std::sort(byHash.begin(), byHash.end(), [](const SecurityEntry& a, const SecurityEntry& b) {
+          return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
+        });
+        for (const SecurityEntry& e : byHash) {
+          uint8_t key[8];
+          StoreLE32(key, e.hash);
+          StoreLE32(key + 4, e.id);
+          sdh.push_back(ViewIndexEntry(key, SecurityIndexData(e)));
+        }
+        sdh.push_back(EndIndexEntry());
+        for (const SecurityEntry& e : sec) {
+          uint8_t key[4];
+          StoreLE32(key, e.id);
+          sii.push_back(ViewIndexEntry(key, SecurityIndexData(e)));
+        }
+        sii.push_back(EndIndexEntry());
+        b.Add(IndexRoot(u"$SDH", 0, kCollationSecurityHash, sdh));
+        b.Add(IndexRoot(u"$SII", 0, kCollationUlong, sii));
+        break;
+      }
+      case kRecUpCase:
+        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
+        b.Add(Fn(Named(r)));
+        b.Add(Run(kData, {}, static_cast<int64_t>(l_.upcaseLcn), kUpCaseSize));
+        break;
+      case kRecExtend: {
+        b.Add(SiLong(kSystemFileAttrs, kSecurityIdVolume));
+        b.Add(Fn(Named(r)));
+        std::vector<Bytes> entries;
+        for (const SystemFile& f : ExtendFiles())
+          entries.push_back(
+              FileNameIndexEntry(FileReference(f.record, SystemRecordSequence(f.record)),
+                                 FileNameKey(f, kExtendReference)));
+        entries.push_back(EndIndexEntry());
+        b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries));
+        break;
+      }
+      case kRecQuota:
+        b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
+        b.Add(Fn(Extend(r), kExtendReference));
+        b.Add(IndexRoot(u"$O", 0, kCollationSid, {OwnerEntry(), EndIndexEntry()}));
+        b.Add(IndexRoot(u"$Q", 0, kCollationUlong,
+                        {QuotaEntry(kQuotaOwnerDefaults, false),
+                         QuotaEntry(kQuotaOwnerAdministrators, true), EndIndexEntry()}));
+        break;
+      case kRecObjId:
+        b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
+        b.Add(Fn(Extend(r), kExtendReference));
+        b.Add(IndexRoot(u"$O", 0, kCollationUlongs, {EndIndexEntry()}));
+        break;
+      case kRecReparse:
+        b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
+        b.Add(Fn(Extend(r), kExtendReference));
+        b.Add(IndexRoot(u"$R", 0, kCollationUlongs, {EndIndexEntry()}));
+        break;
+      default:
+        b.Add(Si(kSystemFileAttrs));
+        if (r <= 15) {
+          b.Add(Sd(VolumeDescriptor()));
+          b.Add(EmptyData());
+        }
+        break;
+    }
+  }
+
+  static SystemFile Extend(uint32_t record) {
+    for (const SystemFile& f : ExtendFiles())
+      if (f.record == record) return f;
+    return ExtendFiles().front();
+  }
+
+  // $O of $Quota: the administrators' SID owns quota id 256.
+  static Bytes OwnerEntry() {
+    uint8_t owner[4];
+    StoreLE32(owner, kQuotaOwnerAdministrators);
+    return ViewIndexEntry(SidBytes(kSidAdministrators), owner);
+  }
+
+  // $Q of $Quota: version, flags, charged, change time, threshold, limit,
+  // exceeded time, then the owner's SID where there is one.
+  Bytes QuotaEntry(uint32_t ownerId, bool withSid) const {
+    Bytes data(48, 0);
+    StoreLE32(&data[0], kQuotaVersion);
+    StoreLE32(&data[4], kQuotaFlagDefaultLimits);
+    StoreLE64(&data[8], 0);
+    StoreLE64(&data[16], in_.formatTime);
+    StoreLE64(&data[24], ~uint64_t{0});
+    StoreLE64(&data[32], ~uint64_t{0});
+    StoreLE64(&data[40], 0);
+    if (withSid) {
+      const Bytes sid = SidBytes(kSidAdministrators);
+      data.insert(data.end(), sid.begin(), sid.end());
+    }
+    uint8_t key[4];
+    StoreLE32(key, ownerId);
+    return ViewIndexEntry(key, data);
+  }
+
+  const SystemRecordInput& in_;
+  const NtfsVolumeLayout& l_;
+  std::vector<SystemFile> rootFiles_ = RootFiles(l_);
+};
+
+}  // namespace
+
+uint16_t SystemRecordSequence(uint32_t r) {
+  if (r == kRecMft || r == kRecMftMirr || r >= kRecQuota) return 1;
+  return static_cast<uint16_t>(r);
+}
+
+bool BuildSystemRecords(const SystemRecordInput& in, uint8_t* mft) {
+  if (in.layout == nullptr) return false;
+  return RecordSet(in).Build(mft);
+}
+
+Bytes BuildRootIndexBlock(const SystemRecordInput& in) {
+  if (in.layout == nullptr) return {};
+  return RecordSet(in).RootIndexBlock();
+}
+
+}  // namespace zt::ntfs
