@@ -67,8 +67,8 @@ for size in $sizes; do
     prep_peer="$prep_mbr"
     peer="mkfs.fat -F 32 -s $spc -S 512 --offset 2048 $img $(( psectors / 2 ))"
   fi
-  hyperfine -N -w 1 -r "$runs" --prepare "$prep_mbr" --export-json "$tmp/ours.json" "$ours" >/dev/null
-  hyperfine -N -w 1 -r "$runs" --prepare "$prep_peer" --export-json "$tmp/peer.json" "$peer" >/dev/null
+  hyperfine -w 1 -r "$runs" --prepare "$prep_mbr" --export-json "$tmp/ours.json" "$ours" >/dev/null
+  hyperfine -w 1 -r "$runs" --prepare "$prep_peer" --export-json "$tmp/peer.json" "$peer" >/dev/null
   ours_s=$(median "$tmp/ours.json")
   peer_s=$(median "$tmp/peer.json")
   bash -c "$prep_mbr"

@@ -97,34 +97,8 @@ int32_t CFatFormat::FormatUnguarded() {
   if (!BuildBootSectorTemplate(m_fatType, m_bootSector)) return kErrFormatFat;
   StoreLE16(m_bootSector + kBytesPerSectorOffset, static_cast<uint16_t>(m_bytesPerSector));
 
-  if (!ComputeFatLayout()) return kErrFormatFat;
-
-  // A volume is read as FAT12, FAT16 or FAT32 by its cluster count alone, so
-  // a count outside the range of the requested type would be misread; refuse
-  // it before anything is written.
-  const uint64_t clusters = GeometricClusterCount(
-      m_totalSectors, m_sectorsPerCluster,
-      {m_reservedSectors, m_rootDirSectors, m_fatSectors, m_clusterCount, m_entrySize});
-  uint64_t minClusters = 1;
-  uint64_t maxClusters = kFat12MaxClusters;
-  if (m_fatType == kFatType16) {
-    minClusters = kFat16MinClusters;
-    maxClusters = kFat16MaxClusters;
-  } else if (m_fatType == kFatType32) {
-    minClusters = kFat32MinClusters;
-    maxClusters = kFat32MaxClusters;
-  }
-  if (clusters < minClusters) {
-    Diag("fat: %llu clusters are too few for the FAT type", (unsigned long long)clusters);
-    return kErrTooSmallForFat32;
-  }
-  if (clusters > maxClusters) {
-    Diag("fat: %llu clusters are too many for the FAT type", (unsigned long long)clusters);
-    return kErrTooBigForFat32;
-  }
-  // Every reader derives the cluster count from the areas; a FAT that cannot
-  // address all of them is a damaged volume.
-  if (clusters != m_clusterCount) return kErrFormatFat;
+  const int32_t layout = ComputeFatLayout();
+  if (layout != 0) return layout;
 
   IPartitionMangerInterface* manager = m_pPartition->GetPartitionManager();
   if (manager == nullptr || !m_findDisk) return kErrFormatFat;
@@ -157,31 +131,63 @@ int32_t CFatFormat::FormatUnguarded() {
   return 0;
 }
 
-bool CFatFormat::ComputeFatLayout() {
-  if (m_pPartition == nullptr) return false;
+int32_t CFatFormat::CheckClusterCount(const FatLayoutPlan& plan) const {
+  // A volume is read as FAT12, FAT16 or FAT32 by its cluster count alone, so
+  // a count outside the range of the requested type would be misread.
+  const uint64_t clusters = GeometricClusterCount(m_totalSectors, m_sectorsPerCluster, plan);
+  uint64_t minClusters = 1;
+  uint64_t maxClusters = kFat12MaxClusters;
+  if (m_fatType == kFatType16) {
+    minClusters = kFat16MinClusters;
+    maxClusters = kFat16MaxClusters;
+  } else if (m_fatType == kFatType32) {
+    minClusters = kFat32MinClusters;
+    maxClusters = kFat32MaxClusters;
+  }
+  if (clusters < minClusters) {
+    Diag("fat: %llu clusters are too few for the FAT type", (unsigned long long)clusters);
+    return kErrTooSmallForFat32;
+  }
+  if (clusters > maxClusters) {
+    Diag("fat: %llu clusters are too many for the FAT type", (unsigned long long)clusters);
+    return kErrTooBigForFat32;
+  }
+  return 0;
+}
+
+int32_t CFatFormat::ComputeFatLayout() {
+  if (m_pPartition == nullptr) return kErrFormatFat;
 
   // The device must answer at the sectors the boot region will occupy.
   std::vector<uint8_t> probe(3 * uint64_t{m_bytesPerSector});
   const int32_t bps = static_cast<int32_t>(m_bytesPerSector);
   if (m_fatType == kFatType32) {
-    if (m_pStorage->ReadSectors(probe.data(), 0, 3, bps) != 0) return false;
-    if (m_pStorage->ReadSectors(probe.data(), kFat32BackupBootSector, 3, bps) != 0) return false;
+    if (m_pStorage->ReadSectors(probe.data(), 0, 3, bps) != 0) return kErrFormatFat;
+    if (m_pStorage->ReadSectors(probe.data(), kFat32BackupBootSector, 3, bps) != 0)
+      return kErrFormatFat;
   } else {
-    if (m_pStorage->ReadSectors(probe.data(), 0, 1, bps) != 0) return false;
+    if (m_pStorage->ReadSectors(probe.data(), 0, 1, bps) != 0) return kErrFormatFat;
   }
 
   FatLayoutPlan plan;
   if (!PlanFatLayout(m_fatType, m_totalSectors, m_sectorsPerCluster, m_bytesPerSector, &plan)) {
-    return false;
+    return kErrFormatFat;
   }
   m_reservedSectors = plan.reservedSectors;
   m_rootDirSectors = plan.rootDirSectors;
   m_entrySize = plan.entrySize;
   m_fatSectors = plan.fatSectors;
-  if (m_fatSectors == 0) return false;
+  if (m_fatSectors == 0) return kErrFormatFat;
+
+  // Refuse a volume that cannot be of its type before the long FAT read
+  // test; growing the reserved area below only removes clusters, so the
+  // count is checked once more at the end.
+  FatLayoutPlan trial = plan;
+  FinishFatLayout(m_fatType, m_totalSectors, m_sectorsPerCluster, m_bytesPerSector, &trial);
+  if (const int32_t rc = CheckClusterCount(trial); rc != 0) return rc;
 
   while (!ReadTestFatArea()) {
-    if (m_reservedSectors + 1 >= kMaxReservedSectors) return false;
+    if (m_reservedSectors + 1 >= kMaxReservedSectors) return kErrFormatFat;
     ++m_reservedSectors;
     Diag("fat: FAT area unreadable, reserved sectors now %u", m_reservedSectors);
   }
@@ -190,7 +196,13 @@ bool CFatFormat::ComputeFatLayout() {
   FinishFatLayout(m_fatType, m_totalSectors, m_sectorsPerCluster, m_bytesPerSector, &plan);
   m_reservedSectors = plan.reservedSectors;
   m_clusterCount = plan.clusterCount;
-  return true;
+  if (const int32_t rc = CheckClusterCount(plan); rc != 0) return rc;
+  // Every reader derives the cluster count from the areas; a FAT that cannot
+  // address all of them would be a damaged volume.
+  if (GeometricClusterCount(m_totalSectors, m_sectorsPerCluster, plan) != m_clusterCount) {
+    return kErrFormatFat;
+  }
+  return 0;
 }
 
 bool CFatFormat::ReadTestFatArea() {
@@ -334,7 +346,13 @@ bool CFatFormat::WriteRootDirectory() {
     return false;
   }
   std::vector<uint8_t> dir(sectors * m_bytesPerSector);
-  uint8_t* e = dir.data();
+  // An unnamed volume has no label entry: a label of blanks is not a valid
+  // name, and readers would remove it.
+  if (m_label[0] != '\0') BuildLabelEntry(dir.data());
+  return Write(dir.data(), first, sectors);
+}
+
+void CFatFormat::BuildLabelEntry(uint8_t* e) const {
   // The label is copied up to its end, at most 11 characters, and padded
   // with spaces.
   std::memset(e + kDirNameOffset, ' ', kLabelSize);
@@ -348,7 +366,6 @@ bool CFatFormat::WriteRootDirectory() {
   StoreLE16(e + kDirAccessDateOffset, date);
   StoreLE16(e + kDirWriteTimeOffset, time);
   StoreLE16(e + kDirWriteDateOffset, date);
-  return Write(dir.data(), first, sectors);
 }
 
 bool CFatFormat::WriteImageSector(const uint8_t* image, uint64_t sector) {

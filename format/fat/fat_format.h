@@ -49,12 +49,16 @@ class CFatFormat {
 
  private:
   int32_t FormatUnguarded();
-  bool ComputeFatLayout();
+  // 0, or -8/-9 for a cluster count outside the FAT type, or -14.
+  int32_t ComputeFatLayout();
+  int32_t CheckClusterCount(const fat::FatLayoutPlan& plan) const;
   bool ReadTestFatArea();
   bool PrepareFatTable(uint8_t* fat, uint64_t fatBufferBytes);
   bool WriteBootRegion();
   bool WriteFatCopies(const uint8_t* fat, uint64_t fatBufferBytes);
   bool WriteRootDirectory();
+  // The volume-label entry at the start of the root directory buffer e.
+  void BuildLabelEntry(uint8_t* e) const;
   void SetBootSectorFields(uint32_t heads, uint32_t hiddenSectors, uint32_t serial);
   // Writes one 512-byte image as a whole sector (zeros after the image).
   bool WriteImageSector(const uint8_t* image, uint64_t sector);

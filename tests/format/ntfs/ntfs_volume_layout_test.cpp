@@ -1,0 +1,142 @@
+// Layout figures of the NTFS formatter: where each metadata file goes for
+// the edge cases that matter (1 GiB with 4 KiB and 512-byte clusters,
+// 4096-byte sectors, log size thresholds, volumes too small).
+#include "format/ntfs/ntfs_volume_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "format/error_table.h"
+
+namespace zt::ntfs {
+namespace {
+
+constexpr uint64_t kOneGiBSectors = 2097152;
+
+TEST(NtfsVolumeLayout, OneGiBWithFourKiBClusters) {
+  NtfsVolumeLayout l;
+  ASSERT_EQ(l.Compute({512, 8, kOneGiBSectors}), 0);
+  EXPECT_EQ(l.totalSectors, 2097151u);
+  EXPECT_EQ(l.totalClusters, 262143u);
+  EXPECT_EQ(l.bootClusters, 2u);
+  EXPECT_EQ(l.mftClusters, 7u);
+  EXPECT_EQ(l.mftRecords, 28u);
+  EXPECT_EQ(l.mftBitmapSize, 8u);
+  EXPECT_EQ(l.mftBitmapClusters, 1u);
+  EXPECT_EQ(l.mftBitmapLcn, 2u);
+  EXPECT_EQ(l.mftLcn, 3u);
+  EXPECT_EQ(l.volumeBitmapSize, 32768u);
+  EXPECT_EQ(l.volumeBitmapClusters, 8u);
+  EXPECT_EQ(l.logSize, 5365760u);
+  EXPECT_EQ(l.logClusters, 1310u);
+  EXPECT_EQ(l.mftMirrorLcn, 131071u);
+  EXPECT_EQ(l.logLcn, 131072u);
+  EXPECT_EQ(l.rootIndexLcn, 132382u);
+  EXPECT_EQ(l.volumeBitmapLcn, 132383u);
+  EXPECT_EQ(l.attrDefLcn, 132391u);
+  EXPECT_EQ(l.upcaseLcn, 132392u);
+  EXPECT_EQ(l.securityLcn, 132424u);
+  EXPECT_EQ(l.rootSecurityLcn, 132489u);
+  EXPECT_EQ(l.clustersPerMftRecord, -10);
+  EXPECT_EQ(l.clustersPerIndexRecord, 1);
+}
+
+TEST(NtfsVolumeLayout, OneGiBWithOneSectorClusters) {
+  NtfsVolumeLayout l;
+  ASSERT_EQ(l.Compute({512, 1, kOneGiBSectors}), 0);
+  EXPECT_EQ(l.mftClusters, 54u);
+  EXPECT_EQ(l.mftRecords, 27u);
+  EXPECT_EQ(l.bootClusters, 16u);
+  EXPECT_EQ(l.mftBitmapLcn, 16u);
+  EXPECT_EQ(l.mftLcn, 17u);
+  EXPECT_EQ(l.clustersPerMftRecord, 2);
+  EXPECT_EQ(l.clustersPerIndexRecord, 8);
+}
+
+TEST(NtfsVolumeLayout, FourKiBSectorsUseFourKiBRecords) {
+  NtfsVolumeLayout l;
+  ASSERT_EQ(l.Compute({4096, 1, kOneGiBSectors / 8}), 0);
+  EXPECT_EQ(l.mftRecordSize, 4096u);
+  EXPECT_EQ(l.clustersPerMftRecord, 1);
+  EXPECT_EQ(l.clustersPerIndexRecord, 1);
+  NtfsVolumeLayout big;
+  ASSERT_EQ(big.Compute({4096, 16, kOneGiBSectors / 8}), 0);
+  EXPECT_EQ(big.clustersPerMftRecord, -12);
+  EXPECT_EQ(big.clustersPerIndexRecord, -12);
+}
+
+TEST(NtfsVolumeLayout, LogSizeThresholds) {
+  struct Case {
+    uint64_t totalSectors;
+    uint64_t logSize;
+  } cases[] = {
+      {4096, 262144},          {4097, 524288},         {8192, 524288},
+      {8193, 2097152},         {409600, 2097152},      {409601, 2097152},
+      {25165824, 64421888},    {25165825, 67108864},   {2097151, 5365760},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NtfsVolumeLayout::LogSize(c.totalSectors, 512, 4096), c.logSize) << c.totalSectors;
+}
+
+TEST(NtfsVolumeLayout, VolumeBitmapMarksExactlyTheMetadata) {
+  NtfsVolumeLayout l;
+  ASSERT_EQ(l.Compute({512, 8, kOneGiBSectors}), 0);
+  const ClusterBitmap& b = l.volumeBitmap;
+  EXPECT_TRUE(b.Test(0));
+  EXPECT_TRUE(b.Test(9));    // last cluster of $MFT
+  EXPECT_FALSE(b.Test(10));  // first free cluster
+  EXPECT_FALSE(b.Test(131070));
+  EXPECT_TRUE(b.Test(131071));  // $MFTMirr
+  EXPECT_TRUE(b.Test(132489));  // root security descriptor
+  EXPECT_FALSE(b.Test(132490));
+  EXPECT_FALSE(b.Test(262142));  // last cluster of the volume
+  EXPECT_TRUE(b.Test(262143));   // padding past the volume
+  EXPECT_TRUE(b.Test(static_cast<int64_t>(b.LastBit())));
+  // MFT bitmap: records 0-15 and 24-26 in use.
+  EXPECT_TRUE(l.mftBitmap.Test(15));
+  EXPECT_FALSE(l.mftBitmap.Test(16));
+  EXPECT_FALSE(l.mftBitmap.Test(23));
+  EXPECT_TRUE(l.mftBitmap.Test(24));
+  EXPECT_TRUE(l.mftBitmap.Test(26));
+  EXPECT_FALSE(l.mftBitmap.Test(27));
+}
+
+TEST(NtfsVolumeLayout, RejectsBadParameters) {
+  struct Case {
+    int32_t bytesPerSector;
+    int32_t sectorsPerCluster;
+    uint64_t sectors;
+  } cases[] = {{512, 0, kOneGiBSectors},  {512, 3, kOneGiBSectors}, {512, 256, kOneGiBSectors},
+               {512, -8, kOneGiBSectors}, {0, 8, kOneGiBSectors},   {512, 8, 0}};
+  for (const Case& c : cases) {
+    NtfsVolumeLayout l;
+    EXPECT_EQ(l.Compute({c.bytesPerSector, c.sectorsPerCluster, c.sectors}), kErrInvalidParams)
+        << c.bytesPerSector << " " << c.sectorsPerCluster << " " << c.sectors;
+  }
+}
+
+TEST(NtfsVolumeLayout, TooSmallVolumesAreRefused) {
+  for (uint64_t sectors : {2ull, 64ull, 1000ull}) {
+    NtfsVolumeLayout l;
+    EXPECT_EQ(l.Compute({512, 8, sectors}), kErrNotEnoughFreeSpace) << sectors;
+  }
+  NtfsVolumeLayout l;
+  EXPECT_EQ(l.Compute({512, 128, 2048}), kErrNotEnoughFreeSpace);
+}
+
+// On a tiny volume with 64 KiB clusters only a low start point fits the
+// second group; it must not land on $Boot or the MFT.
+TEST(NtfsVolumeLayout, SecondGroupNeverOverlapsTheFirst) {
+  for (uint64_t kib = 1100; kib <= 2200; kib += 64) {
+    NtfsVolumeLayout l;
+    if (l.Compute({512, 128, kib * 2}) != 0) continue;
+    EXPECT_GE(l.mftMirrorLcn, l.mftLcn + l.mftClusters) << kib << " KiB";
+    EXPECT_LT(l.secondGroupEnd, l.totalClusters + 1) << kib << " KiB";
+  }
+  NtfsVolumeLayout l;
+  ASSERT_EQ(l.Compute({512, 128, 2560}), 0);
+  EXPECT_EQ(l.mftLcn, 2u);
+  EXPECT_GE(l.mftMirrorLcn, 3u);
+}
+
+}  // namespace
+}  // namespace zt::ntfs
