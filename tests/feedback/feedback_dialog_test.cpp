@@ -103,6 +103,10 @@ class FeedbackDialogTest : public ::testing::Test {
     m_env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (m_dir / "no-bus").string();
     m_env["NO_AT_BRIDGE"] = "1";
     m_env["GSETTINGS_BACKEND"] = "memory";
+    // A sanitizer build of the program reports the toolkit's own leaks at
+    // exit; the project's suppressions apply when the caller gave none.
+    if (m_env.find("LSAN_OPTIONS") == m_env.end())
+      m_env["LSAN_OPTIONS"] = std::string("suppressions=") + ZT_SOURCE_DIR + "/tests/lsan.supp";
 
     // A server of its own keeps this test's keys away from any other window.
     if (HaveProgram("Xvfb")) {
