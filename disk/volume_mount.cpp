@@ -123,12 +123,10 @@ std::string ImagePartitionNode(int32_t diskNumber, const DriveSpec& drive, int32
   if (!disk) return "";
   std::vector<PartitionLayoutRecord> records;
   if (disk->ListPartitions(records) != 0) return "";
-  const PartitionLayoutRecord* record = nullptr;
-  for (const PartitionLayoutRecord& r : records) {
-    if (r.partitionNumber == number) record = &r;
-  }
+  bool known = false;
+  for (const PartitionLayoutRecord& r : records) known = known || r.partitionNumber == number;
   // Number 0 is the whole medium of a removable disk without a table.
-  if (!record && number != 0) return "";
+  if (!known && number != 0) return "";
   auto& loops = PendingLoops();
   std::unique_ptr<LoopAttachment>& loop = loops[drive.path];
   if (!loop) {
@@ -140,14 +138,11 @@ std::string ImagePartitionNode(int32_t diskNumber, const DriveSpec& drive, int32
     }
   }
   if (number == 0) return records.empty() ? loop->DevicePath() : "";
-  const uint64_t bps = static_cast<uint64_t>(disk->GetBytesPerSector());
-  std::string node;
-  if (int32_t rc =
-          loop->AddPartition(number, record->startSector * bps, record->sectorCount * bps, &node)) {
+  if (int32_t rc = loop->SyncPartitions(records, disk->GetBytesPerSector())) {
     g_lastError = rc;
     return "";
   }
-  return node;
+  return loop->PartitionNode(number);
 }
 
 bool IsBlockDevice(const std::string& path) {

@@ -1,7 +1,6 @@
 #include "disk/volume_mount_loop.h"
 
 #include <fcntl.h>
-#include <linux/blkpg.h>
 #include <linux/loop.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include <fstream>
 
 #include "base/diagnostics.h"
+#include "disk/kernel_partition_sync.h"
 #include "disk/volume_mount_wait.h"
 
 namespace zt {
@@ -144,35 +144,20 @@ int32_t LoopAttachment::Attach(const std::string& imagePath, int32_t sectorSize)
   return rc;
 }
 
-int32_t LoopAttachment::AddPartition(int32_t number, uint64_t startByte, uint64_t lengthBytes,
-                                     std::string* nodePath) {
-  if (fd_ < 0 || number < 1) return EINVAL;
+int32_t LoopAttachment::SyncPartitions(const std::vector<PartitionLayoutRecord>& records,
+                                       int32_t bytesPerSector) {
+  if (fd_ < 0) return EBADF;
+  std::vector<std::string> problems;
+  // One try per node: the caller's lookup loop does the waiting.
+  const uint32_t rc =
+      SyncKernelPartitions(fd_, KernelSpecsFromLayout(records, bytesPerSector), &problems, 1);
+  for (const std::string& p : problems) Diag("%s: %s", devicePath_.c_str(), p.c_str());
+  return static_cast<int32_t>(rc);
+}
+
+std::string LoopAttachment::PartitionNode(int32_t number) const {
   const std::string base = devicePath_.substr(devicePath_.rfind('/') + 1);
-  const std::string name = base + "p" + std::to_string(number);
-  const std::string sys = "/sys/block/" + base + "/" + name;
-  if (access(sys.c_str(), F_OK) != 0) {
-    blkpg_partition part;
-    memset(&part, 0, sizeof part);
-    part.start = static_cast<long long>(startByte);
-    part.length = static_cast<long long>(lengthBytes);
-    part.pno = number;
-    blkpg_ioctl_arg arg;
-    memset(&arg, 0, sizeof arg);
-    arg.op = BLKPG_ADD_PARTITION;
-    arg.datalen = sizeof part;
-    arg.data = &part;
-    if (ioctl(fd_, BLKPG, &arg) != 0 && errno != EBUSY) return errno;
-  } else {
-    // A partition the kernel already knows must be the one we mean.
-    const std::string start = ReadLine(sys + "/start");
-    const std::string size = ReadLine(sys + "/size");
-    if (strtoull(start.c_str(), nullptr, 10) * 512 != startByte ||
-        strtoull(size.c_str(), nullptr, 10) * 512 != lengthBytes) {
-      return EEXIST;
-    }
-  }
-  *nodePath = "/dev/" + name;
-  return 0;
+  return "/dev/" + PartitionNodeName(base, number);
 }
 
 }  // namespace zt

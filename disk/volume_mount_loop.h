@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "partition/partition_layout_record.h"
 
 namespace zt {
 
@@ -27,10 +30,12 @@ class LoopAttachment {
   // /dev/loopN, empty before Attach.
   const std::string& DevicePath() const { return devicePath_; }
 
-  // The node of partition number (/dev/loopNpP), after telling the kernel
-  // about it when it does not know it yet. 0 or errno.
-  int32_t AddPartition(int32_t number, uint64_t startByte, uint64_t lengthBytes,
-                       std::string* nodePath);
+  // Tells the kernel the partitions of the image's table (records as the
+  // disk item lists them). 0 or the errno of the first failed step.
+  int32_t SyncPartitions(const std::vector<PartitionLayoutRecord>& records, int32_t bytesPerSector);
+
+  // The node of partition number: /dev/loopNpP.
+  std::string PartitionNode(int32_t number) const;
 
   // Ends this object's use of the device (the kernel detaches it when
   // nothing else holds it).

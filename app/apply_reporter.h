@@ -1,0 +1,38 @@
+// How the apply sequences talk to their front end: a modal error message,
+// a rescan of the disks, and optional progress while a format runs.
+//
+// The graphical program implements it with its message box and ReloadDisks,
+// the command line with stderr. Every call returns only when the front end is
+// done with it (a message box has been closed), so the sequence keeps its
+// order.
+#pragma once
+
+#include <string>
+
+#include "format/format_progress.h"
+
+namespace zt {
+
+class IApplyReporter {
+ public:
+  virtual ~IApplyReporter() = default;
+
+  // An error message box: caption (empty for the default "Error Message")
+  // and the text, 300 x 150 pixels.
+  virtual void ShowError(const std::string& caption, const std::string& text) = 0;
+
+  // DiskManager Refresh and refill of every view. Pointers into the old disk
+  // model, the operation record's item among them, are dead afterwards.
+  virtual void ReloadDisks() = 0;
+
+  // Progress of the format about to run; empty when nobody listens.
+  virtual FormatProgress FormatProgressCallback() { return {}; }
+
+  // A fixed wait of the sequence (the settle time after a create).
+  virtual void Wait(int milliseconds);
+};
+
+// The caption used when an error box is shown without one.
+inline constexpr const char* kDefaultErrorCaption = "Error Message";
+
+}  // namespace zt

@@ -1,0 +1,74 @@
+#include "app/disk_autoplay.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/diagnostics.h"
+#include "disk/private_profile.h"
+
+namespace zt {
+
+namespace {
+constexpr const char* kSection = "AutoplayHandlers";
+constexpr const char* kValue = "DisableAutoplay";
+}  // namespace
+
+std::string SettingsFilePath() {
+  const char* config = getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (config && config[0] == '/') {
+    base = config;
+  } else {
+    const char* home = getenv("HOME");
+    base = std::string(home ? home : "") + "/.config";
+  }
+  return base + "/diskformatter/settings.ini";
+}
+
+DiskAutoPlay::DiskAutoPlay() { OpenKey(); }
+
+DiskAutoPlay::~DiskAutoPlay() {
+  if (!m_bKeep) {
+    if (m_nState == 1)
+      Enable(false);
+    else if (m_nState == 2)
+      Disable(false);
+  }
+  m_hKey.clear();
+}
+
+bool DiskAutoPlay::OpenKey() {
+  const std::string path = SettingsFilePath();
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  int fd = ec ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    Diag("DiskAutoPlay::OpenKey failed, Last Error Code %d (%s, %d)", ec ? ec.value() : errno,
+         __FILE__, __LINE__);
+    return false;
+  }
+  close(fd);
+  m_hKey = path;
+  return true;
+}
+
+bool DiskAutoPlay::Write(const char* value, const char* what, int32_t state, bool keep) {
+  if (m_hKey.empty()) return false;
+  if (int32_t rc = WritePrivateProfileString(m_hKey, kSection, kValue, value)) {
+    Diag("DiskAutoPlay::%s failed, Last Error Code %d (%s, %d)", what, rc, __FILE__, __LINE__);
+    return false;
+  }
+  m_nState = state;
+  m_bKeep = keep;
+  return true;
+}
+
+bool DiskAutoPlay::Disable(bool keep) { return Write("1", "Disable", 1, keep); }
+
+bool DiskAutoPlay::Enable(bool keep) { return Write("0", "Enable", 2, keep); }
+
+}  // namespace zt

@@ -1,0 +1,176 @@
+#include "app/operation_apply.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/diagnostics.h"
+#include "disk/boot_config.h"
+#include "disk/disk_entry_interface.h"
+#include "disk/disk_manager.h"
+#include "disk/disk_manager_item_interface.h"
+#include "disk/disk_type.h"
+#include "disk/mount_point_list.h"
+#include "disk/volume_control.h"
+#include "disk/volume_mount.h"
+#include "format/error_table.h"
+#include "format/format_interface.h"
+#include "partition/partition_entry_interface.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+
+namespace zt {
+
+namespace {
+
+void ReportCode(IApplyReporter& reporter, const char* caption, int32_t code) {
+  reporter.ShowError(caption, GetErrorMessage(code));
+}
+
+int32_t BytesPerSectorOf(IPartitionManagerItemInterface* item) {
+  const int32_t bps = item->GetBytesPerSector();
+  return bps == 0 ? 512 : bps;
+}
+
+}  // namespace
+
+bool CanCreateInGap(IPartitionManagerItemInterface* gap) {
+  if (!gap || !gap->GetPartitionManager()) return false;
+  IPartitionMangerInterface* manager = gap->GetPartitionManager();
+  return manager->CanCreatePrimary() || manager->CanCreateLogical(gap->GetStartSector());
+}
+
+int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
+  IPartitionManagerItemInterface* item = record.m_pPartitionItem;
+  if (!item || !item->GetPartitionManager()) return kApplyNothingDone;
+  const int32_t bps = BytesPerSectorOf(item);
+  const uint64_t start = item->GetStartSector();
+  IPartitionMangerInterface* manager = item->GetPartitionManager();
+  const int32_t partitionNumber = manager->GetPartitionNumber(start);
+  const int32_t diskNumber = manager->GetDiskNumber();
+
+  char volumePath[128] = {};
+  MountPointList::Instance().FindVolumePath(
+      static_cast<uint32_t>(diskNumber), static_cast<int64_t>(start * static_cast<uint64_t>(bps)),
+      volumePath);
+  volumePath[127] = '\0';
+  if (volumePath[0] == '\0') return kApplyNothingDone;
+  std::string devicePath(volumePath);
+  devicePath.pop_back();
+
+  VolumeHandle handle = OpenAndLockVolume(devicePath.c_str());
+  if (!handle.IsValid()) {
+    ReportCode(reporter, kFormatCaption, kErrLockVolume);
+    reporter.ReloadDisks();
+    return kErrLockVolume;
+  }
+  const char letter = item->GetDriveLetter();
+  if (DismountVolume(handle) != 0) {
+    ReportCode(reporter, kFormatCaption, kErrDismountVolume);
+    ReleaseVolume(handle);
+    reporter.ReloadDisks();
+    return kErrDismountVolume;
+  }
+
+  int32_t result;
+  {
+    CFormat format;
+    format.SetProgressCallback(reporter.FormatProgressCallback());
+    result = format.Format(item, record.m_strFileSystem.c_str(), record.m_strLabel.c_str(),
+                           record.m_nClusterBytes / bps);
+  }
+  if (result != 0) ReportCode(reporter, kFormatCaption, kErrFormatVolume);
+  ReleaseVolume(handle);
+
+  if (result == 0 && letter != '*') {
+    if (!MountPartition(letter, diskNumber, partitionNumber)) {
+      SetVolumeMountPoint(letter, volumePath);  // a last try; its result is not used
+    }
+  }
+  reporter.ReloadDisks();
+  return result == 0 ? 0 : kErrFormatVolume;
+}
+
+int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
+  Diag("m_fileSystemType = %d", record.m_fileSystemType);
+  Diag("startSector = %llu", static_cast<unsigned long long>(record.startSector));
+  Diag("m_n64SectorCount = %llu", static_cast<unsigned long long>(record.m_n64SectorCount));
+  if (record.m_bPrimary) Diag("true");
+  Diag("letter %c", record.m_cDriveLetter ? record.m_cDriveLetter : ' ');
+
+  IPartitionManagerItemInterface* item = record.m_pPartitionItem;
+  IPartitionMangerInterface* manager = item ? item->GetPartitionManager() : nullptr;
+  IDiskManagerItemInterface* disk =
+      manager ? DiskManager::Instance().FindDiskItem(manager->GetDiskNumber()) : nullptr;
+  if (!disk || !disk->GetDiskEntry()) {
+    // A record without a gap of a listed disk: nothing can be created.
+    ReportCode(reporter, kCreateCaption, kErrInvalidParams);
+    return kErrInvalidParams;
+  }
+  if (disk->GetDiskEntry()->GetDiskType() == kDiskTypeRemovableMedia &&
+      manager->GetItemCount() > 0) {
+    ReportCode(reporter, kCreateCaption, kErrRemovableOnePartition);
+    return kErrRemovableOnePartition;
+  }
+  const int32_t bps = BytesPerSectorOf(item);
+  std::unique_ptr<IPartitionManagerItemInterface> newItem(manager->AddPendingPartition(
+      record.m_fileSystemType, record.startSector, record.m_n64SectorCount, record.m_bPrimary,
+      record.m_cDriveLetter));
+  if (!newItem) {
+    ReportCode(reporter, kCreateCaption, kErrInvalidParams);
+    reporter.ReloadDisks();
+    return kErrInvalidParams;
+  }
+
+  int32_t formatResult;
+  {
+    CFormat format;
+    format.SetProgressCallback(reporter.FormatProgressCallback());
+    formatResult = format.Format(newItem.get(), record.m_strFileSystem.c_str(),
+                                 record.m_strLabel.c_str(), record.m_nClusterBytes / bps);
+  }
+  if (formatResult != 0) {
+    // The table is left as it was: what the formatter left lies in free
+    // space, which no entry describes.
+    ReportCode(reporter, kCreateCaption, kErrFormatVolume);
+    newItem.reset();
+    reporter.ReloadDisks();
+    return kErrFormatVolume;
+  }
+
+  int32_t result = 0;
+  const int32_t code =
+      manager->CreatePartition(record.m_fileSystemType, record.startSector, record.m_n64SectorCount,
+                               record.m_bPrimary, record.m_cDriveLetter);
+  if (code != 0) {
+    ReportCode(reporter, kCreateCaption, code);
+    result = code < 0 ? code : kErrInvalidParams;
+  }
+
+  uint64_t dataStart = record.startSector;
+  if (!newItem->IsPrimary() && newItem->GetPartitionEntry()) {
+    dataStart += newItem->GetPartitionEntry()->GetHiddenSectors();
+  }
+  IPartitionMangerInterface* newManager = newItem->GetPartitionManager();
+  const int32_t partitionNumber = newManager ? newManager->GetPartitionNumber(dataStart) : -1;
+  const int32_t diskNumber = newManager ? newManager->GetDiskNumber() : -1;
+  // '*' asks for no letter at all, so there is nothing to assign or report.
+  if (partitionNumber >= 0 && diskNumber >= 0 && record.m_cDriveLetter != '*') {
+    if (!MountPartition(record.m_cDriveLetter, diskNumber, partitionNumber)) {
+      ReportCode(reporter, kCreateCaption, kErrMountVolume);
+      if (result == 0) result = kErrMountVolume;
+    }
+  }
+
+  if (!IsVistaOrLater() && MountPointList::Instance().HasVolumeAfter(
+                               static_cast<uint32_t>(diskNumber),
+                               static_cast<int64_t>(dataStart * static_cast<uint64_t>(bps)))) {
+    UpdateBootIni();
+  }
+  newItem.reset();
+  reporter.Wait(2000);
+  reporter.ReloadDisks();
+  return result;
+}
+
+}  // namespace zt

@@ -1,0 +1,83 @@
+// What the create/format dialog offers and how it turns its numbers into a
+// partition: the lists (file systems, cluster sizes, partition types, drive
+// letters), the label and number filters, the size slider of a gap in
+// megabytes, the size limits of each file system, and the placement of the
+// new partition in the gap.
+//
+// Both front ends use these, so a partition made from the command line is
+// placed and limited exactly as one made in the dialog. Megabytes are MiB
+// (1,048,576 bytes); sector products are computed in 64 bits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zt {
+
+class IPartitionMangerInterface;
+
+inline constexpr uint64_t kMiB = 1048576;
+
+// "FAT32" when sectors >= 68,544, then "NTFS" when sectors >= 16,065.
+std::vector<std::string> FileSystemChoices(uint64_t sectors);
+// What the dialog lists: the rule above for 68,545 sectors ("FAT32", "NTFS").
+std::vector<std::string> DialogFileSystemChoices();
+
+// "Default", "512Bytes", "1K" ... "64K".
+std::vector<std::string> ClusterSizeChoices();
+
+// "Logic" when a logical partition can be made at gapStart, then "Primary"
+// when a primary one can. *selected: the preselected index ("Logic" when
+// both are offered), -1 for an empty list.
+std::vector<std::string> PartitionTypeChoices(IPartitionMangerInterface& manager, uint64_t gapStart,
+                                              int32_t* selected);
+
+// The free letters as "X:", in ListFreeDriveLetters order.
+std::vector<std::string> DriveLetterChoices();
+
+// The label cut before its first \ / : * ? " < > | character.
+std::string FilterLabel(const std::string& text);
+// A number field cut before its first character that is not a digit.
+std::string FilterDigits(const std::string& text);
+
+// 3, 4 or 5 for "FAT16", "FAT32", "NTFS"; previous for any other name.
+int32_t FileSystemTypeFromName(const std::string& name, int32_t previous);
+
+// The slider of a gap: 0 .. maximum, both thumbs at the ends. A gap of 1 MiB
+// or less would count in kilobytes; inMegabytes is false then and the
+// numbers must not be used to place a partition.
+struct GapSlider {
+  bool inMegabytes = false;
+  uint32_t minimum = 0;
+  uint32_t maximum = 0;
+  uint32_t left = 0;
+  uint32_t right = 0;
+};
+GapSlider SliderForGap(uint64_t gapBytes);
+
+// The smallest and largest partition of a file system, in whole MiB:
+// FAT32 (clusterBytes / bps) x 65,535 to 0xFFFFFF7F sectors, NTFS 16,065 to
+// 0xFFFFFFFF sectors.
+struct SizeLimits {
+  uint32_t minMB = 0;
+  uint32_t maxMB = 0;
+};
+SizeLimits SizeLimitsFor(int32_t fileSystemType, uint32_t clusterBytes, int32_t bytesPerSector);
+// With the cluster size of clusterName for a partition as large as the gap.
+SizeLimits SizeLimitsForGap(int32_t fileSystemType, const std::string& clusterName,
+                            int32_t bytesPerSector, uint64_t gapSectors);
+
+// The slider after the size limits: the maximum lowered to maxMB, never
+// raised; the minimum gap between the thumbs is minMB.
+uint32_t LimitedMaximum(const GapSlider& slider, const SizeLimits& limits);
+
+// Start sector and sector count of a partition leftMB into the gap and
+// sizeMB long.
+struct Placement {
+  uint64_t startSector = 0;
+  uint64_t sectorCount = 0;
+};
+Placement PlaceInGap(uint64_t gapStart, int32_t bytesPerSector, uint32_t leftMB, uint32_t sizeMB);
+
+}  // namespace zt

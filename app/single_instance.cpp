@@ -1,0 +1,42 @@
+#include "app/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "base/diagnostics.h"
+
+namespace zt {
+
+namespace {
+// Kept open for the life of the process: closing it would end the lock.
+int g_lockFd = -1;
+}  // namespace
+
+std::string InstanceLockPath() {
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  std::string dir = runtime && runtime[0] == '/' ? runtime : "/run/lock";
+  return dir + "/" + kInstanceMutexName + ".lock";
+}
+
+bool IsAlreadyRunning() {
+  if (g_lockFd >= 0) return false;
+  const std::string path = InstanceLockPath();
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    Diag("instance lock %s cannot be opened (%d); running anyway", path.c_str(), errno);
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+  }
+  g_lockFd = fd;
+  return false;
+}
+
+}  // namespace zt

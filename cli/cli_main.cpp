@@ -1,0 +1,125 @@
+// Entry of diskformatter-cli: global options, then one subcommand of the
+// command table. Commands that change disks run through the program's
+// start-up order, so AutoPlay is off while they run and a second copy stops
+// with "Zelvaran Tessaly is running!".
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/program_startup.h"
+#include "base/diagnostics.h"
+#include "cli/cli_host.h"
+#include "cli/command_table.h"
+#include "disk/disk_source.h"
+
+namespace zt {
+
+namespace {
+
+void PrintMainHelp(FILE* out) {
+  fprintf(out,
+          "usage: diskformatter-cli [--disk SPEC]... [--verbose] COMMAND [OPTIONS]\n"
+          "\n"
+          "Commands:\n");
+  for (const CliCommand& c : CliCommands()) fprintf(out, "  %-8s %s\n", c.name, c.summary);
+  fprintf(out,
+          "\n"
+          "Global options:\n"
+          "  --disk SPEC   work on this drive (repeatable): an image file or a block\n"
+          "                device, with optional flags: PATH,sector=4096,removable.\n"
+          "                Without --disk: DISKFORMATTER_DISKS, else the machine's disks.\n"
+          "  --verbose     diagnostic lines on stderr\n"
+          "  --help        this text; COMMAND --help explains a command\n"
+          "\n"
+          "Exit codes: 0 done, 1 the operation failed, 2 usage error.\n");
+}
+
+// Runs a disk-changing command as the single instance of the program.
+class CliProgramHost : public IProgramHost {
+ public:
+  CliProgramHost(const CliCommand& command, std::vector<std::string> args)
+      : command_(command), args_(std::move(args)) {}
+  void ShowAlreadyRunning(const char* text) override { PrintMessage("", text); }
+  bool CreateMainWindow() override { return true; }
+  void RunMessageLoop() override { exitCode_ = command_.run(args_); }
+  int ExitCode() const { return exitCode_; }
+
+ private:
+  const CliCommand& command_;
+  std::vector<std::string> args_;
+  int exitCode_ = kExitOk;
+};
+
+}  // namespace
+
+int CliMain(int argc, char** argv) {
+  std::vector<DriveSpec> drives;
+  bool haveDisks = false;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string spec;
+    if (a == "--disk") {
+      if (i + 1 >= argc) {
+        fprintf(stderr, "diskformatter-cli: option --disk needs a value\n");
+        return kExitUsage;
+      }
+      spec = argv[++i];
+    } else if (a.rfind("--disk=", 0) == 0) {
+      spec = a.substr(7);
+    } else if (a == "--verbose") {
+      SetDiagnosticsEnabled(true);
+      continue;
+    } else if (a == "--help" || a == "-h") {
+      PrintMainHelp(stdout);
+      return kExitOk;
+    } else if (a.rfind("-", 0) == 0) {
+      fprintf(stderr, "diskformatter-cli: unknown option %s\n", a.c_str());
+      PrintMainHelp(stderr);
+      return kExitUsage;
+    } else {
+      break;
+    }
+    DriveSpec drive;
+    std::string error;
+    if (!DiskSource::ParseSpec(spec, &drive, &error)) {
+      fprintf(stderr, "diskformatter-cli: --disk %s: %s\n", spec.c_str(), error.c_str());
+      return kExitUsage;
+    }
+    drives.push_back(drive);
+    haveDisks = true;
+  }
+  if (i >= argc) {
+    PrintMainHelp(stderr);
+    return kExitUsage;
+  }
+  const std::string name = argv[i];
+  const CliCommand* command = nullptr;
+  for (const CliCommand& c : CliCommands()) {
+    if (name == c.name) command = &c;
+  }
+  if (!command) {
+    fprintf(stderr, "diskformatter-cli: unknown command %s\n", name.c_str());
+    PrintMainHelp(stderr);
+    return kExitUsage;
+  }
+  std::vector<std::string> args(argv + i + 1, argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      fputs(command->help, stdout);
+      return kExitOk;
+    }
+  }
+  if (haveDisks) DiskSource::Instance().SetDrives(drives);
+  if (!command->changesDisks) return command->run(args);
+  CliProgramHost host(*command, args);
+  RunProgram(host);
+  return host.ExitCode();
+}
+
+}  // namespace zt
+
+int main(int argc, char** argv) { return zt::CliMain(argc, argv); }

@@ -1,0 +1,153 @@
+// create D:I: the create dialog's placement, size limits and lists from the
+// options, then the request handling and ApplyCreate of the application
+// core. A value the dialog would not let the user pick is a usage error.
+#include <cstdio>
+
+#include "app/operation_apply.h"
+#include "app/operation_messages.h"
+#include "app/partition_choices.h"
+#include "cli/cli_args.h"
+#include "cli/cli_host.h"
+#include "cli/command_table.h"
+#include "cli/listed_item.h"
+#include "format/cluster_size.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+
+namespace zt {
+
+namespace {
+
+struct CreateOptions {
+  uint32_t sizeMB = 0;
+  uint32_t frontMB = 0;
+  std::string type;    // "primary" or "logical"
+  std::string letter;  // empty: the first free one
+  std::string fs;
+  std::string label = "New Volume";
+  std::string cluster = "Default";
+};
+
+// Fills the record as the confirmed create dialog does; 2 after a usage
+// error, 1 when the record holds the operation.
+int32_t FillCreateRecord(const CreateOptions& o, IPartitionManagerItemInterface* gap,
+                         OperationRecord& record) {
+  IPartitionMangerInterface* manager = gap->GetPartitionManager();
+  const int32_t bps = gap->GetBytesPerSector();
+
+  int32_t selected = -1;
+  const std::vector<std::string> types =
+      PartitionTypeChoices(*manager, gap->GetStartSector(), &selected);
+  const std::string wanted = o.type == "primary" ? "Primary" : "Logic";
+  if (MatchChoice(wanted, types).empty()) {
+    UsageError("create", "a " + o.type + " partition cannot be created in this gap");
+    return 2;
+  }
+
+  const std::vector<std::string> letters = DriveLetterChoices();
+  char letter = 0;
+  if (o.letter == "none") {
+    letter = '*';
+  } else if (o.letter.empty()) {
+    letter = letters.empty() ? 0 : letters.front()[0];
+  } else {
+    const std::string choice =
+        MatchChoice(o.letter.size() == 1 ? o.letter + ":" : o.letter, letters);
+    if (choice.empty()) {
+      UsageError("create", "drive letter " + o.letter + " is not free");
+      return 2;
+    }
+    letter = choice[0];
+  }
+
+  const GapSlider slider = SliderForGap(gap->GetTotalBytes());
+  if (!slider.inMegabytes) {
+    UsageError("create", "the gap is too small");
+    return 2;
+  }
+  const int32_t fsType = FileSystemTypeFromName(o.fs, record.GetPendingFileSystemType());
+  const SizeLimits limits = SizeLimitsForGap(fsType, o.cluster, bps, gap->GetSectorCount());
+  const uint32_t maximum = LimitedMaximum(slider, limits);
+  if (limits.minMB > maximum) {
+    UsageError("create", "the gap holds at most " + std::to_string(maximum) + " MB; " + o.fs +
+                             " with this cluster size needs " + std::to_string(limits.minMB) +
+                             " MB");
+    return 2;
+  }
+  if (o.sizeMB < limits.minMB || o.sizeMB > maximum ||
+      static_cast<uint64_t>(o.frontMB) + o.sizeMB > maximum) {
+    UsageError("create", "--size-mb must lie between " + std::to_string(limits.minMB) + " and " +
+                             std::to_string(maximum) + " minus --front-mb (gap of " +
+                             std::to_string(slider.maximum) + " MB)");
+    return 2;
+  }
+
+  const Placement place = PlaceInGap(gap->GetStartSector(), bps, o.frontMB, o.sizeMB);
+  record.SetStartSector(place.startSector);
+  record.SetSectorCount(place.sectorCount);
+  record.SetPrimary(wanted == "Primary" ? 1 : 0);
+  record.SetDriveLetter(letter);
+  record.SetLabel(FilterLabel(o.label));
+  record.SetFileSystemName(o.fs);
+  record.SetFileSystemType(fsType);
+  record.SetClusterBytes(static_cast<int32_t>(ClusterSizeFromName(
+      o.cluster.c_str(), record.GetPendingFileSystemType(), bps, place.sectorCount)));
+  record.SetPartitionItem(gap);
+  return 1;
+}
+
+}  // namespace
+
+int RunCreateCommand(const std::vector<std::string>& args) {
+  ParsedArgs parsed;
+  std::string error;
+  if (!ParseCommandArgs(
+          args, {"--size-mb", "--front-mb", "--type", "--letter", "--fs", "--label", "--cluster"},
+          {}, &parsed, &error)) {
+    return UsageError("create", error);
+  }
+  if (parsed.positional.size() != 1) return UsageError("create", "expected one gap D:I");
+  int32_t diskNumber = 0;
+  uint32_t index = 0;
+  if (!ParseItemRef(parsed.positional[0], &diskNumber, &index)) {
+    return UsageError("create", "bad item reference " + parsed.positional[0] + " (want D:I)");
+  }
+  CreateOptions o;
+  if (!parsed.values.count("--size-mb") || !ParseUnsigned(parsed.values["--size-mb"], &o.sizeMB)) {
+    return UsageError("create", "--size-mb N (whole MB) is required");
+  }
+  if (parsed.values.count("--front-mb") &&
+      !ParseUnsigned(parsed.values["--front-mb"], &o.frontMB)) {
+    return UsageError("create", "--front-mb takes whole MB");
+  }
+  o.type = parsed.values.count("--type") ? parsed.values["--type"] : "";
+  if (o.type != "primary" && o.type != "logical") {
+    return UsageError("create", "--type primary|logical is required");
+  }
+  if (parsed.values.count("--letter")) {
+    o.letter = parsed.values["--letter"];
+    if (o.letter.empty()) return UsageError("create", "--letter takes a letter or none");
+  }
+  o.fs = MatchChoice(parsed.values.count("--fs") ? parsed.values["--fs"] : "",
+                     DialogFileSystemChoices());
+  if (o.fs.empty()) return UsageError("create", "--fs FAT32|NTFS is required");
+  if (parsed.values.count("--label")) o.label = parsed.values["--label"];
+  if (parsed.values.count("--cluster")) {
+    o.cluster = MatchChoice(parsed.values["--cluster"], ClusterSizeChoices());
+    if (o.cluster.empty())
+      return UsageError("create", "unknown cluster size " + parsed.values["--cluster"]);
+  }
+
+  IPartitionManagerItemInterface* gap = FindListedItem(diskNumber, index, &error);
+  if (!gap) return UsageError("create", error);
+  if (!gap->IsFree())
+    return UsageError("create", "item " + parsed.positional[0] + " is not unallocated space");
+
+  CliHost host(gap, [&](int32_t, OperationRecord& record) {
+    return FillCreateRecord(o, host.SelectedItem(), record);
+  });
+  const int32_t result = OnOperationRequest(kOperationCreate, host);
+  return ExitCodeOf(result, host.ShowedError());
+}
+
+}  // namespace zt

@@ -1,0 +1,123 @@
+// demo [DIR]: the built-in demo disks, made with the program's own code.
+//
+// disk0.img (320 MiB) gets an NTFS primary partition and a FAT32 logical
+// partition, created and formatted exactly as a create does (pending item,
+// format, table write), and keeps a free gap of about 124 MiB behind them;
+// disk1.img (256 MiB) stays blank; disk2.img (64 MiB) is a blank removable
+// medium. Images are sparse. The --disk arguments go to stdout, one a line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "app/partition_choices.h"
+#include "cli/cli_args.h"
+#include "cli/cli_host.h"
+#include "cli/command_table.h"
+#include "disk/disk_manager.h"
+#include "disk/disk_manager_item_interface.h"
+#include "disk/disk_source.h"
+#include "format/cluster_size.h"
+#include "format/error_table.h"
+#include "format/format_interface.h"
+#include "partition/file_system_type.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+
+namespace zt {
+
+namespace {
+
+bool MakeSparseImage(const std::string& path, uint64_t bytes) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool ok = ftruncate(fd, static_cast<off_t>(bytes)) == 0;
+  close(fd);
+  return ok;
+}
+
+// The first gap of disk 0 of the current disk list, or null.
+IPartitionManagerItemInterface* FirstGap() {
+  IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(0);
+  IPartitionMangerInterface* manager = disk ? disk->GetPartitionManager() : nullptr;
+  for (uint32_t i = 0; manager && i < manager->GetItemCount(); ++i) {
+    IPartitionManagerItemInterface* item = manager->GetItem(i);
+    if (item && item->IsFree()) return item;
+  }
+  return nullptr;
+}
+
+// Creates a partition at the start of the first gap of disk 0: the pending
+// item is formatted first, then the table is written. 0 or a code.
+int32_t CreateInFirstGap(int32_t fsType, const char* fsName, uint32_t sizeMB, int32_t primary,
+                         const char* label) {
+  IPartitionManagerItemInterface* gap = FirstGap();
+  if (!gap) return kErrNotEnoughFreeSpace;
+  IPartitionMangerInterface* manager = gap->GetPartitionManager();
+  const int32_t bps = gap->GetBytesPerSector();
+  const Placement place = PlaceInGap(gap->GetStartSector(), bps, 0, sizeMB);
+  std::unique_ptr<IPartitionManagerItemInterface> pending(
+      manager->AddPendingPartition(fsType, place.startSector, place.sectorCount, primary, '*'));
+  if (!pending) return kErrInvalidParams;
+  const uint32_t clusterBytes =
+      ClusterSizeFromName("Default", fsType, bps, pending->GetSectorCount());
+  CFormat format;
+  int32_t rc =
+      format.Format(pending.get(), fsName, label, static_cast<int32_t>(clusterBytes) / bps);
+  if (rc != 0) return kErrFormatVolume;
+  rc = manager->CreatePartition(fsType, place.startSector, place.sectorCount, primary, '*');
+  pending.reset();
+  DiskManager::Instance().Refresh();
+  return rc;
+}
+
+}  // namespace
+
+int RunDemoCommand(const std::vector<std::string>& args) {
+  ParsedArgs parsed;
+  std::string error;
+  if (!ParseCommandArgs(args, {}, {}, &parsed, &error)) return UsageError("demo", error);
+  if (parsed.positional.size() > 1) return UsageError("demo", "at most one directory");
+  const std::string dir = parsed.positional.empty() ? "demo-disks" : parsed.positional[0];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  char real[PATH_MAX];
+  if (ec || !realpath(dir.c_str(), real)) {
+    PrintMessage("demo", "cannot make the directory " + dir);
+    return kExitFailed;
+  }
+  const std::string base = real;
+  const std::string disk0 = base + "/disk0.img";
+  const std::string disk1 = base + "/disk1.img";
+  const std::string disk2 = base + "/disk2.img";
+  if (!MakeSparseImage(disk0, 320 * kMiB) || !MakeSparseImage(disk1, 256 * kMiB) ||
+      !MakeSparseImage(disk2, 64 * kMiB)) {
+    PrintMessage("demo", std::string("cannot write the images: ") + strerror(errno));
+    return kExitFailed;
+  }
+
+  // Only the demo disks, whatever the command line named.
+  DriveSpec d0{disk0, 512, false};
+  DriveSpec d1{disk1, 512, false};
+  DriveSpec d2{disk2, 512, true};
+  DiskSource::Instance().SetDrives({d0, d1, d2});
+  DiskManager::Instance().Refresh();
+
+  int32_t rc = CreateInFirstGap(kFsNtfs, "NTFS", 96, 1, "DEMONTFS");
+  if (rc == 0) rc = CreateInFirstGap(kFsFat32, "FAT32", 100, 0, "DEMOFAT32");
+  if (rc != 0) {
+    PrintMessage("Create Partition", GetErrorMessage(rc));
+    return kExitFailed;
+  }
+  printf("--disk=%s\n--disk=%s\n--disk=%s,removable\n", disk0.c_str(), disk1.c_str(),
+         disk2.c_str());
+  return kExitOk;
+}
+
+}  // namespace zt

@@ -1,0 +1,179 @@
+// list: every disk and the items of its partition model, as text or JSON.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/disk_list_text.h"
+#include "cli/cli_args.h"
+#include "cli/command_table.h"
+#include "cli/json_writer.h"
+#include "disk/disk_manager.h"
+#include "disk/disk_manager_item_interface.h"
+#include "disk/disk_source.h"
+#include "disk/disk_type.h"
+#include "partition/file_system_type.h"
+#include "partition/format_size.h"
+#include "partition/partition_entry_interface.h"
+#include "partition/partition_layout_record.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+
+namespace zt {
+
+namespace {
+
+// Text read from a disk shown on a terminal: control characters become '?'
+// so a label cannot move the cursor or rewrite earlier lines.
+std::string Printable(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return out;
+}
+
+// Reports the drives of the source that cannot be opened at all; drives
+// that open but are not usable (GPT, no table) are left out silently.
+void ReportUnopenableDrives() {
+  const std::vector<DriveSpec>& drives = DiskSource::Instance().Drives();
+  bool anyOpened = false;
+  for (size_t n = 0; n < drives.size(); ++n) {
+    int fd = open(drives[n].path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      anyOpened = true;
+      close(fd);
+      continue;
+    }
+    fprintf(stderr, "Disk %zu (%s): cannot be opened: %s\n", n, drives[n].path.c_str(),
+            strerror(errno));
+  }
+  if (!drives.empty() && !anyOpened && geteuid() != 0) {
+    fprintf(stderr, "No drive could be opened: raw disk access needs root.\n");
+  }
+}
+
+uint8_t TypeByteAt(const std::vector<PartitionLayoutRecord>& records, uint64_t start) {
+  for (const PartitionLayoutRecord& r : records) {
+    if (r.startSector == start) return r.partitionType;
+  }
+  return 0;
+}
+
+void WriteJson(DiskManager& disks) {
+  JsonWriter w;
+  w.BeginObject();
+  w.Key("disks");
+  w.BeginArray();
+  for (int32_t d = 0; d < disks.GetDiskCount(); ++d) {
+    IDiskManagerItemInterface* disk = disks.GetDiskItem(d);
+    IPartitionMangerInterface* manager = disk->GetPartitionManager();
+    std::vector<PartitionLayoutRecord> records;
+    disk->ListPartitions(records);
+    w.BeginObject();
+    w.Key("number");
+    w.Number(disk->GetDiskNumber());
+    w.Key("type");
+    w.String(GetDiskTypeName(disk->GetDiskType()));
+    w.Key("bytes_per_sector");
+    w.Number(disk->GetBytesPerSector());
+    w.Key("total_sectors");
+    w.Unsigned(disk->GetTotalSectors());
+    w.Key("items");
+    w.BeginArray();
+    const uint32_t count = manager ? manager->GetItemCount() : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      IPartitionManagerItemInterface* item = manager->GetItem(i);
+      if (!item) break;
+      const bool gap = item->IsFree() != 0;
+      const char letter = item->GetDriveLetter();
+      w.BeginObject();
+      w.Key("index");
+      w.Unsigned(i);
+      w.Key("free");
+      w.Bool(gap);
+      w.Key("start");
+      w.Unsigned(item->GetStartSector());
+      w.Key("sectors");
+      w.Unsigned(item->GetSectorCount());
+      w.Key("hidden");
+      w.Unsigned(item->GetPartitionEntry() ? item->GetPartitionEntry()->GetHiddenSectors() : 0);
+      w.Key("primary");
+      w.Bool(item->IsPrimary() != 0);
+      w.Key("active");
+      w.Bool(item->IsActive() != 0);
+      w.Key("system");
+      w.Bool(item->IsSystem() != 0);
+      w.Key("letter");
+      w.String(std::string(1, letter ? letter : '*'));
+      w.Key("label");
+      w.String(item->GetVolumeLabel() ? item->GetVolumeLabel() : "");
+      w.Key("file_system");
+      w.String(gap ? "Unallocated " : GetFileSystemName(item->GetFileSystemType()));
+      w.Key("capacity");
+      w.Unsigned(item->GetTotalBytes());
+      w.Key("used");
+      w.Unsigned(item->GetUsedBytes());
+      w.Key("unused");
+      w.Unsigned(item->GetFreeBytes());
+      w.Key("partition_number");
+      w.Number(gap ? -1 : manager->GetPartitionNumber(item->GetStartSector()));
+      w.Key("type_byte");
+      w.Number(gap ? 0 : TypeByteAt(records, item->GetStartSector()));
+      w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+  printf("%s\n", w.Text().c_str());
+}
+
+void WriteText(DiskManager& disks) {
+  for (int32_t d = 0; d < disks.GetDiskCount(); ++d) {
+    IDiskManagerItemInterface* disk = disks.GetDiskItem(d);
+    const DriveSpec* drive = DiskSource::Instance().GetDrive(disk->GetDiskNumber());
+    const uint64_t bytes =
+        disk->GetTotalSectors() * static_cast<uint64_t>(disk->GetBytesPerSector());
+    printf("%sDisk %d (%s) %s  %s\n", d ? "\n" : "", disk->GetDiskNumber(),
+           GetDiskTypeName(disk->GetDiskType()), FormatSize(static_cast<int64_t>(bytes)).c_str(),
+           drive ? Printable(drive->path).c_str() : "");
+    printf("  %3s  %-24s %-12s %-11s %-11s %-11s %-7s %s\n", "#", "Partition", "File System",
+           "Capacity", "Used", "Unused", "Status", "Type");
+    IPartitionMangerInterface* manager = disk->GetPartitionManager();
+    const uint32_t count = manager ? manager->GetItemCount() : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      IPartitionManagerItemInterface* item = manager->GetItem(i);
+      if (!item) break;
+      DiskListColumns c = DiskListColumnsOf(*item);
+      printf("  %3u  %-24s %-12s %-11s %-11s %-11s %-7s %s\n", i, Printable(c.partition).c_str(),
+             c.fileSystem.c_str(), c.capacity.c_str(), c.used.c_str(), c.unused.c_str(),
+             c.status.c_str(), c.type.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+int RunListCommand(const std::vector<std::string>& args) {
+  ParsedArgs parsed;
+  std::string error;
+  if (!ParseCommandArgs(args, {}, {"--json"}, &parsed, &error)) return UsageError("list", error);
+  if (!parsed.positional.empty()) {
+    return UsageError("list", "unexpected argument " + parsed.positional[0]);
+  }
+  ReportUnopenableDrives();
+  DiskManager& disks = DiskManager::Instance();
+  if (parsed.flags.count("--json")) {
+    WriteJson(disks);
+  } else {
+    WriteText(disks);
+  }
+  return kExitOk;
+}
+
+}  // namespace zt

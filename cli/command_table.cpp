@@ -1,0 +1,76 @@
+#include "cli/command_table.h"
+
+#include <cstdio>
+
+namespace zt {
+
+const std::vector<CliCommand>& CliCommands() {
+  static const std::vector<CliCommand> commands = {
+      {"list", "list the disks with their partitions and gaps",
+       "usage: diskformatter-cli [--disk SPEC]... list [--json]\n"
+       "\n"
+       "Lists every disk (number, type, size) and under it every partition and\n"
+       "unallocated gap with the columns Partition, File System, Capacity, Used,\n"
+       "Unused, Status (System, Boot, None) and Type (Primary, Logical). The\n"
+       "first column, #, is the item index I of the D:I references.\n"
+       "\n"
+       "  --json   the same as one JSON document on stdout\n"
+       "\n"
+       "A drive that cannot be opened is reported on stderr and skipped. list only\n"
+       "reads, so it runs beside another copy of the program.\n",
+       RunListCommand, false},
+      {"format", "format a partition to FAT32 or NTFS",
+       "usage: diskformatter-cli [--disk SPEC]... format D:I --fs FAT32|NTFS\n"
+       "                         [--label TEXT] [--cluster NAME]\n"
+       "\n"
+       "Formats item I of disk D (as list shows them). The volume is locked and\n"
+       "unmounted, formatted, and mounted again at its drive-letter slot.\n"
+       "The active (Boot) partition and the system partition are never formatted.\n"
+       "\n"
+       "  --fs FAT32|NTFS   the new file system\n"
+       "  --label TEXT      volume label (default: the current one); cut before\n"
+       "                    the first of \\ / : * ? \" < > |\n"
+       "  --cluster NAME    Default, 512Bytes, 1K, 2K, 4K, 8K, 16K, 32K or 64K\n"
+       "                    (default: Default)\n",
+       RunFormatCommand, true},
+      {"create", "create and format a partition in a gap",
+       "usage: diskformatter-cli [--disk SPEC]... create D:I --size-mb N\n"
+       "                         [--front-mb N] --type primary|logical\n"
+       "                         [--letter X|none] --fs FAT32|NTFS\n"
+       "                         [--label TEXT] [--cluster NAME]\n"
+       "\n"
+       "Creates a partition in the unallocated gap I of disk D, formats it and\n"
+       "writes the partition table. Sizes are MiB, as the create dialog counts.\n"
+       "\n"
+       "  --size-mb N       size of the new partition\n"
+       "  --front-mb N      unallocated space left in front of it (default 0)\n"
+       "  --type T          primary or logical, as the gap allows\n"
+       "  --letter X|none   a free drive letter (default: the first free one);\n"
+       "                    none assigns no letter\n"
+       "  --fs FAT32|NTFS   the file system\n"
+       "  --label TEXT      volume label (default: New Volume)\n"
+       "  --cluster NAME    as for format (default: Default)\n"
+       "\n"
+       "The smallest size is that of the file system: NTFS 16,065 sectors, FAT32\n"
+       "65,535 clusters of the chosen size (Default: the default cluster size for\n"
+       "a partition as large as the gap).\n",
+       RunCreateCommand, true},
+      {"demo", "make the demo disk images",
+       "usage: diskformatter-cli demo [DIR]\n"
+       "\n"
+       "Makes three sparse image files in DIR (default: demo-disks): disk0.img\n"
+       "with an NTFS primary partition, a FAT32 logical partition and a free gap,\n"
+       "the blank disk1.img, and the small removable disk2.img. Prints the\n"
+       "--disk arguments that name them, one a line.\n",
+       RunDemoCommand, false},
+  };
+  return commands;
+}
+
+int UsageError(const char* command, const std::string& message) {
+  fprintf(stderr, "diskformatter-cli %s: %s\nTry 'diskformatter-cli %s --help'.\n", command,
+          message.c_str(), command);
+  return kExitUsage;
+}
+
+}  // namespace zt

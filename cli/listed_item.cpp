@@ -1,0 +1,32 @@
+#include "cli/listed_item.h"
+
+#include <strings.h>
+
+#include "disk/disk_manager.h"
+#include "disk/disk_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+
+namespace zt {
+
+IPartitionManagerItemInterface* FindListedItem(int32_t diskNumber, uint32_t index,
+                                               std::string* error) {
+  IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(diskNumber);
+  if (!disk) {
+    *error = "disk " + std::to_string(diskNumber) + " is not listed";
+    return nullptr;
+  }
+  IPartitionMangerInterface* manager = disk->GetPartitionManager();
+  IPartitionManagerItemInterface* item = manager ? manager->GetItem(index) : nullptr;
+  if (!item)
+    *error = "disk " + std::to_string(diskNumber) + " has no item " + std::to_string(index);
+  return item;
+}
+
+std::string MatchChoice(const std::string& typed, const std::vector<std::string>& choices) {
+  for (const std::string& c : choices) {
+    if (strcasecmp(c.c_str(), typed.c_str()) == 0) return c;
+  }
+  return "";
+}
+
+}  // namespace zt
