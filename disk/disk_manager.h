@@ -1,10 +1,17 @@
 // The process-wide disk list: one item per usable drive of the disk source,
 // in increasing disk number. Items (and everything reached through them) are
 // destroyed and rebuilt by Refresh.
+//
+// Probing never prints. A drive that cannot be opened or measured is
+// skipped and the reason ("/path: cannot open: Permission denied") is kept
+// in LastProbeProblems for a front end to show; drives that open but are
+// not usable (GPT, dynamic, a file system on the whole drive) are left out
+// and named in LeftOutDrives.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "disk/disk_manager_item_interface.h"
@@ -22,12 +29,21 @@ class DiskManager {
 
   void Refresh();
 
+  // "path: reason" for every drive skipped at the last refresh because it
+  // could not be opened or measured, then every finding of the listed
+  // drives' partition tables.
+  std::vector<std::string> LastProbeProblems() const;
+  // "path: reason" for drives that opened but are not listed.
+  const std::vector<std::string>& LeftOutDrives() const { return leftOut_; }
+
  private:
   DiskManager() = default;
   void EnumerateDisks();
 
   uint8_t probeBuffer_[8192] = {};
   std::vector<std::unique_ptr<IDiskManagerItemInterface>> items_;
+  std::vector<std::string> problems_;
+  std::vector<std::string> leftOut_;
 };
 
 }  // namespace zt

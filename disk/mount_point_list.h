@@ -1,17 +1,26 @@
 // The process-wide list of known volumes, rebuilt from sysfs and
-// /proc/self/mountinfo (and the partition tables of image-backed disks) by
-// Refresh. Letters: the volume holding / is C; every other mounted volume
-// takes the lowest free letter from D in mountinfo order, unless it is
+// /proc/self/mountinfo (and the partition tables of the drives of the disk
+// source) by Refresh. Letters: the volume holding / is C; every other mounted
+// volume takes the lowest free letter from D in mountinfo order, unless it is
 // mounted at its slot LETTER_ROOT/X, which gives it X; unmounted ones have '*'.
+//
+// Volumes of listed drives carry the drive's disk number and their byte
+// offset on it; a partition of an image file mounted through a loop device
+// is recognised by the loop device's backing file and offset and gets the
+// image's disk number. Volumes on other devices are kept (they hold letters)
+// with the disk number kNoDiskNumber.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "disk/mounted_volume_record.h"
 
 namespace zt {
+
+constexpr uint32_t kNoDiskNumber = 0xFFFFFFFFu;
 
 class MountPointList {
  public:
@@ -25,15 +34,27 @@ class MountPointList {
   void FindVolumePath(uint32_t diskNumber, int64_t byteOffset, char out[128]) const;
   int32_t HasVolumeAfter(uint32_t diskNumber, int64_t byteOffset) const;
 
+  // The first record of that disk starting at that offset, or null.
+  const MountedVolumeRecord* FindRecord(uint32_t diskNumber, int64_t byteOffset) const;
+  // The record with this volume path, or null.
+  const MountedVolumeRecord* FindByVolumePath(const std::string& volumePath) const;
   // The record holding a letter, or null.
   const MountedVolumeRecord* FindByLetter(char letter) const;
   const std::vector<MountedVolumeRecord>& Records() const { return records_; }
 
+  // True when, at the last Refresh, anything of the drive was mounted, a
+  // partition of it was known to the kernel or a device was stacked on it
+  // (for an image: on a loop device bound to it).
+  bool IsDiskInUse(uint32_t diskNumber) const { return inUse_.count(diskNumber) != 0; }
+
   // Test hook: replaces the records (and suppresses nothing else).
-  void SetRecordsForTest(std::vector<MountedVolumeRecord> records) { records_ = std::move(records); }
+  void SetRecordsForTest(std::vector<MountedVolumeRecord> records) {
+    records_ = std::move(records);
+  }
 
  private:
   std::vector<MountedVolumeRecord> records_;
+  std::set<uint32_t> inUse_;
 };
 
 // LETTER_ROOT: the DISKFORMATTER_LETTER_ROOT setting, default /media/diskformatter.

@@ -16,8 +16,17 @@ struct VolumeInfo {
 
 // Probes bytes [byteOffset, byteOffset + byteLength) of disk diskNumber.
 // false when the disk cannot be opened; true with an empty name when the
-// range holds no recognised file system.
+// range holds no recognised file system. The drive stays open for the next
+// probe of the same disk until ResetVolumeProbeCache, so listing a disk
+// with many partitions opens it once.
 bool ProbeVolume(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out);
+
+// Closes the drives kept open by ProbeVolume (MountPointList::Refresh does,
+// so every disk-list refresh sees the drives afresh).
+void ResetVolumeProbeCache();
+
+// The name ProbeVolume reports for libblkid's TYPE and VERSION.
+std::string VolumeNameFor(const std::string& type, const std::string& version);
 
 // Space figures of the mounted volume with this letter (statvfs of its mount
 // point): false when no volume holds the letter or it is not mounted.

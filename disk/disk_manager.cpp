@@ -1,0 +1,107 @@
+#include "disk/disk_manager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/diagnostics.h"
+#include "disk/disk_entry.h"
+#include "disk/disk_manager_item_factory.h"
+#include "disk/disk_signature.h"
+#include "disk/disk_source.h"
+#include "disk/disk_type.h"
+#include "disk/drive_file.h"
+#include "disk/drive_probe.h"
+#include "disk/mbr_disk_manager_item.h"
+#include "disk/mount_point_list.h"
+
+namespace zt {
+namespace {
+
+// Drive numbers probed: 0 to 127.
+constexpr int32_t kMaxDrives = 128;
+
+}  // namespace
+
+DiskManager& DiskManager::Instance() {
+  // Built first and filled afterwards, so that code reached from the
+  // enumeration may ask for the instance again.
+  static DiskManager manager;
+  static bool loaded = false;
+  if (!loaded) {
+    loaded = true;
+    manager.Refresh();
+  }
+  return manager;
+}
+
+IDiskManagerItemInterface* DiskManager::GetDiskItem(int32_t index) const {
+  if (index < 0 || index >= GetDiskCount()) return nullptr;
+  return items_[static_cast<size_t>(index)].get();
+}
+
+IDiskManagerItemInterface* DiskManager::FindDiskItem(int32_t diskNumber) const {
+  for (const auto& item : items_) {
+    if (item->GetDiskEntry()->GetDiskNumber() == diskNumber) return item.get();
+  }
+  return nullptr;
+}
+
+void DiskManager::Refresh() {
+  items_.clear();
+  MountPointList::Instance().Refresh();
+  EnumerateDisks();
+}
+
+std::vector<std::string> DiskManager::LastProbeProblems() const {
+  std::vector<std::string> all = problems_;
+  for (const auto& item : items_) {
+    auto* mbr = dynamic_cast<CMBRDiskManagerItem*>(item.get());
+    if (mbr == nullptr) continue;
+    all.insert(all.end(), mbr->TableProblems().begin(), mbr->TableProblems().end());
+  }
+  return all;
+}
+
+void DiskManager::EnumerateDisks() {
+  problems_.clear();
+  leftOut_.clear();
+  DiskSource& source = DiskSource::Instance();
+  const int32_t count = std::min(source.GetDriveCount(), kMaxDrives);
+  for (int32_t n = 0; n < count; ++n) {
+    const DriveSpec* spec = source.GetDrive(n);
+    DriveProbe probe;
+    {
+      DriveFile drive(n);
+      if (uint32_t rc = drive.Open(n)) {
+        problems_.push_back(spec->path + ": cannot open: " + std::strerror(static_cast<int>(rc)));
+        continue;
+      }
+      if (uint32_t rc =
+              ProbeDrive(drive, spec->removable, spec->sectorSize, probeBuffer_, &probe)) {
+        problems_.push_back(spec->path + ": cannot read its size and geometry: " +
+                            std::strerror(static_cast<int>(rc)));
+        continue;
+      }
+    }
+    const bool inUse = MountPointList::Instance().IsDiskInUse(static_cast<uint32_t>(n));
+    const DiskDecision decision = DecideDisk(probe, inUse);
+    if (decision.action == DiskAction::kLeaveOut) {
+      leftOut_.push_back(spec->path + ": " + decision.reason);
+      Diag("%s: left out: %s", spec->path.c_str(), decision.reason);
+      continue;
+    }
+    if (decision.action == DiskAction::kInitializeAndList) {
+      const uint32_t signature = MakeDiskSignature();
+      const bool ok = InitializeDisk(n, signature);
+      Diag("%s: blank, initialised with signature %08X: %s", spec->path.c_str(), signature,
+           ok ? "ok" : "failed");
+    }
+    auto* entry = new CDiskEntry(probe.totalSectors, probe.bytesPerSector, probe.tracksPerCylinder,
+                                 probe.sectorsPerTrack, n, decision.diskType);
+    IDiskManagerItemInterface* item = DiskManagerItemFactory::Instance().Create(
+        entry, decision.diskType, decision.wholeDiskVolume);
+    if (item != nullptr) items_.emplace_back(item);
+  }
+}
+
+}  // namespace zt

@@ -1,0 +1,24 @@
+#include "disk/disk_manager_item_factory.h"
+
+#include "disk/disk_type.h"
+#include "disk/mbr_disk_manager_item.h"
+
+namespace zt {
+
+DiskManagerItemFactory& DiskManagerItemFactory::Instance() {
+  static DiskManagerItemFactory factory;
+  return factory;
+}
+
+IDiskManagerItemInterface* DiskManagerItemFactory::Create(IDiskEntryInterface* entry,
+                                                          int32_t diskType, bool wholeDiskVolume) {
+  if (diskType != kDiskTypeMbr && diskType != kDiskTypeRemovableMedia) {
+    delete entry;
+    return nullptr;
+  }
+  auto* item = new CMBRDiskManagerItem(entry, wholeDiskVolume);
+  item->CreatePartitionManager();
+  return item;
+}
+
+}  // namespace zt

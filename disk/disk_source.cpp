@@ -1,0 +1,154 @@
+#include "disk/disk_source.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "base/diagnostics.h"
+
+namespace zt {
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+bool ReadSysfsLine(const std::string& path, std::string* out) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::getline(in, *out);
+  return true;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Whole-disk block devices of the machine, by /sys/block name. RAM disks and
+// loop devices that are not bound to a file are never real drives.
+std::vector<DriveSpec> MachineDrives() {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir("/sys/block")) {
+    while (dirent* e = readdir(dir)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (StartsWith(name, "ram") || StartsWith(name, "zram")) continue;
+      if (StartsWith(name, "loop")) {
+        std::string backing;
+        if (!ReadSysfsLine("/sys/block/" + name + "/loop/backing_file", &backing) ||
+            backing.empty())
+          continue;
+      }
+      names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<DriveSpec> drives;
+  for (std::string& name : names) {
+    // sysfs spells a '/' in a device name as '!' (cciss!c0d0).
+    std::replace(name.begin(), name.end(), '!', '/');
+    DriveSpec spec;
+    spec.path = "/dev/" + name;
+    drives.push_back(spec);
+  }
+  return drives;
+}
+
+std::vector<DriveSpec> SettingDrives(const char* setting) {
+  std::vector<DriveSpec> drives;
+  std::string text = setting;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find_first_of(";\n", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string item = Trim(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (item.empty()) continue;
+    DriveSpec spec;
+    std::string error;
+    if (DiskSource::ParseSpec(item, &spec, &error)) {
+      drives.push_back(spec);
+    } else {
+      Diag("DISKFORMATTER_DISKS: %s", error.c_str());
+    }
+  }
+  return drives;
+}
+
+}  // namespace
+
+DiskSource& DiskSource::Instance() {
+  static DiskSource source;
+  return source;
+}
+
+bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string* error) {
+  DriveSpec result;
+  size_t comma = spec.find(',');
+  result.path = Trim(spec.substr(0, comma));
+  if (result.path.empty()) {
+    if (error) *error = "\"" + spec + "\": no path";
+    return false;
+  }
+  while (comma != std::string::npos) {
+    size_t next = spec.find(',', comma + 1);
+    std::string flag = Trim(
+        spec.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1));
+    comma = next;
+    if (flag.empty()) continue;
+    if (flag == "removable") {
+      result.removable = true;
+    } else if (flag == "sector=512") {
+      result.sectorSize = 512;
+    } else if (flag == "sector=4096") {
+      result.sectorSize = 4096;
+    } else if (StartsWith(flag, "sector=")) {
+      if (error) *error = "\"" + spec + "\": sector size must be 512 or 4096";
+      return false;
+    } else {
+      if (error) *error = "\"" + spec + "\": unknown flag \"" + flag + "\"";
+      return false;
+    }
+  }
+  *out = result;
+  return true;
+}
+
+void DiskSource::SetDrives(std::vector<DriveSpec> drives) {
+  drives_ = std::move(drives);
+  explicit_ = true;
+  resolved_ = true;
+}
+
+void DiskSource::Reset() {
+  drives_.clear();
+  explicit_ = false;
+  resolved_ = false;
+}
+
+const std::vector<DriveSpec>& DiskSource::Drives() {
+  if (!resolved_) {
+    const char* setting = std::getenv("DISKFORMATTER_DISKS");
+    if (setting != nullptr && Trim(setting) != "") {
+      drives_ = SettingDrives(setting);
+    } else {
+      drives_ = MachineDrives();
+    }
+    resolved_ = true;
+  }
+  return drives_;
+}
+
+const DriveSpec* DiskSource::GetDrive(int32_t diskNumber) {
+  const std::vector<DriveSpec>& drives = Drives();
+  if (diskNumber < 0 || static_cast<size_t>(diskNumber) >= drives.size()) return nullptr;
+  return &drives[diskNumber];
+}
+
+}  // namespace zt

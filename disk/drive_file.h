@@ -1,0 +1,65 @@
+// One open drive of the disk source: an image file or a block device.
+//
+// A drive is opened read-write; when the system refuses that (EROFS, EACCES,
+// EPERM) or the block device reports itself read-only, it is opened
+// read-only and every write answers EROFS, the write-protected code. A
+// DriveFile remembers its disk number, so a transfer on a drive whose open
+// failed tries the open again. All sector numbers here are absolute.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zt {
+
+class DriveFile {
+ public:
+  DriveFile() = default;
+  explicit DriveFile(int32_t diskNumber) : diskNumber_(diskNumber) {}
+  ~DriveFile() { Close(); }
+  DriveFile(const DriveFile&) = delete;
+  DriveFile& operator=(const DriveFile&) = delete;
+
+  // Opens drive diskNumber of the disk source (ENXIO when the source has no
+  // such drive), or a path directly. readOnly asks for a read-only open from
+  // the start. 0 or an errno.
+  uint32_t Open(int32_t diskNumber, bool readOnly = false);
+  uint32_t OpenPath(const std::string& path, bool readOnly = false);
+  // Opens the remembered disk number when not open yet.
+  uint32_t EnsureOpen();
+  void Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  int32_t diskNumber() const { return diskNumber_; }
+  const std::string& path() const { return path_; }
+  bool readOnly() const { return readOnly_; }
+  bool isBlockDevice() const { return isBlockDevice_; }
+  // Size of the image file or device in bytes, as found at the open.
+  uint64_t sizeBytes() const { return sizeBytes_; }
+
+  // Sector transfers with the loops of fd_transfer.h; writes go in pieces of
+  // 256 sectors. They open the drive first when it is not open.
+  uint32_t ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
+                       int32_t bytesPerSector);
+  uint32_t WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
+                        int32_t bytesPerSector);
+  // Zeroes a range the cheap way: zero-range or hole punching on an image,
+  // BLKZEROOUT on a device. ENOTSUP when neither works here; the caller then
+  // writes zeros itself.
+  uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector);
+
+  // Flushes written data to the medium: fsync, and BLKFLSBUF on a device so
+  // that no stale block cache survives. 0 or the errno of the fsync.
+  uint32_t Flush();
+
+ private:
+  int fd_ = -1;
+  int32_t diskNumber_ = -1;
+  std::string path_;
+  bool readOnly_ = false;
+  bool isBlockDevice_ = false;
+  uint64_t sizeBytes_ = 0;
+};
+
+}  // namespace zt

@@ -1,0 +1,99 @@
+#include "disk/drive_probe.h"
+
+#include <linux/fs.h>
+#include <linux/hdreg.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "disk/disk_type.h"
+#include "disk/drive_file.h"
+#include "disk/sysfs_block.h"
+
+namespace zt {
+
+uint32_t ProbeDrive(DriveFile& drive, bool removableSetting, int32_t imageSectorSize,
+                    uint8_t probe[kProbeBytes], DriveProbe* out) {
+  *out = DriveProbe();
+  out->path = drive.path();
+  out->isBlockDevice = drive.isBlockDevice();
+  out->readOnly = drive.readOnly();
+  const int fd = drive.fd();
+  if (drive.isBlockDevice()) {
+    int sectorSize = 0;
+    if (ioctl(fd, BLKSSZGET, &sectorSize) != 0) return static_cast<uint32_t>(errno);
+    if (sectorSize < 512) return EINVAL;
+    out->bytesPerSector = sectorSize;
+    struct hd_geometry geo {};
+    if (ioctl(fd, HDIO_GETGEO, &geo) == 0 && geo.heads != 0 && geo.sectors != 0) {
+      out->tracksPerCylinder = geo.heads;
+      out->sectorsPerTrack = geo.sectors;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0) out->removable = IsRemovableDevice(st.st_rdev);
+  } else {
+    out->bytesPerSector = imageSectorSize;
+    out->removable = removableSetting;
+  }
+  out->totalSectors = drive.sizeBytes() / static_cast<uint64_t>(out->bytesPerSector);
+  out->classifiedType = ClassifyDisk(fd, out->bytesPerSector, probe);
+  out->tableEmpty = IsPartitionTableEmpty(probe);
+  out->content = ProbeDiskContent(fd);
+  return 0;
+}
+
+DiskDecision DecideDisk(const DriveProbe& probe, bool inUse) {
+  DiskDecision d;
+  const int32_t listedType = probe.removable ? kDiskTypeRemovableMedia : kDiskTypeMbr;
+  // A volume boot sector at sector 0: one volume, no table. Removable media
+  // are listed as that one volume; a fixed drive is left alone.
+  if (probe.content.HasVolumeAtSectorZero()) {
+    if (!probe.removable) {
+      d.reason = "file system on the whole drive";
+      return d;
+    }
+    d.action = DiskAction::kList;
+    d.diskType = kDiskTypeRemovableMedia;
+    d.wholeDiskVolume = true;
+    return d;
+  }
+  switch (probe.classifiedType) {
+    case kDiskTypeMbr:
+      d.action = DiskAction::kList;
+      d.diskType = listedType;
+      return d;
+    case kDiskTypeUninitialized:
+      if (!probe.tableEmpty) {
+        // A zero signature over a table that lists partitions: listed as it
+        // is; writing a signature would be a change nobody asked for.
+        d.action = DiskAction::kList;
+        d.diskType = listedType;
+        return d;
+      }
+      if (probe.content.IsBlank() && !inUse) {
+        d.action = DiskAction::kInitializeAndList;
+        d.diskType = listedType;
+        return d;
+      }
+      if (probe.removable) {
+        d.action = DiskAction::kList;
+        d.diskType = kDiskTypeRemovableMedia;
+        return d;
+      }
+      d.reason = inUse ? "no partition table, but in use" : "no partition table, not blank";
+      return d;
+    default:
+      if (probe.removable) {
+        d.action = DiskAction::kList;
+        d.diskType = kDiskTypeRemovableMedia;
+        return d;
+      }
+      d.reason = probe.classifiedType == kDiskTypeGpt       ? "GPT disk"
+                 : probe.classifiedType == kDiskTypeDynamic ? "dynamic disk"
+                                                            : "first sector not recognised";
+      return d;
+  }
+}
+
+}  // namespace zt

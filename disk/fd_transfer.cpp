@@ -1,0 +1,88 @@
+#include "disk/fd_transfer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+
+namespace zt {
+namespace {
+
+// pread/pwrite never move more than this in one call on Linux; asking for
+// more only makes the kernel shorten the transfer.
+constexpr uint64_t kMaxSyscallBytes = 0x7ffff000;
+
+constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+
+}  // namespace
+
+TransferCalls& ActiveTransferCalls() {
+  static TransferCalls calls = {&::pread, &::pwrite};
+  return calls;
+}
+
+void ResetTransferCalls() { ActiveTransferCalls() = {&::pread, &::pwrite}; }
+
+uint32_t SectorRangeToBytes(uint64_t firstSector, int64_t sectorCount, int32_t bytesPerSector,
+                            uint64_t* offset, uint64_t* byteCount) {
+  if (bytesPerSector <= 0 || sectorCount < 0) return EINVAL;
+  const uint64_t bps = static_cast<uint64_t>(bytesPerSector);
+  const uint64_t count = static_cast<uint64_t>(sectorCount);
+  if (firstSector > kMaxOffset / bps) return EOVERFLOW;
+  if (count > kMaxOffset / bps) return EOVERFLOW;
+  *offset = firstSector * bps;
+  *byteCount = count * bps;
+  if (*byteCount > kMaxOffset - *offset) return EOVERFLOW;
+  return 0;
+}
+
+uint32_t ReadAt(int fd, void* buffer, uint64_t byteCount, uint64_t offset) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (byteCount > 0) {
+    const size_t ask =
+        static_cast<size_t>(byteCount < kMaxSyscallBytes ? byteCount : kMaxSyscallBytes);
+    ssize_t n = ActiveTransferCalls().pread(fd, p, ask, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return static_cast<uint32_t>(errno);
+    }
+    if (n == 0) return EIO;
+    p += n;
+    offset += static_cast<uint64_t>(n);
+    byteCount -= static_cast<uint64_t>(n);
+  }
+  return 0;
+}
+
+uint32_t WriteAt(int fd, const void* buffer, uint64_t byteCount, uint64_t offset,
+                 uint64_t pieceBytes, uint64_t deviceBytes) {
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  if (pieceBytes == 0 || pieceBytes > kMaxSyscallBytes) pieceBytes = kMaxSyscallBytes;
+  while (byteCount > 0) {
+    uint64_t piece = byteCount < pieceBytes ? byteCount : pieceBytes;
+    if (deviceBytes != 0) {
+      if (offset >= deviceBytes) return ENOSPC;
+      if (piece > deviceBytes - offset) piece = deviceBytes - offset;
+    }
+    // A short write continues with the rest of the same piece before the
+    // next piece starts, so requests never exceed the piece size.
+    uint64_t left = piece;
+    while (left > 0) {
+      ssize_t n = ActiveTransferCalls().pwrite(fd, p, static_cast<size_t>(left),
+                                               static_cast<off_t>(offset));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return static_cast<uint32_t>(errno);
+      }
+      if (n == 0) return EIO;
+      p += n;
+      offset += static_cast<uint64_t>(n);
+      left -= static_cast<uint64_t>(n);
+      byteCount -= static_cast<uint64_t>(n);
+    }
+  }
+  return 0;
+}
+
+}  // namespace zt

@@ -1,0 +1,124 @@
+#include "disk/kernel_partition_sync.h"
+
+#include <linux/blkpg.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "base/diagnostics.h"
+#include "disk/sysfs_block.h"
+
+namespace zt {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string DiskNameOf(dev_t dev) {
+  char target[PATH_MAX] = {};
+  const std::string link = SysfsDirOf(dev);
+  ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+  if (n <= 0) return std::string();
+  std::string path(target, static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : name) {
+    if (c == '!') c = '/';
+  }
+  return name;
+}
+
+int Blkpg(int fd, int op, const KernelPartitionSpec& p) {
+  struct blkpg_partition part {};
+  part.start = static_cast<long long>(p.startBytes);
+  part.length = static_cast<long long>(p.lengthBytes);
+  part.pno = p.number;
+  struct blkpg_ioctl_arg arg {};
+  arg.op = op;
+  arg.datalen = sizeof(part);
+  arg.data = &part;
+  return ioctl(fd, BLKPG, &arg) == 0 ? 0 : errno;
+}
+
+bool IsBlockNode(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+}
+
+void Report(std::vector<std::string>* problems, const std::string& line) {
+  Diag("%s", line.c_str());
+  if (problems != nullptr) problems->push_back(line);
+}
+
+}  // namespace
+
+std::vector<KernelPartitionSpec> KernelSpecsFromLayout(
+    const std::vector<PartitionLayoutRecord>& records, int32_t bytesPerSector) {
+  std::vector<KernelPartitionSpec> specs;
+  const uint64_t bps = static_cast<uint64_t>(bytesPerSector > 0 ? bytesPerSector : 512);
+  for (const PartitionLayoutRecord& r : records) {
+    if (r.partitionNumber <= 0 || r.sectorCount == 0) continue;
+    KernelPartitionSpec s;
+    s.number = r.partitionNumber;
+    s.startBytes = r.startSector * bps;
+    s.lengthBytes = r.sectorCount * bps;
+    specs.push_back(s);
+  }
+  return specs;
+}
+
+std::string PartitionNodeName(const std::string& diskName, int32_t number) {
+  const bool digit = !diskName.empty() && IsDigit(diskName.back());
+  return diskName + (digit ? "p" : "") + std::to_string(number);
+}
+
+uint32_t SyncKernelPartitions(int fd, const std::vector<KernelPartitionSpec>& wanted,
+                              std::vector<std::string>* problems, int waitTries) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return static_cast<uint32_t>(errno);
+  if (!S_ISBLK(st.st_mode)) return ENOTBLK;
+  const std::string diskName = DiskNameOf(st.st_rdev);
+  uint32_t first = 0;
+  auto fail = [&](int err, const std::string& what) {
+    if (first == 0) first = static_cast<uint32_t>(err);
+    Report(problems, "/dev/" + diskName + ": " + what + ": " + std::strerror(err));
+  };
+
+  const std::vector<KernelPartition> current = ListKernelPartitions(st.st_rdev);
+  std::vector<bool> keep(wanted.size(), false);
+  for (const KernelPartition& k : current) {
+    bool same = false;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+      if (wanted[i].number == k.number && wanted[i].startBytes == k.startBytes &&
+          wanted[i].lengthBytes == k.lengthBytes) {
+        keep[i] = true;
+        same = true;
+      }
+    }
+    if (same) continue;
+    KernelPartitionSpec gone;
+    gone.number = k.number;
+    if (int err = Blkpg(fd, BLKPG_DEL_PARTITION, gone))
+      fail(err, "cannot remove partition " + std::to_string(k.number));
+  }
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (keep[i]) continue;
+    if (int err = Blkpg(fd, BLKPG_ADD_PARTITION, wanted[i])) {
+      fail(err, "cannot add partition " + std::to_string(wanted[i].number));
+      continue;
+    }
+    const std::string node = "/dev/" + PartitionNodeName(diskName, wanted[i].number);
+    bool appeared = IsBlockNode(node);
+    for (int t = 1; t < waitTries && !appeared; ++t) {
+      sleep(1);
+      appeared = IsBlockNode(node);
+    }
+    if (!appeared) fail(ENOENT, node + " did not appear");
+  }
+  return first;
+}
+
+}  // namespace zt

@@ -1,0 +1,37 @@
+// Tells the kernel about the partitions of a block device one at a time,
+// the way partx does: partitions the kernel lists that went or changed are
+// deleted, new ones are added (BLKPG), and each added partition's node is
+// waited for. A whole re-read (BLKRRPART) is never used: it fails while any
+// partition is in use, and a kernel without an MBR parser would drop every
+// partition. Extended-partition containers are not real partitions and are
+// not added.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "partition/partition_layout_record.h"
+
+namespace zt {
+
+struct KernelPartitionSpec {
+  int32_t number = 0;
+  uint64_t startBytes = 0;
+  uint64_t lengthBytes = 0;
+};
+
+std::vector<KernelPartitionSpec> KernelSpecsFromLayout(
+    const std::vector<PartitionLayoutRecord>& records, int32_t bytesPerSector);
+
+// "sdb" 1 -> "sdb1"; a disk name ending in a digit takes a 'p': "loop0p1".
+std::string PartitionNodeName(const std::string& diskName, int32_t number);
+
+// fd is open on the whole-disk block device. 0 when the kernel's list now
+// matches wanted, else the errno of the first failed step (the remaining
+// steps are still tried); each failure adds a line to problems. waitTries
+// bounds the 1-second waits for each new node.
+uint32_t SyncKernelPartitions(int fd, const std::vector<KernelPartitionSpec>& wanted,
+                              std::vector<std::string>* problems, int waitTries = 6);
+
+}  // namespace zt

@@ -1,0 +1,121 @@
+#include "disk/sysfs_block.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace zt {
+namespace {
+
+bool ParseDevNumber(const std::string& text, dev_t* out) {
+  unsigned major = 0, minor = 0;
+  if (std::sscanf(text.c_str(), "%u:%u", &major, &minor) != 2) return false;
+  *out = makedev(major, minor);
+  return true;
+}
+
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      names.emplace_back(e->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+std::string SysfsDirOf(dev_t dev) {
+  return "/sys/dev/block/" + std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+}
+
+bool ReadSysfsString(const std::string& path, std::string* out) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  *out = line;
+  return true;
+}
+
+bool ReadSysfsNumber(const std::string& path, uint64_t* out) {
+  std::string text;
+  if (!ReadSysfsString(path, &text) || text.empty()) return false;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (end == text.c_str()) return false;
+  *out = v;
+  return true;
+}
+
+std::vector<KernelPartition> ListKernelPartitions(dev_t wholeDisk) {
+  std::vector<KernelPartition> parts;
+  const std::string dir = SysfsDirOf(wholeDisk);
+  for (const std::string& name : DirectoryNames(dir)) {
+    const std::string sub = dir + "/" + name;
+    uint64_t number = 0, start = 0, size = 0;
+    if (!ReadSysfsNumber(sub + "/partition", &number)) continue;
+    if (!ReadSysfsNumber(sub + "/start", &start) || !ReadSysfsNumber(sub + "/size", &size))
+      continue;
+    std::string devText;
+    KernelPartition p;
+    if (!ReadSysfsString(sub + "/dev", &devText) || !ParseDevNumber(devText, &p.dev)) continue;
+    p.name = name;
+    p.number = static_cast<int32_t>(number);
+    p.startBytes = start * 512;
+    p.lengthBytes = size * 512;
+    parts.push_back(p);
+  }
+  std::sort(parts.begin(), parts.end(),
+            [](const KernelPartition& a, const KernelPartition& b) { return a.number < b.number; });
+  return parts;
+}
+
+bool HasHolders(dev_t dev) { return !DirectoryNames(SysfsDirOf(dev) + "/holders").empty(); }
+
+bool IsRemovableDevice(dev_t dev) {
+  uint64_t v = 0;
+  return ReadSysfsNumber(SysfsDirOf(dev) + "/removable", &v) && v == 1;
+}
+
+std::vector<LoopBinding> ListLoopBindings() {
+  std::vector<LoopBinding> loops;
+  for (const std::string& name : DirectoryNames("/sys/block")) {
+    if (name.rfind("loop", 0) != 0) continue;
+    const std::string dir = "/sys/block/" + name;
+    LoopBinding b;
+    if (!ReadSysfsString(dir + "/loop/backing_file", &b.backingFile) || b.backingFile.empty())
+      continue;
+    std::string devText;
+    if (!ReadSysfsString(dir + "/dev", &devText) || !ParseDevNumber(devText, &b.dev)) continue;
+    b.name = name;
+    ReadSysfsNumber(dir + "/loop/offset", &b.offsetBytes);
+    ReadSysfsNumber(dir + "/loop/sizelimit", &b.sizeLimitBytes);
+    loops.push_back(b);
+  }
+  return loops;
+}
+
+dev_t WholeDiskOf(dev_t partition) {
+  const std::string dir = SysfsDirOf(partition);
+  if (!Exists(dir + "/partition")) return 0;
+  std::string devText;
+  dev_t whole = 0;
+  if (!ReadSysfsString(dir + "/../dev", &devText) || !ParseDevNumber(devText, &whole)) return 0;
+  return whole;
+}
+
+}  // namespace zt

@@ -1,0 +1,52 @@
+// Facts about the kernel's block devices, read from sysfs: the partitions
+// the kernel knows on a disk, what holds a device, and which loop devices
+// are bound to which files. Sizes and starts in sysfs are in 512-byte units
+// whatever the device's sector size; these helpers convert them to bytes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zt {
+
+struct KernelPartition {
+  std::string name;  // "sdb1", "loop0p5"
+  int32_t number = 0;
+  uint64_t startBytes = 0;
+  uint64_t lengthBytes = 0;
+  dev_t dev = 0;
+};
+
+struct LoopBinding {
+  std::string name;  // "loop3"
+  dev_t dev = 0;
+  std::string backingFile;
+  uint64_t offsetBytes = 0;
+  uint64_t sizeLimitBytes = 0;  // 0: to the end of the file
+};
+
+// The sysfs directory of a block device: /sys/dev/block/MAJOR:MINOR.
+std::string SysfsDirOf(dev_t dev);
+
+bool ReadSysfsString(const std::string& path, std::string* out);
+bool ReadSysfsNumber(const std::string& path, uint64_t* out);
+
+// Partitions the kernel lists for the whole disk dev, in partition number order.
+std::vector<KernelPartition> ListKernelPartitions(dev_t wholeDisk);
+
+// True when another device is stacked on dev (device mapper, md, ...).
+bool HasHolders(dev_t dev);
+
+// /sys/dev/block/M:m/removable is 1.
+bool IsRemovableDevice(dev_t dev);
+
+// Every loop device bound to a file.
+std::vector<LoopBinding> ListLoopBindings();
+
+// For a partition, the whole disk it belongs to (0 when dev is not a partition).
+dev_t WholeDiskOf(dev_t partition);
+
+}  // namespace zt

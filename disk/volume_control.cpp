@@ -1,0 +1,203 @@
+#include "disk/volume_control.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "base/diagnostics.h"
+#include "disk/mount_table.h"
+#include "disk/sysfs_block.h"
+#include "disk/volume_path.h"
+
+namespace zt {
+namespace {
+
+constexpr int kLockAttempts = 5;
+constexpr auto kAttemptWait = std::chrono::milliseconds(100);
+
+// The kernel devices that show the volume at offset on the drive: the
+// partition node itself, partitions of loop devices bound to the image at
+// the right place, or loop devices set up over the volume alone.
+std::vector<dev_t> DevicesOfVolume(const VolumeHandle& h) {
+  std::vector<dev_t> devs;
+  struct stat st {};
+  if (!h.volumeNode.empty()) {
+    if (stat(h.volumeNode.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) devs.push_back(st.st_rdev);
+    return devs;
+  }
+  if (stat(h.drivePath.c_str(), &st) != 0) return devs;
+  if (S_ISBLK(st.st_mode)) {
+    for (const KernelPartition& p : ListKernelPartitions(st.st_rdev)) {
+      if (p.startBytes == h.offset) devs.push_back(p.dev);
+    }
+    if (h.offset == 0) devs.push_back(st.st_rdev);
+    return devs;
+  }
+  for (const LoopBinding& loop : ListLoopBindings()) {
+    struct stat backing {};
+    if (stat(loop.backingFile.c_str(), &backing) != 0) continue;
+    if (backing.st_dev != st.st_dev || backing.st_ino != st.st_ino) continue;
+    if (loop.offsetBytes == h.offset) devs.push_back(loop.dev);
+    for (const KernelPartition& p : ListKernelPartitions(loop.dev)) {
+      if (loop.offsetBytes + p.startBytes == h.offset) devs.push_back(p.dev);
+    }
+  }
+  return devs;
+}
+
+std::string NodeOf(dev_t dev) {
+  std::string uevent;
+  // DEVNAME= line of the uevent file names the node under /dev.
+  const std::string path = SysfsDirOf(dev) + "/uevent";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return std::string();
+  char line[512];
+  std::string name;
+  while (std::fgets(line, sizeof(line), f) != nullptr) {
+    std::string s(line);
+    if (s.rfind("DEVNAME=", 0) == 0) {
+      name = s.substr(8);
+      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+      break;
+    }
+  }
+  std::fclose(f);
+  return name.empty() ? std::string() : "/dev/" + name;
+}
+
+}  // namespace
+
+VolumeHandle::~VolumeHandle() { CloseAll(); }
+
+VolumeHandle::VolumeHandle(VolumeHandle&& other) noexcept { *this = std::move(other); }
+
+VolumeHandle& VolumeHandle::operator=(VolumeHandle&& other) noexcept {
+  if (this == &other) return *this;
+  CloseAll();
+  lockFd = other.lockFd;
+  exclusiveFd = other.exclusiveFd;
+  lockOnBlockDevice = other.lockOnBlockDevice;
+  drivePath = std::move(other.drivePath);
+  volumeNode = std::move(other.volumeNode);
+  offset = other.offset;
+  other.lockFd = -1;
+  other.exclusiveFd = -1;
+  return *this;
+}
+
+void VolumeHandle::CloseAll() {
+  if (exclusiveFd >= 0) ::close(exclusiveFd);
+  if (lockFd >= 0) ::close(lockFd);
+  exclusiveFd = -1;
+  lockFd = -1;
+}
+
+VolumeHandle OpenAndLockVolume(const char* volumePath) {
+  VolumeHandle h;
+  VolumeLocation where;
+  if (volumePath == nullptr || !ResolveVolumePath(volumePath, &where)) return h;
+  if (where.IsNode()) {
+    struct stat st {};
+    if (stat(where.node.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return h;
+    const dev_t whole = WholeDiskOf(st.st_rdev);
+    h.volumeNode = where.node;
+    h.drivePath = whole != 0 ? NodeOf(whole) : where.node;
+    if (h.drivePath.empty()) return h;
+    if (whole != 0) {
+      uint64_t start = 0;
+      if (ReadSysfsNumber(SysfsDirOf(st.st_rdev) + "/start", &start)) h.offset = start * 512;
+    }
+  } else {
+    h.drivePath = where.drivePath;
+    h.offset = where.offset;
+  }
+  const int fd = ::open(h.drivePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Diag("%s: cannot open for locking: %s", h.drivePath.c_str(), std::strerror(errno));
+    return VolumeHandle();
+  }
+  struct stat st {};
+  h.lockOnBlockDevice = fstat(fd, &st) == 0 && S_ISBLK(st.st_mode);
+  bool locked = false;
+  for (int attempt = 0; attempt < kLockAttempts && !locked; ++attempt) {
+    locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    std::this_thread::sleep_for(kAttemptWait);
+  }
+  if (!locked) {
+    Diag("%s: lock not granted", h.drivePath.c_str());
+    ::close(fd);
+    return VolumeHandle();
+  }
+  h.lockFd = fd;
+  return h;
+}
+
+uint32_t DismountVolume(VolumeHandle& h) {
+  if (!h.IsValid()) return EBADF;
+  const std::vector<dev_t> devs = DevicesOfVolume(h);
+  // Innermost mounts first, so a volume mounted twice or under itself comes
+  // apart in the order it was put together.
+  const std::vector<MountEntry> mounts = ReadMountTable();
+  for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) {
+    if (std::find(devs.begin(), devs.end(), it->dev) == devs.end()) continue;
+    if (umount2(it->mountPoint.c_str(), 0) != 0) {
+      const int err = errno;
+      Diag("umount %s: %s", it->mountPoint.c_str(), std::strerror(err));
+      return static_cast<uint32_t>(err);
+    }
+  }
+  for (dev_t dev : devs) {
+    const std::string node = NodeOf(dev);
+    if (node.empty()) continue;
+    // A FUSE driver closes its device only after its unmount completed, so
+    // an exclusive open may need a moment.
+    int fd = -1;
+    int err = 0;
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+      fd = ::open(node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+      if (fd >= 0) break;
+      err = errno;
+      if (err != EBUSY) break;
+      std::this_thread::sleep_for(kAttemptWait);
+    }
+    if (fd < 0) {
+      Diag("%s: not free for exclusive use: %s", node.c_str(), std::strerror(err));
+      return static_cast<uint32_t>(err);
+    }
+    if (h.exclusiveFd >= 0) ::close(h.exclusiveFd);
+    h.exclusiveFd = fd;
+    h.volumeNode = node;
+  }
+  return 0;
+}
+
+uint32_t ReleaseVolume(VolumeHandle& h) {
+  uint32_t last = 0;
+  if (h.lockFd >= 0) {
+    if (fsync(h.lockFd) != 0) last = static_cast<uint32_t>(errno);
+    if (h.lockOnBlockDevice && ioctl(h.lockFd, BLKFLSBUF, 0) != 0)
+      last = static_cast<uint32_t>(errno);
+  }
+  if (h.exclusiveFd >= 0) {
+    // The formatter wrote through the whole-disk node; the partition node
+    // has a block cache of its own that must not keep the old contents.
+    if (ioctl(h.exclusiveFd, BLKFLSBUF, 0) != 0) last = static_cast<uint32_t>(errno);
+  }
+  h = VolumeHandle();
+  return last;
+}
+
+}  // namespace zt

@@ -1,0 +1,55 @@
+// Exclusive use of one volume around a format: lock, dismount, release.
+//
+// Locking takes an exclusive flock on the drive that holds the volume (the
+// whole-disk node, or the image file), which keeps udev, automounters and a
+// second copy of the program away while the volume is rewritten. Dismount
+// unmounts every mount of the volume (plainly: a busy volume fails) and then
+// opens the volume's node with O_EXCL, which the kernel grants only when
+// nothing else uses it; the handle keeps that claim until release. Release
+// flushes and closes; closing is what lets udev look at the disk again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zt {
+
+// A locked volume. Move-only; the invalid handle has no descriptors.
+class VolumeHandle {
+ public:
+  VolumeHandle() = default;
+  ~VolumeHandle();
+  VolumeHandle(VolumeHandle&& other) noexcept;
+  VolumeHandle& operator=(VolumeHandle&& other) noexcept;
+  VolumeHandle(const VolumeHandle&) = delete;
+  VolumeHandle& operator=(const VolumeHandle&) = delete;
+
+  bool IsValid() const { return lockFd >= 0; }
+
+  int lockFd = -1;       // the drive, flock(LOCK_EX) held
+  int exclusiveFd = -1;  // the volume's node opened O_EXCL after dismount
+  bool lockOnBlockDevice = false;
+  std::string drivePath;   // image file or whole-disk node
+  std::string volumeNode;  // the volume's own node when it has one now
+  uint64_t offset = 0;     // byte offset of the volume on the drive
+
+ private:
+  void CloseAll();
+};
+
+// Opens the drive of volumePath (a path of mounted_volume_record.h) and
+// takes the lock, trying 5 times 100 ms apart (the wait follows every
+// attempt). The invalid handle when the path is unknown, the drive does not
+// open or the lock is never granted.
+VolumeHandle OpenAndLockVolume(const char* volumePath);
+
+// 0 when every mount of the volume is gone and its node (if any) is held
+// exclusively; otherwise the errno of the step that failed (EBUSY for a
+// volume in use). EBADF on the invalid handle.
+uint32_t DismountVolume(VolumeHandle& handle);
+
+// Flushes (fsync, BLKFLSBUF on block devices) and closes; every step is
+// tried. The last errno seen, 0 when none; the handle is invalid afterwards.
+uint32_t ReleaseVolume(VolumeHandle& handle);
+
+}  // namespace zt

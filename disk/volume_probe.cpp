@@ -1,0 +1,86 @@
+#include "disk/volume_probe.h"
+
+#include <blkid/blkid.h>
+#include <sys/statvfs.h>
+
+#include <map>
+#include <memory>
+
+#include "disk/disk_source.h"
+#include "disk/drive_file.h"
+#include "disk/mount_point_list.h"
+
+namespace zt {
+namespace {
+
+std::map<int32_t, std::unique_ptr<DriveFile>>& ProbeDrives() {
+  static std::map<int32_t, std::unique_ptr<DriveFile>> drives;
+  return drives;
+}
+
+DriveFile* ProbeDriveFor(int32_t diskNumber) {
+  auto& drives = ProbeDrives();
+  auto it = drives.find(diskNumber);
+  if (it != drives.end()) {
+    // The source may have been replaced since (tests name new drives).
+    const DriveSpec* spec = DiskSource::Instance().GetDrive(diskNumber);
+    if (spec != nullptr && spec->path == it->second->path()) return it->second.get();
+    drives.erase(it);
+  }
+  auto drive = std::make_unique<DriveFile>(diskNumber);
+  if (drive->Open(diskNumber, /*readOnly=*/true) != 0) return nullptr;
+  return drives.emplace(diskNumber, std::move(drive)).first->second.get();
+}
+
+}  // namespace
+
+std::string VolumeNameFor(const std::string& type, const std::string& version) {
+  if (type == "vfat") return version == "FAT32" ? "FAT32" : "FAT";
+  if (type == "ntfs") return "NTFS";
+  if (type == "exfat") return "exFAT";
+  return type;
+}
+
+void ResetVolumeProbeCache() { ProbeDrives().clear(); }
+
+bool ProbeVolume(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
+  *out = VolumeInfo();
+  DriveFile* drive = ProbeDriveFor(diskNumber);
+  if (drive == nullptr) return false;
+  if (byteOffset >= drive->sizeBytes()) return true;
+  if (byteLength > drive->sizeBytes() - byteOffset) byteLength = drive->sizeBytes() - byteOffset;
+  if (byteLength == 0) return true;
+  blkid_probe pr = blkid_new_probe();
+  if (pr == nullptr) return true;
+  if (blkid_probe_set_device(pr, drive->fd(), static_cast<blkid_loff_t>(byteOffset),
+                             static_cast<blkid_loff_t>(byteLength)) == 0) {
+    blkid_probe_enable_superblocks(pr, 1);
+    blkid_probe_enable_partitions(pr, 0);
+    blkid_probe_set_superblocks_flags(
+        pr, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_VERSION);
+    if (blkid_do_safeprobe(pr) == 0) {
+      const char* type = nullptr;
+      const char* version = nullptr;
+      const char* label = nullptr;
+      blkid_probe_lookup_value(pr, "TYPE", &type, nullptr);
+      blkid_probe_lookup_value(pr, "VERSION", &version, nullptr);
+      if (type != nullptr) out->fileSystemName = VolumeNameFor(type, version ? version : "");
+      if (blkid_probe_lookup_value(pr, "LABEL", &label, nullptr) == 0 && label != nullptr)
+        out->label = label;
+    }
+  }
+  blkid_free_probe(pr);
+  return true;
+}
+
+bool QueryVolumeSpace(char driveLetter, uint64_t* totalBytes, uint64_t* freeBytes) {
+  const MountedVolumeRecord* r = MountPointList::Instance().FindByLetter(driveLetter);
+  if (r == nullptr || r->mountPoint.empty()) return false;
+  struct statvfs sv {};
+  if (statvfs(r->mountPoint.c_str(), &sv) != 0) return false;
+  *totalBytes = static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize;
+  *freeBytes = static_cast<uint64_t>(sv.f_bfree) * sv.f_frsize;
+  return true;
+}
+
+}  // namespace zt
