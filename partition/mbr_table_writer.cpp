@@ -48,7 +48,9 @@ int32_t Validate(const MbrDiskFacts& facts, const std::vector<PartitionLayoutRec
   uint64_t extFirst = 0;
   uint64_t extLast = 0;
   for (const PartitionLayoutRecord& r : records) {
-    if (r.sectorCount == 0 || r.startSector == 0) return kErrInvalidParams;
+    // Type 0 marks an unused slot: such a partition would vanish from the
+    // table, so it cannot be written as one.
+    if (r.sectorCount == 0 || r.startSector == 0 || r.partitionType == 0) return kErrInvalidParams;
     const uint64_t last = r.startSector + r.sectorCount - 1;
     if (last < r.startSector) return kErrInvalidParams;  // wrapped
     if (r.startSector > kMbrMaxSector || last > kMbrMaxSector) return kErrMbr4GSectorLimit;

@@ -20,7 +20,7 @@ struct MbrDiskFacts {
   int32_t sectorsPerTrack = 63;  // for the CHS fields
 };
 
-// records in increasing start sector. Returns 0; -19 when a partition starts
+// records in increasing start sector, none of type 0. Returns 0; -19 when a partition starts
 // or ends beyond sector 2^32 - 1; -1 for a layout that cannot be written
 // (more than 62 logicals, overlaps, beyond the disk), refused before any
 // write; -3 when the disk is write-protected (EROFS, EPERM, EACCES from a

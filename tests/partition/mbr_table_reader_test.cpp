@@ -1,0 +1,276 @@
+// The table reader on hand-built tables, sound and damaged: what it lists,
+// what it reports, and that it never writes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "partition/mbr_layout.h"
+#include "partition/mbr_table_reader.h"
+#include "tests/partition/test_support.h"
+
+namespace zt {
+namespace {
+
+using test::MemoryDisk;
+using test::RawEntry;
+using test::TableSector;
+
+struct Expect {
+  int number;
+  uint64_t start;
+  uint64_t count;
+  uint64_t hidden;
+  uint8_t type;
+  int primary;
+};
+
+struct Sector {
+  uint64_t lba;
+  std::vector<RawEntry> entries;
+  bool signature = true;
+};
+
+struct ReaderCase {
+  const char* name;
+  uint64_t totalSectors;
+  std::vector<Sector> sectors;  // sector 0 first
+  std::vector<Expect> expect;
+  const char* problem;  // substring of one problem line; null: none expected
+};
+
+// Extended partition at 1000..99999, EBRs linked relative to 1000.
+const std::vector<ReaderCase>& Cases() {
+  static const std::vector<ReaderCase> cases = {
+      {"primaries in slot order",
+       200000,
+       {{0, {{0x80, 0x07, 2048, 4096}, {0, 0, 0, 0}, {0, 0x83, 8192, 1000}}}},
+       {{1, 2048, 4096, 2048, 0x07, 1}, {3, 8192, 1000, 8192, 0x83, 1}},
+       nullptr},
+      {"logicals numbered from 5 in chain order",
+       200000,
+       {{0, {{0, 0x07, 63, 900}, {0, 0x0F, 1000, 99000}}},
+        {1000, {{0, 0x0B, 63, 5000}, {0, 0x05, 10000, 20063}}},
+        {11000, {{0, 0x83, 63, 20000}}}},
+       {{1, 63, 900, 63, 0x07, 1}, {5, 1063, 5000, 63, 0x0B, 0}, {6, 11063, 20000, 63, 0x83, 0}},
+       nullptr},
+      {"chain that loops back to the first EBR",
+       200000,
+       {{0, {{0, 0x0F, 1000, 99000}}},
+        {1000, {{0, 0x0B, 63, 5000}, {0, 0x05, 10000, 20063}}},
+        {11000, {{0, 0x07, 63, 2000}, {0, 0x05, 0, 100}}}},
+       {{5, 1063, 5000, 63, 0x0B, 0}, {6, 11063, 2000, 63, 0x07, 0}},
+       "(a loop)"},
+      {"EBR that links to itself",
+       200000,
+       {{0, {{0, 0x0F, 1000, 99000}}}, {1000, {{0, 0x0B, 63, 5000}, {0, 0x05, 0, 5063}}}},
+       {{5, 1063, 5000, 63, 0x0B, 0}},
+       "(a loop)"},
+      {"link outside the extended partition",
+       200000,
+       {{0, {{0, 0x0F, 1000, 99000}}}, {1000, {{0, 0x0B, 63, 5000}, {0, 0x05, 150000, 1000}}}},
+       {{5, 1063, 5000, 63, 0x0B, 0}},
+       "EBR at sector 1000 points outside the extended partition"},
+      {"link outside the disk",
+       200000,
+       {{0, {{0, 0x0F, 1000, 99000}}}, {1000, {{0, 0x0B, 63, 5000}, {0, 0x05, 0xFFFFF000u, 1000}}}},
+       {{5, 1063, 5000, 63, 0x0B, 0}},
+       "points outside the extended partition"},
+      {"logical outside the extended partition",
+       200000,
+       {{0, {{0, 0x0F, 1000, 99000}}},
+        {1000, {{0, 0x0B, 63, 5000}, {0, 0x05, 10000, 100}}},
+        {11000, {{0, 0x07, 63, 150000}}}},
+       {{5, 1063, 5000, 63, 0x0B, 0}},
+       "lies outside the extended partition"},
+      {"overlapping primaries keep the first",
+       200000,
+       {{0, {{0, 0x07, 2048, 10000}, {0, 0x0B, 8000, 10000}, {0, 0x83, 20000, 100}}}},
+       {{1, 2048, 10000, 2048, 0x07, 1}, {3, 20000, 100, 20000, 0x83, 1}},
+       "MBR entry 2 (sectors 8000-17999) overlaps sectors 2048-12047"},
+      {"first EBR inside a primary",
+       200000,
+       {{0, {{0, 0x07, 2048, 10000}, {0, 0x0F, 5000, 90000}}}, {5000, {{0, 0x0B, 63, 5000}}}},
+       {{1, 2048, 10000, 2048, 0x07, 1}},
+       "first EBR at sector 5000 lies inside another partition"},
+      {"logical overlapping a primary",
+       200000,
+       {{0, {{0, 0x07, 2048, 10000}, {0, 0x0F, 20000, 70000}, {0, 0x83, 30000, 1000}}},
+        {20000, {{0, 0x0B, 63, 20000}, {0, 0x05, 25000, 1000}}},
+        {45000, {{0, 0x07, 63, 900}}}},
+       {{1, 2048, 10000, 2048, 0x07, 1},
+        {3, 30000, 1000, 30000, 0x83, 1},
+        {5, 45063, 900, 63, 0x07, 0}},
+       "(sectors 20063-40062) overlaps sectors 30000-30999"},
+      {"zero-length entry",
+       200000,
+       {{0, {{0, 0x07, 2048, 0}, {0, 0x0B, 4096, 100}}}},
+       {{2, 4096, 100, 4096, 0x0B, 1}},
+       "MBR entry 1 (type 0x07) has zero length"},
+      {"entry past the end of the disk",
+       100000,
+       {{0, {{0, 0x07, 2048, 10000}, {0, 0x0B, 90000, 20000}}}},
+       {{1, 2048, 10000, 2048, 0x07, 1}},
+       "MBR entry 2 (sectors 90000-109999) runs past the end of the disk"},
+      {"entry over sector 0", 100000, {{0, {{0, 0x0C, 0, 100000}}}}, {}, "starts at sector 0"},
+      {"no boot signature",
+       100000,
+       {{0, {{0, 0x07, 2048, 10000}}, false}},
+       {},
+       "no boot signature"},
+      {"EBR without boot signature cuts the chain",
+       200000,
+       {{0, {{0, 0x0F, 1000, 99000}}},
+        {1000, {{0, 0x0B, 63, 5000}, {0, 0x05, 10000, 100}}},
+        {11000, {{0, 0x07, 63, 100}}, false}},
+       {{5, 1063, 5000, 63, 0x0B, 0}},
+       "EBR at sector 11000 has no boot signature"},
+      {"empty first EBR still links on",
+       200000,
+       {{0, {{0, 0x0F, 1000, 99000}}},
+        {1000, {{0, 0, 0, 0}, {0, 0x05, 10000, 100}}},
+        {11000, {{0, 0x07, 63, 100}}}},
+       {{5, 11063, 100, 63, 0x07, 0}},
+       nullptr},
+      {"extended partition past the end of the disk",
+       50000,
+       {{0, {{0, 0x0F, 1000, 99000}}},
+        {1000, {{0, 0x0B, 63, 5000}, {0, 0x05, 10000, 60000}}},
+        {11000, {{0, 0x07, 63, 50000}}}},
+       {{5, 1063, 5000, 63, 0x0B, 0}},
+       "extended partition (MBR entry 1, sectors 1000-99999) runs past the end of the disk"},
+  };
+  return cases;
+}
+
+class ReaderTable : public testing::TestWithParam<size_t> {};
+
+TEST_P(ReaderTable, ListsWhatCanBeTrustedAndReportsTheRest) {
+  const ReaderCase& c = Cases()[GetParam()];
+  SCOPED_TRACE(c.name);
+  MemoryDisk disk(c.totalSectors, 512);
+  for (const Sector& s : c.sectors) {
+    std::vector<uint8_t> bytes = TableSector(s.entries);
+    if (!s.signature) bytes[510] = bytes[511] = 0;
+    disk.Poke(s.lba, bytes);
+  }
+  const uint64_t before = disk.Checksum();
+  std::vector<PartitionLayoutRecord> records;
+  std::vector<std::string> problems;
+  ASSERT_EQ(ReadMbrLayout(disk, 512, c.totalSectors, records, &problems), 0);
+  EXPECT_EQ(disk.writeCalls(), 0);
+  EXPECT_EQ(disk.Checksum(), before);
+
+  ASSERT_EQ(records.size(), c.expect.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].partitionNumber, c.expect[i].number) << i;
+    EXPECT_EQ(records[i].startSector, c.expect[i].start) << i;
+    EXPECT_EQ(records[i].sectorCount, c.expect[i].count) << i;
+    EXPECT_EQ(records[i].hiddenSectors, c.expect[i].hidden) << i;
+    EXPECT_EQ(records[i].partitionType, c.expect[i].type) << i;
+    EXPECT_EQ(records[i].primary, c.expect[i].primary) << i;
+    EXPECT_EQ(records[i].free, 0);
+  }
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  if (c.problem == nullptr) {
+    EXPECT_TRUE(problems.empty()) << all;
+  } else {
+    EXPECT_NE(all.find(c.problem), std::string::npos) << all;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ReaderTable, testing::Range<size_t>(0, Cases().size()));
+
+TEST(MbrTableReader, ActiveFlagComesFromTheBootIndicator) {
+  MemoryDisk disk(100000, 512);
+  disk.Poke(0, TableSector({{0x80, 0x07, 2048, 100}, {0x00, 0x0B, 4096, 100}}));
+  std::vector<PartitionLayoutRecord> r;
+  ASSERT_EQ(ReadMbrLayout(disk, 512, 100000, r, nullptr), 0);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].active, 1);
+  EXPECT_EQ(r[1].active, 0);
+}
+
+TEST(MbrTableReader, TruncatedImageCutsTheChainAtTheUnreadableEbr) {
+  // The table claims more disk than the image holds: the EBR lies beyond the
+  // last readable sector, so the chain ends there with a report.
+  MemoryDisk disk(20000, 512);
+  disk.Poke(0, TableSector({{0, 0x07, 63, 900}, {0, 0x0F, 1000, 18000}}));
+  disk.Poke(1000, TableSector({{0, 0x0B, 63, 5000}, {0, 0x05, 15000, 100}}));
+  // The disk says 20000 sectors, but reads beyond 12000 fail.
+  MemoryDisk shorter(12000, 512);
+  shorter.Poke(0, disk.Peek(0));
+  shorter.Poke(1000, disk.Peek(1000));
+  std::vector<PartitionLayoutRecord> r;
+  std::vector<std::string> problems;
+  ASSERT_EQ(ReadMbrLayout(shorter, 512, 20000, r, &problems), 0);
+  ASSERT_EQ(r.size(), 2u);
+  ASSERT_FALSE(problems.empty());
+  EXPECT_NE(problems.back().find("EBR at sector 16000 cannot be read"), std::string::npos)
+      << problems.back();
+}
+
+TEST(MbrTableReader, UnreadableSectorZeroIsAnError) {
+  MemoryDisk disk(0, 512);
+  std::vector<PartitionLayoutRecord> r;
+  EXPECT_NE(ReadMbrLayout(disk, 512, 0, r, nullptr), 0);
+  EXPECT_TRUE(r.empty());
+}
+
+TEST(MbrTableReader, StopsAfterSixtyTwoLogicals) {
+  const uint64_t total = 1000000;
+  MemoryDisk disk(total, 512);
+  disk.Poke(0, TableSector({{0, 0x0F, 2048, 900000}}));
+  for (int k = 0; k < 70; ++k) {
+    const uint32_t ebr = 2048 + 1000 * k;
+    std::vector<RawEntry> e = {{0, 0x83, 63, 900}};
+    if (k + 1 < 70) e.push_back({0, 0x05, static_cast<uint32_t>(1000 * (k + 1)), 1000});
+    disk.Poke(ebr, TableSector(e));
+  }
+  std::vector<PartitionLayoutRecord> r;
+  std::vector<std::string> problems;
+  ASSERT_EQ(ReadMbrLayout(disk, 512, total, r, &problems), 0);
+  ASSERT_EQ(r.size(), 62u);
+  EXPECT_EQ(r.back().partitionNumber, 66);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("more than 62 logical partitions"), std::string::npos);
+}
+
+TEST(MbrTableReader, VolumeBootSectorIsNotATable) {
+  // A FAT32 boot sector whose boot code happens to look like entries.
+  std::vector<uint8_t> s = TableSector({{0, 0x0C, 1, 5000}, {0, 0x07, 6000, 100}});
+  const uint8_t jump[3] = {0xEB, 0x58, 0x90};
+  std::memcpy(s.data(), jump, 3);
+  std::memcpy(s.data() + 3, "mkfs.fat", 8);
+  s[11] = 0x00;
+  s[12] = 0x02;  // 512 bytes per sector
+  s[13] = 8;     // sectors per cluster
+  s[14] = 32;    // reserved sectors
+  s[16] = 2;     // FATs
+  std::memcpy(s.data() + 82, "FAT32   ", 8);
+  MemoryDisk disk(100000, 512);
+  disk.Poke(0, s);
+  std::vector<PartitionLayoutRecord> r;
+  std::vector<std::string> problems;
+  ASSERT_EQ(ReadMbrLayout(disk, 512, 100000, r, &problems), 0);
+  EXPECT_TRUE(r.empty());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("volume boot sector"), std::string::npos);
+}
+
+TEST(MbrTableReader, FourKibSectorsKeepTheTableInTheFirst512Bytes) {
+  MemoryDisk disk(100000, 4096);
+  std::vector<uint8_t> s = TableSector({{0, 0x07, 256, 1000}, {0, 0x0F, 2000, 5000}}, 4096);
+  disk.Poke(0, s);
+  disk.Poke(2000, TableSector({{0, 0x0B, 8, 100}}, 4096));
+  std::vector<PartitionLayoutRecord> r;
+  ASSERT_EQ(ReadMbrLayout(disk, 4096, 100000, r, nullptr), 0);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].startSector, 2008u);
+  EXPECT_EQ(r[1].hiddenSectors, 8u);
+}
+
+}  // namespace
+}  // namespace zt
