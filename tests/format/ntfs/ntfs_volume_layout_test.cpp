@@ -69,9 +69,9 @@ TEST(NtfsVolumeLayout, LogSizeThresholds) {
     uint64_t totalSectors;
     uint64_t logSize;
   } cases[] = {
-      {4096, 262144},          {4097, 524288},         {8192, 524288},
-      {8193, 2097152},         {409600, 2097152},      {409601, 2097152},
-      {25165824, 64421888},    {25165825, 67108864},   {2097151, 5365760},
+      {4096, 262144},       {4097, 524288},       {8192, 524288},
+      {8193, 2097152},      {409600, 2097152},    {409601, 2097152},
+      {25165824, 64421888}, {25165825, 67108864}, {2097151, 5365760},
   };
   for (const Case& c : cases)
     EXPECT_EQ(NtfsVolumeLayout::LogSize(c.totalSectors, 512, 4096), c.logSize) << c.totalSectors;
@@ -133,9 +133,10 @@ TEST(NtfsVolumeLayout, SecondGroupNeverOverlapsTheFirst) {
     EXPECT_LT(l.secondGroupEnd, l.totalClusters + 1) << kib << " KiB";
   }
   NtfsVolumeLayout l;
-  ASSERT_EQ(l.Compute({512, 128, 2560}), 0);
+  // 21 clusters: only the start at 1/8 (cluster 2, inside $MFT) fits.
+  ASSERT_EQ(l.Compute({512, 128, 2816}), 0);
   EXPECT_EQ(l.mftLcn, 2u);
-  EXPECT_GE(l.mftMirrorLcn, 3u);
+  EXPECT_EQ(l.mftMirrorLcn, 3u);
 }
 
 }  // namespace

@@ -1,0 +1,300 @@
+// Whole formats onto sparse images, checked by programs we did not write:
+// ntfsfix -n, ntfsinfo -m and ntfsls from ntfs-3g, and a read-write ntfs-3g
+// mount (root and /dev/fuse only). Also the result codes, the write order's
+// failure handling and the boot sector as the partition model tests it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/byte_order.h"
+#include "format/error_table.h"
+#include "format/ntfs/format_ntfs_working.h"
+#include "tests/format/ntfs/ntfs_test_disk.h"
+
+namespace zt {
+namespace {
+
+using ntfs_test::FakeDiskItem;
+using ntfs_test::ImageStorage;
+using ntfs_test::MakeSparseImage;
+using ntfs_test::RunTool;
+using ntfs_test::ScratchDir;
+
+constexpr uint64_t kMiB = 1ull << 20;
+constexpr uint64_t kGiB = 1ull << 30;
+
+NtfsFormatOptions Options(int32_t spc, const char* label) {
+  NtfsFormatOptions o;
+  o.sectorsPerCluster = spc;
+  std::strncpy(o.label, label, 11);
+  return o;
+}
+
+// Formats a partition of `bytes` starting at image sector `start`.
+int32_t FormatImage(const std::string& path, uint64_t bytes, int32_t bps, int32_t spc,
+                    uint64_t start = 0, const char* label = "ZTNTFS",
+                    ImageStorage** storageOut = nullptr) {
+  static std::unique_ptr<ImageStorage> keep;
+  const uint64_t sectors = bytes / bps;
+  if (!MakeSparseImage(path, (start + sectors) * bps)) return 1;
+  keep = std::make_unique<ImageStorage>(path);
+  FakeDiskItem disk(keep.get(), start + sectors, bps);
+  CFormatNTFS_Working f;
+  const int32_t rc =
+      f.Format(&disk, start, sectors, static_cast<uint32_t>(start), Options(spc, label));
+  if (storageOut) *storageOut = keep.get();
+  return rc;
+}
+
+void ExpectNtfs3gAccepts(const std::string& image, const std::string& label) {
+  std::string out;
+  EXPECT_EQ(RunTool({"ntfsfix", "-n", image}, &out), 0) << out;
+  EXPECT_NE(out.find("was processed successfully"), std::string::npos) << out;
+  EXPECT_EQ(out.find("FIXED"), std::string::npos) << out;
+  EXPECT_EQ(RunTool({"ntfsinfo", "-m", image}, &out), 0) << out;
+  EXPECT_NE(out.find("Volume Version: 3.1"), std::string::npos) << out;
+  EXPECT_NE(out.find("Volume Name: " + label), std::string::npos) << out;
+  EXPECT_EQ(RunTool({"ntfsls", "-a", "-s", image}, &out), 0) << out;
+  for (const char* name : {"$MFT", "$MFTMirr", "$LogFile", "$Volume", "$AttrDef", "$Bitmap",
+                           "$Boot", "$BadClus", "$Secure", "$UpCase", "$Extend"})
+    EXPECT_NE(out.find(std::string(name) + "\n"), std::string::npos) << name << "\n" << out;
+  EXPECT_EQ(RunTool({"ntfsls", "-a", "-s", "-p", "/$Extend", image}, &out), 0) << out;
+  for (const char* name : {"$ObjId", "$Quota", "$Reparse"})
+    EXPECT_NE(out.find(name), std::string::npos) << name << "\n" << out;
+}
+
+struct FormatCase {
+  int32_t bytesPerSector;
+  int32_t sectorsPerCluster;
+  uint64_t bytes;
+};
+
+class NtfsFormatValidated : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(NtfsFormatValidated, AcceptedByNtfs3g) {
+  if (!ntfs_test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
+  const FormatCase c = GetParam();
+  ScratchDir dir;
+  const std::string image = dir.File("v.img");
+  ASSERT_EQ(FormatImage(image, c.bytes, c.bytesPerSector, c.sectorsPerCluster), 0);
+  ExpectNtfs3gAccepts(image, "ZTNTFS");
+}
+
+// Cluster sizes from 512 B to 64 KiB on both sector sizes, sizes from the
+// smallest that fits to 2 TiB.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, NtfsFormatValidated,
+    ::testing::Values(FormatCase{512, 1, 1 * kMiB}, FormatCase{512, 1, 64 * kMiB},
+                      FormatCase{512, 2, 100 * kMiB}, FormatCase{512, 4, 200 * kMiB},
+                      FormatCase{512, 8, 1 * kGiB}, FormatCase{512, 16, 300 * kMiB},
+                      FormatCase{512, 32, 300 * kMiB}, FormatCase{512, 64, 3 * kGiB},
+                      FormatCase{512, 128, 1408 * 1024}, FormatCase{512, 128, 5 * kGiB},
+                      FormatCase{4096, 1, 8 * kMiB}, FormatCase{4096, 2, 1 * kGiB},
+                      FormatCase{4096, 4, 256 * kMiB}, FormatCase{4096, 16, 2 * kGiB},
+                      FormatCase{512, 8, 2048 * kGiB}, FormatCase{4096, 1, 256 * kGiB}));
+
+// The partition sits at an offset on the disk: every write is absolute. The
+// tools read the partition extracted into its own sparse file.
+TEST(NtfsFormat, PartitionAtAnOffsetIsSelfContained) {
+  if (!ntfs_test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
+  ScratchDir dir;
+  const std::string image = dir.File("disk.img");
+  const uint64_t start = 2048, sectors = 400 * kMiB / 512;
+  ASSERT_EQ(FormatImage(image, sectors * 512, 512, 8, start, "OFFSET"), 0);
+  const std::string part = dir.File("part.img");
+  std::string out;
+  ASSERT_EQ(RunTool({"dd", "if=" + image, "of=" + part, "bs=512", "skip=" + std::to_string(start),
+                     "count=" + std::to_string(sectors), "conv=sparse", "status=none"},
+                    &out),
+            0)
+      << out;
+  ExpectNtfs3gAccepts(part, "OFFSET");
+  // Nothing before the partition was touched.
+  std::ifstream f(image, std::ios::binary);
+  std::vector<char> head(start * 512);
+  f.read(head.data(), static_cast<std::streamsize>(head.size()));
+  for (char ch : head) ASSERT_EQ(ch, 0);
+  // The boot sector carries the hidden sectors and its backup sits in the
+  // partition's last sector.
+  std::vector<uint8_t> boot(512), backup(512);
+  f.seekg(static_cast<std::streamoff>(start * 512));
+  f.read(reinterpret_cast<char*>(boot.data()), 512);
+  f.seekg(static_cast<std::streamoff>((start + sectors - 1) * 512));
+  f.read(reinterpret_cast<char*>(backup.data()), 512);
+  EXPECT_EQ(LoadLE32(&boot[0x1C]), start);
+  EXPECT_EQ(boot, backup);
+}
+
+// What the old contents of the partition were must not matter.
+TEST(NtfsFormat, OverwritesOldContents) {
+  if (!ntfs_test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
+  ScratchDir dir;
+  const std::string image = dir.File("old.img");
+  {
+    std::ofstream f(image, std::ios::binary);
+    std::mt19937 rng(7);
+    std::vector<char> block(kMiB);
+    for (int i = 0; i < 48; ++i) {
+      for (char& ch : block) ch = static_cast<char>(rng());
+      f.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  }
+  ImageStorage storage(image);
+  FakeDiskItem disk(&storage, 48 * kMiB / 512, 512);
+  CFormatNTFS_Working f;
+  ASSERT_EQ(f.Format(&disk, 0, 48 * kMiB / 512, 0, Options(1, "REUSED")), 0);
+  ExpectNtfs3gAccepts(image, "REUSED");
+}
+
+// The conditions the partition model's NTFS boot-sector test applies.
+bool BootSectorValid(const uint8_t* s) {
+  if (std::memcmp(s + 3, "NTFS    ", 8) != 0) return false;
+  const uint16_t bps = LoadLE16(s + 11);
+  if (bps == 0 || bps % 512 != 0) return false;
+  const uint64_t total = LoadLE64(s + 40);
+  const int8_t spc = static_cast<int8_t>(s[13]);
+  if (total == 0 || spc < 1) return false;
+  const uint64_t mft = LoadLE64(s + 48), mirr = LoadLE64(s + 56);
+  if (mft == 0 || mirr == 0 || mft * spc > total || mirr * spc > total) return false;
+  if (LoadLE16(s + 510) != 0xAA55) return false;
+  const int8_t v = static_cast<int8_t>(s[64]);
+  const uint64_t recordSectors = v < 0 ? (uint64_t{1} << -v) / bps : uint64_t(v) * spc;
+  return recordSectors == (bps == 512 ? 2u : 1u);
+}
+
+TEST(NtfsFormat, BootSectorSatisfiesThePartitionModel) {
+  struct Case {
+    int32_t bps, spc;
+  } cases[] = {{512, 1}, {512, 8}, {512, 64}, {4096, 1}, {4096, 4}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::string image = dir.File("b.img");
+    ASSERT_EQ(FormatImage(image, 256 * kMiB, c.bps, c.spc), 0);
+    std::ifstream f(image, std::ios::binary);
+    std::vector<uint8_t> s(512);
+    f.read(reinterpret_cast<char*>(s.data()), 512);
+    EXPECT_TRUE(BootSectorValid(s.data())) << c.bps << " " << c.spc;
+    EXPECT_EQ(s[0], 0xEB);
+    EXPECT_EQ(s[1], 0x52);
+    EXPECT_EQ(s[0x15], 0xF8);
+    EXPECT_EQ(LoadLE32(&s[0x24]), 0x00800080u);
+  }
+}
+
+TEST(NtfsFormat, ResultCodes) {
+  ScratchDir dir;
+  const std::string image = dir.File("r.img");
+  ASSERT_TRUE(MakeSparseImage(image, 64 * kMiB));
+  ImageStorage storage(image);
+  FakeDiskItem disk(&storage, 64 * kMiB / 512, 512);
+  CFormatNTFS_Working f;
+  EXPECT_EQ(f.Format(nullptr, 0, 1000, 0, Options(8, "")), kErrInvalidParams);
+  EXPECT_EQ(CFormatNTFS_Working().Format(&disk, 0, 131072, 0, Options(0, "")), kErrInvalidParams);
+  EXPECT_EQ(CFormatNTFS_Working().Format(&disk, 0, 131072, 0, Options(3, "")), kErrInvalidParams);
+  // Past the end of the disk.
+  EXPECT_EQ(CFormatNTFS_Working().Format(&disk, 1, 131072, 0, Options(8, "")), kErrInvalidParams);
+  // Too small: fails before any write.
+  EXPECT_EQ(CFormatNTFS_Working().Format(&disk, 0, 64, 0, Options(8, "")), kErrNotEnoughFreeSpace);
+  EXPECT_EQ(storage.writeCalls + storage.zeroCalls, 0u);
+}
+
+// A failed write ends the format with -13 instead of reporting success.
+TEST(NtfsFormat, FailedWriteIsReported) {
+  struct Case {
+    const char* where;
+    uint64_t failFrom;  // in sectors of the 1 GiB volume
+  } cases[] = {{"boot sector", 0},
+               {"$MFT", 3 * 8},
+               {"$LogFile", 131072 * 8 + 1000},
+               {"$UpCase", 132392 * 8},
+               {"backup boot sector", 2097151}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::string image = dir.File("w.img");
+    ASSERT_TRUE(MakeSparseImage(image, kGiB));
+    ImageStorage storage(image);
+    storage.failFrom = c.failFrom;
+    FakeDiskItem disk(&storage, kGiB / 512, 512);
+    CFormatNTFS_Working f;
+    EXPECT_EQ(f.Format(&disk, 0, kGiB / 512, 0, Options(8, "")), kErrFormatNtfs) << c.where;
+  }
+}
+
+TEST(NtfsFormat, ProgressRisesToTheTotal) {
+  ScratchDir dir;
+  const std::string image = dir.File("p.img");
+  ASSERT_TRUE(MakeSparseImage(image, kGiB));
+  ImageStorage storage(image);
+  FakeDiskItem disk(&storage, kGiB / 512, 512);
+  CFormatNTFS_Working f;
+  std::vector<std::pair<uint64_t, uint64_t>> calls;
+  f.SetProgressCallback([&](uint64_t done, uint64_t total) { calls.emplace_back(done, total); });
+  ASSERT_EQ(f.Format(&disk, 0, kGiB / 512, 0, Options(8, "")), 0);
+  ASSERT_GT(calls.size(), 5u);
+  for (size_t i = 1; i < calls.size(); ++i) EXPECT_GE(calls[i].first, calls[i - 1].first);
+  EXPECT_EQ(calls.back().first, calls.back().second);
+}
+
+// Read-write use through the ntfs-3g driver: a tree and a 10 MiB file read
+// back identical after unmount and remount, and ntfsfix stays content.
+class NtfsFormatMounted : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(NtfsFormatMounted, TakesFilesThroughNtfs3g) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+  if (access("/usr/bin/ntfs-3g", X_OK) != 0) GTEST_SKIP() << "ntfs-3g not installed";
+  const FormatCase c = GetParam();
+  ScratchDir dir;
+  const std::string image = dir.File("m.img");
+  ASSERT_EQ(FormatImage(image, c.bytes, c.bytesPerSector, c.sectorsPerCluster), 0);
+  const std::string mnt = dir.File("mnt");
+  ASSERT_EQ(mkdir(mnt.c_str(), 0700), 0);
+  std::string out;
+  ASSERT_EQ(RunTool({"ntfs-3g", image, mnt}, &out), 0) << out;
+  std::vector<char> data(10 * kMiB);
+  std::mt19937 rng(42);
+  for (char& ch : data) ch = static_cast<char>(rng());
+  bool wrote = RunTool({"mkdir", "-p", mnt + "/a/b/c", mnt + "/a/d"}, &out) == 0;
+  {
+    std::ofstream f(mnt + "/a/b/c/big.bin", std::ios::binary);
+    f.write(data.data(), static_cast<std::streamsize>(data.size()));
+    wrote = wrote && f.good();
+    std::ofstream small(mnt + "/a/d/note.txt");
+    small << "hello";
+  }
+  EXPECT_EQ(RunTool({"umount", mnt}, &out), 0) << out;
+  ASSERT_TRUE(wrote);
+  ASSERT_EQ(RunTool({"ntfs-3g", image, mnt}, &out), 0) << out;
+  std::vector<char> back(data.size());
+  {
+    std::ifstream f(mnt + "/a/b/c/big.bin", std::ios::binary);
+    f.read(back.data(), static_cast<std::streamsize>(back.size()));
+    EXPECT_EQ(f.gcount(), static_cast<std::streamsize>(data.size()));
+    std::ifstream small(mnt + "/a/d/note.txt");
+    std::string text;
+    small >> text;
+    EXPECT_EQ(text, "hello");
+  }
+  EXPECT_EQ(RunTool({"umount", mnt}, &out), 0) << out;
+  EXPECT_TRUE(data == back);
+  EXPECT_EQ(RunTool({"ntfsfix", "-n", image}, &out), 0) << out;
+  EXPECT_EQ(RunTool({"ntfsls", "-p", "/a/b/c", image}, &out), 0) << out;
+  EXPECT_NE(out.find("big.bin"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clusters, NtfsFormatMounted,
+                         ::testing::Values(FormatCase{512, 1, 64 * kMiB},
+                                           FormatCase{512, 8, 1 * kGiB},
+                                           FormatCase{512, 128, 512 * kMiB},
+                                           FormatCase{4096, 1, 128 * kMiB},
+                                           FormatCase{4096, 16, 1 * kGiB}));
+
+}  // namespace
+}  // namespace zt
