@@ -187,7 +187,7 @@ int32_t WritePrivateProfileString(const std::string& path, const std::string& se
   std::string k;
   for (size_t i = b; i < e; ++i) {
     if (KeyOf(p.lines[i], &k, nullptr) && SameName(k, key)) {
-      p.lines[i] = line;
+      p.lines[i] = k + "=" + value;  // the key keeps its spelling in the file
       return SaveProfile(path, p);
     }
   }

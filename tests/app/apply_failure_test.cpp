@@ -1,0 +1,223 @@
+// The failure rows of the two apply sequences, on image files made with
+// sfdisk: each shows its message under its caption, and nothing is written
+// that the row does not allow.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/operation_apply.h"
+#include "app/operation_request.h"
+#include "disk/disk_manager.h"
+#include "disk/disk_manager_item_interface.h"
+#include "disk/disk_source.h"
+#include "disk/mount_point_list.h"
+#include "disk/volume_mount_wait.h"
+#include "partition/file_system_type.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+#include "tests/app/run_tool.h"
+#include "tests/app/temp_dir.h"
+
+namespace zt {
+namespace {
+
+using Message = std::pair<std::string, std::string>;
+
+class FakeHost : public IOperationRequestHost {
+ public:
+  void ShowError(const std::string& caption, const std::string& text) override {
+    messages.push_back({caption, text});
+  }
+  void ReloadDisks() override {
+    ++reloads;
+    DiskManager::Instance().Refresh();
+  }
+  void Wait(int ms) override { waits.push_back(ms); }
+  IPartitionManagerItemInterface* SelectedItem() override { return selected; }
+  int32_t RunOperationDialog(int32_t mode, const char* skin, int32_t w, int32_t h) override {
+    dialogs.push_back({mode, skin, w, h});
+    return dialogResult;
+  }
+  OperationRecord& Record() override { return record; }
+
+  struct Dialog {
+    int32_t mode;
+    std::string skin;
+    int32_t w, h;
+  };
+  std::vector<Message> messages;
+  std::vector<Dialog> dialogs;
+  std::vector<int> waits;
+  int reloads = 0;
+  int32_t dialogResult = 2;
+  IPartitionManagerItemInterface* selected = nullptr;
+  OperationRecord record;
+};
+
+class ApplyFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testing::RunTool({"sfdisk", "--version"}) != 0) GTEST_SKIP() << "sfdisk is not installed";
+    SetMountWaitForTest([](int) {});
+  }
+  void TearDown() override {
+    SetMountWaitForTest({});
+    DiskSource::Instance().SetDrives({});
+    DiskManager::Instance().Refresh();
+  }
+
+  // A sparse image of mib MiB partitioned by the sfdisk script.
+  std::string MakeImage(const std::string& name, uint64_t mib, const std::string& script) {
+    const std::string path = dir_.File(name);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(ftruncate(fd, static_cast<off_t>(mib << 20)), 0);
+    close(fd);
+    std::string out, err;
+    EXPECT_EQ(testing::RunTool({"sfdisk", "--no-reread", "--no-tell-kernel", "-q", path}, script,
+                               &out, &err),
+              0)
+        << err;
+    return path;
+  }
+
+  void UseDrives(std::vector<DriveSpec> drives) {
+    DiskSource::Instance().SetDrives(std::move(drives));
+    DiskManager::Instance().Refresh();
+  }
+
+  IPartitionManagerItemInterface* FirstGapOf(int32_t disk) {
+    IDiskManagerItemInterface* d = DiskManager::Instance().FindDiskItem(disk);
+    if (!d || !d->GetPartitionManager()) return nullptr;
+    IPartitionMangerInterface* m = d->GetPartitionManager();
+    for (uint32_t i = 0; i < m->GetItemCount(); ++i) {
+      if (m->GetItem(i)->IsFree()) return m->GetItem(i);
+    }
+    return nullptr;
+  }
+
+  std::string Head(const std::string& path, size_t bytes) {
+    std::ifstream in(path, std::ios::binary);
+    std::string s(bytes, '\0');
+    in.read(s.data(), static_cast<std::streamsize>(bytes));
+    return s;
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(ApplyFailureTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
+  const std::string img = MakeImage("four.img", 64,
+                                    "label: dos\n"
+                                    "start=2048, size=20480, type=83\n"
+                                    "start=22528, size=20480, type=83\n"
+                                    "start=83968, size=20480, type=83\n"
+                                    "start=104448, size=20480, type=83\n");
+  UseDrives({{img, 512, false}});
+  FakeHost host;
+  host.selected = FirstGapOf(0);
+  ASSERT_NE(host.selected, nullptr);
+  EXPECT_FALSE(CanCreateInGap(host.selected));
+  EXPECT_EQ(OnOperationRequest(0, host), kRequestRefused);
+  EXPECT_EQ(host.messages,
+            (std::vector<Message>{{"",
+                                   "There are four primary partitions, can not create more "
+                                   "partitions"}}));
+  EXPECT_TRUE(host.dialogs.empty());
+  EXPECT_EQ(host.reloads, 0);
+}
+
+TEST_F(ApplyFailureTest, DialogSizesAndCancelChangeNothing) {
+  const std::string img = MakeImage("empty.img", 64, "label: dos\n");
+  UseDrives({{img, 512, false}});
+  const std::string before = Head(img, 1 << 20);
+  FakeHost host;
+  host.selected = FirstGapOf(0);
+  ASSERT_NE(host.selected, nullptr);
+  EXPECT_TRUE(CanCreateInGap(host.selected));
+  EXPECT_EQ(OnOperationRequest(0, host), kRequestCancelled);
+  EXPECT_EQ(OnOperationRequest(1, host), kRequestCancelled);
+  ASSERT_EQ(host.dialogs.size(), 2u);
+  EXPECT_EQ(host.dialogs[0].skin, "PopUpWnd.xml");
+  EXPECT_EQ(host.dialogs[0].w, 600);
+  EXPECT_EQ(host.dialogs[0].h, 450);
+  EXPECT_EQ(host.dialogs[1].skin, "PopUpWnd_Format.xml");
+  EXPECT_EQ(host.dialogs[1].h, 250);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.reloads, 0);
+  EXPECT_EQ(Head(img, 1 << 20), before);
+}
+
+TEST_F(ApplyFailureTest, RemovableMediumTakesNoSecondPartition) {
+  const std::string img = MakeImage("stick.img", 64, "label: dos\n");
+  UseDrives({{img, 512, true}});
+  const std::string before = Head(img, 1 << 20);
+  FakeHost host;
+  host.record.SetPartitionItem(FirstGapOf(0));
+  ASSERT_NE(host.record.m_pPartitionItem, nullptr);
+  host.record.SetStartSector(host.record.m_pPartitionItem->GetStartSector());
+  host.record.SetSectorCount(40960);
+  host.record.SetPrimary(1);
+  host.record.SetDriveLetter('*');
+  host.record.SetFileSystemName("NTFS");
+  host.record.SetFileSystemType(kFsNtfs);
+  host.record.SetClusterBytes(4096);
+  EXPECT_EQ(ApplyCreate(host.record, host), -18);
+  EXPECT_EQ(
+      host.messages,
+      (std::vector<Message>{{"Create Partition", "RemovableMedia can only create a partition"}}));
+  EXPECT_EQ(host.reloads, 0);
+  EXPECT_EQ(Head(img, 1 << 20), before);
+}
+
+TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
+  const std::string img = MakeImage("small.img", 64, "label: dos\n");
+  UseDrives({{img, 512, false}});
+  std::string tableBefore;
+  testing::RunTool({"sfdisk", "-d", img}, "", &tableBefore);
+  const std::string mbrBefore = Head(img, 512);
+  FakeHost host;
+  host.record.SetPartitionItem(FirstGapOf(0));
+  ASSERT_NE(host.record.m_pPartitionItem, nullptr);
+  // 20,000 sectors hold far fewer than the 65,525 clusters FAT32 needs.
+  host.record.SetStartSector(host.record.m_pPartitionItem->GetStartSector());
+  host.record.SetSectorCount(20000);
+  host.record.SetPrimary(1);
+  host.record.SetDriveLetter('*');
+  host.record.SetFileSystemName("FAT32");
+  host.record.SetFileSystemType(kFsFat32);
+  host.record.SetClusterBytes(512);
+  EXPECT_EQ(ApplyCreate(host.record, host), -21);
+  EXPECT_EQ(host.messages, (std::vector<Message>{{"Create Partition", "Failed to format volume"}}));
+  EXPECT_EQ(Head(img, 512), mbrBefore);
+  std::string tableAfter;
+  testing::RunTool({"sfdisk", "-d", img}, "", &tableAfter);
+  EXPECT_EQ(tableAfter, tableBefore);
+}
+
+TEST_F(ApplyFailureTest, FormatOfAnUnknownVolumeReturnsSilently) {
+  const std::string img = MakeImage("one.img", 64, "label: dos\nstart=2048, size=81920, type=7\n");
+  UseDrives({{img, 512, false}});
+  IPartitionMangerInterface* m = DiskManager::Instance().FindDiskItem(0)->GetPartitionManager();
+  IPartitionManagerItemInterface* part = nullptr;
+  for (uint32_t i = 0; i < m->GetItemCount(); ++i) {
+    if (!m->GetItem(i)->IsFree()) part = m->GetItem(i);
+  }
+  ASSERT_NE(part, nullptr);
+  MountPointList::Instance().SetRecordsForTest({});
+  const std::string before = Head(img, 64 << 20);
+  FakeHost host;
+  host.record.SetPartitionItem(part);
+  host.record.SetFileSystemName("NTFS");
+  host.record.SetClusterBytes(4096);
+  EXPECT_EQ(ApplyFormat(host.record, host), kApplyNothingDone);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.reloads, 0);
+  EXPECT_EQ(Head(img, 64 << 20), before);
+}
+
+}  // namespace
+}  // namespace zt
