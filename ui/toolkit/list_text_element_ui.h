@@ -1,0 +1,32 @@
+// CListTextElementUI: a list row with one text per column of the owner's
+// header, each drawn inside its column (plain or as markup when the owner's
+// rows show markup). Without header columns the first text spans the row.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/toolkit/list_element_ui.h"
+
+namespace zt {
+
+class CListTextElementUI : public CListElementUI {
+ public:
+  std::string_view GetClass() const override;  // "ListTextElementUI"
+  void* GetInterface(std::string_view name) override;
+
+  // The text of column `column` (counted from 0); empty when unset.
+  std::string GetText(int column) const;
+  void SetText(int column, std::string_view text);
+  std::string GetText() const override;          // column 0
+  void SetText(std::string_view text) override;  // column 0
+  int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+
+  SIZE EstimateSize(SIZE available) override;
+  void DrawItemText(CRenderContext& ctx, const RECT& rcItem) override;
+
+ private:
+  std::vector<std::string> m_columns;
+};
+
+}  // namespace zt
