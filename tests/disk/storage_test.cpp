@@ -184,11 +184,11 @@ TEST_F(StorageTest, ReadOnlyImageRefusesWritesAndZeroing) {
   struct Immutable {
     std::string path;
     ~Immutable() {
-      if (!path.empty()) test::Run("chattr -i '" + path + "'");
+      if (!path.empty()) test::Shell("chattr -i '" + path + "'");
     }
   } immutable;
   if (geteuid() == 0) {
-    if (test::Run("chattr +i '" + image_ + "'") != 0)
+    if (test::Shell("chattr +i '" + image_ + "'") != 0)
       GTEST_SKIP() << "root, and the scratch file system cannot mark a file immutable";
     immutable.path = image_;
   } else {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "disk/disk_source.h"
 
 namespace zt::test {
@@ -23,7 +25,7 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
-  if (!path_.empty()) Run("rm -rf '" + path_ + "'");
+  if (!path_.empty()) Shell("rm -rf '" + path_ + "'");
 }
 
 std::string ScratchDir::MakeImage(const std::string& name, uint64_t bytes) const {
@@ -38,7 +40,7 @@ std::string ScratchDir::MakeImage(const std::string& name, uint64_t bytes) const
   return p;
 }
 
-int Run(const std::string& command, std::string* output) {
+int Shell(const std::string& command, std::string* output) {
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return -1;
   std::array<char, 4096> buf{};
@@ -50,7 +52,7 @@ int Run(const std::string& command, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool HaveTool(const std::string& name) { return Run("command -v " + name + " >/dev/null") == 0; }
+bool HaveTool(const std::string& name) { return Shell("command -v " + name + " >/dev/null") == 0; }
 
 std::vector<uint8_t> ReadBytes(const std::string& path, uint64_t offset, size_t count) {
   std::vector<uint8_t> out(count);
@@ -72,7 +74,7 @@ void WriteBytes(const std::string& path, uint64_t offset, const std::vector<uint
 
 std::string Checksum(const std::string& path) {
   std::string out;
-  Run("sha256sum '" + path + "'", &out);
+  Shell("sha256sum '" + path + "'", &out);
   return out.substr(0, 64);
 }
 
@@ -88,3 +90,17 @@ void UseDrives(const std::vector<std::string>& specs) {
 }
 
 }  // namespace zt::test
+
+namespace {
+
+// Before any test runs, the disk source is an explicit empty list: nothing
+// in this program may ever fall back to the machine's own disks.
+class NoMachineDisks : public ::testing::Environment {
+ public:
+  void SetUp() override { zt::DiskSource::Instance().SetDrives({}); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kNoMachineDisks =
+    ::testing::AddGlobalTestEnvironment(new NoMachineDisks);
+
+}  // namespace

@@ -26,7 +26,7 @@ class ScratchDir {
 
 // Runs a shell command line (only with arguments the test made itself);
 // the exit status, with stdout+stderr in output when given.
-int Run(const std::string& command, std::string* output = nullptr);
+int Shell(const std::string& command, std::string* output = nullptr);
 bool HaveTool(const std::string& name);
 
 std::vector<uint8_t> ReadBytes(const std::string& path, uint64_t offset, size_t count);

@@ -1,0 +1,74 @@
+// Drive specs and where the disk source takes its drives from.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "disk/disk_source.h"
+
+namespace zt {
+namespace {
+
+TEST(DiskSourceTest, ParsesSpecs) {
+  struct Case {
+    const char* spec;
+    bool ok;
+    const char* path;
+    int32_t sector;
+    bool removable;
+  };
+  const Case cases[] = {
+      {"/tmp/a.img", true, "/tmp/a.img", 512, false},
+      {"/tmp/a.img,sector=4096", true, "/tmp/a.img", 4096, false},
+      {"/tmp/a.img,removable", true, "/tmp/a.img", 512, true},
+      {"/tmp/a.img,sector=4096,removable", true, "/tmp/a.img", 4096, true},
+      {" /tmp/a.img , removable ", true, "/tmp/a.img", 512, true},
+      {"/tmp/a.img,sector=512", true, "/tmp/a.img", 512, false},
+      {"/tmp/a.img,sector=2048", false, "", 0, false},
+      {"/tmp/a.img,sector=", false, "", 0, false},
+      {"/tmp/a.img,fast", false, "", 0, false},
+      {",removable", false, "", 0, false},
+      {"", false, "", 0, false},
+  };
+  for (const Case& c : cases) {
+    DriveSpec d;
+    std::string error;
+    EXPECT_EQ(DiskSource::ParseSpec(c.spec, &d, &error), c.ok) << c.spec;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << c.spec;
+      continue;
+    }
+    EXPECT_EQ(d.path, c.path) << c.spec;
+    EXPECT_EQ(d.sectorSize, c.sector) << c.spec;
+    EXPECT_EQ(d.removable, c.removable) << c.spec;
+  }
+}
+
+TEST(DiskSourceTest, SettingListsDrivesAndExplicitDrivesWin) {
+  DiskSource& source = DiskSource::Instance();
+  setenv("DISKFORMATTER_DISKS", "/tmp/x.img,removable; /tmp/y.img\n/tmp/z.img,sector=4096;;", 1);
+  source.Reset();
+  ASSERT_EQ(source.GetDriveCount(), 3);
+  EXPECT_EQ(source.GetDrive(0)->path, "/tmp/x.img");
+  EXPECT_TRUE(source.GetDrive(0)->removable);
+  EXPECT_EQ(source.GetDrive(1)->path, "/tmp/y.img");
+  EXPECT_EQ(source.GetDrive(2)->sectorSize, 4096);
+  EXPECT_EQ(source.GetDrive(3), nullptr);
+  EXPECT_EQ(source.GetDrive(-1), nullptr);
+
+  DriveSpec only;
+  only.path = "/tmp/only.img";
+  source.SetDrives({only});
+  EXPECT_EQ(source.GetDriveCount(), 1);
+  EXPECT_EQ(source.GetDrive(0)->path, "/tmp/only.img");
+
+  // A setting that names nothing usable is an empty source, never a
+  // fallback to the machine's disks.
+  setenv("DISKFORMATTER_DISKS", "/tmp/a.img,bogus", 1);
+  source.Reset();
+  EXPECT_EQ(source.GetDriveCount(), 0);
+  unsetenv("DISKFORMATTER_DISKS");
+  source.SetDrives({});
+}
+
+}  // namespace
+}  // namespace zt
