@@ -132,7 +132,7 @@ TEST(NtfsSecurity, DescriptorsAndHashes) {
   EXPECT_EQ(LoadLE32(&sds[16]), 0x7Cu);
   EXPECT_EQ(LoadLE32(&sds[0x84]), 257u);
   EXPECT_EQ(LoadLE64(&sds[0x88]), 0x80u);
-  EXPECT_EQ(0, std::memcmp(&sds[0], &sds[0x40000], 0x100));
+  EXPECT_EQ(0, std::memcmp(&sds[0], &sds[0x40000], kSdsSize - 0x40000));
   EXPECT_EQ(0, std::memcmp(&sds[20], sd256.data(), sd256.size()));
 }
 
