@@ -103,6 +103,8 @@ class FeedbackDialogTest : public ::testing::Test {
     m_env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (m_dir / "no-bus").string();
     m_env["NO_AT_BRIDGE"] = "1";
     m_env["GSETTINGS_BACKEND"] = "memory";
+    // The toolkit's built-in input method, whose Unicode entry Type() uses.
+    m_env["GTK_IM_MODULE"] = "gtk-im-context-simple";
     // A sanitizer build of the program reports the toolkit's own leaks at
     // exit; the project's suppressions apply when the caller gave none.
     if (m_env.find("LSAN_OPTIONS") == m_env.end())
@@ -194,7 +196,39 @@ class FeedbackDialogTest : public ::testing::Test {
     ASSERT_EQ(Xdotool(keys).status, 0);
   }
 
-  void Type(const std::string& text) { ASSERT_EQ(Xdotool({"type", text}).status, 0); }
+  // Types UTF-8 text. ASCII goes as plain keys; every other character is
+  // entered as Ctrl+Shift+U, its hex code and space, the toolkit's own
+  // Unicode entry, because typing it directly makes xdotool remap a key
+  // code for a moment, which a slow program can read after the change.
+  void Type(const std::string& text) {
+    // xdotool's "type" takes every later argument as text, so each piece is
+    // one call of its own.
+    std::string ascii;
+    auto flush = [&] {
+      if (ascii.empty()) return;
+      ASSERT_EQ(Xdotool({"type", "--delay", "20", ascii}).status, 0);
+      ascii.clear();
+    };
+    for (size_t i = 0; i < text.size();) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      if (lead < 0x80) {
+        ascii.push_back(text[i++]);
+        continue;
+      }
+      const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      uint32_t codePoint = lead & (0x7F >> length);
+      for (size_t k = 1; k < length && i + k < text.size(); ++k)
+        codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      i += length;
+      flush();
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%x", codePoint);
+      Keys({"ctrl+shift+u"});
+      ASSERT_EQ(Xdotool({"type", "--delay", "20", hex}).status, 0);
+      Keys({"space"});
+    }
+    flush();
+  }
 
   std::optional<std::string> WaitForRecordedUrl(std::chrono::milliseconds timeout = 20s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
