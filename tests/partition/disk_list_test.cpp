@@ -1,0 +1,290 @@
+// The partition model on real image files through the disk list: tables
+// made by sfdisk, file systems made by mkfs.fat, mkntfs and mkfs.ext4, and
+// tables we write read back by sfdisk.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "disk/disk_manager.h"
+#include "disk/disk_manager_item_interface.h"
+#include "disk/disk_source.h"
+#include "disk/disk_type.h"
+#include "disk/mount_point_list.h"
+#include "format/error_table.h"
+#include "partition/file_system_type.h"
+#include "partition/partition_entry_interface.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+#include "tests/partition/test_support.h"
+
+namespace zt {
+namespace {
+
+using test::TempDir;
+using test::ToolPartition;
+
+struct Row {
+  uint64_t start;
+  uint64_t count;
+  int free;
+  int primary;
+  int active;
+  int32_t fileSystem;  // 0 for a free region
+  const char* label;
+};
+
+class DiskList : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"sfdisk", "mkfs.fat", "mkntfs", "mkfs.ext4"}) {
+      if (!test::ToolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    ASSERT_FALSE(dir_.path().empty());
+  }
+  void TearDown() override {
+    // Leave no drive behind for the next test.
+    DiskSource::Instance().SetDrives({});
+    DiskManager::Instance().Refresh();
+  }
+
+  // Formats a file system of `sectors` sectors in a separate image and
+  // copies it into the disk image at `start`.
+  void Format(const std::string& image, uint64_t start, uint64_t sectors,
+              const std::vector<std::string>& argv) {
+    const std::string part = dir_.File("part.img");
+    test::MakeSparseFile(part, sectors * 512);
+    std::vector<std::string> cmd = argv;
+    cmd.push_back(part);
+    std::string out;
+    ASSERT_EQ(test::RunTool(cmd, "", &out), 0) << argv[0];
+    ASSERT_TRUE(test::CopyInto(part, image, start * 512));
+    ::unlink(part.c_str());
+  }
+
+  IPartitionMangerInterface* Open(const std::string& image, bool removable = false) {
+    DriveSpec spec;
+    spec.path = image;
+    spec.removable = removable;
+    DiskSource::Instance().SetDrives({spec});
+    DiskManager::Instance().Refresh();
+    if (DiskManager::Instance().GetDiskCount() != 1) return nullptr;
+    return DiskManager::Instance().GetDiskItem(0)->GetPartitionManager();
+  }
+
+  void ExpectRows(IPartitionMangerInterface* m, const std::vector<Row>& want) {
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetItemCount(), want.size());
+    for (uint32_t i = 0; i < want.size(); ++i) {
+      IPartitionManagerItemInterface* it = m->GetItem(i);
+      const Row& w = want[i];
+      EXPECT_EQ(it->GetStartSector(), w.start) << i;
+      EXPECT_EQ(it->GetSectorCount(), w.count) << i;
+      EXPECT_EQ(it->IsFree(), w.free) << i;
+      EXPECT_EQ(it->IsPrimary(), w.primary) << i;
+      EXPECT_EQ(it->IsActive(), w.active) << i;
+      if (!w.free) {
+        EXPECT_EQ(it->GetFileSystemType(), w.fileSystem) << i;
+        EXPECT_EQ(it->GetDriveLetter(), '*') << i;
+      }
+      EXPECT_STREQ(it->GetVolumeLabel(), w.label) << i;
+    }
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(DiskList, SfdiskTableWithOneMebibyteAlignment) {
+  const std::string image = dir_.File("mib.img");
+  test::MakeSparseFile(image, 256ull << 20);  // 524288 sectors
+  ASSERT_TRUE(test::SfdiskWrite(image,
+                                "label: dos\n"
+                                "start=2048, size=81920, type=c, bootable\n"
+                                "start=200000, size=32768, type=7\n"
+                                "start=300000, size=200000, type=f\n"
+                                "start=302048, size=32768, type=6\n"
+                                "start=360000, size=20000, type=83\n"
+                                "start=400000, size=40000, type=7\n"));
+  Format(image, 2048, 81920, {"mkfs.fat", "-F", "32", "-s", "1", "-n", "BOOTVOL", "-h", "2048"});
+  Format(image, 200000, 32768,
+         {"mkntfs", "-Q", "-F", "-q", "-s", "512", "-p", "200000", "-L", "WINDATA"});
+  Format(image, 302048, 32768, {"mkfs.fat", "-F", "16", "-n", "LOGONE"});
+  Format(image, 360000, 20000, {"mkfs.ext4", "-q", "-F", "-L", "linuxvol"});
+
+  // sfdisk puts each EBR one MiB (2048 sectors) in front of its partition.
+  ExpectRows(Open(image), {
+                              {2048, 81920, 0, 1, 1, kFsFat32, "BOOTVOL"},
+                              {83968, 116032, 1, 0, 0, 0, ""},
+                              {200000, 32768, 0, 1, 0, kFsNtfs, "WINDATA"},
+                              {232768, 67232, 1, 0, 0, 0, ""},
+                              {302048, 32768, 0, 0, 0, kFsFat16, "LOGONE"},
+                              {334816, 23136, 1, 0, 0, 0, ""},
+                              {360000, 20000, 0, 0, 0, kFsOther, "linuxvol"},
+                              {380000, 17952, 1, 0, 0, 0, ""},
+                              {400000, 40000, 0, 0, 0, kFsUnformatted, ""},
+                              {440000, 84287, 1, 0, 0, 0, ""},
+                          });
+  IPartitionMangerInterface* m = DiskManager::Instance().GetDiskItem(0)->GetPartitionManager();
+  EXPECT_EQ(m->GetItem(4)->GetPartitionEntry()->GetHiddenSectors(), 2048u);
+  EXPECT_EQ(m->GetPartitionNumber(2048), 1);
+  EXPECT_EQ(m->GetPartitionNumber(360000), 6);
+  EXPECT_EQ(m->GetPartitionNumber(400000), 7);
+  EXPECT_EQ(m->CanCreatePrimary(), 1);
+  EXPECT_EQ(m->CanCreateLogical(83968), 0) << "between two primaries";
+  EXPECT_EQ(m->CanCreateLogical(232768), 1) << "before the first logical";
+  EXPECT_EQ(m->CanCreateLogical(440000), 1) << "after the last logical";
+}
+
+TEST_F(DiskList, SfdiskTableWithCylinderAlignment) {
+  const uint64_t cyl = 16065;
+  const std::string image = dir_.File("cyl.img");
+  test::MakeSparseFile(image, 40 * cyl * 512);
+  const std::string script =
+      "label: dos\n"
+      "start=63, size=" +
+      std::to_string(5 * cyl - 63) + ", type=b\n" + "start=" + std::to_string(5 * cyl) +
+      ", size=" + std::to_string(10 * cyl) + ", type=5\n" +
+      "start=" + std::to_string(5 * cyl + 63) + ", size=" + std::to_string(3 * cyl - 63) +
+      ", type=7\n" + "start=" + std::to_string(8 * cyl + 63) +
+      ", size=" + std::to_string(2 * cyl - 63) + ", type=83\n" +
+      "start=" + std::to_string(20 * cyl) + ", size=" + std::to_string(cyl) + ", type=c\n";
+  ASSERT_TRUE(test::SfdiskWrite(image, script));
+  Format(image, 63, 5 * cyl - 63, {"mkfs.fat", "-F", "32", "-s", "1", "-n", "CYLFAT"});
+  Format(image, 5 * cyl + 63, 3 * cyl - 63,
+         {"mkntfs", "-Q", "-F", "-q", "-s", "512", "-L", "CYLNTFS"});
+
+  ExpectRows(Open(image), {
+                              {63, 5 * cyl - 63, 0, 1, 0, kFsFat32, "CYLFAT"},
+                              {5 * cyl + 63, 3 * cyl - 63, 0, 0, 0, kFsNtfs, "CYLNTFS"},
+                              {8 * cyl + 63, 2 * cyl - 63, 0, 0, 0, kFsOther, ""},
+                              {10 * cyl, 10 * cyl, 1, 0, 0, 0, ""},
+                              {20 * cyl, cyl, 0, 1, 0, kFsUnformatted, ""},
+                              {21 * cyl, 19 * cyl - 1, 1, 0, 0, 0, ""},
+                          });
+}
+
+TEST_F(DiskList, RemovableMediumWithoutTableIsOneVolume) {
+  const std::string image = dir_.File("stick.img");
+  test::MakeSparseFile(image, 64ull << 20);
+  std::string out;
+  ASSERT_EQ(test::RunTool({"mkfs.fat", "-F", "32", "-s", "1", "-n", "STICK", image}, "", &out), 0);
+  IPartitionMangerInterface* m = Open(image, /*removable=*/true);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(DiskManager::Instance().GetDiskItem(0)->GetDiskType(), kDiskTypeRemovableMedia);
+  ExpectRows(m, {{0, 131071, 0, 1, 0, kFsFat32, "STICK"}});
+  EXPECT_EQ(m->GetPartitionNumber(0), 0);
+}
+
+TEST_F(DiskList, CreatedPartitionsAreReadBackBySfdisk) {
+  const std::string image = dir_.File("create.img");
+  test::MakeSparseFile(image, 512ull << 20);  // 1048576 sectors
+  ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=100000, type=83, bootable\n"));
+  std::vector<ToolPartition> listed;
+
+  IPartitionMangerInterface* m = Open(image);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->GetItemCount(), 2u);
+  const uint64_t gap = m->GetItem(1)->GetStartSector();
+  ASSERT_EQ(gap, 102048u);
+  ASSERT_EQ(m->CreatePartition(kFsNtfs, gap, 200000, 1, '*'), 0);
+
+  m = Open(image);
+  ASSERT_EQ(m->CanCreateLogical(302048), 1);
+  ASSERT_EQ(m->CreatePartition(kFsFat32, 302048, 100000, 0, '*'), 0);
+  m = Open(image);
+  ASSERT_EQ(m->CreatePartition(kFsFat16, 402048, 50000, 0, '*'), 0);
+
+  ASSERT_TRUE(test::SfdiskDump(image, &listed));
+  std::vector<ToolPartition> real;
+  for (const ToolPartition& p : listed) {
+    if (p.type != 0x0F) real.push_back(p);
+  }
+  ASSERT_EQ(real.size(), 4u);
+  const struct {
+    int number;
+    uint64_t start, size;
+    uint8_t type;
+    bool boot;
+  } want[] = {{1, 2048, 100000, 0x83, true},
+              {2, 102048, 200000, 0x07, false},
+              {5, 302048 + 63, 100000 - 63, 0x0B, false},
+              {6, 402048 + 63, 50000 - 63, 0x04, false}};
+  for (size_t i = 0; i < real.size(); ++i) {
+    EXPECT_EQ(real[i].number, want[i].number) << i;
+    EXPECT_EQ(real[i].start, want[i].start) << i;
+    EXPECT_EQ(real[i].size, want[i].size) << i;
+    EXPECT_EQ(real[i].type, want[i].type) << i;
+    EXPECT_EQ(real[i].boot, want[i].boot) << i;
+  }
+  // And the model after a refresh says the same.
+  m = Open(image);
+  EXPECT_EQ(m->GetPartitionNumber(302048 + 63), 5);
+  EXPECT_EQ(m->GetPartitionNumber(402048 + 63), 6);
+}
+
+TEST_F(DiskList, PartitionBeyondSector2To32IsRefusedWith19) {
+  // A sparse image of 2 TiB + 1 GiB: its tail lies past sector 2^32 - 1.
+  const std::string image = dir_.File("big.img");
+  const uint64_t total = (1ull << 32) + (1ull << 21);
+  test::MakeSparseFile(image, total * 512);
+  ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=4294000000, type=7\n"));
+  IPartitionMangerInterface* m = Open(image);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->GetItemCount(), 2u);
+  IPartitionManagerItemInterface* tail = m->GetItem(1);
+  ASSERT_EQ(tail->IsFree(), 1);
+  std::vector<uint8_t> before(512), after(512);
+  int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pread(fd, before.data(), 512, 0), 512);
+  EXPECT_EQ(m->CreatePartition(kFsNtfs, tail->GetStartSector(), tail->GetSectorCount(), 1, '*'),
+            kErrMbr4GSectorLimit);
+  ASSERT_EQ(::pread(fd, after.data(), 512, 0), 512);
+  ::close(fd);
+  EXPECT_EQ(before, after);
+}
+
+TEST_F(DiskList, ReadOnlyDeviceIsWriteProtected) {
+  if (::geteuid() != 0 || ::access("/dev/loop-control", W_OK) != 0) {
+    GTEST_SKIP() << "needs root and /dev/loop-control";
+  }
+  const std::string image = dir_.File("ro.img");
+  test::MakeSparseFile(image, 64ull << 20);
+  ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=20000, type=7\n"));
+  std::string loop;
+  if (test::RunTool({"losetup", "-f", "--show", image}, "", &loop) != 0 || loop.empty()) {
+    GTEST_SKIP() << "no loop device available";
+  }
+  while (!loop.empty() && (loop.back() == '\n' || loop.back() == ' ')) loop.pop_back();
+  IPartitionMangerInterface* m = Open(loop);
+  int32_t rc = 1;
+  if (m != nullptr && m->GetItemCount() == 2) {
+    // The disk list holds the device open for writing; then it turns
+    // read-only, as a medium whose write-protect switch was moved.
+    int fd = ::open(loop.c_str(), O_RDONLY | O_CLOEXEC);
+    int ro = 1;
+    if (fd >= 0) {
+      ::ioctl(fd, BLKROSET, &ro);
+      ::close(fd);
+    }
+    rc = m->CreatePartition(kFsFat32, m->GetItem(1)->GetStartSector(), 20000, 1, '*');
+  }
+  DiskSource::Instance().SetDrives({});
+  DiskManager::Instance().Refresh();
+  std::string ignored;
+  test::RunTool({"losetup", "-d", loop}, "", &ignored);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(rc, kErrWriteProtected);
+  std::vector<ToolPartition> listed;
+  ASSERT_TRUE(test::SfdiskDump(image, &listed));
+  EXPECT_EQ(listed.size(), 1u) << "the table is unchanged";
+}
+
+}  // namespace
+}  // namespace zt
