@@ -1,5 +1,5 @@
 // Whole formats onto sparse images, checked by programs we did not write:
-// ntfsfix -n, ntfsinfo -m and ntfsls from ntfs-3g, and a read-write ntfs-3g
+// ntfsfix -n, ntfsresize --check, ntfsinfo -m and ntfsls from ntfs-3g, and a read-write ntfs-3g
 // mount (root and /dev/fuse only). Also the result codes, the write order's
 // failure handling and the boot sector as the partition model tests it.
 #include <fcntl.h>
@@ -58,6 +58,9 @@ void ExpectNtfs3gAccepts(const std::string& image, const std::string& label) {
   EXPECT_EQ(RunTool({"ntfsfix", "-n", image}, &out), 0) << out;
   EXPECT_NE(out.find("was processed successfully"), std::string::npos) << out;
   EXPECT_EQ(out.find("FIXED"), std::string::npos) << out;
+  // ntfsresize's check accounts every cluster against the bitmap.
+  const std::string resize = ntfs_test::FindTool("ntfsresize");
+  if (!resize.empty()) EXPECT_EQ(RunTool({resize, "--check", "-f", image}, &out), 0) << out;
   EXPECT_EQ(RunTool({"ntfsinfo", "-m", image}, &out), 0) << out;
   EXPECT_NE(out.find("Volume Version: 3.1"), std::string::npos) << out;
   EXPECT_NE(out.find("Volume Name: " + label), std::string::npos) << out;

@@ -117,6 +117,14 @@ int RunTool(const std::vector<std::string>& argv, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string FindTool(const std::string& name) {
+  for (const char* dir : {"/usr/bin/", "/usr/sbin/", "/sbin/", "/bin/"}) {
+    const std::string path = dir + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
 bool HaveNtfsTools() {
   return access("/usr/bin/ntfsinfo", X_OK) == 0 && access("/usr/bin/ntfsls", X_OK) == 0 &&
          access("/usr/bin/ntfsfix", X_OK) == 0;

@@ -79,6 +79,9 @@ class FakeDiskItem : public IDiskManagerItemInterface, public IDiskEntryInterfac
 // (-1 when it could not run); its standard output and error go to output.
 int RunTool(const std::vector<std::string>& argv, std::string* output);
 
+// The path of an installed program in /usr/bin or /usr/sbin, or empty.
+std::string FindTool(const std::string& name);
+
 // True when the ntfs-3g command-line tools are installed.
 bool HaveNtfsTools();
 
