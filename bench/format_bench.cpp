@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   drive.path = image;
   drive.sectorSize = sectorSize;
   zt::DiskSource::Instance().SetDrives({drive});
+  // The first use enumerates the drives just set; no second refresh.
   zt::DiskManager& disks = zt::DiskManager::Instance();
-  disks.Refresh();
   zt::IDiskManagerItemInterface* disk = disks.FindDiskItem(0);
   zt::IPartitionMangerInterface* manager = disk ? disk->GetPartitionManager() : nullptr;
   if (manager == nullptr) {

@@ -34,7 +34,11 @@ bytes_of() {
 # Cluster size the program's "Default" picks for FAT32, as sectors of 512.
 fat32_spc() {
   local s=$1
-  if   [ "$s" -lt 16777152 ]; then echo 8
+  if   [ "$s" -lt 68544 ]; then echo 8
+  elif [ "$s" -lt 133056 ]; then echo 1
+  elif [ "$s" -lt 264096 ]; then echo 2
+  elif [ "$s" -lt 526176 ]; then echo 4
+  elif [ "$s" -lt 16777152 ]; then echo 8
   elif [ "$s" -lt 33554304 ]; then echo 16
   elif [ "$s" -lt 67108608 ]; then echo 32
   elif [ "$s" -lt 268435440 ]; then echo 64
