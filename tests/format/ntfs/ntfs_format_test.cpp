@@ -60,7 +60,9 @@ void ExpectNtfs3gAccepts(const std::string& image, const std::string& label) {
   EXPECT_EQ(out.find("FIXED"), std::string::npos) << out;
   // ntfsresize's check accounts every cluster against the bitmap.
   const std::string resize = ntfs_test::FindTool("ntfsresize");
-  if (!resize.empty()) EXPECT_EQ(RunTool({resize, "--check", "-f", image}, &out), 0) << out;
+  if (!resize.empty()) {
+    EXPECT_EQ(RunTool({resize, "--check", "-f", image}, &out), 0) << out;
+  }
   EXPECT_EQ(RunTool({"ntfsinfo", "-m", image}, &out), 0) << out;
   EXPECT_NE(out.find("Volume Version: 3.1"), std::string::npos) << out;
   EXPECT_NE(out.find("Volume Name: " + label), std::string::npos) << out;
