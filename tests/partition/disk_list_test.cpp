@@ -68,10 +68,12 @@ class DiskList : public testing::Test {
     ::unlink(part.c_str());
   }
 
-  IPartitionMangerInterface* Open(const std::string& image, bool removable = false) {
+  IPartitionMangerInterface* Open(const std::string& image, bool removable = false,
+                                  int32_t sectorSize = 512) {
     DriveSpec spec;
     spec.path = image;
     spec.removable = removable;
+    spec.sectorSize = sectorSize;
     DiskSource::Instance().SetDrives({spec});
     DiskManager::Instance().Refresh();
     if (DiskManager::Instance().GetDiskCount() != 1) return nullptr;
@@ -226,6 +228,74 @@ TEST_F(DiskList, CreatedPartitionsAreReadBackBySfdisk) {
   m = Open(image);
   EXPECT_EQ(m->GetPartitionNumber(302048 + 63), 5);
   EXPECT_EQ(m->GetPartitionNumber(402048 + 63), 6);
+}
+
+TEST_F(DiskList, CreatedPartitionsOnFourKibSectorsAreReadBackByFdisk) {
+  if (!test::ToolAvailable("fdisk")) GTEST_SKIP() << "fdisk is not installed";
+  const std::string image = dir_.File("create4k.img");
+  test::MakeSparseFile(image, 1ull << 30);  // 262144 sectors of 4096 bytes
+  IPartitionMangerInterface* m = Open(image, false, 4096);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(DiskManager::Instance().GetDiskItem(0)->GetBytesPerSector(), 4096);
+  // A blank image gets an empty table: one free region from sector 63.
+  ASSERT_EQ(m->GetItemCount(), 1u);
+  ASSERT_EQ(m->GetItem(0)->GetStartSector(), 63u);
+  ASSERT_EQ(m->CreatePartition(kFsFat32, 63, 50000, 1, '*'), 0);
+  m = Open(image, false, 4096);
+  ASSERT_EQ(m->CreatePartition(kFsNtfs, 50063, 40000, 0, '*'), 0);
+  m = Open(image, false, 4096);
+  ASSERT_EQ(m->CreatePartition(kFsFat32, 90063, 40000, 0, '*'), 0);
+
+  std::vector<ToolPartition> listed;
+  ASSERT_TRUE(test::FdiskList4096(image, &listed));
+  std::vector<ToolPartition> real;
+  for (const ToolPartition& p : listed) {
+    if (p.type != 0x0F) real.push_back(p);
+  }
+  ASSERT_EQ(real.size(), 3u);
+  EXPECT_EQ(real[0].start, 63u);
+  EXPECT_EQ(real[0].size, 50000u);
+  EXPECT_EQ(real[0].type, 0x0B);
+  EXPECT_EQ(real[1].start, 50063u + 63);
+  EXPECT_EQ(real[1].size, 40000u - 63);
+  EXPECT_EQ(real[1].type, 0x07);
+  EXPECT_EQ(real[2].start, 90063u + 63);
+  EXPECT_EQ(real[2].size, 40000u - 63);
+  EXPECT_EQ(real[2].type, 0x0B);
+  m = Open(image, false, 4096);
+  EXPECT_EQ(m->GetPartitionNumber(90063 + 63), 6);
+}
+
+TEST_F(DiskList, DamagedChainIsListedAsFarAsItCanBeTrustedWithoutWriting) {
+  const std::string image = dir_.File("loop.img");
+  test::MakeSparseFile(image, 64ull << 20);  // 131072 sectors
+  ASSERT_TRUE(test::SfdiskWrite(image,
+                                "label: dos\n"
+                                "start=2048, size=20000, type=7\n"
+                                "start=30000, size=200000, type=f\n"
+                                "start=32048, size=20000, type=b\n"
+                                "start=60000, size=20000, type=83\n"));
+  // Make the second EBR (at 57952) link back to the first.
+  std::vector<uint8_t> ebr(512);
+  int fd = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pread(fd, ebr.data(), 512, 57952ll * 512), 512);
+  ebr[446 + 16 + 4] = 0x05;
+  std::memset(ebr.data() + 446 + 16 + 8, 0, 4);  // relative start 0: the first EBR
+  ebr[446 + 16 + 12] = 1;
+  ASSERT_EQ(::pwrite(fd, ebr.data(), 512, 57952ll * 512), 512);
+  ::close(fd);
+  const uint64_t before = test::FileChecksum(image);
+
+  IPartitionMangerInterface* m = Open(image);
+  ASSERT_NE(m, nullptr);
+  std::vector<uint64_t> starts;
+  for (uint32_t i = 0; i < m->GetItemCount(); ++i) {
+    if (!m->GetItem(i)->IsFree()) starts.push_back(m->GetItem(i)->GetStartSector());
+  }
+  EXPECT_EQ(starts, (std::vector<uint64_t>{2048, 32048, 60000}));
+
+  EXPECT_EQ(test::FileChecksum(image), before) << "listing wrote to the disk";
 }
 
 TEST_F(DiskList, PartitionBeyondSector2To32IsRefusedWith19) {

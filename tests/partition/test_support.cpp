@@ -250,6 +250,19 @@ bool SfdiskWrite(const std::string& image, const std::string& script) {
   return RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", image}, script, &ignored) == 0;
 }
 
+uint64_t FileChecksum(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  uint64_t h = 1469598103934665603ull;
+  std::vector<uint8_t> buf(1 << 20);
+  ssize_t r;
+  while ((r = ::read(fd, buf.data(), buf.size())) > 0) {
+    for (ssize_t i = 0; i < r; ++i) h = (h ^ buf[i]) * 1099511628211ull;
+  }
+  ::close(fd);
+  return h;
+}
+
 bool CopyInto(const std::string& from, const std::string& to, uint64_t byteOffset) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   int outFd = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);

@@ -148,7 +148,12 @@ bool FdiskList4096(const std::string& image, std::vector<ToolPartition>* out);
 // Writes a table with sfdisk from a script; true on success.
 bool SfdiskWrite(const std::string& image, const std::string& script);
 
-// Copies a whole file into another at a byte offset (conv=notrunc).
+// FNV-1a over a whole file's bytes (0 when it cannot be read).
+uint64_t FileChecksum(const std::string& path);
+
+// Copies a whole file into another at a byte offset (conv=notrunc). Runs
+// of zeros are skipped, so the target must be zero there (a fresh sparse
+// image).
 bool CopyInto(const std::string& from, const std::string& to, uint64_t byteOffset);
 
 // A 512-byte sector with 55 AA and the given entries (type 0 = empty).
