@@ -272,7 +272,7 @@ TEST_F(DiskList, DamagedChainIsListedAsFarAsItCanBeTrustedWithoutWriting) {
   ASSERT_TRUE(test::SfdiskWrite(image,
                                 "label: dos\n"
                                 "start=2048, size=20000, type=7\n"
-                                "start=30000, size=200000, type=f\n"
+                                "start=30000, size=100000, type=f\n"
                                 "start=32048, size=20000, type=b\n"
                                 "start=60000, size=20000, type=83\n"));
   // Make the second EBR (at 57952) link back to the first.
