@@ -26,17 +26,20 @@ int CFeedbackApp::Run(int argc, char** argv) {
   // is touched so that it also holds without a display.
   if (argc < 2) return 0;
 
+  // The toolkit sees only the program name: a title such as "--name=x" is
+  // the caller's text, not an option for the toolkit to take away.
+  const std::string title = TitleFromArgument(argv[1]);
+  int toolkitArgc = 1;
+  char* toolkitArgvStorage[] = {argv[0], nullptr};
+  char** toolkitArgv = toolkitArgvStorage;
   g_set_prgname("feedback");
   g_set_application_name("feedback");
-  if (!gtk_init_check(&argc, &argv)) {
+  if (!gtk_init_check(&toolkitArgc, &toolkitArgv)) {
     std::fprintf(stderr, "feedback: cannot open the display\n");
     return 1;
   }
-  // gtk_init_check removes the toolkit's own options; the title is what
-  // follows the program name.
-  if (argc < 2) return 0;
 
-  CFeedbackDlg dialog(TitleFromArgument(argv[1]));
+  CFeedbackDlg dialog(title);
   dialog.DoModal();
   return 0;
 }

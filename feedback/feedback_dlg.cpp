@@ -123,7 +123,12 @@ void CFeedbackDlg::CreateControls() {
 }
 
 bool CFeedbackDlg::OnInitDialog() {
-  gtk_window_set_icon(GTK_WINDOW(m_pWindow), m_hIcon);
+  // Big and small icon: the window manager picks the size it shows.
+  GList* icons = nullptr;
+  for (int size : {16, 48}) icons = g_list_append(icons, CreateProgramIcon(size));
+  icons = g_list_append(icons, g_object_ref(m_hIcon));
+  gtk_window_set_icon_list(GTK_WINDOW(m_pWindow), icons);
+  g_list_free_full(icons, g_object_unref);
   gtk_window_set_title(GTK_WINDOW(m_pWindow), m_strTitle.c_str());
   gtk_combo_box_set_active(GTK_COMBO_BOX(m_cbReason), 0);
   // Connected only now: selecting the prompt at start is not a change made

@@ -317,9 +317,10 @@ TEST_F(FeedbackDialogTest, PromptAgainDisablesSendAndComment) {
   fs::create_directories(m_dir / "config" / "zelvaran-tessaly");
   std::ofstream(m_dir / "config" / "zelvaran-tessaly" / "feedback.conf")
       << "# support address\naddress = conf@example.invalid\n";
-  const std::string title = "Disk Tool & Co #2?";
+  // A title that looks like a toolkit option is still just the title.
+  const std::string title = "--name=Disk Tool & Co #2?";
   StartFeedback(title);
-  const std::string window = WaitForVisibleWindow("^Disk Tool");
+  const std::string window = WaitForVisibleWindow("name=Disk Tool");
   ASSERT_FALSE(window.empty());
   EXPECT_EQ(Xdotool({"getwindowname", window}).output, title + "\n");
   Focus(window);
