@@ -1,0 +1,439 @@
+// The SDL2 backend: one borderless SDL window per toolkit window, software
+// presentation of the paint manager's Cairo surface through the window
+// surface, native input turned into toolkit messages, and the window
+// system's hit test handed to SDL_SetWindowHitTest (unavailable on
+// headless video drivers, which is not an error).
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "ui/toolkit/backend/window_backend.h"
+#include "ui/toolkit/image_cache.h"
+#include "ui/toolkit/window_system.h"
+
+namespace zt {
+
+namespace {
+
+struct NativeWindow {
+  SDL_Window* window = nullptr;
+  Uint32 id = 0;
+};
+
+UINT TranslateKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    case SDLK_F4:
+      return VK_F4;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return VK_MENU;
+    default:
+      if (key >= 'a' && key <= 'z') return static_cast<UINT>(key - 'a' + 'A');
+      if (key >= '0' && key <= '9') return static_cast<UINT>(key);
+      return 0;
+  }
+}
+
+// Decodes UTF-8 into code points.
+template <typename Fn>
+void ForEachCodePoint(const char* s, Fn fn) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+  while (*p) {
+    unsigned int cp = *p;
+    int extra = 0;
+    if (cp >= 0xF0) {
+      cp &= 0x07;
+      extra = 3;
+    } else if (cp >= 0xE0) {
+      cp &= 0x0F;
+      extra = 2;
+    } else if (cp >= 0xC0) {
+      cp &= 0x1F;
+      extra = 1;
+    }
+    ++p;
+    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) cp = (cp << 6) | (*p & 0x3F);
+    fn(cp);
+  }
+}
+
+class SdlBackend : public IWindowBackend {
+ public:
+  bool Init() {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "zt toolkit: SDL video unavailable (%s); running without display\n",
+                   SDL_GetError());
+      return false;
+    }
+    start_ = SDL_GetTicks64();
+    return true;
+  }
+  ~SdlBackend() override {
+    for (auto& [h, nw] : windows_) SDL_DestroyWindow(nw.window);
+    for (auto& [k, c] : cursors_) SDL_FreeCursor(c);
+    SDL_Quit();
+  }
+
+  bool IsHeadless() const override { return false; }
+
+  bool CreateNativeWindow(HWND hWnd, const char* title, const RECT& rc, DWORD,
+                          DWORD exStyle) override {
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE;
+    if (exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    SDL_Window* w = SDL_CreateWindow(title, rc.left, rc.top, std::max(1, rc.Width()),
+                                     std::max(1, rc.Height()), flags);
+    if (w == nullptr) {
+      std::fprintf(stderr, "zt toolkit: cannot create a window: %s\n", SDL_GetError());
+      return false;
+    }
+    NativeWindow nw{w, SDL_GetWindowID(w)};
+    windows_[hWnd] = nw;
+    byId_[nw.id] = hWnd;
+    // Hit testing may be unsupported (headless drivers); the window then
+    // simply has no native drag or resize areas.
+    SDL_SetWindowHitTest(w, &SdlBackend::HitTest, reinterpret_cast<void*>(hWnd));
+    return true;
+  }
+
+  void DestroyNativeWindow(HWND hWnd) override {
+    auto it = windows_.find(hWnd);
+    if (it == windows_.end()) return;
+    byId_.erase(it->second.id);
+    SDL_DestroyWindow(it->second.window);
+    windows_.erase(it);
+  }
+
+  void ShowNativeWindow(HWND hWnd, bool show, bool takeFocus) override {
+    SDL_Window* w = Native(hWnd);
+    if (w == nullptr) return;
+    if (show) {
+      SDL_ShowWindow(w);
+      if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w);
+      if (takeFocus) SDL_RaiseWindow(w);
+    } else {
+      SDL_HideWindow(w);
+    }
+  }
+
+  void MoveNativeWindow(HWND hWnd, const RECT& rc) override {
+    SDL_Window* w = Native(hWnd);
+    if (w == nullptr) return;
+    moving_ = true;
+    SDL_SetWindowPosition(w, rc.left, rc.top);
+    SDL_SetWindowSize(w, std::max(1, rc.Width()), std::max(1, rc.Height()));
+    moving_ = false;
+  }
+
+  void MinimizeNativeWindow(HWND hWnd) override {
+    if (SDL_Window* w = Native(hWnd)) SDL_MinimizeWindow(w);
+  }
+
+  void RaiseNativeWindow(HWND hWnd) override {
+    SDL_Window* w = Native(hWnd);
+    if (w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) SDL_RaiseWindow(w);
+  }
+
+  void SetNativeTitle(HWND hWnd, const char* title) override {
+    if (SDL_Window* w = Native(hWnd)) SDL_SetWindowTitle(w, title);
+  }
+
+  void SetNativeIcon(HWND hWnd, const TImageInfo& image) override {
+    SDL_Window* w = Native(hWnd);
+    if (w == nullptr || image.surface == nullptr) return;
+    cairo_surface_flush(image.surface);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(image.surface), image.width, image.height, 32,
+        cairo_image_surface_get_stride(image.surface), SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) return;
+    SDL_SetWindowIcon(w, s);
+    SDL_FreeSurface(s);
+  }
+
+  void Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty, SIZE corner) override {
+    SDL_Window* w = Native(hWnd);
+    if (w == nullptr || surface == nullptr) return;
+    SDL_Surface* dst = SDL_GetWindowSurface(w);
+    if (dst == nullptr) return;
+    cairo_surface_flush(surface);
+    int sw = cairo_image_surface_get_width(surface);
+    int sh = cairo_image_surface_get_height(surface);
+    RECT rc;
+    if (!IntersectRect(&rc, dirty, RECT{0, 0, std::min(sw, dst->w), std::min(sh, dst->h)})) return;
+    const unsigned char* src = cairo_image_surface_get_data(surface);
+    int srcStride = cairo_image_surface_get_stride(surface);
+    if (SDL_MUSTLOCK(dst)) SDL_LockSurface(dst);
+    SDL_ConvertPixels(rc.Width(), rc.Height(), SDL_PIXELFORMAT_ARGB8888,
+                      src + rc.top * srcStride + rc.left * 4, srcStride, dst->format->format,
+                      static_cast<unsigned char*>(dst->pixels) + rc.top * dst->pitch +
+                          rc.left * dst->format->BytesPerPixel,
+                      dst->pitch);
+    if (corner.cx > 0 && corner.cy > 0) ClearCorners(dst, corner);
+    if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
+    SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
+    SDL_UpdateWindowSurfaceRects(w, &r, 1);
+  }
+
+  RECT WorkArea(HWND hWnd) override {
+    int display = 0;
+    if (SDL_Window* w = Native(hWnd)) display = std::max(0, SDL_GetWindowDisplayIndex(w));
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0 && SDL_GetDisplayBounds(display, &r) != 0)
+      return RECT{0, 0, 1024, 768};
+    return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+  }
+
+  void SetCursor(CursorShape shape) override {
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (shape) {
+      case CursorShape::kHand:
+        id = SDL_SYSTEM_CURSOR_HAND;
+        break;
+      case CursorShape::kIBeam:
+        id = SDL_SYSTEM_CURSOR_IBEAM;
+        break;
+      case CursorShape::kSizeWE:
+        id = SDL_SYSTEM_CURSOR_SIZEWE;
+        break;
+      case CursorShape::kSizeNS:
+        id = SDL_SYSTEM_CURSOR_SIZENS;
+        break;
+      case CursorShape::kArrow:
+        break;
+    }
+    SDL_Cursor*& c = cursors_[id];
+    if (c == nullptr) c = SDL_CreateSystemCursor(id);
+    if (c != nullptr) SDL_SetCursor(c);
+  }
+
+  void WaitEvents(int timeoutMs) override {
+    SDL_Event ev;
+    int got = timeoutMs < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeoutMs);
+    if (!got) return;
+    do {
+      Handle(ev);
+    } while (SDL_PollEvent(&ev));
+  }
+
+  std::uint64_t NowMs() override { return SDL_GetTicks64() - start_; }
+
+ private:
+  SDL_Window* Native(HWND hWnd) {
+    auto it = windows_.find(hWnd);
+    return it == windows_.end() ? nullptr : it->second.window;
+  }
+  HWND ById(Uint32 id) {
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+  }
+
+  static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data) {
+    HWND hWnd = reinterpret_cast<HWND>(data);
+    WindowSystem& ws = WindowSystem::Instance();
+    if (!ws.Exists(hWnd)) return SDL_HITTEST_NORMAL;
+    RECT rc = ws.ScreenRect(hWnd);
+    LRESULT ht = ws.Send(hWnd, WM_NCHITTEST, 0, MAKELPARAM(area->x + rc.left, area->y + rc.top));
+    switch (ht) {
+      case HTCAPTION:
+        return SDL_HITTEST_DRAGGABLE;
+      case HTLEFT:
+        return SDL_HITTEST_RESIZE_LEFT;
+      case HTRIGHT:
+        return SDL_HITTEST_RESIZE_RIGHT;
+      case HTTOP:
+        return SDL_HITTEST_RESIZE_TOP;
+      case HTBOTTOM:
+        return SDL_HITTEST_RESIZE_BOTTOM;
+      case HTTOPLEFT:
+        return SDL_HITTEST_RESIZE_TOPLEFT;
+      case HTTOPRIGHT:
+        return SDL_HITTEST_RESIZE_TOPRIGHT;
+      case HTBOTTOMLEFT:
+        return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+      case HTBOTTOMRIGHT:
+        return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+      default:
+        return SDL_HITTEST_NORMAL;
+    }
+  }
+
+  static void ClearCorners(SDL_Surface* dst, SIZE corner) {
+    // Pixels outside the corner ellipses become black: SDL windows have no
+    // shape of their own without a compositor.
+    double rx = corner.cx / 2.0, ry = corner.cy / 2.0;
+    int w = dst->w, h = dst->h, bpp = dst->format->BytesPerPixel;
+    for (int y = 0; y < static_cast<int>(ry) && y < h; ++y) {
+      double dy = ry - (y + 0.5);
+      double dx = rx * (1.0 - std::sqrt(std::max(0.0, 1.0 - (dy * dy) / (ry * ry))));
+      int n = std::min(w, static_cast<int>(dx));
+      for (int row : {y, h - 1 - y}) {
+        unsigned char* line = static_cast<unsigned char*>(dst->pixels) + row * dst->pitch;
+        std::memset(line, 0, static_cast<size_t>(n) * bpp);
+        std::memset(line + (w - n) * bpp, 0, static_cast<size_t>(n) * bpp);
+      }
+    }
+  }
+
+  void Handle(const SDL_Event& ev) {
+    WindowSystem& ws = WindowSystem::Instance();
+    switch (ev.type) {
+      case SDL_QUIT:
+        ws.PostQuit(0);
+        break;
+      case SDL_WINDOWEVENT: {
+        HWND h = ById(ev.window.windowID);
+        if (h == nullptr) break;
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+            ws.ExposeWindow(h);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_MOVED: {
+            if (moving_) break;
+            SDL_Window* w = Native(h);
+            int x, y, cw, ch;
+            SDL_GetWindowPosition(w, &x, &y);
+            SDL_GetWindowSize(w, &cw, &ch);
+            ws.Move(h, RECT{x, y, x + cw, y + ch}, true);
+            break;
+          }
+          case SDL_WINDOWEVENT_CLOSE:
+            ws.Post(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!ws.IsEnabled(h)) {
+              // A window under a modal one sends the user back to the modal one.
+              if (HWND modal = ws.Focus(); modal != nullptr && modal != h) RaiseNativeWindow(modal);
+              break;
+            }
+            ws.SetFocus(h, true);
+            break;
+          default:
+            break;
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        HWND h = ById(ev.motion.windowID);
+        if (h == nullptr) break;
+        WPARAM keys = 0;
+        if (ev.motion.state & SDL_BUTTON_LMASK) keys |= MK_LBUTTON;
+        if (ev.motion.state & SDL_BUTTON_RMASK) keys |= MK_RBUTTON;
+        ws.PostInput(h, WM_MOUSEMOVE, keys, MAKELPARAM(ev.motion.x, ev.motion.y));
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        HWND h = ById(ev.button.windowID);
+        if (h == nullptr) break;
+        bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+        LPARAM lp = MAKELPARAM(ev.button.x, ev.button.y);
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+          UINT msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+          if (down && ev.button.clicks >= 2 && (ws.ClassStyle(h) & CS_DBLCLKS))
+            msg = WM_LBUTTONDBLCLK;
+          ws.PostInput(h, msg, down ? MK_LBUTTON : 0, lp);
+        } else if (ev.button.button == SDL_BUTTON_RIGHT) {
+          ws.PostInput(h, down ? WM_RBUTTONDOWN : WM_RBUTTONUP, down ? MK_RBUTTON : 0, lp);
+          if (!down) {
+            RECT rc = ws.ScreenRect(h);
+            ws.PostInput(h, WM_CONTEXTMENU, 0,
+                         MAKELPARAM(ev.button.x + rc.left, ev.button.y + rc.top));
+          }
+        }
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        HWND h = ById(ev.wheel.windowID);
+        if (h == nullptr || ev.wheel.y == 0) break;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        RECT rc = ws.ScreenRect(h);
+        int delta = ev.wheel.y * WHEEL_DELTA;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+        ws.PostInput(h, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(mx + rc.left, my + rc.top));
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        HWND h = ById(ev.key.windowID);
+        if (h == nullptr) break;
+        UINT vk = TranslateKey(ev.key.keysym.sym);
+        if (vk == 0) break;
+        bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+        if (ev.type == SDL_KEYDOWN && alt && vk == VK_F4) {
+          ws.Post(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+          break;
+        }
+        ws.PostInput(h, ev.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk, 0);
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        HWND h = ById(ev.text.windowID);
+        if (h == nullptr) break;
+        ForEachCodePoint(ev.text.text, [&](unsigned int cp) { ws.PostInput(h, WM_CHAR, cp, 0); });
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  std::map<HWND, NativeWindow> windows_;
+  std::map<Uint32, HWND> byId_;
+  std::map<int, SDL_Cursor*> cursors_;
+  std::uint64_t start_ = 0;
+  bool moving_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IWindowBackend> CreateSdlBackend() {
+  auto backend = std::make_unique<SdlBackend>();
+  if (!backend->Init()) return nullptr;
+  return backend;
+}
+
+}  // namespace zt

@@ -1,0 +1,52 @@
+// The seam between the toolkit's window system and a windowing system. The
+// window system owns the message queue, timers and window records; a
+// backend creates native windows, shows their pixels and turns native input
+// into calls of WindowSystem (PostInput, OnNative*). Two backends exist:
+// SDL2 (real or SDL's own headless drivers) and pure headless (no native
+// windows at all, virtual clock). Only window_system.cpp includes this.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "ui/toolkit/ui_types.h"
+#include "ui/toolkit/window_api.h"
+
+namespace zt {
+
+struct TImageInfo;
+
+class IWindowBackend {
+ public:
+  virtual ~IWindowBackend() = default;
+  virtual bool IsHeadless() const = 0;
+  virtual bool CreateNativeWindow(HWND hWnd, const char* title, const RECT& screenRect, DWORD style,
+                                  DWORD exStyle) = 0;
+  virtual void DestroyNativeWindow(HWND hWnd) = 0;
+  virtual void ShowNativeWindow(HWND hWnd, bool show, bool takeFocus) = 0;
+  virtual void MoveNativeWindow(HWND hWnd, const RECT& screenRect) = 0;
+  virtual void MinimizeNativeWindow(HWND hWnd) = 0;
+  virtual void RaiseNativeWindow(HWND hWnd) = 0;
+  virtual void SetNativeTitle(HWND hWnd, const char* title) = 0;
+  virtual void SetNativeIcon(HWND hWnd, const TImageInfo& image) = 0;
+  // Copies `dirty` (client coordinates) of the surface to the window; the
+  // corner ellipse (0, 0 for none) shapes the window's visible area.
+  virtual void Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty,
+                       SIZE roundCorner) = 0;
+  virtual RECT WorkArea(HWND hWnd) = 0;
+  virtual void SetCursor(CursorShape shape) = 0;
+  // Waits up to timeoutMs (-1: until something happens) for native events
+  // and delivers them.
+  virtual void WaitEvents(int timeoutMs) = 0;
+  virtual std::uint64_t NowMs() = 0;
+};
+
+std::unique_ptr<IWindowBackend> CreateSdlBackend();
+std::unique_ptr<IWindowBackend> CreateHeadlessBackend();
+
+// The headless backend's virtual clock.
+void HeadlessClockAdvance(unsigned int ms);
+
+}  // namespace zt

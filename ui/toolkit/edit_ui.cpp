@@ -1,0 +1,311 @@
+#include "ui/toolkit/edit_ui.h"
+
+#include <algorithm>
+
+#include "ui/toolkit/attribute_parse.h"
+#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/window_api.h"
+
+namespace zt {
+
+namespace {
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+size_t PrevBoundary(const std::string& s, size_t pos) {
+  if (pos == 0) return 0;
+  --pos;
+  while (pos > 0 && IsContinuation(static_cast<unsigned char>(s[pos]))) --pos;
+  return pos;
+}
+
+size_t NextBoundary(const std::string& s, size_t pos) {
+  if (pos >= s.size()) return s.size();
+  ++pos;
+  while (pos < s.size() && IsContinuation(static_cast<unsigned char>(s[pos]))) ++pos;
+  return pos;
+}
+
+size_t CountChars(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if (!IsContinuation(c)) ++n;
+  return n;
+}
+
+std::string EncodeUtf8(unsigned int cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x110000) {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
+
+CEditUI::CEditUI() {
+  m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
+  m_rcTextPadding = RECT{4, 3, 4, 3};
+}
+
+std::string_view CEditUI::GetClass() const { return "EditUI"; }
+
+void* CEditUI::GetInterface(std::string_view name) {
+  if (name == "Edit") return static_cast<CEditUI*>(this);
+  return CLabelUI::GetInterface(name);
+}
+
+UINT CEditUI::GetControlFlags() const {
+  return IsEnabled() ? (UIFLAG_SETCURSOR | UIFLAG_TABSTOP) : 0;
+}
+
+void CEditUI::SetText(std::string_view text) {
+  m_sText = std::string(text);
+  m_caret = m_sText.size();
+  Invalidate();
+}
+
+void CEditUI::SetEnabled(bool enabled) {
+  CLabelUI::SetEnabled(enabled);
+  if (!enabled) m_uButtonState = 0;
+}
+
+void CEditUI::SetMaxChar(unsigned int max) { m_uMaxChar = max; }
+unsigned int CEditUI::GetMaxChar() const { return m_uMaxChar; }
+void CEditUI::SetReadOnly(bool readOnly) {
+  m_bReadOnly = readOnly;
+  Invalidate();
+}
+bool CEditUI::IsReadOnly() const { return m_bReadOnly; }
+void CEditUI::SetPasswordMode(bool password) {
+  m_bPasswordMode = password;
+  Invalidate();
+}
+bool CEditUI::IsPasswordMode() const { return m_bPasswordMode; }
+void CEditUI::SetNumberOnly(bool numberOnly) { m_bNumberOnly = numberOnly; }
+bool CEditUI::IsNumberOnly() const { return m_bNumberOnly; }
+
+void CEditUI::SetCaretPos(size_t pos) {
+  pos = std::min(pos, m_sText.size());
+  while (pos > 0 && pos < m_sText.size() &&
+         IsContinuation(static_cast<unsigned char>(m_sText[pos])))
+    --pos;
+  m_caret = pos;
+  Invalidate();
+}
+
+std::string CEditUI::GetNormalImage() const { return m_sNormalImage; }
+void CEditUI::SetNormalImage(std::string_view image) {
+  m_sNormalImage = std::string(image);
+  Invalidate();
+}
+std::string CEditUI::GetHotImage() const { return m_sHotImage; }
+void CEditUI::SetHotImage(std::string_view image) {
+  m_sHotImage = std::string(image);
+  Invalidate();
+}
+std::string CEditUI::GetFocusedImage() const { return m_sFocusedImage; }
+void CEditUI::SetFocusedImage(std::string_view image) {
+  m_sFocusedImage = std::string(image);
+  Invalidate();
+}
+std::string CEditUI::GetDisabledImage() const { return m_sDisabledImage; }
+void CEditUI::SetDisabledImage(std::string_view image) {
+  m_sDisabledImage = std::string(image);
+  Invalidate();
+}
+void CEditUI::SetNativeEditBkColor(DWORD color) { m_dwEditbkColor = color; }
+DWORD CEditUI::GetNativeEditBkColor() const { return m_dwEditbkColor; }
+
+SIZE CEditUI::EstimateSize(SIZE available) { return CLabelUI::EstimateSize(available); }
+
+void CEditUI::NotifyChanged() {
+  Invalidate();
+  if (m_pManager != nullptr) m_pManager->SendNotify(this, "textchanged");
+}
+
+void CEditUI::InsertCodePoint(unsigned int cp) {
+  if (cp < 0x20 || cp == 0x7F) return;
+  if (m_bNumberOnly && (cp < '0' || cp > '9')) return;
+  if (m_uMaxChar > 0 && CountChars(m_sText) >= m_uMaxChar) return;
+  std::string bytes = EncodeUtf8(cp);
+  m_sText.insert(m_caret, bytes);
+  m_caret += bytes.size();
+  NotifyChanged();
+}
+
+void CEditUI::DoEvent(TEventUI& event) {
+  if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
+    CLabelUI::DoEvent(event);
+    return;
+  }
+  switch (event.Type) {
+    case UIEVENT_SETCURSOR:
+      if (IsEnabled()) SetCursorShape(CursorShape::kIBeam);
+      return;
+    case UIEVENT_SETFOCUS:
+      CLabelUI::DoEvent(event);
+      return;
+    case UIEVENT_KILLFOCUS:
+      CLabelUI::DoEvent(event);
+      if (m_pManager != nullptr) m_pManager->SendNotify(this, "killfocus");
+      return;
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_DBLCLICK: {
+      if (!IsEnabled()) return;
+      // Put the caret at the character boundary nearest to the click.
+      int x = event.ptMouse.x - (m_rcItem.left + m_rcTextPadding.left);
+      size_t best = 0;
+      int bestDist = x < 0 ? -x : x;
+      for (size_t pos = NextBoundary(m_sText, 0); pos <= m_sText.size();
+           pos = NextBoundary(m_sText, pos)) {
+        std::string shown = m_bPasswordMode ? std::string(CountChars(m_sText.substr(0, pos)), '*')
+                                            : m_sText.substr(0, pos);
+        int w = CRenderEngine::MeasureText(m_pManager, shown, m_iFont, false).cx;
+        int d = w > x ? w - x : x - w;
+        if (d < bestDist) {
+          bestDist = d;
+          best = pos;
+        }
+        if (pos == m_sText.size()) break;
+      }
+      m_caret = best;
+      Invalidate();
+      return;
+    }
+    case UIEVENT_BUTTONUP:
+    case UIEVENT_MOUSEMOVE:
+      return;
+    case UIEVENT_MOUSEENTER:
+      if (IsEnabled()) {
+        m_uButtonState |= UISTATE_HOT;
+        Invalidate();
+      }
+      return;
+    case UIEVENT_MOUSELEAVE:
+      m_uButtonState &= ~UISTATE_HOT;
+      Invalidate();
+      return;
+    case UIEVENT_CHAR:
+      if (IsEnabled() && !m_bReadOnly) InsertCodePoint(event.chKey);
+      return;
+    case UIEVENT_KEYDOWN: {
+      if (!IsEnabled()) return;
+      switch (event.chKey) {
+        case VK_LEFT:
+          m_caret = PrevBoundary(m_sText, m_caret);
+          Invalidate();
+          return;
+        case VK_RIGHT:
+          m_caret = NextBoundary(m_sText, m_caret);
+          Invalidate();
+          return;
+        case VK_HOME:
+          m_caret = 0;
+          Invalidate();
+          return;
+        case VK_END:
+          m_caret = m_sText.size();
+          Invalidate();
+          return;
+        case VK_BACK:
+          if (m_bReadOnly || m_caret == 0) return;
+          {
+            size_t prev = PrevBoundary(m_sText, m_caret);
+            m_sText.erase(prev, m_caret - prev);
+            m_caret = prev;
+          }
+          NotifyChanged();
+          return;
+        case VK_DELETE:
+          if (m_bReadOnly || m_caret >= m_sText.size()) return;
+          m_sText.erase(m_caret, NextBoundary(m_sText, m_caret) - m_caret);
+          NotifyChanged();
+          return;
+        case VK_RETURN:
+          if (m_pManager != nullptr) m_pManager->SendNotify(this, "return");
+          return;
+        default:
+          break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  CLabelUI::DoEvent(event);
+}
+
+void CEditUI::SetAttribute(std::string_view name, std::string_view value) {
+  if (name == "readonly") {
+    SetReadOnly(ParseBool(value));
+  } else if (name == "numberonly") {
+    SetNumberOnly(ParseBool(value));
+  } else if (name == "password") {
+    SetPasswordMode(ParseBool(value));
+  } else if (name == "maxchar") {
+    SetMaxChar(static_cast<unsigned>(std::max(0, ParseInt(value))));
+  } else if (name == "normalimage") {
+    SetNormalImage(value);
+  } else if (name == "hotimage") {
+    SetHotImage(value);
+  } else if (name == "focusedimage") {
+    SetFocusedImage(value);
+  } else if (name == "disabledimage") {
+    SetDisabledImage(value);
+  } else if (name == "nativebkcolor") {
+    SetNativeEditBkColor(ParseColor(value));
+  } else if (name == "text") {
+    SetText(value);
+  } else {
+    CLabelUI::SetAttribute(name, value);
+  }
+}
+
+void CEditUI::PaintStatusImage(CRenderContext& ctx) {
+  if (m_dwEditbkColor) CRenderEngine::DrawColor(ctx, m_rcPaint, m_dwEditbkColor);
+  bool drawn = false;
+  if (!IsEnabled() && !m_sDisabledImage.empty())
+    drawn = DrawImage(ctx, m_sDisabledImage);
+  else if (IsFocused() && !m_sFocusedImage.empty())
+    drawn = DrawImage(ctx, m_sFocusedImage);
+  else if ((m_uButtonState & UISTATE_HOT) && !m_sHotImage.empty())
+    drawn = DrawImage(ctx, m_sHotImage);
+  if (!drawn && !m_sNormalImage.empty()) DrawImage(ctx, m_sNormalImage);
+}
+
+void CEditUI::PaintText(CRenderContext& ctx) {
+  std::string shown = m_bPasswordMode ? std::string(CountChars(m_sText), '*') : m_sText;
+  DWORD color = m_dwTextColor;
+  if (!IsEnabled()) color = m_dwDisabledTextColor;
+  if (color == 0 && m_pManager)
+    color = IsEnabled() ? m_pManager->GetDefaultFontColor() : m_pManager->GetDefaultDisabledColor();
+  RECT rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+          m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+  UINT style = (m_uTextStyle | DT_SINGLELINE) & ~DT_WORDBREAK;
+  if (!shown.empty()) CRenderEngine::DrawText(ctx, m_pManager, rc, shown, color, m_iFont, style);
+  if (IsFocused() && IsEnabled()) {
+    std::string before = m_bPasswordMode ? std::string(CountChars(m_sText.substr(0, m_caret)), '*')
+                                         : m_sText.substr(0, m_caret);
+    int x = rc.left + CRenderEngine::MeasureText(m_pManager, before, m_iFont, false).cx;
+    x = std::min(x, rc.right - 1);
+    const TFontInfo* f = m_pManager ? m_pManager->GetFont(m_iFont) : nullptr;
+    int h = f ? f->size + 2 : 14;
+    int top = rc.top + (rc.Height() - h) / 2;
+    CRenderEngine::DrawColor(ctx, RECT{x, top, x + 1, top + h}, color ? color : 0xFF000000);
+  }
+}
+
+}  // namespace zt

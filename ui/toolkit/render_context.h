@@ -1,0 +1,46 @@
+// A drawing target for one paint pass: a Cairo context over the window's
+// image surface (or any other surface) with a stack of rectangular clips.
+// Coordinates are window client pixels; every clip pushed is intersected
+// with the ones below it and popped in reverse order (CRenderClip does both).
+#pragma once
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "ui/toolkit/ui_types.h"
+
+namespace zt {
+
+class CRenderContext {
+ public:
+  // Does not take ownership of `cr`.
+  explicit CRenderContext(cairo_t* cr);
+  CRenderContext(const CRenderContext&) = delete;
+  CRenderContext& operator=(const CRenderContext&) = delete;
+
+  cairo_t* Cairo() const { return cr_; }
+
+  void PushClip(const RECT& rc);
+  void PopClip();
+  // The current clip box (the intersection of all pushed clips).
+  RECT GetClipBox() const;
+
+ private:
+  cairo_t* cr_;
+  std::vector<RECT> clips_;
+};
+
+// Scoped clip: pushes in the constructor, pops in the destructor.
+class CRenderClip {
+ public:
+  CRenderClip(CRenderContext& ctx, const RECT& rc) : ctx_(ctx) { ctx_.PushClip(rc); }
+  ~CRenderClip() { ctx_.PopClip(); }
+  CRenderClip(const CRenderClip&) = delete;
+  CRenderClip& operator=(const CRenderClip&) = delete;
+
+ private:
+  CRenderContext& ctx_;
+};
+
+}  // namespace zt

@@ -1,0 +1,64 @@
+// Window functions by handle, for code that holds a window handle rather
+// than the window object: styles, rectangles, state, coordinates, focus,
+// the monitor work area, window shape and the thread's quit message.
+// Unknown (or destroyed) handles are ignored: getters return 0 or empty.
+#pragma once
+
+#include <cstddef>
+
+#include "ui/toolkit/ui_types.h"
+#include "ui/toolkit/window_messages.h"
+
+namespace zt {
+
+bool IsWindow(HWND hWnd);
+DWORD GetWindowStyle(HWND hWnd);
+void SetWindowStyle(HWND hWnd, DWORD style);
+DWORD GetWindowExStyle(HWND hWnd);
+void SetWindowExStyle(HWND hWnd, DWORD exStyle);
+// Client rectangle: (0, 0, width, height).
+bool GetClientRect(HWND hWnd, RECT* rc);
+// Window rectangle in screen coordinates.
+bool GetWindowRect(HWND hWnd, RECT* rc);
+// Moves and/or sizes; a size change sends WM_SIZE.
+bool MoveWindow(HWND hWnd, int x, int y, int cx, int cy, bool repaint = true);
+enum : UINT { SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_FRAMECHANGED = 0x20 };
+bool SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+bool IsIconic(HWND hWnd);
+bool IsZoomed(HWND hWnd);
+bool IsWindowVisible(HWND hWnd);
+bool IsWindowEnabled(HWND hWnd);
+bool EnableWindow(HWND hWnd, bool enable);
+bool ScreenToClient(HWND hWnd, POINT* pt);
+bool ClientToScreen(HWND hWnd, POINT* pt);
+// The owner given to Create (null for none).
+HWND GetParent(HWND hWnd);
+HWND GetFocusWindow();
+// Gives the keyboard focus to a window: the previous one gets WM_KILLFOCUS,
+// the new one WM_SETFOCUS.
+void SetFocusWindow(HWND hWnd);
+bool DestroyWindow(HWND hWnd);
+// The cursor position in screen coordinates (last known).
+bool GetCursorPos(POINT* pt);
+// Usable area of the display that holds most of the window (the whole
+// desktop for a null handle).
+RECT GetMonitorWorkArea(HWND hWnd);
+// Window shape: a rounded rectangle (cx, cy: corner ellipse), or
+// rectangular again with 0, 0. Pixels outside are not shown.
+void SetWindowRoundRegion(HWND hWnd, const RECT& rc, int cx, int cy);
+// The window's icon from encoded image bytes (PNG/BMP).
+void SetWindowIconImage(HWND hWnd, const void* data, size_t size);
+void SetWindowTitle(HWND hWnd, const char* title);
+
+// Messages by handle; posting to an unknown window fails.
+LRESULT SendMessageTo(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+bool PostMessageTo(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// Ends the outermost message loop with exitCode (after nested ones pass it
+// on).
+void PostQuitMessage(int exitCode);
+
+// Mouse cursor shapes a control may ask for while the pointer is over it.
+enum class CursorShape { kArrow, kHand, kIBeam, kSizeWE, kSizeNS };
+void SetCursorShape(CursorShape shape);
+
+}  // namespace zt

@@ -1,0 +1,590 @@
+#include "ui/toolkit/window_system.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ui/toolkit/backend/window_backend.h"
+#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/window_wnd.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kDefaultX = 100;
+constexpr int kDefaultY = 100;
+constexpr int kDefaultCx = 640;
+constexpr int kDefaultCy = 480;
+
+}  // namespace
+
+WindowSystem& WindowSystem::Instance() {
+  static WindowSystem* system = new WindowSystem();  // lives to process exit
+  return *system;
+}
+
+WindowSystem::WindowSystem() = default;
+
+void WindowSystem::ForceHeadless() {
+  if (!backend_) forceHeadless_ = true;
+}
+
+IWindowBackend& WindowSystem::Backend() {
+  if (!backend_) {
+    const char* env = std::getenv("ZT_UI_HEADLESS");
+    bool headless = forceHeadless_ || (env != nullptr && env[0] != '\0' && env[0] != '0');
+    if (!headless) backend_ = CreateSdlBackend();
+    if (!backend_) backend_ = CreateHeadlessBackend();
+  }
+  return *backend_;
+}
+
+bool WindowSystem::IsHeadless() { return Backend().IsHeadless(); }
+
+WindowSystem::Record* WindowSystem::Find(HWND hWnd) {
+  auto it = windows_.find(hWnd);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+const WindowSystem::Record* WindowSystem::Find(HWND hWnd) const {
+  auto it = windows_.find(hWnd);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+HWND WindowSystem::CreateWindowFor(CWindowWnd* wnd, HWND owner, const char* title, DWORD style,
+                                   DWORD exStyle, int x, int y, int cx, int cy, UINT classStyle) {
+  if (owner != nullptr && !Exists(owner)) owner = nullptr;
+  if (cx == CW_USEDEFAULT) cx = kDefaultCx;
+  if (cy == CW_USEDEFAULT) cy = kDefaultCy;
+  if (x == CW_USEDEFAULT) x = kDefaultX;
+  if (y == CW_USEDEFAULT) y = kDefaultY;
+  HWND hWnd = reinterpret_cast<HWND>(nextHandle_);
+  nextHandle_ += 0x10;
+  Record rec;
+  rec.wnd = wnd;
+  rec.owner = owner;
+  rec.title = title ? title : "";
+  rec.style = style & ~WS_VISIBLE;
+  rec.exStyle = exStyle;
+  rec.classStyle = classStyle;
+  rec.rect = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
+  rec.restoreRect = rec.rect;
+  windows_[hWnd] = rec;
+  if (!Backend().CreateNativeWindow(hWnd, rec.title.c_str(), rec.rect, style, exStyle)) {
+    windows_.erase(hWnd);
+    return nullptr;
+  }
+  return hWnd;
+}
+
+void WindowSystem::Detach(HWND hWnd) {
+  if (Record* r = Find(hWnd)) {
+    r->wnd = nullptr;
+    r->painter = nullptr;
+  }
+}
+
+bool WindowSystem::Exists(HWND hWnd) const { return Find(hWnd) != nullptr; }
+
+CWindowWnd* WindowSystem::WindowObject(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r ? r->wnd : nullptr;
+}
+
+void WindowSystem::SetPainter(HWND hWnd, CPaintManagerUI* painter) {
+  if (Record* r = Find(hWnd)) r->painter = painter;
+}
+
+CPaintManagerUI* WindowSystem::Painter(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r ? r->painter : nullptr;
+}
+
+bool WindowSystem::Destroy(HWND hWnd) {
+  Record* r = Find(hWnd);
+  if (r == nullptr || r->destroying) return false;
+  r->destroying = true;
+  // Owned windows go first, as their owner disappears.
+  std::vector<HWND> owned;
+  for (auto& [h, rec] : windows_)
+    if (rec.owner == hWnd) owned.push_back(h);
+  for (HWND h : owned) Destroy(h);
+
+  HWND owner = r->owner;
+  bool hadFocus = (focus_ == hWnd);
+  Send(hWnd, WM_DESTROY, 0, 0);
+  Backend().DestroyNativeWindow(hWnd);
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                               [hWnd](const Timer& t) { return t.hwnd == hWnd; }),
+                timers_.end());
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                              [hWnd](const QueuedMessage& m) { return m.hwnd == hWnd; }),
+               queue_.end());
+  r = Find(hWnd);
+  CWindowWnd* wnd = r ? r->wnd : nullptr;
+  if (wnd != nullptr) wnd->HandleMessage(WM_NCDESTROY, 0, 0);
+  windows_.erase(hWnd);
+  if (focus_ == hWnd) focus_ = nullptr;
+  if (wnd != nullptr) {
+    wnd->m_hWnd = nullptr;
+    wnd->OnFinalMessage(hWnd);  // may delete wnd
+  }
+  // The owner takes the focus back when a window it owns goes away.
+  if (hadFocus && owner != nullptr && Exists(owner)) {
+    SetFocus(owner);
+    Backend().RaiseNativeWindow(owner);
+  }
+  return true;
+}
+
+LRESULT WindowSystem::Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Record* r = Find(hWnd);
+  if (r == nullptr || r->wnd == nullptr) return 0;
+  if (msg == WM_CLOSE) {
+    for (ModalFrame* f : modal_)
+      if (f->hwnd == hWnd) f->result = static_cast<UINT>(wParam);
+  }
+  return r->wnd->HandleMessage(msg, wParam, lParam);
+}
+
+bool WindowSystem::Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hWnd != nullptr && !Exists(hWnd)) return false;
+  queue_.push_back(QueuedMessage{hWnd, msg, wParam, lParam});
+  return true;
+}
+
+void WindowSystem::PostQuit(int exitCode) {
+  queue_.push_back(QueuedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
+}
+
+void WindowSystem::PostInput(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!Exists(hWnd)) return;
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && msg != WM_MOUSEWHEEL) {
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT rc = ScreenRect(hWnd);
+    cursor_ = POINT{pt.x + rc.left, pt.y + rc.top};
+  }
+  queue_.push_back(QueuedMessage{hWnd, msg, wParam, lParam});
+}
+
+bool WindowSystem::IsInputMessage(UINT msg) {
+  return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_KEYDOWN || msg == WM_KEYUP ||
+         msg == WM_CHAR || msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP || msg == WM_CONTEXTMENU;
+}
+
+bool WindowSystem::FireDueTimers() {
+  if (timers_.empty()) return false;
+  std::uint64_t now = NowMs();
+  bool fired = false;
+  for (Timer& t : timers_) {
+    if (t.due > now) continue;
+    // A timer that fell behind fires once, not once per missed period.
+    t.due = now + std::max<UINT>(t.elapse, 1);
+    queue_.push_back(QueuedMessage{t.hwnd, WM_TIMER, t.id, 0});
+    fired = true;
+  }
+  return fired;
+}
+
+bool WindowSystem::PaintOne() {
+  for (auto& [h, rec] : windows_) {
+    if (!rec.needPaint) continue;
+    rec.needPaint = false;
+    WPARAM full = rec.needFullPresent ? 1 : 0;
+    rec.needFullPresent = false;
+    HWND hWnd = h;
+    Send(hWnd, WM_PAINT, full, 0);
+    return true;
+  }
+  return false;
+}
+
+bool WindowSystem::Peek(QueuedMessage& out) {
+  if (quitPending_) {
+    quitPending_ = false;
+    out = QueuedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0};
+    return true;
+  }
+  for (;;) {
+    if (!queue_.empty()) {
+      out = queue_.front();
+      queue_.pop_front();
+      return true;
+    }
+    if (FireDueTimers()) continue;
+    if (PaintOne()) continue;
+    return false;
+  }
+}
+
+bool WindowSystem::Get(QueuedMessage& out) {
+  for (;;) {
+    if (Peek(out)) return out.message != WM_QUIT;
+    int timeout = -1;
+    if (!timers_.empty()) {
+      std::uint64_t now = NowMs();
+      std::uint64_t next = UINT64_MAX;
+      for (const Timer& t : timers_) next = std::min(next, t.due);
+      timeout = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1 << 30));
+    }
+    if (Backend().IsHeadless()) {
+      if (timeout < 0) {
+        // Nothing can ever happen again: end the loop instead of hanging.
+        std::fprintf(stderr, "zt toolkit: headless message loop idle with nothing to wait for\n");
+        out = QueuedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(-1), 0};
+        return false;
+      }
+      AdvanceVirtualTime(static_cast<unsigned>(timeout));
+      continue;
+    }
+    Backend().WaitEvents(timeout);
+  }
+}
+
+void WindowSystem::Dispatch(const QueuedMessage& msg) {
+  if (msg.hwnd == nullptr) return;
+  Record* r = Find(msg.hwnd);
+  if (r == nullptr) return;
+  if (IsInputMessage(msg.message) && !r->enabled) return;
+  if (IsInputMessage(msg.message) && msg.message != WM_MOUSEMOVE && msg.message != WM_MOUSEWHEEL &&
+      focus_ != msg.hwnd &&
+      (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
+       msg.message == WM_LBUTTONDBLCLK)) {
+    // A click activates the window it lands in.
+    SetFocus(msg.hwnd);
+    if (!Exists(msg.hwnd)) return;
+  }
+  if (CPaintManagerUI* pm = Find(msg.hwnd)->painter) {
+    LRESULT lRes = 0;
+    if (pm->PreMessageHandler(msg.message, msg.wParam, msg.lParam, lRes)) return;
+  }
+  Send(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+int WindowSystem::RunLoop() {
+  QueuedMessage msg;
+  while (Get(msg)) Dispatch(msg);
+  return static_cast<int>(static_cast<std::intptr_t>(msg.wParam));
+}
+
+UINT WindowSystem::RunModal(HWND hWnd) {
+  Record* r = Find(hWnd);
+  if (r == nullptr) return 0;
+  HWND owner = r->owner;
+  ModalFrame frame{hWnd, 0};
+  modal_.push_back(&frame);
+  Show(hWnd, true, true);
+  if (owner != nullptr) Enable(owner, false);
+  bool quit = false;
+  int quitCode = 0;
+  QueuedMessage msg;
+  while (Exists(hWnd)) {
+    if (!Get(msg)) {
+      quit = true;
+      quitCode = static_cast<int>(static_cast<std::intptr_t>(msg.wParam));
+      break;
+    }
+    Dispatch(msg);
+  }
+  modal_.erase(std::find(modal_.begin(), modal_.end(), &frame));
+  if (owner != nullptr && Exists(owner)) {
+    Enable(owner, true);
+    if (!Exists(hWnd)) {
+      SetFocus(owner);
+      Backend().RaiseNativeWindow(owner);
+    }
+  }
+  // The quit message belongs to the outermost loop.
+  if (quit) PostQuit(quitCode);
+  return frame.result;
+}
+
+void WindowSystem::PumpUntilIdle() {
+  QueuedMessage msg;
+  while (Peek(msg)) {
+    if (msg.message == WM_QUIT) {
+      quitPending_ = true;
+      quitCode_ = static_cast<int>(static_cast<std::intptr_t>(msg.wParam));
+      return;
+    }
+    Dispatch(msg);
+  }
+}
+
+LRESULT WindowSystem::DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_CLOSE:
+      Destroy(hWnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+          Send(hWnd, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_MINIMIZE:
+          Minimize(hWnd);
+          return 0;
+        case SC_MAXIMIZE:
+          Maximize(hWnd);
+          return 0;
+        case SC_RESTORE:
+          Restore(hWnd);
+          return 0;
+        default:
+          return 0;
+      }
+    case WM_NCHITTEST:
+      return HTCLIENT;
+    case WM_NCACTIVATE:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void WindowSystem::SetTimer(HWND hWnd, UINT_PTR id, UINT elapse) {
+  if (!Exists(hWnd)) return;
+  std::uint64_t due = NowMs() + std::max<UINT>(elapse, 1);
+  for (Timer& t : timers_) {
+    if (t.hwnd == hWnd && t.id == id) {
+      t.elapse = elapse;
+      t.due = due;
+      return;
+    }
+  }
+  timers_.push_back(Timer{hWnd, id, elapse, due});
+}
+
+void WindowSystem::KillTimer(HWND hWnd, UINT_PTR id) {
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                               [&](const Timer& t) { return t.hwnd == hWnd && t.id == id; }),
+                timers_.end());
+  // A tick already queued for a killed timer must not arrive afterwards.
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                              [&](const QueuedMessage& m) {
+                                return m.hwnd == hWnd && m.message == WM_TIMER && m.wParam == id;
+                              }),
+               queue_.end());
+}
+
+std::uint64_t WindowSystem::NowMs() { return Backend().NowMs(); }
+
+void WindowSystem::InvalidateWindow(HWND hWnd) {
+  if (Record* r = Find(hWnd)) r->needPaint = true;
+}
+
+void WindowSystem::ExposeWindow(HWND hWnd) {
+  if (Record* r = Find(hWnd)) {
+    r->needPaint = true;
+    r->needFullPresent = true;
+  }
+}
+
+void WindowSystem::Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty) {
+  Record* r = Find(hWnd);
+  if (r == nullptr || !r->visible || r->iconic) return;
+  Backend().Present(hWnd, surface, dirty, r->zoomed ? SIZE{} : r->roundCorner);
+}
+
+DWORD WindowSystem::Style(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  if (r == nullptr) return 0;
+  DWORD s = r->style;
+  if (r->visible) s |= WS_VISIBLE;
+  if (!r->enabled) s |= WS_DISABLED;
+  if (r->iconic) s |= WS_MINIMIZE;
+  if (r->zoomed) s |= WS_MAXIMIZE;
+  return s;
+}
+
+void WindowSystem::SetStyle(HWND hWnd, DWORD style) {
+  if (Record* r = Find(hWnd))
+    r->style = style & ~(WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE);
+}
+
+DWORD WindowSystem::ExStyle(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r ? r->exStyle : 0;
+}
+
+void WindowSystem::SetExStyle(HWND hWnd, DWORD style) {
+  if (Record* r = Find(hWnd)) r->exStyle = style;
+}
+
+RECT WindowSystem::ScreenRect(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r ? r->rect : RECT{};
+}
+
+void WindowSystem::SendSize(HWND hWnd, WPARAM kind) {
+  RECT rc = ScreenRect(hWnd);
+  Send(hWnd, WM_SIZE, kind, kind == SIZE_MINIMIZED ? 0 : MAKELPARAM(rc.Width(), rc.Height()));
+  InvalidateWindow(hWnd);
+}
+
+bool WindowSystem::Move(HWND hWnd, const RECT& screenRect, bool fromNative) {
+  Record* r = Find(hWnd);
+  if (r == nullptr) return false;
+  RECT rc = screenRect;
+  // The window's minimum and maximum track sizes hold for every size change.
+  MINMAXINFO info{};
+  info.ptMaxTrackSize = POINT{1 << 15, 1 << 15};
+  Send(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  r = Find(hWnd);
+  if (r == nullptr) return false;
+  int cx = std::clamp(rc.Width(), std::max(0, info.ptMinTrackSize.x),
+                      std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+  int cy = std::clamp(rc.Height(), std::max(0, info.ptMinTrackSize.y),
+                      std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+  rc.right = rc.left + cx;
+  rc.bottom = rc.top + cy;
+  bool sized = rc.Width() != r->rect.Width() || rc.Height() != r->rect.Height();
+  r->rect = rc;
+  if (!fromNative || !(rc == screenRect)) Backend().MoveNativeWindow(hWnd, rc);
+  if (sized) SendSize(hWnd, r->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED);
+  return true;
+}
+
+bool WindowSystem::IsIconic(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r && r->iconic;
+}
+
+bool WindowSystem::IsZoomed(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r && r->zoomed;
+}
+
+bool WindowSystem::IsVisible(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r && r->visible;
+}
+
+bool WindowSystem::IsEnabled(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r && r->enabled;
+}
+
+bool WindowSystem::Enable(HWND hWnd, bool enable) {
+  Record* r = Find(hWnd);
+  if (r == nullptr) return false;
+  bool was = r->enabled;
+  r->enabled = enable;
+  if (was != enable) Send(hWnd, WM_ENABLE, enable ? 1 : 0, 0);
+  return !was;
+}
+
+void WindowSystem::Show(HWND hWnd, bool show, bool takeFocus) {
+  Record* r = Find(hWnd);
+  if (r == nullptr) return;
+  bool changed = r->visible != show;
+  r->visible = show;
+  Backend().ShowNativeWindow(hWnd, show, takeFocus);
+  if (changed) Send(hWnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
+  if (show) {
+    InvalidateWindow(hWnd);
+    if (takeFocus) SetFocus(hWnd);
+  } else if (focus_ == hWnd) {
+    HWND owner = Owner(hWnd);
+    if (owner != nullptr) SetFocus(owner);
+  }
+}
+
+void WindowSystem::Minimize(HWND hWnd) {
+  Record* r = Find(hWnd);
+  if (r == nullptr || r->iconic) return;
+  r->iconic = true;
+  Backend().MinimizeNativeWindow(hWnd);
+  SendSize(hWnd, SIZE_MINIMIZED);
+}
+
+void WindowSystem::Maximize(HWND hWnd) {
+  Record* r = Find(hWnd);
+  if (r == nullptr) return;
+  RECT work = WorkArea(hWnd);
+  MINMAXINFO info{};
+  info.ptMaxSize = POINT{work.Width(), work.Height()};
+  info.ptMaxPosition = POINT{0, 0};
+  info.ptMaxTrackSize = POINT{1 << 15, 1 << 15};
+  Send(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  r = Find(hWnd);
+  if (r == nullptr) return;
+  if (!r->zoomed) r->restoreRect = r->rect;
+  r->iconic = false;
+  r->zoomed = true;
+  // The maximised position is relative to the work area's corner.
+  RECT rc{work.left + info.ptMaxPosition.x, work.top + info.ptMaxPosition.y,
+          work.left + info.ptMaxPosition.x + info.ptMaxSize.x,
+          work.top + info.ptMaxPosition.y + info.ptMaxSize.y};
+  r->rect = rc;
+  Backend().MoveNativeWindow(hWnd, rc);
+  SendSize(hWnd, SIZE_MAXIMIZED);
+}
+
+void WindowSystem::Restore(HWND hWnd) {
+  Record* r = Find(hWnd);
+  if (r == nullptr) return;
+  bool wasIconic = r->iconic;
+  r->iconic = false;
+  if (r->zoomed) {
+    r->zoomed = false;
+    r->rect = r->restoreRect;
+    Backend().MoveNativeWindow(hWnd, r->rect);
+    SendSize(hWnd, SIZE_RESTORED);
+  } else if (wasIconic) {
+    Backend().ShowNativeWindow(hWnd, true, true);
+    SendSize(hWnd, SIZE_RESTORED);
+  }
+}
+
+HWND WindowSystem::Owner(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r ? r->owner : nullptr;
+}
+
+void WindowSystem::SetFocus(HWND hWnd, bool fromNative) {
+  if (hWnd != nullptr && !Exists(hWnd)) return;
+  if (focus_ == hWnd) return;
+  HWND old = focus_;
+  focus_ = hWnd;
+  if (old != nullptr && Exists(old)) Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+  // The kill-focus handler may have moved the focus on (or closed windows).
+  if (focus_ != hWnd) return;
+  if (hWnd != nullptr) {
+    if (!fromNative) Backend().RaiseNativeWindow(hWnd);
+    Send(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  }
+}
+
+void WindowSystem::SetRoundRegion(HWND hWnd, SIZE corner) {
+  if (Record* r = Find(hWnd)) {
+    r->roundCorner = corner;
+    InvalidateWindow(hWnd);
+  }
+}
+
+void WindowSystem::SetTitle(HWND hWnd, const char* title) {
+  if (Record* r = Find(hWnd)) {
+    r->title = title ? title : "";
+    Backend().SetNativeTitle(hWnd, r->title.c_str());
+  }
+}
+
+RECT WindowSystem::WorkArea(HWND hWnd) {
+  if (Backend().IsHeadless()) return headlessWorkArea_;
+  return Backend().WorkArea(hWnd);
+}
+
+UINT WindowSystem::ClassStyle(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r ? r->classStyle : 0;
+}
+
+void WindowSystem::AdvanceVirtualTime(unsigned int ms) {
+  // Only the headless backend's clock can be moved; a real clock runs by itself.
+  if (Backend().IsHeadless()) HeadlessClockAdvance(ms);
+}
+
+}  // namespace zt

@@ -1,0 +1,169 @@
+// The process-wide window system: window records by handle, the one
+// message queue (posted messages, input, the quit message), window timers,
+// keyboard focus between windows, repaint scheduling and the nested modal
+// loops. Everything runs on the user-interface thread. Handles are never
+// reused, so a message for a destroyed window is dropped, not misdelivered.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/toolkit/ui_types.h"
+#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window_messages.h"
+
+namespace zt {
+
+class CWindowWnd;
+class CPaintManagerUI;
+class IWindowBackend;
+
+struct QueuedMessage {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
+class WindowSystem {
+ public:
+  static WindowSystem& Instance();
+
+  IWindowBackend& Backend();
+  bool IsHeadless();
+  void ForceHeadless();
+
+  // Window life.
+  HWND CreateWindowFor(CWindowWnd* wnd, HWND owner, const char* title, DWORD style, DWORD exStyle,
+                       int x, int y, int cx, int cy, UINT classStyle);
+  bool Destroy(HWND hWnd);
+  // Forgets the window object (its destructor runs): no message reaches it.
+  void Detach(HWND hWnd);
+  bool Exists(HWND hWnd) const;
+  CWindowWnd* WindowObject(HWND hWnd) const;
+  void SetPainter(HWND hWnd, CPaintManagerUI* painter);
+  CPaintManagerUI* Painter(HWND hWnd) const;
+
+  // Messages.
+  LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void PostQuit(int exitCode);
+  // Native input: like Post, but input for a disabled window is dropped at
+  // dispatch. Mouse positions also update the cursor position.
+  void PostInput(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Next message without waiting (queue, then due timers, then repaints);
+  // false when there is nothing to do.
+  bool Peek(QueuedMessage& out);
+  // Next message, waiting as needed; false for the quit message.
+  bool Get(QueuedMessage& out);
+  void Dispatch(const QueuedMessage& msg);
+  // Runs the outermost loop; returns the quit code.
+  int RunLoop();
+  // Runs a modal loop for hWnd (see CWindowWnd::ShowModal).
+  UINT RunModal(HWND hWnd);
+  void PumpUntilIdle();
+
+  // Default processing of CWindowWnd::HandleMessage.
+  LRESULT DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // Timers.
+  void SetTimer(HWND hWnd, UINT_PTR id, UINT elapse);
+  void KillTimer(HWND hWnd, UINT_PTR id);
+  std::uint64_t NowMs();
+  void AdvanceVirtualTime(unsigned int ms);
+
+  // Painting.
+  void InvalidateWindow(HWND hWnd);
+  // The native window lost its pixels: the next WM_PAINT (wParam 1) presents
+  // the whole surface again.
+  void ExposeWindow(HWND hWnd);
+  void Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty);
+
+  // State and geometry.
+  DWORD Style(HWND hWnd) const;
+  void SetStyle(HWND hWnd, DWORD style);
+  DWORD ExStyle(HWND hWnd) const;
+  void SetExStyle(HWND hWnd, DWORD style);
+  RECT ScreenRect(HWND hWnd) const;
+  bool Move(HWND hWnd, const RECT& screenRect, bool fromNative = false);
+  bool IsIconic(HWND hWnd) const;
+  bool IsZoomed(HWND hWnd) const;
+  bool IsVisible(HWND hWnd) const;
+  bool IsEnabled(HWND hWnd) const;
+  bool Enable(HWND hWnd, bool enable);
+  void Show(HWND hWnd, bool show, bool takeFocus);
+  void Minimize(HWND hWnd);
+  void Maximize(HWND hWnd);
+  void Restore(HWND hWnd);
+  HWND Owner(HWND hWnd) const;
+  HWND Focus() const { return focus_; }
+  void SetFocus(HWND hWnd, bool fromNative = false);
+  void SetRoundRegion(HWND hWnd, SIZE corner);
+  void SetTitle(HWND hWnd, const char* title);
+  POINT CursorPos() const { return cursor_; }
+  void SetCursorPos(POINT pt) { cursor_ = pt; }
+  RECT WorkArea(HWND hWnd);
+  void SetHeadlessWorkArea(const RECT& rc) { headlessWorkArea_ = rc; }
+  RECT HeadlessWorkArea() const { return headlessWorkArea_; }
+  UINT ClassStyle(HWND hWnd) const;
+
+ private:
+  struct Record {
+    CWindowWnd* wnd = nullptr;
+    HWND owner = nullptr;
+    CPaintManagerUI* painter = nullptr;
+    std::string title;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT classStyle = 0;
+    RECT rect;         // screen coordinates
+    RECT restoreRect;  // before maximising
+    bool visible = false;
+    bool enabled = true;
+    bool iconic = false;
+    bool zoomed = false;
+    bool needPaint = false;
+    bool needFullPresent = false;
+    bool destroying = false;
+    SIZE roundCorner;
+  };
+  struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT elapse;
+    std::uint64_t due;
+  };
+  struct ModalFrame {
+    HWND hwnd;
+    UINT result;
+  };
+
+  WindowSystem();
+  Record* Find(HWND hWnd);
+  const Record* Find(HWND hWnd) const;
+  bool FireDueTimers();
+  bool PaintOne();
+  static bool IsInputMessage(UINT msg);
+  void SendSize(HWND hWnd, WPARAM kind);
+
+  std::unique_ptr<IWindowBackend> backend_;
+  bool forceHeadless_ = false;
+  std::uintptr_t nextHandle_ = 0x1000;
+  std::map<HWND, Record> windows_;
+  std::deque<QueuedMessage> queue_;
+  std::vector<Timer> timers_;
+  std::vector<ModalFrame*> modal_;
+  bool quitPending_ = false;
+  int quitCode_ = 0;
+  HWND focus_ = nullptr;
+  POINT cursor_;
+  RECT headlessWorkArea_{0, 0, 1920, 1040};
+};
+
+}  // namespace zt
