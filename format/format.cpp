@@ -1,8 +1,6 @@
 #include "format/format_interface.h"
 
-#include <strings.h>
-
-#include <cstring>
+#include <cstddef>
 
 #include "base/diagnostics.h"
 #include "disk/disk_manager.h"

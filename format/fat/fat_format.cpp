@@ -303,7 +303,10 @@ bool CFatFormat::WriteBootRegion() {
 
   uint8_t fsInfo[kBootImageSize];
   // The root cluster and every bad cluster found before it are in use.
-  BuildFsInfoSector(fsInfo, m_clusterCount - 1 - m_badClusters, m_rootCluster + 1);
+  // When the root took the last cluster there is no next free one to hint
+  // at; 0xFFFFFFFF says "unknown" rather than naming a cluster past the end.
+  const uint32_t nextFree = m_rootCluster < m_clusterCount + 1 ? m_rootCluster + 1 : kFsInfoUnknown;
+  BuildFsInfoSector(fsInfo, m_clusterCount - 1 - m_badClusters, nextFree);
   uint8_t third[kBootImageSize];
   BuildThirdBootSector(third);
   uint8_t continuation[kBootImageSize];

@@ -83,9 +83,10 @@ constexpr size_t kFsInfoLeadSigOffset = 0;  // 32-bit
 constexpr uint32_t kFsInfoLeadSig = 0x41615252;
 constexpr size_t kFsInfoStructSigOffset = 484;  // 32-bit
 constexpr uint32_t kFsInfoStructSig = 0x61417272;
-constexpr size_t kFsInfoFreeCountOffset = 488;  // 32-bit
-constexpr size_t kFsInfoNextFreeOffset = 492;   // 32-bit
-constexpr size_t kFsInfoTrailSigOffset = 508;   // 32-bit
+constexpr size_t kFsInfoFreeCountOffset = 488;   // 32-bit
+constexpr size_t kFsInfoNextFreeOffset = 492;    // 32-bit
+constexpr size_t kFsInfoTrailSigOffset = 508;    // 32-bit
+constexpr uint32_t kFsInfoUnknown = 0xFFFFFFFF;  // a hint that is not known
 constexpr uint32_t kFsInfoTrailSig = 0xAA550000;
 static_assert(kFsInfoTrailSigOffset + 4 == kBootImageSize);
 static_assert(kFsInfoStructSigOffset - 4 == 480);
