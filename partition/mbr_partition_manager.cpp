@@ -97,18 +97,16 @@ void CMBRPartitionManager::AddPartitionItem(uint64_t startSector, uint64_t secto
   const char letter = MountPointList::Instance().FindDriveLetter(m_nDiskNumber, byteOffset);
 
   // The file system is probed from the partition's sectors, mounted or not.
+  // One probe gives the item both its file system name and its label.
   VolumeInfo info;
-  std::string fileSystemName;
-  if (ProbeVolume(m_nDiskNumber, startSector * bps, sectorCount * bps, &info)) {
-    fileSystemName = info.fileSystemName;
-  }
-  const int32_t fileSystemType = FileSystemTypeForName(fileSystemName, partitionType);
+  if (!ProbeVolume(m_nDiskNumber, startSector * bps, sectorCount * bps, &info)) info = VolumeInfo();
+  const int32_t fileSystemType = FileSystemTypeForName(info.fileSystemName, partitionType);
 
   const int32_t primary = hiddenSectors == startSector ? 1 : 0;
   auto* entry =
       new CPartitionEntry(startSector, sectorCount, hiddenSectors, m_nBytesPerSector, letter,
                           primary, active != 0 ? 1 : 0, IsSystemDriveLetter(letter), 0);
-  auto item = std::make_unique<CPartitionManagerItem>(entry, this);
+  auto item = std::make_unique<CPartitionManagerItem>(entry, this, &info);
   item->SetFileSystemItem(FileSystemItemFactory::Instance().CreateFileSystemItem(
       fileSystemType, startSector, entry->GetEndSector(), m_pDiskItem));
   m_items.insert_or_assign(startSector, std::move(item));

@@ -9,9 +9,10 @@
 namespace zt {
 
 CPartitionManagerItem::CPartitionManagerItem(IPartitionEntryInterface* entry,
-                                             IPartitionMangerInterface* manager)
+                                             IPartitionMangerInterface* manager,
+                                             const VolumeInfo* probed)
     : m_pEntry(entry), m_pManager(manager) {
-  ReadVolumeLabel();
+  ReadVolumeLabel(probed);
 }
 
 CPartitionManagerItem::~CPartitionManagerItem() = default;
@@ -27,14 +28,19 @@ int32_t CPartitionManagerItem::GetFileSystemType() const {
 
 // The label is probed from the partition's own sectors, so a partition shows
 // its label whether or not it is mounted. Failures leave it empty.
-void CPartitionManagerItem::ReadVolumeLabel() {
+void CPartitionManagerItem::ReadVolumeLabel(const VolumeInfo* probed) {
   m_szVolumeLabel[0] = '\0';
-  if (m_pEntry == nullptr || m_pManager == nullptr || m_pEntry->IsFree() != 0) return;
-  const uint64_t bps = static_cast<uint64_t>(m_pEntry->GetBytesPerSector());
+  if (m_pEntry == nullptr || m_pEntry->IsFree() != 0) return;
   VolumeInfo info;
-  if (!ProbeVolume(m_pManager->GetDiskNumber(), m_pEntry->GetStartSector() * bps,
-                   m_pEntry->GetSectorCount() * bps, &info)) {
-    return;
+  if (probed != nullptr) {
+    info = *probed;
+  } else {
+    if (m_pManager == nullptr) return;
+    const uint64_t bps = static_cast<uint64_t>(m_pEntry->GetBytesPerSector());
+    if (!ProbeVolume(m_pManager->GetDiskNumber(), m_pEntry->GetStartSector() * bps,
+                     m_pEntry->GetSectorCount() * bps, &info)) {
+      return;
+    }
   }
   const size_t n = std::min(info.label.size(), sizeof m_szVolumeLabel - 1);
   std::memcpy(m_szVolumeLabel, info.label.data(), n);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "disk/volume_probe.h"
 #include "partition/file_system_item_interface.h"
 #include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_item_interface.h"
@@ -17,8 +18,11 @@ namespace zt {
 
 class CPartitionManagerItem : public IPartitionManagerItemInterface {
  public:
-  // Takes ownership of entry; manager is not owned.
-  CPartitionManagerItem(IPartitionEntryInterface* entry, IPartitionMangerInterface* manager);
+  // Takes ownership of entry; manager is not owned. The label is probed from
+  // the partition's sectors, unless the caller already probed them and
+  // passes what it found.
+  CPartitionManagerItem(IPartitionEntryInterface* entry, IPartitionMangerInterface* manager,
+                        const VolumeInfo* probed = nullptr);
   ~CPartitionManagerItem() override;
 
   // Attaches (and takes ownership of) the file system item once. Returns 0.
@@ -44,7 +48,7 @@ class CPartitionManagerItem : public IPartitionManagerItemInterface {
   IPartitionMangerInterface* GetPartitionManager() override { return m_pManager; }
 
  private:
-  void ReadVolumeLabel();
+  void ReadVolumeLabel(const VolumeInfo* probed);
 
   char m_szVolumeLabel[64] = {};
   std::unique_ptr<IFileSystemItemInterface> m_pFileSystemItem;
