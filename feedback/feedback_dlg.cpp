@@ -37,6 +37,22 @@ void Place(GtkFixed* fixed, const DialogUnits& du, GtkWidget* widget, int x, int
   gtk_fixed_put(fixed, widget, du.X(x), du.Y(y));
 }
 
+// Places `widget` at x with its natural height centred on the box from y
+// down `height` units: themed drop-down lists are taller than the classic
+// ones, and centring keeps their text level with the label beside them.
+void PlaceCentred(GtkFixed* fixed, const DialogUnits& du, GtkWidget* widget, int x, int y,
+                  int width, int height) {
+  gtk_widget_set_size_request(widget, du.X(width), -1);
+  // Measured inside the window, where the theme applies, and shown, since a
+  // hidden widget asks for no space.
+  gtk_fixed_put(fixed, widget, du.X(x), du.Y(y));
+  gtk_widget_show_all(widget);
+  int natural = 0;
+  gtk_widget_get_preferred_height(widget, nullptr, &natural);
+  const int top = du.Y(y) + (du.Y(height) - natural) / 2;
+  gtk_fixed_move(fixed, widget, du.X(x), top > 0 ? top : 0);
+}
+
 }  // namespace
 
 CFeedbackDlg::CFeedbackDlg(std::string title)
@@ -85,7 +101,9 @@ void CFeedbackDlg::CreateControls() {
     const std::string item(reason);
     gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(m_cbReason), item.c_str());
   }
-  Place(fixed, du, m_cbReason, 83, 39, 215, 0);
+  // The list's closed height is 12 units; the 71 of the layout include the
+  // opened list, which the toolkit sizes itself.
+  PlaceCentred(fixed, du, m_cbReason, 83, 39, 215, 12);
 
   Place(fixed, du, NewLabel("Comment:"), 31, 56, 45, 8);
   m_pCommentFrame = gtk_scrolled_window_new(nullptr, nullptr);
