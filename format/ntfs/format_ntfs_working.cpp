@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <new>
 
 #include "base/diagnostics.h"
 #include "disk/device_operate_interface.h"
@@ -59,8 +58,6 @@ int32_t CFormatNTFS_Working::Format(IDiskManagerItemInterface* disk, uint64_t st
                                     const NtfsFormatOptions& options) {
   try {
     return FormatUnguarded(disk, startSector, sectorCount, hiddenSectors, options);
-  } catch (const std::bad_alloc&) {
-    return kErrNotEnoughMemory;
   } catch (...) {
     return kErrFormatNtfs;
   }

@@ -115,8 +115,9 @@ TEST(NtfsFormat, PartitionAtAnOffsetIsSelfContained) {
   ASSERT_EQ(FormatImage(image, sectors * 512, 512, 8, start, "OFFSET"), 0);
   const std::string part = dir.File("part.img");
   std::string out;
-  ASSERT_EQ(RunTool({"dd", "if=" + image, "of=" + part, "bs=512", "skip=" + std::to_string(start),
-                     "count=" + std::to_string(sectors), "conv=sparse", "status=none"},
+  ASSERT_EQ(RunTool({"dd", "if=" + image, "of=" + part, "bs=1M", "iflag=skip_bytes,count_bytes",
+                     "skip=" + std::to_string(start * 512),
+                     "count=" + std::to_string(sectors * 512), "conv=sparse", "status=none"},
                     &out),
             0)
       << out;
