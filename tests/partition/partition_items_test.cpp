@@ -20,6 +20,7 @@
 #include "partition/ntfs_file_system.h"
 #include "partition/other_file_system.h"
 #include "partition/partition_entry.h"
+#include "partition/partition_manager_item.h"
 #include "partition/system_drive_letter.h"
 #include "partition/unformat_file_system.h"
 #include "tests/partition/test_support.h"
@@ -102,6 +103,32 @@ TEST(PartitionEntry, EndSectorAndFigures) {
   EXPECT_EQ(gap.GetTotalBytes(), 8225280u);
   EXPECT_EQ(gap.GetFreeBytes(), 8225280u);
   EXPECT_EQ(gap.GetUsedBytes(), 0u);
+}
+
+TEST(PartitionManagerItem, LabelIsStoredAsFoundUpTo63Bytes) {
+  struct Case {
+    std::string found;
+    std::string stored;
+  } cases[] = {{"DATA", "DATA"},
+               {"", ""},
+               {std::string(100, 'x'), std::string(63, 'x')},
+               {"../../etc; rm -rf /", "../../etc; rm -rf /"},
+               {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}};
+  for (const Case& c : cases) {
+    VolumeInfo info;
+    info.fileSystemName = "FAT32";
+    info.label = c.found;
+    CPartitionManagerItem item(new CPartitionEntry(2048, 1000, 2048, 512, '*', 1, 0, 0, 0), nullptr,
+                               &info);
+    EXPECT_EQ(std::string(item.GetVolumeLabel()), c.stored);
+    EXPECT_EQ(item.GetFileSystemItem(), nullptr);
+    EXPECT_EQ(item.GetFileSystemType(), 0);
+  }
+  // A free region has no label, whatever a probe said.
+  VolumeInfo info;
+  info.label = "OLD";
+  CPartitionManagerItem gap(new CPartitionEntry(63, 16065, 63, 512, 0, 0, 0, 0, 1), nullptr, &info);
+  EXPECT_STREQ(gap.GetVolumeLabel(), "");
 }
 
 TEST(FileSystemItems, FactoryBuildsTheClassOfTheType) {
