@@ -19,6 +19,7 @@
 #include "disk/mount_point_list.h"
 #include "format/error_table.h"
 #include "partition/file_system_type.h"
+#include "partition/mbr_partition_manager.h"
 #include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
@@ -181,6 +182,31 @@ TEST_F(DiskList, RemovableMediumWithoutTableIsOneVolume) {
   EXPECT_EQ(DiskManager::Instance().GetDiskItem(0)->GetDiskType(), kDiskTypeRemovableMedia);
   ExpectRows(m, {{0, 131071, 0, 1, 0, kFsFat32, "STICK"}});
   EXPECT_EQ(m->GetPartitionNumber(0), 0);
+}
+
+TEST_F(DiskList, RemovableVolumeUnknownToTheVolumeListIsFoundBySectorZero) {
+  // The volume list knows nothing of this medium; the file system at sector
+  // 0 still makes it one volume rather than free space.
+  const std::string image = dir_.File("floppy.img");
+  test::MakeSparseFile(image, 32ull << 20);
+  std::string out;
+  ASSERT_EQ(test::RunTool({"mkfs.fat", "-F", "16", "-n", "FLOPPY", image}, "", &out), 0);
+  DriveSpec spec;
+  spec.path = image;
+  DiskSource::Instance().SetDrives({spec});
+  MountPointList::Instance().SetRecordsForTest({});
+  test::FileDisk disk(image);
+  test::FakeDiskItem item(&disk);
+  item.entry.total = 65536;
+  item.entry.diskNumber = 0;
+  item.entry.diskType = kDiskTypeRemovableMedia;
+  CMBRPartitionManager m(&item);
+  ASSERT_EQ(m.Load(), 0);
+  ASSERT_EQ(m.GetItemCount(), 1u);
+  EXPECT_EQ(m.GetItem(0)->GetStartSector(), 0u);
+  EXPECT_EQ(m.GetItem(0)->GetSectorCount(), 65535u);
+  EXPECT_EQ(m.GetItem(0)->GetFileSystemType(), kFsFat16);
+  EXPECT_STREQ(m.GetItem(0)->GetVolumeLabel(), "FLOPPY");
 }
 
 TEST_F(DiskList, CreatedPartitionsAreReadBackBySfdisk) {
