@@ -118,7 +118,9 @@ class FeedbackDialogTest : public ::testing::Test {
     }
 
     const char* artifacts = std::getenv("ZT_ARTIFACT_DIR");
-    const std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : testName)
+      if (c == '/') c = '-';
     m_snapshots = artifacts != nullptr && artifacts[0] != '\0'
                       ? fs::path(artifacts) / ("feedback-" + testName)
                       : m_dir / "snapshots";
@@ -266,7 +268,11 @@ class FeedbackDialogTest : public ::testing::Test {
   ChildProcess m_feedback;
 };
 
-TEST_F(FeedbackDialogTest, ShowsTheTitleAndSkipComposesNothing) {
+// Skip, by its mnemonic or by Escape, ends the program without a mail.
+class FeedbackSkipTest : public FeedbackDialogTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FeedbackSkipTest, ShowsTheTitleAndSkipComposesNothing) {
   InstallMailHandler();
   StartFeedback("Disk Tool");
   const std::string window = WaitForVisibleWindow("^Disk Tool$");
@@ -276,13 +282,17 @@ TEST_F(FeedbackDialogTest, ShowsTheTitleAndSkipComposesNothing) {
             std::string::npos);
 
   Focus(window);
-  // Send is disabled until a reason is chosen, so its mnemonic does nothing;
-  // Skip then ends the program without a mail.
-  Keys({"alt+s", "alt+k"});
+  // Send is disabled until a reason is chosen, so its mnemonic does nothing.
+  Keys({"alt+s", GetParam()});
   ExpectCleanExit();
   EXPECT_FALSE(RecordedUrl().has_value());
   ExpectSnapshot("feedback-dialog", 400, 250);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, FeedbackSkipTest, ::testing::Values("alt+k", "Escape"),
+                         [](const auto& info) {
+                           return std::string(info.index == 0 ? "Mnemonic" : "Escape");
+                         });
 
 TEST_F(FeedbackDialogTest, ChoosingAReasonEnablesSendAndCommentAndSendDeliversTheUrl) {
   InstallMailHandler();
