@@ -274,3 +274,54 @@ TEST(MbrTableReader, FourKibSectorsKeepTheTableInTheFirst512Bytes) {
 
 }  // namespace
 }  // namespace zt
+
+namespace zt {
+namespace {
+
+TEST(MbrTableReader, BootSectorsOfRealFileSystemsAreNotTables) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+  } cases[] = {
+      {"FAT12", {"mkfs.fat", "-F", "12"}},
+      {"FAT16", {"mkfs.fat", "-F", "16"}},
+      {"FAT32", {"mkfs.fat", "-F", "32", "-s", "1"}},
+      {"FAT32 with a fake MBR entry", {"mkfs.fat", "-F", "32", "-s", "1", "--mbr=y"}},
+      {"NTFS", {"mkntfs", "-Q", "-F", "-q", "-s", "512"}},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!test::ToolAvailable(c.argv[0])) GTEST_SKIP() << c.argv[0] << " is not installed";
+    const std::string image = dir.File("vbr.img");
+    test::MakeSparseFile(image, 64ull << 20);
+    std::vector<std::string> argv = c.argv;
+    argv.push_back(image);
+    std::string out;
+    ASSERT_EQ(test::RunTool(argv, "", &out), 0);
+    test::FileDisk disk(image);
+    std::vector<PartitionLayoutRecord> r;
+    std::vector<std::string> problems;
+    ASSERT_EQ(ReadMbrLayout(disk, 512, 131072, r, &problems), 0);
+    EXPECT_TRUE(r.empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("volume boot sector"), std::string::npos);
+  }
+}
+
+TEST(MbrTableReader, SfdiskTableIsNotMistakenForABootSector) {
+  if (!test::ToolAvailable("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
+  test::TempDir dir;
+  const std::string image = dir.File("mbr.img");
+  test::MakeSparseFile(image, 64ull << 20);
+  ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=4096, type=b\n"));
+  test::FileDisk disk(image);
+  std::vector<PartitionLayoutRecord> r;
+  std::vector<std::string> problems;
+  ASSERT_EQ(ReadMbrLayout(disk, 512, 131072, r, &problems), 0);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_TRUE(problems.empty());
+}
+
+}  // namespace
+}  // namespace zt
