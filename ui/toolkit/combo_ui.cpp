@@ -104,9 +104,12 @@ bool CComboUI::AddAt(CControlUI* control, int index) {
   if (control == nullptr || m_pWindow != nullptr) return false;
   if (index < 0 || index > GetCount()) return false;
   if (!CContainerUI::AddAt(control, index)) return false;
-  if (IListItemUI* item = AsListItem(control)) item->SetOwner(this);
+  IListItemUI* item = AsListItem(control);
+  if (item != nullptr) item->SetOwner(this);
   Reindex(index);
   if (m_iCurSel >= index) ++m_iCurSel;
+  // A row marked selected by its layout becomes the selection.
+  if (m_iCurSel < 0 && item != nullptr && item->IsSelected()) m_iCurSel = index;
   return true;
 }
 

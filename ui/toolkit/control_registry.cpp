@@ -12,6 +12,15 @@
 #include "ui/toolkit/vertical_layout_ui.h"
 // --- Headers of the list, progress, slider, combo and tab controls ---------
 // (the window-base side of the toolkit adds its includes here)
+#include "ui/toolkit/combo_ui.h"
+#include "ui/toolkit/list_container_element_ui.h"
+#include "ui/toolkit/list_header_ui.h"
+#include "ui/toolkit/list_label_element_ui.h"
+#include "ui/toolkit/list_text_element_ui.h"
+#include "ui/toolkit/list_ui.h"
+#include "ui/toolkit/progress_ui.h"
+#include "ui/toolkit/slider_ui.h"
+#include "ui/toolkit/tab_layout_ui.h"
 
 namespace zt {
 
@@ -40,6 +49,16 @@ constexpr Entry kControls[] = {
     // --- Tags of the list, progress, slider, combo and tab controls -------
     // (the window-base side of the toolkit adds its entries here, e.g.
     //  {"List", &Make<CListUI>},)
+    {"List", &Make<CListUI>},
+    {"ListHeader", &Make<CListHeaderUI>},
+    {"ListHeaderItem", &Make<CListHeaderItemUI>},
+    {"ListLabelElement", &Make<CListLabelElementUI>},
+    {"ListTextElement", &Make<CListTextElementUI>},
+    {"ListContainerElement", &Make<CListContainerElementUI>},
+    {"Progress", &Make<CProgressUI>},
+    {"Slider", &Make<CSliderUI>},
+    {"Combo", &Make<CComboUI>},
+    {"TabLayout", &Make<CTabLayoutUI>},
 };
 
 }  // namespace

@@ -193,7 +193,7 @@ void CListHeaderItemUI::PaintStatusImage(CRenderContext& ctx) {
   if (!image->empty()) DrawImage(ctx, *image);
   if (!m_sSepImage.empty()) {
     const RECT thumb = GetThumbRect();
-    char dest[64];
+    char dest[96];
     std::snprintf(dest, sizeof dest, "dest='%d,%d,%d,%d'", thumb.left - m_rcItem.left,
                   thumb.top - m_rcItem.top, thumb.right - m_rcItem.left,
                   thumb.bottom - m_rcItem.top);

@@ -56,8 +56,17 @@ void CListBodyUI::DoPaint(CRenderContext& ctx, const RECT& rcPaint) {
 
 CListUI::CListUI() : m_pList(new CListBodyUI(this)), m_pHeader(new CListHeaderUI) {
   m_ListInfo.uTextStyle = DT_VCENTER | DT_SINGLELINE;
-  CVerticalLayoutUI::Add(m_pHeader);
-  CVerticalLayoutUI::Add(m_pList);
+  // Qualified calls: the list's own item operations address the rows.
+  CVerticalLayoutUI::AddAt(m_pHeader, 0);
+  CVerticalLayoutUI::AddAt(m_pList, 1);
+}
+
+bool CListUI::ReplaceHeader(CControlUI* header) {
+  if (header == m_pHeader) return false;
+  const int old = CVerticalLayoutUI::GetItemIndex(m_pHeader);
+  if (old >= 0) CVerticalLayoutUI::RemoveAt(old);
+  m_pHeader = static_cast<CListHeaderUI*>(header);
+  return CVerticalLayoutUI::AddAt(header, 0);
 }
 
 std::string_view CListUI::GetClass() const { return "ListUI"; }
@@ -97,45 +106,38 @@ int CListUI::GetCount() const { return m_pList->GetCount(); }
 
 bool CListUI::Add(CControlUI* control) {
   if (control == nullptr) return false;
-  if (control->GetInterface("ListHeader") != nullptr) {
-    if (control != m_pHeader) {
-      CVerticalLayoutUI::Remove(m_pHeader);
-      m_pHeader = static_cast<CListHeaderUI*>(control);
-      return CVerticalLayoutUI::AddAt(control, 0);
-    }
-    return false;
-  }
+  if (control->GetInterface("ListHeader") != nullptr) return ReplaceHeader(control);
   if (control->GetInterface("ListHeaderItem") != nullptr) return m_pHeader->Add(control);
   if (!m_pList->Add(control)) return false;
   if (IListItemUI* item = AsListItem(control)) {
     item->SetOwner(this);
     item->SetIndex(GetCount() - 1);
+    // A row marked selected by its layout becomes the selection.
+    if (m_iCurSel < 0 && item->IsSelected()) m_iCurSel = GetCount() - 1;
   }
   return true;
 }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
   if (control == nullptr) return false;
-  if (control->GetInterface("ListHeader") != nullptr) {
-    if (control != m_pHeader) {
-      CVerticalLayoutUI::Remove(m_pHeader);
-      m_pHeader = static_cast<CListHeaderUI*>(control);
-      return CVerticalLayoutUI::AddAt(control, 0);
-    }
-    return false;
-  }
+  if (control->GetInterface("ListHeader") != nullptr) return ReplaceHeader(control);
   if (control->GetInterface("ListHeaderItem") != nullptr) return m_pHeader->AddAt(control, index);
   if (index < 0 || index > GetCount()) return false;
   if (!m_pList->AddAt(control, index)) return false;
-  if (IListItemUI* item = AsListItem(control)) item->SetOwner(this);
+  IListItemUI* item = AsListItem(control);
+  if (item != nullptr) item->SetOwner(this);
   Reindex(index);
   if (m_iCurSel >= index) ++m_iCurSel;
+  if (m_iCurSel < 0 && item != nullptr && item->IsSelected()) m_iCurSel = index;
   return true;
 }
 
 bool CListUI::Remove(CControlUI* control) {
   if (control == nullptr) return false;
-  if (control->GetInterface("ListHeader") != nullptr) return CVerticalLayoutUI::Remove(control);
+  if (control->GetInterface("ListHeader") != nullptr) {
+    // The list always has a header; the one it has stays.
+    return false;
+  }
   if (control->GetInterface("ListHeaderItem") != nullptr) return m_pHeader->Remove(control);
   const int index = m_pList->GetItemIndex(control);
   if (index < 0) return false;

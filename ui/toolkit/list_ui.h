@@ -104,6 +104,8 @@ class CListUI : public CVerticalLayoutUI, public IListUI {
   // Gives every row from `from` on its position as index.
   void Reindex(int from);
   void UpdateColumns();
+  // Puts a header from the layout in place of the current one.
+  bool ReplaceHeader(CControlUI* header);
 
   CListBodyUI* m_pList;
   CListHeaderUI* m_pHeader;

@@ -91,7 +91,7 @@ void CProgressUI::PaintStatusImage(CRenderContext& ctx) {
   if (m_sForeImage.empty()) return;
   const RECT fore = ForeRect();
   if (fore.IsEmpty()) return;
-  char modify[96];
+  char modify[160];
   if (m_bStretchForeImage) {
     std::snprintf(modify, sizeof modify, "dest='%d,%d,%d,%d'", fore.left, fore.top, fore.right,
                   fore.bottom);

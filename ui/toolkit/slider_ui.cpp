@@ -188,7 +188,7 @@ void CSliderUI::PaintStatusImage(CRenderContext& ctx) {
   CProgressUI::PaintStatusImage(ctx);
   RECT thumb = GetThumbRect();
   thumb.Offset(-m_rcItem.left, -m_rcItem.top);
-  char modify[64];
+  char modify[96];
   std::snprintf(modify, sizeof modify, "dest='%d,%d,%d,%d'", thumb.left, thumb.top, thumb.right,
                 thumb.bottom);
   if ((m_uButtonState & UISTATE_CAPTURED) != 0 && !m_sThumbPushedImage.empty()) {

@@ -1,0 +1,196 @@
+// The list: rows by index, selection by click, keys and code, the
+// notifications it sends, columns from the header and the look per state.
+#include <gtest/gtest.h>
+
+#include "sample_window_fixture.h"
+#include "ui/toolkit/list_label_element_ui.h"
+#include "ui/toolkit/list_text_element_ui.h"
+#include "ui/toolkit/list_ui.h"
+
+namespace zt::testing {
+namespace {
+
+class ListTest : public SampleWindowTest {
+ protected:
+  CListUI* List() { return Find<CListUI>("samplelist"); }
+  CControlUI* Row(int i) { return List()->GetItemAt(i); }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (int i = 0; i < List()->GetCount(); ++i) names.push_back(Row(i)->GetName());
+    return names;
+  }
+  int IndexOf(int i) {
+    return static_cast<IListItemUI*>(Row(i)->GetInterface("ListItem"))->GetIndex();
+  }
+};
+
+TEST_F(ListTest, ClickSelectsTheRowThenReportsTheClick) {
+  ASSERT_EQ(List()->GetCount(), 6);
+  EXPECT_EQ(List()->GetCurSel(), -1);
+  Click(Row(2));
+  EXPECT_EQ(List()->GetCurSel(), 2);
+  EXPECT_EQ(notes_, (std::vector<std::string>{"itemselect samplelist", "itemclick row2"}));
+  EXPECT_EQ(last_.pSender, Row(2));
+
+  notes_.clear();
+  Click(Row(2));  // the same row again: a click, but no new selection
+  EXPECT_EQ(notes_, (std::vector<std::string>{"itemclick row2"}));
+
+  notes_.clear();
+  const POINT pt = Centre(Row(4));
+  headless::DoubleClick(hwnd_, pt.x, pt.y);
+  EXPECT_EQ(List()->GetCurSel(), 4);
+  EXPECT_EQ(NotesOf("itemactivate"), (std::vector<std::string>{"itemactivate row4"}));
+}
+
+TEST_F(ListTest, SelectItemReportsNewAndOldIndex) {
+  EXPECT_TRUE(List()->SelectItem(1));
+  EXPECT_TRUE(List()->SelectItem(3));
+  ASSERT_EQ(last_.sType, "itemselect");
+  EXPECT_EQ(last_.wParam, 3u);
+  EXPECT_EQ(last_.lParam, 1);
+  EXPECT_TRUE(static_cast<IListItemUI*>(Row(3)->GetInterface("ListItem"))->IsSelected());
+  EXPECT_FALSE(static_cast<IListItemUI*>(Row(1)->GetInterface("ListItem"))->IsSelected());
+
+  notes_.clear();
+  EXPECT_TRUE(List()->SelectItem(3));  // unchanged: true and silent
+  EXPECT_TRUE(notes_.empty());
+
+  // Rows that cannot be selected: none there, hidden, disabled.
+  EXPECT_FALSE(List()->SelectItem(99));
+  EXPECT_EQ(List()->GetCurSel(), -1);
+  Row(2)->SetVisible(false);
+  EXPECT_FALSE(List()->SelectItem(2));
+  Row(5)->SetEnabled(false);
+  EXPECT_FALSE(List()->SelectItem(5));
+  EXPECT_EQ(List()->GetCurSel(), -1);
+}
+
+TEST_F(ListTest, KeysMoveTheSelectionOverHiddenRows) {
+  List()->SelectItem(0);
+  Row(1)->SetVisible(false);
+  headless::PumpUntilIdle();
+  Pm().SetFocus(List());
+  headless::KeyDown(hwnd_, VK_DOWN);
+  EXPECT_EQ(List()->GetCurSel(), 2);
+  headless::KeyDown(hwnd_, VK_END);
+  EXPECT_EQ(List()->GetCurSel(), 5);
+  headless::KeyDown(hwnd_, VK_DOWN);
+  EXPECT_EQ(List()->GetCurSel(), 5);
+  headless::KeyDown(hwnd_, VK_HOME);
+  EXPECT_EQ(List()->GetCurSel(), 0);
+  notes_.clear();
+  headless::KeyDown(hwnd_, VK_RETURN);
+  EXPECT_EQ(NotesOf("itemactivate"), (std::vector<std::string>{"itemactivate row0"}));
+}
+
+TEST_F(ListTest, RowIndexesFollowInsertAndRemove) {
+  List()->SelectItem(3);
+  auto* a = new CListTextElementUI;
+  a->SetName("a");
+  auto* b = new CListTextElementUI;
+  b->SetName("b");
+  EXPECT_TRUE(List()->AddAt(a, 0));
+  EXPECT_TRUE(List()->AddAt(b, 7));  // at the end
+  auto* stray = new CListTextElementUI;
+  EXPECT_FALSE(List()->AddAt(stray, 99));
+  delete stray;
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"a", "row0", "row1", "row2", "row3", "row4", "row5", "b"}));
+  for (int i = 0; i < List()->GetCount(); ++i) EXPECT_EQ(IndexOf(i), i);
+  EXPECT_EQ(List()->GetCurSel(), 4);  // still row3
+  EXPECT_EQ(Row(List()->GetCurSel())->GetName(), "row3");
+
+  EXPECT_TRUE(List()->RemoveAt(1));
+  EXPECT_TRUE(List()->Remove(a));
+  EXPECT_FALSE(List()->RemoveAt(40));
+  EXPECT_EQ(List()->GetCurSel(), 2);
+  EXPECT_EQ(Row(2)->GetName(), "row3");
+  for (int i = 0; i < List()->GetCount(); ++i) EXPECT_EQ(IndexOf(i), i);
+
+  EXPECT_TRUE(List()->RemoveAt(2));  // the selected row
+  EXPECT_EQ(List()->GetCurSel(), -1);
+
+  List()->RemoveAll();
+  EXPECT_EQ(List()->GetCount(), 0);
+  EXPECT_EQ(List()->GetCurSel(), -1);
+  // The header is not a row and stays.
+  EXPECT_EQ(List()->GetHeader()->GetCount(), 3);
+}
+
+TEST_F(ListTest, HeaderItemsGiveTheColumns) {
+  headless::PumpUntilIdle();
+  CListHeaderUI* header = List()->GetHeader();
+  TListInfoUI* info = List()->GetListInfo();
+  ASSERT_EQ(info->nColumns, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(info->rcColumn[i].left, header->GetItemAt(i)->GetPos().left);
+    EXPECT_EQ(info->rcColumn[i].right, header->GetItemAt(i)->GetPos().right);
+  }
+  EXPECT_EQ(info->rcColumn[0].right - info->rcColumn[0].left, 150);
+  // Rows start below the header.
+  EXPECT_GE(Row(0)->GetPos().top, header->GetPos().bottom);
+
+  auto* row = static_cast<CListTextElementUI*>(Row(1));
+  EXPECT_EQ(row->GetText(0), "C: SYSTEM");
+  EXPECT_EQ(row->GetText(2), "Primary");
+  EXPECT_EQ(row->GetText(7), "");
+}
+
+TEST_F(ListTest, SelectedRowIsDrawnInTheSelectionColour) {
+  headless::PumpUntilIdle();
+  const RECT rc = Row(3)->GetPos();
+  // A point of the row's third column where no text is (the gap row's type
+  // column holds "Logical" on the left; take its right end).
+  const int x = List()->GetListInfo()->rcColumn[2].right - 4;
+  const int y = (rc.top + rc.bottom) / 2;
+  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, y), 0xFFFFFFFFu));
+  List()->SelectItem(3);
+  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, y), 0xFFC9DCF4u))
+      << std::hex << headless::PixelAt(hwnd_, x, y);
+  List()->SetSelectedItemBkColor(0xFF00FF00);
+  EXPECT_EQ(List()->GetSelectedItemBkColor(), 0xFF00FF00u);
+  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, y), 0xFF00FF00u));
+  // No colour at all: the list's own white shows through.
+  List()->SetSelectedItemBkColor(0);
+  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, y), 0xFFFFFFFFu));
+}
+
+TEST_F(ListTest, WheelScrollsARowListThatDoesNotFit) {
+  for (int i = 0; i < 40; ++i) {
+    auto* row = new CListTextElementUI;
+    List()->Add(row);
+    row->SetText(0, "extra");
+  }
+  headless::PumpUntilIdle();
+  ASSERT_GT(List()->GetScrollRange().cy, 0);
+  EXPECT_EQ(List()->GetScrollPos().cy, 0);
+  const POINT pt = Centre(Row(2));
+  headless::Wheel(hwnd_, pt.x, pt.y, -1);
+  const int down = List()->GetScrollPos().cy;
+  EXPECT_GT(down, 0);
+  headless::Wheel(hwnd_, pt.x, pt.y, 1);
+  EXPECT_LT(List()->GetScrollPos().cy, down);
+  // Selecting the last row scrolls it into view.
+  List()->SelectItem(List()->GetCount() - 1);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(List()->GetScrollPos().cy, List()->GetScrollRange().cy);
+}
+
+TEST_F(ListTest, LabelRowsShowMarkupWhenTheListSaysSo) {
+  auto* ops = Find<CListUI>("oplist");
+  EXPECT_TRUE(ops->IsItemShowHtml());
+  EXPECT_FALSE(ops->GetHeader()->IsVisible());
+  EXPECT_EQ(ops->GetListInfo()->nColumns, 0);
+  ASSERT_EQ(ops->GetCount(), 2);
+  EXPECT_EQ(ops->GetItemAt(0)->GetClass(), "ListLabelElementUI");
+  EXPECT_EQ(ops->GetItemAt(0)->GetFixedHeight(), 23);
+  ops->SetItemShowHtml(false);
+  EXPECT_FALSE(ops->IsItemShowHtml());
+  Click(ops->GetItemAt(1));
+  EXPECT_EQ(ops->GetCurSel(), 1);
+  EXPECT_EQ(NotesOf("itemclick"), (std::vector<std::string>{"itemclick op_create"}));
+}
+
+}  // namespace
+}  // namespace zt::testing

@@ -1,0 +1,88 @@
+// A headless window over the sample layout, with the notifications it got
+// recorded as "type sender" lines, and helpers that find controls and their
+// centres for injected input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/demo/sample_window.h"
+#include "ui/resource_table.h"
+#include "ui/toolkit/headless.h"
+#include "ui/toolkit/window_api.h"
+
+namespace zt::testing {
+
+inline void StartHeadlessToolkit() {
+  headless::Enable();
+  CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
+}
+
+class SampleWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartHeadlessToolkit();
+    window_ = new CSampleWnd(CSampleWnd::FinalAction::kNothing);
+    window_->SetObserver([this](const TNotifyUI& msg) {
+      notes_.push_back(msg.sType + " " + (msg.pSender ? msg.pSender->GetName() : "-"));
+      last_ = msg;
+    });
+    hwnd_ = window_->Create(nullptr, "sample", UI_WNDSTYLE_FRAME, 0, 40, 30, 640, 480);
+    ASSERT_NE(hwnd_, nullptr);
+    headless::PumpUntilIdle();
+    notes_.clear();
+  }
+
+  void TearDown() override {
+    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    headless::PumpUntilIdle();
+    delete window_;
+  }
+
+  CPaintManagerUI& Pm() { return window_->GetPaintManager(); }
+
+  template <typename T = CControlUI>
+  T* Find(const char* name) {
+    CControlUI* control = Pm().FindControl(name);
+    EXPECT_NE(control, nullptr) << name;
+    return static_cast<T*>(control);
+  }
+
+  static POINT Centre(const CControlUI* control) {
+    const RECT& rc = control->GetPos();
+    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  }
+
+  void ClickAt(POINT pt) { headless::Click(hwnd_, pt.x, pt.y); }
+  void Click(const CControlUI* control) { ClickAt(Centre(control)); }
+
+  // Notifications of one type, in order.
+  std::vector<std::string> NotesOf(const std::string& type) const {
+    std::vector<std::string> out;
+    for (const std::string& n : notes_) {
+      if (n.compare(0, type.size() + 1, type + " ") == 0) out.push_back(n);
+    }
+    return out;
+  }
+
+  CSampleWnd* window_ = nullptr;
+  HWND hwnd_ = nullptr;
+  std::vector<std::string> notes_;
+  TNotifyUI last_;
+};
+
+// Channels of a straight ARGB pixel.
+inline int Red(DWORD c) { return (c >> 16) & 0xFF; }
+inline int Green(DWORD c) { return (c >> 8) & 0xFF; }
+inline int Blue(DWORD c) { return c & 0xFF; }
+inline int Alpha(DWORD c) { return (c >> 24) & 0xFF; }
+
+// True when two colours differ by at most `tolerance` in every channel.
+inline bool Near(DWORD a, DWORD b, int tolerance = 8) {
+  return std::abs(Red(a) - Red(b)) <= tolerance && std::abs(Green(a) - Green(b)) <= tolerance &&
+         std::abs(Blue(a) - Blue(b)) <= tolerance && std::abs(Alpha(a) - Alpha(b)) <= tolerance;
+}
+
+}  // namespace zt::testing

@@ -1,0 +1,213 @@
+// The window base: layout from the embedded skin package (read once per
+// process), the hit-test table, the maximised size, the rounded shape and
+// the keyboard and system-command handling.
+#include <gtest/gtest.h>
+
+#include "sample_window_fixture.h"
+#include "ui/toolkit/list_ui.h"
+
+namespace zt::testing {
+namespace {
+
+class WindowBaseTest : public SampleWindowTest {
+ protected:
+  LRESULT HitTest(int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(hwnd_, &pt);
+    return window_->SendMessageA(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+  }
+};
+
+TEST_F(WindowBaseTest, BuildsTheLayoutFromTheEmbeddedSkinPackage) {
+  EXPECT_TRUE(window_->IsInitialised());
+  ASSERT_NE(Pm().GetRoot(), nullptr);
+  EXPECT_EQ(Pm().GetRoot()->GetName(), "root");
+  EXPECT_NE(g_pSkinZipBuffer, nullptr);
+  EXPECT_FALSE(CPaintManagerUI::GetResourceZip().empty());
+  EXPECT_EQ(ResourceLoadCount(), 1u);
+  // The layout's window attributes reached the paint manager.
+  EXPECT_EQ(Pm().GetCaptionRect(), (RECT{0, 0, 0, 36}));
+  EXPECT_EQ(Pm().GetSizeBox(), (RECT{4, 4, 4, 4}));
+  EXPECT_EQ(Pm().GetRoundCorner(), (SIZE{4, 4}));
+  // The system caption is gone from the style.
+  EXPECT_EQ(GetWindowStyle(hwnd_) & WS_CAPTION, 0u);
+  EXPECT_EQ(window_->GetStyle() & WS_CAPTION, 0u);
+  EXPECT_EQ(window_->GetClassStyle(), CS_DBLCLKS);
+}
+
+TEST_F(WindowBaseTest, SecondWindowReusesTheRegisteredPackage) {
+  unsigned char* first = g_pSkinZipBuffer;
+  CSampleWnd second;
+  HWND hwnd = second.Create(nullptr, "second", UI_WNDSTYLE_FRAME, 0, 100, 100, 640, 480);
+  ASSERT_NE(hwnd, nullptr);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(second.IsInitialised());
+  EXPECT_NE(second.GetPaintManager().FindControl("samplelist"), nullptr);
+  EXPECT_EQ(g_pSkinZipBuffer, first);
+  EXPECT_EQ(ResourceLoadCount(), 1u);
+  DestroyWindow(hwnd);
+  headless::PumpUntilIdle();
+}
+
+struct HitCase {
+  int x, y;
+  LRESULT expected;
+};
+
+TEST_F(WindowBaseTest, HitTestTableOfTheRestoredWindow) {
+  const POINT minButton = Centre(Find("minbtn"));
+  const POINT closeButton = Centre(Find("closebtn"));
+  const POINT title = Centre(Find("title"));
+  const HitCase cases[] = {
+      {0, 0, HTTOPLEFT},
+      {3, 3, HTTOPLEFT},
+      {639, 0, HTTOPRIGHT},
+      {637, 3, HTTOPRIGHT},
+      {320, 0, HTTOP},
+      {320, 3, HTTOP},
+      {0, 479, HTBOTTOMLEFT},
+      {639, 479, HTBOTTOMRIGHT},
+      {320, 479, HTBOTTOM},
+      {320, 477, HTBOTTOM},
+      {320, 476, HTCLIENT},
+      {0, 200, HTLEFT},
+      {3, 200, HTLEFT},
+      {4, 200, HTCLIENT},
+      {637, 200, HTRIGHT},
+      {636, 200, HTCLIENT},
+      {title.x, title.y, HTCAPTION},
+      {minButton.x, minButton.y, HTCLIENT},
+      {closeButton.x, closeButton.y, HTCLIENT},
+      {320, 35, HTCAPTION},
+      {320, 36, HTCLIENT},
+      {320, 240, HTCLIENT},
+  };
+  for (const HitCase& c : cases) {
+    EXPECT_EQ(HitTest(c.x, c.y), c.expected) << "at " << c.x << "," << c.y;
+  }
+}
+
+TEST_F(WindowBaseTest, MaximisedWindowHasNoBorders) {
+  window_->SendMessageA(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  headless::PumpUntilIdle();
+  ASSERT_TRUE(IsZoomed(hwnd_));
+  // The corner that resized the restored window now drags it.
+  EXPECT_EQ(HitTest(1, 1), HTCAPTION);
+  EXPECT_EQ(HitTest(2, 300), HTCLIENT);
+  // The sample swaps its maximise button for the restore button.
+  EXPECT_FALSE(Find("maxbtn")->IsVisible());
+  EXPECT_TRUE(Find("restorebtn")->IsVisible());
+  window_->SendMessageA(WM_SYSCOMMAND, SC_RESTORE, 0);
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsZoomed(hwnd_));
+  EXPECT_EQ(HitTest(1, 1), HTTOPLEFT);
+}
+
+TEST_F(WindowBaseTest, MaximisedSizeIsTheWorkAreaNotTheScreen) {
+  const RECT work{0, 32, 1280, 1000};
+  headless::SetWorkArea(work);
+  MINMAXINFO info{};
+  window_->SendMessageA(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMaxPosition, (POINT{0, 0}));
+  EXPECT_EQ(info.ptMaxSize, (POINT{1280, 968}));
+
+  window_->SendMessageA(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  headless::PumpUntilIdle();
+  RECT rc;
+  GetWindowRect(hwnd_, &rc);
+  EXPECT_EQ(rc, work);
+}
+
+TEST_F(WindowBaseTest, SystemCloseIsSwallowedButEscapeClosesWithOne) {
+  window_->SendMessageA(WM_SYSCOMMAND, SC_CLOSE, 0);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(IsWindow(hwnd_));
+
+  // Return goes to the default-key handler, which leaves the window alone.
+  headless::KeyDown(hwnd_, VK_RETURN);
+  EXPECT_TRUE(IsWindow(hwnd_));
+  EXPECT_EQ(window_->ResponseDefaultKeyEvent(VK_RETURN), 0);
+  EXPECT_EQ(window_->ResponseDefaultKeyEvent('A'), 0);
+
+  headless::KeyDown(hwnd_, VK_ESCAPE);
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(hwnd_));
+}
+
+TEST_F(WindowBaseTest, EscapeEndsAModalRunWithResultOne) {
+  CSampleWnd dialog;
+  ASSERT_NE(dialog.Create(hwnd_, "modal", UI_WNDSTYLE_DIALOG, 0, 60, 60, 640, 480), nullptr);
+  HWND dialogWnd = dialog.GetHWND();
+  // The key arrives once the nested loop runs.
+  PostMessageTo(dialogWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(dialog.ShowModal(), 1u);
+  EXPECT_FALSE(IsWindow(dialogWnd));
+}
+
+TEST_F(WindowBaseTest, ClickOnTheCloseButtonEndsTheWindow) {
+  Click(Find("closebtn"));
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(hwnd_));
+}
+
+TEST(WindowSkinTest, MissingSkinResourceLeavesTheWindowEmpty) {
+  StartHeadlessToolkit();
+  static const ResourceModule kEmpty;
+  CPaintManagerUI::SetResourceDll(const_cast<ResourceModule*>(&kEmpty));
+  CSampleWnd window;
+  HWND hwnd = window.Create(nullptr, "empty", UI_WNDSTYLE_FRAME, 0, 0, 0, 640, 480);
+  ASSERT_NE(hwnd, nullptr);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_EQ(window.GetPaintManager().GetRoot(), nullptr);
+  EXPECT_FALSE(window.IsInitialised());
+  EXPECT_EQ(g_pSkinZipBuffer, nullptr);
+  EXPECT_EQ(ResourceLoadCount(), 0u);
+  DestroyWindow(hwnd);
+  headless::PumpUntilIdle();
+}
+
+TEST(WindowSkinTest, LayoutMissingFromThePackageGivesNoControls) {
+  StartHeadlessToolkit();
+  CSampleWnd window;
+  window.SetSkinFile("MessageBox/Inform.xml");
+  HWND hwnd = window.Create(nullptr, "inform", UI_WNDSTYLE_FRAME, 0, 0, 0, 300, 150);
+  ASSERT_NE(hwnd, nullptr);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(window.GetPaintManager().GetRoot(), nullptr);
+  // The package itself was registered all the same, and Init still ran.
+  EXPECT_NE(g_pSkinZipBuffer, nullptr);
+  EXPECT_TRUE(window.IsInitialised());
+  DestroyWindow(hwnd);
+  headless::PumpUntilIdle();
+}
+
+TEST(SkinPackageTest, HoldsTheImagesTheCodeNames) {
+  StartHeadlessToolkit();
+  const ResourceEntry* entry =
+      FindResourceA(ProgramResources(), kSkinResourceId, kSkinResourceType);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_GT(entry->size, 22u);
+  // A zip archive starts with a local file header.
+  EXPECT_EQ(entry->data[0], 'P');
+  EXPECT_EQ(entry->data[1], 'K');
+  CPaintManagerUI::SetResourceZip(entry->data, entry->size);
+  for (const char* name :
+       {"gameicons.png", "tree_expand.png", "toolbar_hover.png", "disk_bg.png", "tree_hot.bmp",
+        "tree_select.bmp", "progress_fore.png", "progress_back.png", "demo/sample.xml"}) {
+    std::string bytes;
+    EXPECT_TRUE(CPaintManagerUI::LoadResource(name, bytes)) << name;
+    EXPECT_FALSE(bytes.empty()) << name;
+  }
+  std::string bmp;
+  ASSERT_TRUE(CPaintManagerUI::LoadResource("tree_hot.bmp", bmp));
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  // The icon is a resource of its own.
+  const ResourceEntry* icon = FindResourceA(ProgramResources(), 102, "ICON");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->data[1], 'P');
+  EXPECT_EQ(FindResourceA(ProgramResources(), 101, "ICON"), nullptr);
+}
+
+}  // namespace
+}  // namespace zt::testing

@@ -1,0 +1,61 @@
+// zt-ui-demo: opens the sample layout of the skin package in a real window,
+// for looking at the controls by hand and for the real-window tests.
+// Options: --trace prints every notification as "notify TYPE SENDER" on
+// stdout (flushed at once); --title TEXT sets the window title; --pos X,Y
+// places the window instead of centring it.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ui/demo/sample_window.h"
+#include "ui/resource_table.h"
+#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/window_api.h"
+
+int main(int argc, char** argv) {
+  bool trace = false;
+  std::string title = "Zelvaran Tessaly sample";
+  int x = -1, y = -1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--trace") == 0) {
+      trace = true;
+    } else if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
+      title = argv[++i];
+    } else if (std::strcmp(argv[i], "--pos") == 0 && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%d,%d", &x, &y) != 2) x = y = -1;
+    } else {
+      std::fprintf(stderr, "usage: %s [--trace] [--title TEXT] [--pos X,Y]\n", argv[0]);
+      return 2;
+    }
+  }
+
+  zt::CPaintManagerUI::SetInstance(const_cast<zt::ResourceModule*>(zt::ProgramResources()));
+  auto* window = new zt::CSampleWnd(zt::CSampleWnd::FinalAction::kQuit);
+  if (trace) {
+    window->SetObserver([](const zt::TNotifyUI& msg) {
+      std::printf("notify %s %s\n", msg.sType.c_str(),
+                  msg.pSender != nullptr ? msg.pSender->GetName().c_str() : "-");
+      std::fflush(stdout);
+    });
+  }
+  if (window->Create(nullptr, title.c_str(), zt::UI_WNDSTYLE_FRAME, 0, 0, 0, 640, 480) == nullptr) {
+    std::fprintf(stderr, "%s: cannot create the window\n", argv[0]);
+    delete window;
+    return 1;
+  }
+  if (x >= 0) {
+    zt::MoveWindow(window->GetHWND(), x, y, 640, 480, true);
+  } else {
+    window->CenterWindow();
+  }
+  if (trace) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+  }
+  const int code = zt::CPaintManagerUI::MessageLoop();
+  delete window;
+  delete[] zt::g_pSkinZipBuffer;
+  zt::g_pSkinZipBuffer = nullptr;
+  return code;
+}
