@@ -16,6 +16,7 @@
 #include "base/byte_order.h"
 #include "format/error_table.h"
 #include "format/ntfs/format_ntfs_working.h"
+#include "format/ntfs/ntfs_volume_layout.h"
 #include "tests/format/ntfs/ntfs_test_disk.h"
 
 namespace zt {
@@ -104,6 +105,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{4096, 1, 8 * kMiB}, FormatCase{4096, 2, 1 * kGiB},
                       FormatCase{4096, 4, 256 * kMiB}, FormatCase{4096, 16, 2 * kGiB},
                       FormatCase{512, 8, 2048 * kGiB}, FormatCase{4096, 1, 256 * kGiB}));
+
+// The smallest partition each cluster size fits: formatted and accepted,
+// and one sector less is refused before anything is written.
+TEST(NtfsFormat, SmallestVolumeThatFits) {
+  if (!ntfs_test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
+  struct Case {
+    int32_t bps, spc;
+  } cases[] = {{512, 1}, {512, 8}, {512, 128}, {4096, 1}, {4096, 16}};
+  for (const Case& c : cases) {
+    uint64_t smallest = 0;
+    for (uint64_t sectors = 16; sectors < 40000 && smallest == 0; ++sectors) {
+      ntfs::NtfsVolumeLayout l;
+      if (l.Compute({c.bps, c.spc, sectors}) == 0) smallest = sectors;
+    }
+    ASSERT_NE(smallest, 0u) << c.bps << " " << c.spc;
+    ScratchDir dir;
+    const std::string image = dir.File("s.img");
+    ImageStorage* storage = nullptr;
+    EXPECT_EQ(FormatImage(image, (smallest - 1) * c.bps, c.bps, c.spc, 0, "S", &storage),
+              kErrNotEnoughFreeSpace);
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->writeCalls + storage->zeroCalls, 0u);
+    ASSERT_EQ(FormatImage(image, smallest * c.bps, c.bps, c.spc, 0, "SMALLEST"), 0)
+        << c.bps << " " << c.spc << " " << smallest;
+    ExpectNtfs3gAccepts(image, "SMALLEST");
+  }
+}
 
 // The partition sits at an offset on the disk: every write is absolute. The
 // tools read the partition extracted into its own sparse file.
