@@ -7,6 +7,7 @@
 #include "disk/disk_type.h"
 #include "disk/mount_point_list.h"
 #include "disk/volume_probe.h"
+#include "format/error_table.h"
 #include "partition/file_system_item_factory.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_entry.h"
@@ -254,13 +255,21 @@ IPartitionManagerItemInterface* CMBRPartitionManager::AddPendingPartition(int32_
                                                                           uint64_t sectorCount,
                                                                           int32_t primary,
                                                                           char driveLetter) {
+  // The caller formats this item before the table is written, so space that
+  // is not free must be refused here, before anything touches the disk.
+  if (!IsFreeSpace(startSector, sectorCount, primary)) return nullptr;
   return BuildNewPartition(fileSystemType, startSector, sectorCount, primary, driveLetter);
 }
 
-bool CMBRPartitionManager::InsideFreeRegion(uint64_t first, uint64_t last) {
+bool CMBRPartitionManager::IsFreeSpace(uint64_t startSector, uint64_t sectorCount,
+                                       int32_t primary) {
+  // A logical partition needs more than the track its EBR takes.
+  if (sectorCount == 0 || (primary == 0 && sectorCount <= SectorsPerTrack())) return false;
+  const uint64_t last = startSector + sectorCount - 1;
+  if (last < startSector) return false;
   for (const auto& [key, item] : m_items) {
     if (item->IsFree() == 0) continue;
-    if (first >= item->GetStartSector() && last <= item->GetEndSector()) return true;
+    if (startSector >= item->GetStartSector() && last <= item->GetEndSector()) return true;
   }
   return false;
 }
@@ -270,10 +279,7 @@ int32_t CMBRPartitionManager::CreatePartition(int32_t fileSystemType, uint64_t s
                                               char driveLetter) {
   // The chosen space must be free: storing the new item under the key of an
   // existing partition would drop that partition from the table.
-  const uint64_t s = SectorsPerTrack();
-  if (sectorCount == 0 || (primary == 0 && sectorCount <= s)) return -1;
-  const uint64_t last = startSector + sectorCount - 1;
-  if (last < startSector || !InsideFreeRegion(startSector, last)) return -1;
+  if (!IsFreeSpace(startSector, sectorCount, primary)) return kErrInvalidParams;
 
   CPartitionManagerItem* item =
       BuildNewPartition(fileSystemType, startSector, sectorCount, primary, driveLetter);

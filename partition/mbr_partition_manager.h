@@ -34,7 +34,8 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   // Adds the new partition to the model and rewrites the disk's table.
   // startSector/sectorCount are the chosen part of a free region (for a
   // logical partition including the EBR track in front of it). -1 when that
-  // part is not inside one free region; otherwise the table writer's result.
+  // part is not inside one free region (AddPendingPartition then gives
+  // null); otherwise the table writer's result.
   int32_t CreatePartition(int32_t fileSystemType, uint64_t startSector, uint64_t sectorCount,
                           int32_t primary, char driveLetter) override;
   int32_t ReservedOperation(uint64_t sector) override;
@@ -68,7 +69,9 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   // Steps shared by CreatePartition and AddPendingPartition.
   CPartitionManagerItem* BuildNewPartition(int32_t fileSystemType, uint64_t startSector,
                                            uint64_t sectorCount, int32_t primary, char driveLetter);
-  bool InsideFreeRegion(uint64_t first, uint64_t last);
+  // Whether the chosen space (EBR track included for a logical partition)
+  // lies inside one free region of the model and can hold a partition.
+  bool IsFreeSpace(uint64_t startSector, uint64_t sectorCount, int32_t primary);
   uint32_t SectorsPerTrack();
   uint32_t TracksPerCylinder();
 

@@ -23,7 +23,8 @@ class IPartitionMangerInterface {
   virtual int32_t Load() = 0;
   virtual int32_t GetDiskNumber() = 0;
   virtual int32_t GetPartitionNumber(uint64_t startSector) = 0;  // -1 when none
-  // A new item not in the model; the caller owns it.
+  // A new item not in the model; the caller owns it. null when the space is
+  // not free, so that nothing is ever formatted over a partition.
   virtual IPartitionManagerItemInterface* AddPendingPartition(int32_t fileSystemType,
                                                               uint64_t startSector,
                                                               uint64_t sectorCount, int32_t primary,

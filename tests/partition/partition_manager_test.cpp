@@ -369,6 +369,8 @@ TEST_F(Model, CreateRefusesSpaceThatIsNotFree) {
                {"past the last free sector", 102048, 897952, 1},
                {"empty", 200000, 0, 1}};
   for (const Case& c : cases) {
+    EXPECT_EQ(manager_->AddPendingPartition(kFsFat32, c.start, c.count, c.primary, '*'), nullptr)
+        << c.name;
     EXPECT_EQ(manager_->CreatePartition(kFsFat32, c.start, c.count, c.primary, '*'),
               kErrInvalidParams)
         << c.name;
