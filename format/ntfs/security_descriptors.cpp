@@ -13,11 +13,38 @@ constexpr uint8_t kDescriptorRevision = 1;
 constexpr uint16_t kControlSelfRelativeDaclPresent = 0x8004;
 constexpr uint8_t kAclRevision = 2;
 constexpr uint8_t kAceTypeAccessAllowed = 0;
+// Self-relative descriptor header.
+constexpr uint32_t kSdRevision = 0x00;  // 8-bit
+constexpr uint32_t kSdControl = 0x02;   // 16-bit
+constexpr uint32_t kSdOwner = 0x04;     // 32-bit offsets from the header
+constexpr uint32_t kSdGroup = 0x08;
+constexpr uint32_t kSdSacl = 0x0C;
+constexpr uint32_t kSdDacl = 0x10;
 constexpr uint32_t kDescriptorHeaderSize = 20;
+static_assert(kSdDacl + 4 == kDescriptorHeaderSize);
+// ACL header: revision, pad, size (16-bit), entry count (16-bit), pad.
+constexpr uint32_t kAclRevisionAt = 0x00;
+constexpr uint32_t kAclSize = 0x02;
+constexpr uint32_t kAclCount = 0x04;
 constexpr uint32_t kAclHeaderSize = 8;
-constexpr uint32_t kAceHeaderSize = 8;  // type, flags, size, mask
-// $SDS entry header: hash, id, offset (64-bit), length.
+// Access entry: type, flags, size (16-bit), mask (32-bit), SID.
+constexpr uint32_t kAceType = 0x00;
+constexpr uint32_t kAceFlags = 0x01;
+constexpr uint32_t kAceSize = 0x02;
+constexpr uint32_t kAceMask = 0x04;
+constexpr uint32_t kAceHeaderSize = 8;
+// SID: revision, sub-authority count, 48-bit big-endian authority, then
+// 32-bit little-endian sub-authorities.
+constexpr uint32_t kSidCount = 0x01;
+constexpr uint32_t kSidAuthorityLowByte = 0x07;
+constexpr uint32_t kSidSubAuthorities = 0x08;
+// $SDS entry header and $SDH/$SII data: hash, id, offset (64-bit), length.
+constexpr uint32_t kSecHash = 0x00;
+constexpr uint32_t kSecId = 0x04;
+constexpr uint32_t kSecOffset = 0x08;
+constexpr uint32_t kSecLength = 0x10;
 constexpr uint32_t kSdsHeaderSize = 20;
+static_assert(kSecLength + 4 == kSdsHeaderSize);
 // The stream keeps each entry twice, the second copy 256 KiB further on.
 constexpr uint64_t kSdsMirrorOffset = 0x40000;
 
@@ -26,12 +53,12 @@ void Append(Bytes& out, const Bytes& b) { out.insert(out.end(), b.begin(), b.end
 }  // namespace
 
 Bytes SidBytes(const Sid& sid) {
-  Bytes b(8 + 4 * sid.subAuthorities.size(), 0);
+  Bytes b(kSidSubAuthorities + 4 * sid.subAuthorities.size(), 0);
   b[0] = kSidRevision;
-  b[1] = static_cast<uint8_t>(sid.subAuthorities.size());
-  b[7] = sid.authority;  // the 48-bit authority is big-endian
+  b[kSidCount] = static_cast<uint8_t>(sid.subAuthorities.size());
+  b[kSidAuthorityLowByte] = sid.authority;
   for (size_t i = 0; i < sid.subAuthorities.size(); ++i)
-    StoreLE32(&b[8 + 4 * i], sid.subAuthorities[i]);
+    StoreLE32(&b[kSidSubAuthorities + 4 * i], sid.subAuthorities[i]);
   return b;
 }
 
@@ -40,29 +67,29 @@ Bytes SecurityDescriptor(const SecurityDescriptorFields& f) {
   for (const AccessAllowedAce& ace : f.dacl) {
     const Bytes sid = SidBytes(ace.sid);
     Bytes a(kAceHeaderSize, 0);
-    a[0] = kAceTypeAccessAllowed;
-    a[1] = ace.flags;
-    StoreLE16(&a[2], static_cast<uint16_t>(kAceHeaderSize + sid.size()));
-    StoreLE32(&a[4], ace.mask);
+    a[kAceType] = kAceTypeAccessAllowed;
+    a[kAceFlags] = ace.flags;
+    StoreLE16(&a[kAceSize], static_cast<uint16_t>(kAceHeaderSize + sid.size()));
+    StoreLE32(&a[kAceMask], ace.mask);
     Append(a, sid);
     Append(acl, a);
   }
-  acl[0] = kAclRevision;
-  StoreLE16(&acl[2], static_cast<uint16_t>(acl.size()));
-  StoreLE16(&acl[4], static_cast<uint16_t>(f.dacl.size()));
+  acl[kAclRevisionAt] = kAclRevision;
+  StoreLE16(&acl[kAclSize], static_cast<uint16_t>(acl.size()));
+  StoreLE16(&acl[kAclCount], static_cast<uint16_t>(f.dacl.size()));
 
   const Bytes owner = SidBytes(f.owner);
   const Bytes group = SidBytes(f.group);
   Bytes d(kDescriptorHeaderSize, 0);
-  d[0] = kDescriptorRevision;
-  StoreLE16(&d[2], kControlSelfRelativeDaclPresent);
+  d[kSdRevision] = kDescriptorRevision;
+  StoreLE16(&d[kSdControl], kControlSelfRelativeDaclPresent);
   const uint32_t daclOffset = kDescriptorHeaderSize;
   const uint32_t ownerOffset = daclOffset + static_cast<uint32_t>(acl.size());
   const uint32_t groupOffset = ownerOffset + static_cast<uint32_t>(owner.size());
-  StoreLE32(&d[4], ownerOffset);
-  StoreLE32(&d[8], groupOffset);
-  StoreLE32(&d[12], 0);  // no SACL
-  StoreLE32(&d[16], daclOffset);
+  StoreLE32(&d[kSdOwner], ownerOffset);
+  StoreLE32(&d[kSdGroup], groupOffset);
+  StoreLE32(&d[kSdSacl], 0);  // no SACL
+  StoreLE32(&d[kSdDacl], daclOffset);
   Append(d, acl);
   Append(d, owner);
   Append(d, group);
@@ -121,10 +148,10 @@ Bytes SdsStream() {
     const SecurityEntry& e = entries[i];
     for (uint64_t base : {uint64_t{0}, kSdsMirrorOffset}) {
       uint8_t* p = &s[base + e.sdsOffset];
-      StoreLE32(p, e.hash);
-      StoreLE32(p + 4, e.id);
-      StoreLE64(p + 8, e.sdsOffset);
-      StoreLE32(p + 16, e.length);
+      StoreLE32(p + kSecHash, e.hash);
+      StoreLE32(p + kSecId, e.id);
+      StoreLE64(p + kSecOffset, e.sdsOffset);
+      StoreLE32(p + kSecLength, e.length);
       std::memcpy(p + kSdsHeaderSize, descriptors[i].data(), descriptors[i].size());
     }
   }
@@ -132,11 +159,11 @@ Bytes SdsStream() {
 }
 
 Bytes SecurityIndexData(const SecurityEntry& e) {
-  Bytes d(20, 0);
-  StoreLE32(&d[0], e.hash);
-  StoreLE32(&d[4], e.id);
-  StoreLE64(&d[8], e.sdsOffset);
-  StoreLE32(&d[16], e.length);
+  Bytes d(kSdsHeaderSize, 0);
+  StoreLE32(&d[kSecHash], e.hash);
+  StoreLE32(&d[kSecId], e.id);
+  StoreLE64(&d[kSecOffset], e.sdsOffset);
+  StoreLE32(&d[kSecLength], e.length);
   return d;
 }
 

@@ -313,17 +313,19 @@ class RecordSet {
     return ViewIndexEntry(SidBytes(kSidAdministrators), owner);
   }
 
-  // $Q of $Quota: version, flags, charged, change time, threshold, limit,
-  // exceeded time, then the owner's SID where there is one.
+  // $Q of $Quota: a quota control entry, then the owner's SID where there
+  // is one.
   Bytes QuotaEntry(uint32_t ownerId, bool withSid) const {
-    Bytes data(48, 0);
-    StoreLE32(&data[0], kQuotaVersion);
-    StoreLE32(&data[4], kQuotaFlagDefaultLimits);
-    StoreLE64(&data[8], 0);
-    StoreLE64(&data[16], in_.formatTime);
-    StoreLE64(&data[24], ~uint64_t{0});
-    StoreLE64(&data[32], ~uint64_t{0});
-    StoreLE64(&data[40], 0);
+    constexpr uint32_t kVersion = 0x00, kFlags = 0x04, kCharged = 0x08, kChangeTime = 0x10,
+                       kThreshold = 0x18, kLimit = 0x20, kExceededTime = 0x28, kSize = 0x30;
+    Bytes data(kSize, 0);
+    StoreLE32(&data[kVersion], kQuotaVersion);
+    StoreLE32(&data[kFlags], kQuotaFlagDefaultLimits);
+    StoreLE64(&data[kCharged], 0);
+    StoreLE64(&data[kChangeTime], in_.formatTime);
+    StoreLE64(&data[kThreshold], ~uint64_t{0});  // no limits
+    StoreLE64(&data[kLimit], ~uint64_t{0});
+    StoreLE64(&data[kExceededTime], 0);
     if (withSid) {
       const Bytes sid = SidBytes(kSidAdministrators);
       data.insert(data.end(), sid.begin(), sid.end());

@@ -35,7 +35,7 @@ constexpr Decomposition kLatin1[64] = {
 };
 
 // Code points of s when it is valid UTF-8 (no overlong forms, no
-// surrogates); empty optional-like flag through ok.
+// surrogates); ok tells whether it was.
 std::vector<char32_t> DecodeUtf8(const unsigned char* s, size_t n, bool* ok) {
   std::vector<char32_t> out;
   *ok = false;
@@ -53,7 +53,13 @@ std::vector<char32_t> DecodeUtf8(const unsigned char* s, size_t n, bool* ok) {
       len = 4, cp = c & 0x07;
     else
       return {};
-    if (i + len > n) return {};
+    if (i + len > n) {
+      // The label arrives cut to a fixed number of bytes, which can split
+      // the last character: drop that piece, keep the rest as UTF-8.
+      for (size_t k = i + 1; k < n; ++k)
+        if ((s[k] & 0xC0) != 0x80) return {};
+      break;
+    }
     for (size_t k = 1; k < len; ++k) {
       if ((s[i + k] & 0xC0) != 0x80) return {};
       cp = (cp << 6) | (s[i + k] & 0x3F);

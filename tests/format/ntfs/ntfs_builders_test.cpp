@@ -153,6 +153,7 @@ TEST(NtfsVolumeLabel, ConvertsAndDecomposes) {
   EXPECT_EQ(VolumeLabelToUtf16("\xC3\xA9t\xC3\xA9"), u"e\u0301te\u0301");  // UTF-8 "été"
   EXPECT_EQ(VolumeLabelToUtf16("\xE9t\xE9"), u"e\u0301te\u0301");          // Latin-1 "été"
   EXPECT_EQ(VolumeLabelToUtf16("\xC3\x86"), u"\u00C6");                    // no decomposition
+  EXPECT_EQ(VolumeLabelToUtf16("Donn\xC3\xA9\xC3"), u"Donne\u0301");       // cut after 0xC3
   EXPECT_EQ(VolumeLabelToUtf16(std::string(200, 'x').c_str()).size(), kMaxLabelUnits);
 }
 
