@@ -198,6 +198,51 @@ TEST(MbrTableWriter, RoundTripsThroughSfdiskForOneToFiftySixLogicals) {
   }
 }
 
+TEST(MbrTableWriter, TableBytesMatchSfdiskIncludingChs) {
+  // sfdisk writes the same layout with 255 heads and 63 sectors per track;
+  // every table entry, CHS fields included, must come out byte for byte.
+  if (!test::ToolAvailable("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
+  TempDir dir;
+  const uint64_t total = 32 * 1024 * 1024;  // 16 GiB: CHS below and past cylinder 1023
+  const std::vector<PartitionLayoutRecord> layout = {
+      Primary(63, 16065 * 4 - 63, 0x0B, 1), Primary(16065 * 4, 16065 * 10, 0x07),
+      // sfdisk puts the EBR of every logical after the first one sector in
+      // front of it; ours follow wherever the layout says.
+      Logical(16065 * 20, 63, 16065 * 3 - 63, 0x83), Logical(16065 * 23 + 62, 1, 16065 - 63, 0x0C),
+      Logical(16065 * 1100 + 2047, 1, 500000, 0x07)};
+  std::string script = "label: dos\n";
+  auto line = [&](uint64_t start, uint64_t size, const char* type, bool boot) {
+    script += "start=" + std::to_string(start) + ", size=" + std::to_string(size) +
+              ", type=" + type + (boot ? ", bootable" : "") + "\n";
+  };
+  line(63, 16065 * 4 - 63, "b", true);
+  line(16065 * 4, 16065 * 10, "7", false);
+  const uint64_t extFirst = 16065 * 20;
+  const uint64_t extLast = 16065 * 1100 + 2048 + 500000 - 1;
+  line(extFirst, extLast - extFirst + 1, "f", false);
+  line(16065 * 20 + 63, 16065 * 3 - 63, "83", false);
+  line(16065 * 23 + 63, 16065 - 63, "c", false);
+  line(16065 * 1100 + 2048, 500000, "7", false);
+
+  const std::string theirs = dir.File("sfdisk.img");
+  const std::string ours = dir.File("ours.img");
+  test::MakeSparseFile(theirs, total * 512);
+  test::MakeSparseFile(ours, total * 512);
+  ASSERT_TRUE(test::SfdiskWrite(theirs, script));
+  FileDisk oursDisk(ours);
+  ASSERT_EQ(WriteMbrLayout(oursDisk, Facts(total), layout), 0);
+  FileDisk theirsDisk(theirs);
+  for (uint64_t sector :
+       {uint64_t{0}, extFirst, uint64_t{16065 * 23 + 62}, uint64_t{16065 * 1100 + 2047}}) {
+    std::vector<uint8_t> a(512), b(512);
+    ASSERT_EQ(theirsDisk.ReadSectors(a.data(), sector, 1, 512), 0u);
+    ASSERT_EQ(oursDisk.ReadSectors(b.data(), sector, 1, 512), 0u);
+    for (size_t i = 446; i < 512; ++i) {
+      EXPECT_EQ(b[i], a[i]) << "sector " << sector << " byte " << i;
+    }
+  }
+}
+
 TEST(MbrTableWriter, SixtyTwoLogicalsReadBack) {
   MemoryDisk disk(4000000, 512);
   const std::vector<PartitionLayoutRecord> layout = Layout(62, 16065, 63);
