@@ -261,6 +261,66 @@ TEST(NtfsFormat, FailedWriteIsReported) {
   }
 }
 
+// The volume is written in a fixed order, each metadata file once, nothing
+// read back, and no sector outside the metadata files touched.
+TEST(NtfsFormat, WriteOrderAndExtent) {
+  ScratchDir dir;
+  const std::string image = dir.File("o.img");
+  const uint64_t start = 63, sectors = kGiB / 512;
+  ASSERT_TRUE(MakeSparseImage(image, (start + sectors) * 512));
+  ImageStorage storage(image);
+  FakeDiskItem disk(&storage, start + sectors, 512);
+  CFormatNTFS_Working f;
+  ASSERT_EQ(f.Format(&disk, start, sectors, 63, Options(8, "ORDER")), 0);
+  const ntfs::NtfsVolumeLayout& l = f.Layout();
+  auto at = [&](uint64_t lcn) { return start + lcn * 8; };
+  struct Region {
+    const char* name;
+    uint64_t first, sectors;
+  } regions[] = {
+      {"$Boot", start, l.bootSize / 512},
+      {"MFT bitmap", at(l.mftBitmapLcn), l.mftBitmapClusters * 8},
+      {"$MFT", at(l.mftLcn), l.mftSize / 512},
+      {"$MFTMirr", at(l.mftMirrorLcn), l.mftMirrorSize / 512},
+      {"$LogFile", at(l.logLcn), l.logSize / 512},
+      {"root index", at(l.rootIndexLcn), 8},
+      {"$Bitmap", at(l.volumeBitmapLcn), l.volumeBitmapClusters * 8},
+      {"$AttrDef", at(l.attrDefLcn), 5},
+      {"$UpCase", at(l.upcaseLcn), 256},
+      {"$SDS", at(l.securityLcn), 513},
+      {"root descriptor", at(l.rootSecurityLcn), 1},
+      {"backup boot sector", start + sectors - 1, 1},
+  };
+  EXPECT_EQ(storage.readCalls, 0u);
+  size_t t = 0;
+  for (const Region& r : regions) {
+    // The transfers of a region are contiguous and cover it exactly.
+    uint64_t next = r.first;
+    while (t < storage.transfers.size() && storage.transfers[t].first == next &&
+           next < r.first + r.sectors) {
+      next += storage.transfers[t].count;
+      ++t;
+    }
+    EXPECT_EQ(next, r.first + r.sectors) << r.name;
+  }
+  EXPECT_EQ(t, storage.transfers.size()) << "transfers beyond the metadata files";
+  // The log goes out one track (63 sectors) per request, as 0xFF bytes.
+  const uint64_t logFirst = at(l.logLcn), logEnd = logFirst + l.logSize / 512;
+  uint64_t logRequests = 0;
+  for (const ImageStorage::Transfer& x : storage.transfers) {
+    if (x.first < logFirst || x.first >= logEnd) continue;
+    ++logRequests;
+    EXPECT_FALSE(x.zero);
+    if (x.first + 63 <= logEnd) EXPECT_EQ(x.count, 63u) << x.first;
+  }
+  EXPECT_EQ(logRequests, (l.logSize / 512 + 62) / 63);
+  std::ifstream img(image, std::ios::binary);
+  std::vector<char> log(512);
+  img.seekg(static_cast<std::streamoff>(at(l.logLcn) * 512 + 4096));
+  img.read(log.data(), 512);
+  for (char ch : log) ASSERT_EQ(static_cast<uint8_t>(ch), 0xFF);
+}
+
 TEST(NtfsFormat, ProgressRisesToTheTotal) {
   ScratchDir dir;
   const std::string image = dir.File("p.img");

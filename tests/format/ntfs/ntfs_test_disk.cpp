@@ -42,6 +42,7 @@ uint32_t ImageStorage::WriteSectors(const void* buffer, uint64_t firstSector, in
                                     int32_t bytesPerSector) {
   ++writeCalls;
   if (sectorCount <= 0) return 0;
+  transfers.push_back({firstSector, static_cast<uint64_t>(sectorCount), false});
   if (firstSector + static_cast<uint64_t>(sectorCount) > failFrom) return EIO;
   const auto* p = static_cast<const uint8_t*>(buffer);
   uint64_t left = static_cast<uint64_t>(sectorCount) * bytesPerSector;
@@ -58,6 +59,7 @@ uint32_t ImageStorage::WriteSectors(const void* buffer, uint64_t firstSector, in
 
 uint32_t ImageStorage::ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
                                    int32_t bytesPerSector) {
+  ++readCalls;
   auto* p = static_cast<uint8_t*>(buffer);
   uint64_t left = static_cast<uint64_t>(sectorCount) * bytesPerSector;
   off_t at = static_cast<off_t>(firstSector * bytesPerSector);
@@ -74,6 +76,7 @@ uint32_t ImageStorage::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
                                    int32_t bytesPerSector) {
   ++zeroCalls;
   if (sectorCount == 0) return 0;
+  transfers.push_back({firstSector, sectorCount, true});
   if (firstSector + sectorCount > failFrom) return EIO;
   if (fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
                 static_cast<off_t>(firstSector * bytesPerSector),

@@ -42,7 +42,15 @@ class ImageStorage : public IDeviceOperateInterface {
   uint64_t failFrom = UINT64_MAX;
   uint64_t writeCalls = 0;
   uint64_t zeroCalls = 0;
+  uint64_t readCalls = 0;
   uint64_t bytesWritten = 0;
+  // Every write and zeroing in call order: first sector, sector count.
+  struct Transfer {
+    uint64_t first;
+    uint64_t count;
+    bool zero;
+  };
+  std::vector<Transfer> transfers;
 
  private:
   int fd_ = -1;
