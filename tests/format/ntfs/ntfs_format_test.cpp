@@ -311,7 +311,9 @@ TEST(NtfsFormat, WriteOrderAndExtent) {
     if (x.first < logFirst || x.first >= logEnd) continue;
     ++logRequests;
     EXPECT_FALSE(x.zero);
-    if (x.first + 63 <= logEnd) EXPECT_EQ(x.count, 63u) << x.first;
+    if (x.first + 63 <= logEnd) {
+      EXPECT_EQ(x.count, 63u) << x.first;
+    }
   }
   EXPECT_EQ(logRequests, (l.logSize / 512 + 62) / 63);
   std::ifstream img(image, std::ios::binary);
