@@ -294,6 +294,8 @@ int32_t CMBRPartitionManager::BuildLayoutRecords(std::vector<PartitionLayoutReco
   out.clear();
   std::vector<PartitionLayoutRecord> listed;
   if (m_pDiskItem->ListPartitions(listed) != 0) listed.clear();
+  int32_t primaries = 0;
+  int32_t logicals = 0;
   for (const auto& [key, item] : m_items) {
     IPartitionEntryInterface* entry = item->GetPartitionEntry();
     if (entry->IsFree() != 0) continue;
@@ -304,7 +306,10 @@ int32_t CMBRPartitionManager::BuildLayoutRecords(std::vector<PartitionLayoutReco
     r.hiddenSectors = entry->GetHiddenSectors();
     r.startSector = entry->GetStartSector();
     r.sectorCount = entry->GetSectorCount();
-    r.partitionNumber = static_cast<int32_t>(out.size()) + 1;
+    // The number the partition has once this layout is on the disk, which
+    // is the one the kernel is told: primaries take the MBR slots in start
+    // order, logicals count from 5 along the chain.
+    r.partitionNumber = r.primary != 0 ? ++primaries : 4 + ++logicals;
     auto found = std::find_if(listed.begin(), listed.end(), [&](const PartitionLayoutRecord& l) {
       return l.startSector == r.startSector;
     });

@@ -50,7 +50,8 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
 
   // Adds a free region for every gap of at least one cylinder.
   int32_t AddFreeRegions();
-  // One record per partition of the model, in start order. Returns 0.
+  // One record per partition of the model, in start order, numbered as the
+  // written table will number them (primaries 1-4, logicals from 5). Returns 0.
   int32_t BuildLayoutRecords(std::vector<PartitionLayoutRecord>& out);
 
   // FAT16 0x04, FAT32 0x0B, NTFS 0x07, anything else 0x00.

@@ -346,6 +346,81 @@ TEST_F(DiskList, PartitionBeyondSector2To32IsRefusedWith19) {
   EXPECT_EQ(before, after);
 }
 
+// Attaches an image to a free loop device and detaches it again.
+class LoopDevice {
+ public:
+  explicit LoopDevice(const std::string& image) {
+    std::string out;
+    if (test::RunTool({"losetup", "-f", "--show", image}, "", &out) != 0) return;
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    path_ = out;
+  }
+  ~LoopDevice() {
+    if (path_.empty()) return;
+    // The read-only flag outlives the attachment: put it back, or the next
+    // user of this loop device finds it write-protected.
+    if (readOnly_) SetReadOnly(false);
+    std::string ignored;
+    test::RunTool({"losetup", "-d", path_}, "", &ignored);
+  }
+  const std::string& path() const { return path_; }
+
+  bool SetReadOnly(bool readOnly) {
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flag = readOnly ? 1 : 0;
+    const bool ok = ::ioctl(fd, BLKROSET, &flag) == 0;
+    ::close(fd);
+    if (ok) readOnly_ = readOnly;
+    return ok;
+  }
+
+ private:
+  std::string path_;
+  bool readOnly_ = false;
+};
+
+std::string ReadSysfs(const std::string& path) {
+  std::string text;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[64];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  if (n > 0) text.assign(buf, static_cast<size_t>(n));
+  ::close(fd);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+TEST_F(DiskList, KernelLearnsTheNumbersTheTableGives) {
+  if (::geteuid() != 0 || ::access("/dev/loop-control", W_OK) != 0) {
+    GTEST_SKIP() << "needs root and /dev/loop-control";
+  }
+  const std::string image = dir_.File("kernel.img");
+  test::MakeSparseFile(image, 128ull << 20);  // 262144 sectors
+  ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=20000, type=7\n"));
+  LoopDevice loop(image);
+  if (loop.path().empty()) GTEST_SKIP() << "no loop device available";
+  IPartitionMangerInterface* m = Open(loop.path());
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->GetItemCount(), 2u);
+  ASSERT_EQ(m->CreatePartition(kFsFat32, 22048, 50000, 0, '*'), 0);
+  m = Open(loop.path());
+  ASSERT_EQ(m->CreatePartition(kFsNtfs, 72048, 50000, 1, '*'), 0);
+  m = Open(loop.path());
+  EXPECT_EQ(m->GetPartitionNumber(22048 + 63), 5);
+  EXPECT_EQ(m->GetPartitionNumber(72048), 2);
+
+  const std::string name = loop.path().substr(loop.path().rfind('/') + 1);
+  EXPECT_EQ(ReadSysfs("/sys/class/block/" + name + "p1/start"), "2048");
+  EXPECT_EQ(ReadSysfs("/sys/class/block/" + name + "p2/start"), "72048");
+  EXPECT_EQ(ReadSysfs("/sys/class/block/" + name + "p2/size"), "50000");
+  EXPECT_EQ(ReadSysfs("/sys/class/block/" + name + "p5/start"), std::to_string(22048 + 63));
+  EXPECT_EQ(ReadSysfs("/sys/class/block/" + name + "p5/size"), std::to_string(50000 - 63));
+  DiskSource::Instance().SetDrives({});
+  DiskManager::Instance().Refresh();
+}
+
 TEST_F(DiskList, ReadOnlyDeviceIsWriteProtected) {
   if (::geteuid() != 0 || ::access("/dev/loop-control", W_OK) != 0) {
     GTEST_SKIP() << "needs root and /dev/loop-control";
@@ -353,30 +428,18 @@ TEST_F(DiskList, ReadOnlyDeviceIsWriteProtected) {
   const std::string image = dir_.File("ro.img");
   test::MakeSparseFile(image, 64ull << 20);
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=20000, type=7\n"));
-  std::string loop;
-  if (test::RunTool({"losetup", "-f", "--show", image}, "", &loop) != 0 || loop.empty()) {
-    GTEST_SKIP() << "no loop device available";
-  }
-  while (!loop.empty() && (loop.back() == '\n' || loop.back() == ' ')) loop.pop_back();
-  IPartitionMangerInterface* m = Open(loop);
-  int32_t rc = 1;
-  if (m != nullptr && m->GetItemCount() == 2) {
-    // The disk list holds the device open for writing; then it turns
-    // read-only, as a medium whose write-protect switch was moved.
-    int fd = ::open(loop.c_str(), O_RDONLY | O_CLOEXEC);
-    int ro = 1;
-    if (fd >= 0) {
-      ::ioctl(fd, BLKROSET, &ro);
-      ::close(fd);
-    }
-    rc = m->CreatePartition(kFsFat32, m->GetItem(1)->GetStartSector(), 20000, 1, '*');
-  }
+  LoopDevice loop(image);
+  if (loop.path().empty()) GTEST_SKIP() << "no loop device available";
+  IPartitionMangerInterface* m = Open(loop.path());
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->GetItemCount(), 2u);
+  // The disk list holds the device open for writing; then it turns
+  // read-only, as a medium whose write-protect switch was moved.
+  ASSERT_TRUE(loop.SetReadOnly(true));
+  EXPECT_EQ(m->CreatePartition(kFsFat32, m->GetItem(1)->GetStartSector(), 20000, 1, '*'),
+            kErrWriteProtected);
   DiskSource::Instance().SetDrives({});
   DiskManager::Instance().Refresh();
-  std::string ignored;
-  test::RunTool({"losetup", "-d", loop}, "", &ignored);
-  ASSERT_NE(m, nullptr);
-  EXPECT_EQ(rc, kErrWriteProtected);
   std::vector<ToolPartition> listed;
   ASSERT_TRUE(test::SfdiskDump(image, &listed));
   EXPECT_EQ(listed.size(), 1u) << "the table is unchanged";

@@ -303,7 +303,12 @@ TEST_F(Model, FirstAndSecondLogicalAfterTwoPrimaries) {
     EXPECT_EQ(w[2].sectorCount, 200000u - 63);
     EXPECT_EQ(w[2].hiddenSectors, 63u);
     EXPECT_EQ(w[2].primary, 0);
-    EXPECT_EQ(w[2].partitionNumber, 3);
+    EXPECT_EQ(w[2].partitionNumber, 5) << "numbered as the kernel will number it";
+    std::vector<PartitionLayoutRecord> reread;
+    ASSERT_EQ(item_->ListPartitions(reread), 0);
+    ASSERT_EQ(reread.size(), w.size());
+    for (size_t i = 0; i < w.size(); ++i)
+      EXPECT_EQ(reread[i].partitionNumber, w[i].partitionNumber);
   }
   std::vector<uint8_t> mbr = disk_->Peek(0);
   EXPECT_EQ(DecodeMbrEntry(mbr.data(), 0).type, 0x83);
