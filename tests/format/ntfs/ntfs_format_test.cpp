@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,19 +39,19 @@ NtfsFormatOptions Options(int32_t spc, const char* label) {
   return o;
 }
 
-// Formats a partition of `bytes` starting at image sector `start`.
+// Formats a partition of `bytes` starting at image sector `start`; the
+// storage used is kept in *storageOut when asked for.
 int32_t FormatImage(const std::string& path, uint64_t bytes, int32_t bps, int32_t spc,
                     uint64_t start = 0, const char* label = "ZTNTFS",
-                    ImageStorage** storageOut = nullptr) {
-  static std::unique_ptr<ImageStorage> keep;
+                    std::unique_ptr<ImageStorage>* storageOut = nullptr) {
   const uint64_t sectors = bytes / bps;
   if (!MakeSparseImage(path, (start + sectors) * bps)) return 1;
-  keep = std::make_unique<ImageStorage>(path);
-  FakeDiskItem disk(keep.get(), start + sectors, bps);
+  auto storage = std::make_unique<ImageStorage>(path);
+  FakeDiskItem disk(storage.get(), start + sectors, bps);
   CFormatNTFS_Working f;
   const int32_t rc =
       f.Format(&disk, start, sectors, static_cast<uint32_t>(start), Options(spc, label));
-  if (storageOut) *storageOut = keep.get();
+  if (storageOut) *storageOut = std::move(storage);
   return rc;
 }
 
@@ -122,7 +123,7 @@ TEST(NtfsFormat, SmallestVolumeThatFits) {
     ASSERT_NE(smallest, 0u) << c.bps << " " << c.spc;
     ScratchDir dir;
     const std::string image = dir.File("s.img");
-    ImageStorage* storage = nullptr;
+    std::unique_ptr<ImageStorage> storage;
     EXPECT_EQ(FormatImage(image, (smallest - 1) * c.bps, c.bps, c.spc, 0, "S", &storage),
               kErrNotEnoughFreeSpace);
     ASSERT_NE(storage, nullptr);
