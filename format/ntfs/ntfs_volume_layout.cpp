@@ -65,9 +65,11 @@ int64_t NtfsVolumeLayout::FindFreeRun(uint64_t from, uint64_t count) const {
 
 int32_t NtfsVolumeLayout::Compute(const NtfsLayoutInput& in) {
   // Parameters. Cluster sizes other than a power of two up to 128 sectors
-  // cannot be expressed in the boot sector's one-byte field.
-  if (in.bytesPerSector < 512 || in.sectorsPerCluster < 1 || in.sectorsPerCluster > 128 ||
-      !IsPowerOfTwo(static_cast<uint64_t>(in.sectorsPerCluster)) || in.sectorCount < 2)
+  // cannot be expressed in the boot sector's one-byte field; sectors larger
+  // than the 4096-byte index block could not hold it in whole sectors.
+  if (in.bytesPerSector < 512 || in.bytesPerSector > 4096 || in.sectorsPerCluster < 1 ||
+      in.sectorsPerCluster > 128 || !IsPowerOfTwo(static_cast<uint64_t>(in.sectorsPerCluster)) ||
+      in.sectorCount < 2)
     return kErrInvalidParams;
   bytesPerSector = static_cast<uint32_t>(in.bytesPerSector);
   mftRecordSize = bytesPerSector > 512 ? bytesPerSector : 1024;

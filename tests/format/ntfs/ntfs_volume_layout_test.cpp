@@ -106,7 +106,8 @@ TEST(NtfsVolumeLayout, RejectsBadParameters) {
     int32_t sectorsPerCluster;
     uint64_t sectors;
   } cases[] = {{512, 0, kOneGiBSectors},  {512, 3, kOneGiBSectors}, {512, 256, kOneGiBSectors},
-               {512, -8, kOneGiBSectors}, {0, 8, kOneGiBSectors},   {512, 8, 0}};
+               {512, -8, kOneGiBSectors}, {0, 8, kOneGiBSectors},   {512, 8, 0},
+               {8192, 1, kOneGiBSectors}};
   for (const Case& c : cases) {
     NtfsVolumeLayout l;
     EXPECT_EQ(l.Compute({c.bytesPerSector, c.sectorsPerCluster, c.sectors}), kErrInvalidParams)
