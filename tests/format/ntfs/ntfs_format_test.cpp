@@ -1,7 +1,7 @@
 // Whole formats onto sparse images, checked by programs we did not write:
-// ntfsfix -n, ntfsresize --check, ntfsinfo -m and ntfsls from ntfs-3g, and a read-write ntfs-3g
-// mount (root and /dev/fuse only). Also the result codes, the write order's
-// failure handling and the boot sector as the partition model tests it.
+// ntfsfix -n, ntfsresize --check, ntfsinfo -m and ntfsls from ntfs-3g, blkid, and a read-write
+// ntfs-3g mount (root and /dev/fuse only). Also the result codes, the write order's failure
+// handling and the boot sector as the partition model tests it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -64,6 +64,11 @@ void ExpectNtfs3gAccepts(const std::string& image, const std::string& label) {
   const std::string resize = ntfs_test::FindTool("ntfsresize");
   if (!resize.empty()) {
     EXPECT_EQ(RunTool({resize, "--check", "-f", image}, &out), 0) << out;
+  }
+  if (const std::string blkid = ntfs_test::FindTool("blkid"); !blkid.empty()) {
+    EXPECT_EQ(RunTool({blkid, "-p", image}, &out), 0) << out;
+    EXPECT_NE(out.find("TYPE=\"ntfs\""), std::string::npos) << out;
+    EXPECT_NE(out.find("LABEL=\"" + label + "\""), std::string::npos) << out;
   }
   EXPECT_EQ(RunTool({"ntfsinfo", "-m", image}, &out), 0) << out;
   EXPECT_NE(out.find("Volume Version: 3.1"), std::string::npos) << out;
