@@ -11,6 +11,7 @@
 #include "disk/disk_type.h"
 #include "disk/drive_file.h"
 #include "disk/drive_probe.h"
+#include "disk/listing_scope.h"
 #include "disk/mbr_disk_manager_item.h"
 #include "disk/mount_point_list.h"
 
@@ -47,6 +48,9 @@ IDiskManagerItemInterface* DiskManager::FindDiskItem(int32_t diskNumber) const {
 }
 
 void DiskManager::Refresh() {
+  // The volume list and the enumeration probe the same drives; within one
+  // refresh they share what was read.
+  ListingScope scope;
   items_.clear();
   MountPointList::Instance().Refresh();
   EnumerateDisks();
@@ -76,8 +80,11 @@ void DiskManager::EnumerateDisks() {
         problems_.push_back(spec->path + ": cannot open: " + std::strerror(static_cast<int>(rc)));
         continue;
       }
-      if (uint32_t rc =
-              ProbeDrive(drive, spec->removable, spec->sectorSize, probeBuffer_, &probe)) {
+      if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
+        probe = *known;
+        probe.readOnly = drive.readOnly();
+      } else if (uint32_t rc =
+                     ProbeDrive(drive, spec->removable, spec->sectorSize, probeBuffer_, &probe)) {
         problems_.push_back(spec->path + ": cannot read its size and geometry: " +
                             std::strerror(static_cast<int>(rc)));
         continue;

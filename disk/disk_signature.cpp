@@ -16,6 +16,7 @@
 #include "base/diagnostics.h"
 #include "disk/disk_source.h"
 #include "disk/fd_transfer.h"
+#include "disk/listing_scope.h"
 #include "disk/mbr_sector.h"
 
 namespace zt {
@@ -60,6 +61,7 @@ bool InitializeDisk(int32_t diskNumber, uint32_t signature) {
   std::vector<uint8_t> sector(static_cast<size_t>(bytesPerSector));
   bool ok = ReadAt(fd, sector.data(), sector.size(), 0) == 0;
   if (ok) {
+    NoteDriveWrite();
     BuildEmptyMbr(sector.data(), signature);
     ok = WriteAt(fd, sector.data(), sector.size(), 0, sector.size(),
                  block ? 0 : static_cast<uint64_t>(st.st_size)) == 0;

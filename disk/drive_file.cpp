@@ -11,6 +11,7 @@
 
 #include "disk/disk_source.h"
 #include "disk/fd_transfer.h"
+#include "disk/listing_scope.h"
 
 namespace zt {
 namespace {
@@ -99,6 +100,7 @@ uint32_t DriveFile::WriteSectors(const void* buffer, uint64_t firstSector, int32
     return rc;
   if (bytes == 0) return 0;
   if (readOnly_) return EROFS;
+  NoteDriveWrite();
   const uint64_t piece = static_cast<uint64_t>(kWritePieceSectors) * bytesPerSector;
   // A block device enforces its own end; an image file would silently grow.
   return WriteAt(fd_, buffer, bytes, offset, piece, isBlockDevice_ ? 0 : sizeBytes_);
@@ -114,6 +116,7 @@ uint32_t DriveFile::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
                                        bytesPerSector, &offset, &bytes))
     return rc;
   if (readOnly_) return EROFS;
+  NoteDriveWrite();
   if (isBlockDevice_) {
     uint64_t range[2] = {offset, bytes};
     if (ioctl(fd_, BLKZEROOUT, range) == 0) return 0;

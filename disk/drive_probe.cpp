@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <map>
 
 #include "disk/disk_type.h"
 #include "disk/drive_file.h"
+#include "disk/listing_scope.h"
 #include "disk/sysfs_block.h"
 
 namespace zt {
@@ -41,6 +43,38 @@ uint32_t ProbeDrive(DriveFile& drive, bool removableSetting, int32_t imageSector
   out->tableEmpty = IsPartitionTableEmpty(probe);
   out->content = ProbeDiskContent(fd);
   return 0;
+}
+
+namespace {
+
+struct RememberedProbe {
+  uint64_t generation;
+  DriveProbe probe;
+};
+
+std::map<int32_t, RememberedProbe>& RememberedProbes() {
+  static std::map<int32_t, RememberedProbe> probes;
+  return probes;
+}
+
+}  // namespace
+
+const DriveProbe* RememberedDriveProbe(int32_t diskNumber, const std::string& path) {
+  auto& probes = RememberedProbes();
+  if (!ListingScope::Active()) {
+    probes.clear();
+    return nullptr;
+  }
+  auto it = probes.find(diskNumber);
+  if (it == probes.end() || it->second.generation != ListingScope::Generation() ||
+      it->second.probe.path != path)
+    return nullptr;
+  return &it->second.probe;
+}
+
+void RememberDriveProbe(int32_t diskNumber, const DriveProbe& probe) {
+  if (!ListingScope::Active()) return;
+  RememberedProbes()[diskNumber] = {ListingScope::Generation(), probe};
 }
 
 DiskDecision DecideDisk(const DriveProbe& probe, bool inUse) {

@@ -36,6 +36,11 @@ struct DriveProbe {
 uint32_t ProbeDrive(DriveFile& drive, bool removableSetting, int32_t imageSectorSize,
                     uint8_t probe[kProbeBytes], DriveProbe* out);
 
+// Inside a ListingScope, the probe an earlier call of the same scope made of
+// this drive (same path), or null. Outside a scope always null.
+const DriveProbe* RememberedDriveProbe(int32_t diskNumber, const std::string& path);
+void RememberDriveProbe(int32_t diskNumber, const DriveProbe& probe);
+
 enum class DiskAction {
   kList,               // list with diskType; nothing is written
   kInitializeAndList,  // blank: write an empty MBR, then list with diskType

@@ -79,6 +79,7 @@ MountPointList& MountPointList::Instance() {
 
 void MountPointList::Refresh() {
   records_.clear();
+  byPlace_.clear();
   inUse_.clear();
   ResetVolumeProbeCache();
 
@@ -191,20 +192,23 @@ void MountPointList::Refresh() {
 
   // The drives' own tables: every partition of a listable drive is a volume,
   // whether or not the kernel shows it.
-  auto findVolume = [&](uint32_t disk, uint64_t offset) -> Volume* {
-    for (Volume& v : volumes) {
-      if (v.record.diskNumber == disk && static_cast<uint64_t>(v.record.startOffset) == offset)
-        return &v;
-    }
-    return nullptr;
-  };
+  // Indices, not pointers: the table pass appends to volumes.
+  std::map<std::pair<uint32_t, int64_t>, size_t> placeIndex;
+  for (size_t i = 0; i < volumes.size(); ++i)
+    placeIndex.emplace(std::make_pair(volumes[i].record.diskNumber, volumes[i].record.startOffset),
+                       i);
   uint8_t probe[kProbeBytes];
   for (int32_t n = 0; n < driveCount; ++n) {
     DriveFile drive(n);
     if (drive.Open(n, /*readOnly=*/true) != 0) continue;
     DriveProbe facts;
     const DriveSpec* spec = source.GetDrive(n);
-    if (ProbeDrive(drive, spec->removable, spec->sectorSize, probe, &facts) != 0) continue;
+    if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
+      facts = *known;
+    } else {
+      if (ProbeDrive(drive, spec->removable, spec->sectorSize, probe, &facts) != 0) continue;
+      RememberDriveProbe(n, facts);
+    }
     const DiskDecision decision = DecideDisk(facts, true);
     if (decision.action == DiskAction::kLeaveOut) continue;
     const uint64_t bps = static_cast<uint64_t>(facts.bytesPerSector);
@@ -220,13 +224,15 @@ void MountPointList::Refresh() {
     }
     for (const PartitionLayoutRecord& part : layout) {
       const uint64_t offset = part.startSector * bps;
-      Volume* v = findVolume(static_cast<uint32_t>(n), offset);
-      if (v == nullptr) {
+      const auto place = std::make_pair(static_cast<uint32_t>(n), static_cast<int64_t>(offset));
+      auto found = placeIndex.find(place);
+      if (found == placeIndex.end()) {
         volumes.emplace_back();
-        v = &volumes.back();
-        v->record.diskNumber = static_cast<uint32_t>(n);
-        v->record.startOffset = static_cast<int64_t>(offset);
+        volumes.back().record.diskNumber = place.first;
+        volumes.back().record.startOffset = place.second;
+        found = placeIndex.emplace(place, volumes.size() - 1).first;
       }
+      Volume* v = &volumes[found->second];
       if (decision.wholeDiskVolume && ids[n].block && v->kernelDev == 0) {
         // The drive node itself is the volume's node.
         v->kernelDev = ids[n].rdev;
@@ -280,15 +286,25 @@ void MountPointList::Refresh() {
     return a.record.startOffset < b.record.startOffset;
   });
   for (Volume& v : volumes) records_.push_back(std::move(v.record));
+  BuildIndex();
   Diag("mount points: %zu volumes", records_.size());
+}
+
+void MountPointList::SetRecordsForTest(std::vector<MountedVolumeRecord> records) {
+  records_ = std::move(records);
+  BuildIndex();
+}
+
+void MountPointList::BuildIndex() {
+  byPlace_.clear();
+  for (size_t i = 0; i < records_.size(); ++i)
+    byPlace_.emplace(std::make_pair(records_[i].diskNumber, records_[i].startOffset), i);
 }
 
 const MountedVolumeRecord* MountPointList::FindRecord(uint32_t diskNumber,
                                                       int64_t byteOffset) const {
-  for (const MountedVolumeRecord& r : records_) {
-    if (r.diskNumber == diskNumber && r.startOffset == byteOffset) return &r;
-  }
-  return nullptr;
+  auto it = byPlace_.find(std::make_pair(diskNumber, byteOffset));
+  return it == byPlace_.end() ? nullptr : &records_[it->second];
 }
 
 char MountPointList::FindDriveLetter(uint32_t diskNumber, int64_t byteOffset) const {

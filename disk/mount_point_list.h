@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disk/mounted_volume_record.h"
@@ -48,12 +50,14 @@ class MountPointList {
   bool IsDiskInUse(uint32_t diskNumber) const { return inUse_.count(diskNumber) != 0; }
 
   // Test hook: replaces the records (and suppresses nothing else).
-  void SetRecordsForTest(std::vector<MountedVolumeRecord> records) {
-    records_ = std::move(records);
-  }
+  void SetRecordsForTest(std::vector<MountedVolumeRecord> records);
 
  private:
+  void BuildIndex();
+
   std::vector<MountedVolumeRecord> records_;
+  // (disk number, start offset) -> index of the first such record.
+  std::map<std::pair<uint32_t, int64_t>, size_t> byPlace_;
   std::set<uint32_t> inUse_;
 };
 

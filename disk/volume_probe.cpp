@@ -2,12 +2,16 @@
 
 #include <blkid/blkid.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <map>
 #include <memory>
 
 #include "disk/disk_source.h"
 #include "disk/drive_file.h"
+#include "disk/listing_scope.h"
 #include "disk/mount_point_list.h"
 
 namespace zt {
@@ -32,6 +36,29 @@ DriveFile* ProbeDriveFor(int32_t diskNumber) {
   return drives.emplace(diskNumber, std::move(drive)).first->second.get();
 }
 
+void ProbeRange(DriveFile& drive, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out);
+
+struct ProbeKey {
+  int32_t disk;
+  uint64_t offset;
+  uint64_t length;
+  bool operator<(const ProbeKey& o) const {
+    if (disk != o.disk) return disk < o.disk;
+    if (offset != o.offset) return offset < o.offset;
+    return length < o.length;
+  }
+};
+
+struct RememberedProbe {
+  uint64_t generation;
+  VolumeInfo info;
+};
+
+std::map<ProbeKey, RememberedProbe>& RememberedProbes() {
+  static std::map<ProbeKey, RememberedProbe> probes;
+  return probes;
+}
+
 }  // namespace
 
 std::string VolumeNameFor(const std::string& type, const std::string& version) {
@@ -41,23 +68,63 @@ std::string VolumeNameFor(const std::string& type, const std::string& version) {
   return type;
 }
 
-void ResetVolumeProbeCache() { ProbeDrives().clear(); }
+void ResetVolumeProbeCache() {
+  ProbeDrives().clear();
+  RememberedProbes().clear();
+}
 
 bool ProbeVolume(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
   *out = VolumeInfo();
   DriveFile* drive = ProbeDriveFor(diskNumber);
   if (drive == nullptr) return false;
-  if (byteOffset >= drive->sizeBytes()) return true;
+  const ProbeKey key{diskNumber, byteOffset, byteLength};
+  auto& remembered = RememberedProbes();
+  if (ListingScope::Active()) {
+    auto it = remembered.find(key);
+    if (it != remembered.end() && it->second.generation == ListingScope::Generation()) {
+      *out = it->second.info;
+      return true;
+    }
+  } else if (!remembered.empty()) {
+    remembered.clear();
+  }
+  ProbeRange(*drive, byteOffset, byteLength, out);
+  if (ListingScope::Active()) remembered[key] = {ListingScope::Generation(), *out};
+  return true;
+}
+
+namespace {
+
+// True when the range of an image file holds no data at all: it reads as
+// zeros, so no signature can be in it and libblkid need not look. One
+// lseek instead of the dozens of reads a probe makes; block devices (which
+// do not report holes) are always probed.
+bool IsHoleOnly(int fd, bool blockDevice, uint64_t offset, uint64_t length) {
+  if (blockDevice) return false;
+  const off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (data < 0) return errno == ENXIO;
+  return static_cast<uint64_t>(data) >= offset + length;
+}
+
+void ProbeRange(DriveFile& driveRef, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
+  DriveFile* drive = &driveRef;
+  if (byteOffset >= drive->sizeBytes()) return;
   if (byteLength > drive->sizeBytes() - byteOffset) byteLength = drive->sizeBytes() - byteOffset;
-  if (byteLength == 0) return true;
+  if (byteLength == 0) return;
+  if (IsHoleOnly(drive->fd(), drive->isBlockDevice(), byteOffset, byteLength)) return;
   blkid_probe pr = blkid_new_probe();
-  if (pr == nullptr) return true;
+  if (pr == nullptr) return;
   if (blkid_probe_set_device(pr, drive->fd(), static_cast<blkid_loff_t>(byteOffset),
                              static_cast<blkid_loff_t>(byteLength)) == 0) {
     blkid_probe_enable_superblocks(pr, 1);
     blkid_probe_enable_partitions(pr, 0);
     blkid_probe_set_superblocks_flags(
         pr, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_VERSION);
+    // RAID member signatures are looked for at the end of the range, each
+    // at its own place: most of the cost of a probe, for names the
+    // partition model never uses (it keeps such a partition by its type
+    // byte). The whole-drive probe still looks for them.
+    blkid_probe_filter_superblocks_usage(pr, BLKID_FLTR_NOTIN, BLKID_USAGE_RAID);
     if (blkid_do_safeprobe(pr) == 0) {
       const char* type = nullptr;
       const char* version = nullptr;
@@ -70,8 +137,9 @@ bool ProbeVolume(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength, V
     }
   }
   blkid_free_probe(pr);
-  return true;
 }
+
+}  // namespace
 
 bool QueryVolumeSpace(char driveLetter, uint64_t* totalBytes, uint64_t* freeBytes) {
   const MountedVolumeRecord* r = MountPointList::Instance().FindByLetter(driveLetter);

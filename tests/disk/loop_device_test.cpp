@@ -228,13 +228,11 @@ TEST_F(LoopDeviceTest, LockDismountAndReleaseAnImagePartition) {
     EXPECT_EQ(DismountVolume(h), static_cast<uint32_t>(EBUSY));
     ::close(fd);
   }
-  {
+  if (!mounted) {
     // Someone else holding the node exclusively makes the dismount fail.
     int holder = ::open(node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
     ASSERT_GE(holder, 0);
-    if (!mounted) {
-      EXPECT_EQ(DismountVolume(h), static_cast<uint32_t>(EBUSY));
-    }
+    EXPECT_EQ(DismountVolume(h), static_cast<uint32_t>(EBUSY));
     ::close(holder);
   }
   EXPECT_EQ(DismountVolume(h), 0u);
