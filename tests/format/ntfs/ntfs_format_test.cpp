@@ -344,6 +344,31 @@ TEST(NtfsFormat, ProgressRisesToTheTotal) {
   EXPECT_EQ(calls.back().first, calls.back().second);
 }
 
+// Unmounts on every way out of a test, so that no mount outlives it.
+class MountGuard {
+ public:
+  explicit MountGuard(std::string dir) : dir_(std::move(dir)) {}
+  ~MountGuard() {
+    if (mounted) {
+      std::string out;
+      RunTool({"umount", dir_}, &out);
+    }
+  }
+  bool Mount(const std::string& image, std::string* out) {
+    mounted = RunTool({"ntfs-3g", image, dir_}, out) == 0;
+    return mounted;
+  }
+  bool Unmount(std::string* out) {
+    if (RunTool({"umount", dir_}, out) != 0) return false;
+    mounted = false;
+    return true;
+  }
+  bool mounted = false;
+
+ private:
+  std::string dir_;
+};
+
 // Read-write use through the ntfs-3g driver: a tree and a 10 MiB file read
 // back identical after unmount and remount, and ntfsfix stays content.
 class NtfsFormatMounted : public ::testing::TestWithParam<FormatCase> {};
@@ -358,8 +383,9 @@ TEST_P(NtfsFormatMounted, TakesFilesThroughNtfs3g) {
   ASSERT_EQ(FormatImage(image, c.bytes, c.bytesPerSector, c.sectorsPerCluster), 0);
   const std::string mnt = dir.File("mnt");
   ASSERT_EQ(mkdir(mnt.c_str(), 0700), 0);
+  MountGuard guard(mnt);
   std::string out;
-  ASSERT_EQ(RunTool({"ntfs-3g", image, mnt}, &out), 0) << out;
+  ASSERT_TRUE(guard.Mount(image, &out)) << out;
   std::vector<char> data(10 * kMiB);
   std::mt19937 rng(42);
   for (char& ch : data) ch = static_cast<char>(rng());
@@ -371,9 +397,9 @@ TEST_P(NtfsFormatMounted, TakesFilesThroughNtfs3g) {
     std::ofstream small(mnt + "/a/d/note.txt");
     small << "hello";
   }
-  EXPECT_EQ(RunTool({"umount", mnt}, &out), 0) << out;
+  EXPECT_TRUE(guard.Unmount(&out)) << out;
   ASSERT_TRUE(wrote);
-  ASSERT_EQ(RunTool({"ntfs-3g", image, mnt}, &out), 0) << out;
+  ASSERT_TRUE(guard.Mount(image, &out)) << out;
   std::vector<char> back(data.size());
   {
     std::ifstream f(mnt + "/a/b/c/big.bin", std::ios::binary);
@@ -384,7 +410,7 @@ TEST_P(NtfsFormatMounted, TakesFilesThroughNtfs3g) {
     small >> text;
     EXPECT_EQ(text, "hello");
   }
-  EXPECT_EQ(RunTool({"umount", mnt}, &out), 0) << out;
+  EXPECT_TRUE(guard.Unmount(&out)) << out;
   EXPECT_TRUE(data == back);
   EXPECT_EQ(RunTool({"ntfsfix", "-n", image}, &out), 0) << out;
   EXPECT_EQ(RunTool({"ntfsls", "-p", "/a/b/c", image}, &out), 0) << out;
