@@ -55,8 +55,10 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
       volumePath);
   volumePath[127] = '\0';
   if (volumePath[0] == '\0') return kApplyNothingDone;
+  // The volume path names the volume itself; a trailing separator, where a
+  // path form carries one, is not part of the device's name.
   std::string devicePath(volumePath);
-  devicePath.pop_back();
+  if (devicePath.back() == '\\' || devicePath.back() == '/') devicePath.pop_back();
 
   VolumeHandle handle = OpenAndLockVolume(devicePath.c_str());
   if (!handle.IsValid()) {
@@ -65,6 +67,8 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
     return kErrLockVolume;
   }
   const char letter = item->GetDriveLetter();
+  Diag("format: volume %s on %s at byte %llu", volumePath, handle.drivePath.c_str(),
+       static_cast<unsigned long long>(handle.offset));
   if (DismountVolume(handle) != 0) {
     ReportCode(reporter, kFormatCaption, kErrDismountVolume);
     ReleaseVolume(handle);
