@@ -142,3 +142,57 @@ TEST(NtfsVolumeLayout, SecondGroupNeverOverlapsTheFirst) {
 
 }  // namespace
 }  // namespace zt::ntfs
+
+namespace zt::ntfs {
+namespace {
+
+// Over a grid of sizes, sector sizes and cluster sizes: every file lies
+// inside the volume, no two overlap, and the bitmap marks exactly them and
+// the padding past the last cluster.
+TEST(NtfsVolumeLayout, FilesAreDisjointAndMarked) {
+  const uint64_t kKiB = 1024;
+  for (int32_t bps : {512, 4096}) {
+    for (uint64_t bytes : {900 * kKiB, 3 * 1024 * kKiB, 77 * 1024 * kKiB, 1000 * 1024 * kKiB,
+                           40 * 1024 * 1024 * kKiB}) {
+      for (int32_t clusterBytes = bps; clusterBytes <= 65536; clusterBytes *= 2) {
+        NtfsVolumeLayout l;
+        const int32_t spc = clusterBytes / bps;
+        const int32_t rc = l.Compute({bps, spc, bytes / bps});
+        if (rc == kErrNotEnoughFreeSpace) continue;
+        ASSERT_EQ(rc, 0) << bps << " " << bytes << " " << clusterBytes;
+        struct Extent {
+          uint64_t first, count;
+        } files[] = {{0, l.bootClusters},
+                     {l.mftBitmapLcn, l.mftBitmapClusters},
+                     {l.mftLcn, l.mftClusters},
+                     {l.mftMirrorLcn, l.mftMirrorClusters},
+                     {l.logLcn, l.logClusters},
+                     {l.rootIndexLcn, l.rootIndexClusters},
+                     {l.volumeBitmapLcn, l.volumeBitmapClusters},
+                     {l.attrDefLcn, l.attrDefClusters},
+                     {l.upcaseLcn, l.upcaseClusters},
+                     {l.securityLcn, l.securityClusters},
+                     {l.rootSecurityLcn, l.rootSecurityClusters}};
+        uint64_t used = 0;
+        for (size_t i = 0; i < std::size(files); ++i) {
+          EXPECT_LE(files[i].first + files[i].count, l.totalClusters);
+          used += files[i].count;
+          for (size_t j = i + 1; j < std::size(files); ++j)
+            EXPECT_TRUE(files[i].first + files[i].count <= files[j].first ||
+                        files[j].first + files[j].count <= files[i].first)
+                << bps << " " << bytes << " " << clusterBytes << ": " << i << " and " << j;
+        }
+        // The bitmap's bytes cover at least every cluster.
+        EXPECT_GE(l.volumeBitmapSize * 8, l.totalClusters);
+        uint64_t set = 0;
+        const uint8_t* b = l.volumeBitmap.Data();
+        for (uint64_t k = 0; k < l.volumeBitmap.ByteSize(); ++k) set += __builtin_popcount(b[k]);
+        EXPECT_EQ(set, used + (l.volumeBitmap.LastBit() + 1 - l.totalClusters))
+            << bps << " " << bytes << " " << clusterBytes;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zt::ntfs
