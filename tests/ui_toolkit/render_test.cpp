@@ -78,6 +78,16 @@ TEST_F(RenderTest, BackgroundColourAndBorder) {
   EXPECT_EQ((p >> 8) & 0xFF, 0xFFu);
 }
 
+TEST_F(RenderTest, ContainerBorderLiesOverItsChildren) {
+  CPaintManagerUI& pm = Paint(
+      "<VerticalLayout bordersize='1' bordercolor='#FFFF0000'>"
+      "<Control bkcolor='#FF0000FF'/></VerticalLayout>",
+      20, 20);
+  EXPECT_EQ(pm.GetPixel(0, 0), kRed);
+  EXPECT_EQ(pm.GetPixel(10, 19), kRed);
+  EXPECT_EQ(pm.GetPixel(10, 10), kBlue);
+}
+
 TEST_F(RenderTest, NineSliceKeepsCornersAndStretchesTheRest) {
   CPaintManagerUI& pm =
       Paint("<Control bkimage=\"file='nine.png' corner='10,10,10,10'\"/>", 100, 60);

@@ -275,7 +275,19 @@ void CContainerUI::DoPaint(CRenderContext& ctx, const RECT& rcPaint) {
   RECT rcTemp;
   if (!IntersectRect(&rcTemp, rcPaint, m_rcItem)) return;
   CRenderClip clip(ctx, rcTemp);
-  CControlUI::DoPaint(ctx, rcPaint);
+  m_rcPaint = rcTemp;
+  PaintBkColor(ctx);
+  PaintBkImage(ctx);
+  PaintStatusImage(ctx);
+  PaintText(ctx);
+  PaintChildren(ctx, rcTemp);
+  // The frame lies over the children, so a child that fills the container
+  // does not hide it.
+  m_rcPaint = rcTemp;
+  PaintBorder(ctx);
+}
+
+void CContainerUI::PaintChildren(CRenderContext& ctx, const RECT& rcTemp) {
   if (m_items.empty()) return;
   RECT inner = GetInnerRect();
   RECT innerPaint;

@@ -91,6 +91,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   CControlUI* FindSubControl(std::string_view name);
 
  protected:
+  // Paints the visible children that meet `rcTemp` (the part of this
+  // container being painted).
+  void PaintChildren(CRenderContext& ctx, const RECT& rcTemp);
   // Places a float child by its fixed offset and size within this container.
   void SetFloatPos(int index);
   // Records the content size after a layout and clamps the scroll position.

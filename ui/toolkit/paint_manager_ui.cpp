@@ -305,7 +305,11 @@ CControlUI* CPaintManagerUI::GetRoot() const { return m_pRoot; }
 
 CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
   if (m_pRoot == nullptr) return nullptr;
-  const_cast<CPaintManagerUI*>(this)->UpdateLayout();
+  // Hit tests answer with the current layout; a new one (and "windowinit")
+  // waits for the next message when the question comes from the native
+  // event pump.
+  if (!WindowSystem::Instance().InNativeCallback())
+    const_cast<CPaintManagerUI*>(this)->UpdateLayout();
   if (m_pRoot == nullptr) return nullptr;
   return m_pRoot->FindControl(FindByPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
 }
@@ -830,6 +834,8 @@ bool CPaintManagerUI::SaveImage(const std::string& pngPath) const {
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
   if (control == nullptr) return;
   ReapObjects(control);
+  // Out of the tree: nothing may reach its old parent through it.
+  control->SetManager(this, nullptr, false);
   m_delayedCleanup.push_back(control);
   if (m_hWnd) WindowSystem::Instance().Post(m_hWnd, WM_ZT_CLEANUP, 0, 0);
 }

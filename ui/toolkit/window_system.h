@@ -112,6 +112,11 @@ class WindowSystem {
   void SetHeadlessWorkArea(const RECT& rc) { headlessWorkArea_ = rc; }
   RECT HeadlessWorkArea() const { return headlessWorkArea_; }
   UINT ClassStyle(HWND hWnd) const;
+  // True while a backend calls back from inside the native event pump (hit
+  // testing): handlers must not start layouts or notifications then.
+  bool InNativeCallback() const { return inNativeCallback_ > 0; }
+  void EnterNativeCallback() { ++inNativeCallback_; }
+  void LeaveNativeCallback() { --inNativeCallback_; }
 
  private:
   struct Record {
@@ -159,6 +164,7 @@ class WindowSystem {
   std::deque<QueuedMessage> queue_;
   std::vector<Timer> timers_;
   std::vector<ModalFrame*> modal_;
+  int inNativeCallback_ = 0;
   bool quitPending_ = false;
   int quitCode_ = 0;
   HWND focus_ = nullptr;

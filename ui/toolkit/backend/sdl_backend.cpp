@@ -272,9 +272,12 @@ class SdlBackend : public IWindowBackend {
   static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data) {
     HWND hWnd = reinterpret_cast<HWND>(data);
     WindowSystem& ws = WindowSystem::Instance();
-    if (!ws.Exists(hWnd)) return SDL_HITTEST_NORMAL;
+    // A window under a modal one is neither dragged nor resized.
+    if (!ws.Exists(hWnd) || !ws.IsEnabled(hWnd)) return SDL_HITTEST_NORMAL;
     RECT rc = ws.ScreenRect(hWnd);
+    ws.EnterNativeCallback();
     LRESULT ht = ws.Send(hWnd, WM_NCHITTEST, 0, MAKELPARAM(area->x + rc.left, area->y + rc.top));
+    ws.LeaveNativeCallback();
     switch (ht) {
       case HTCAPTION:
         return SDL_HITTEST_DRAGGABLE;
