@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libcairo2-dev libpango1.0-dev libstb-dev libzip-dev libpugixml-dev
   librsvg2-bin zip
   libgtk-3-dev
-  dosfstools ntfs-3g mtools fdisk util-linux fuse3 e2fsprogs
+  dosfstools ntfs-3g mtools fdisk util-linux fuse3 e2fsprogs exfatprogs
   xvfb xdotool openbox x11-utils imagemagick fonts-dejavu-core
   hyperfine time
 )

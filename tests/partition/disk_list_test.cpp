@@ -172,6 +172,16 @@ TEST_F(DiskList, SfdiskTableWithCylinderAlignment) {
                           });
 }
 
+TEST_F(DiskList, ExfatVolumeIsShownAsFat32) {
+  if (!test::ToolAvailable("mkfs.exfat")) GTEST_SKIP() << "mkfs.exfat is not installed";
+  const std::string image = dir_.File("exfat.img");
+  test::MakeSparseFile(image, 64ull << 20);
+  ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=100000, type=7\n"));
+  Format(image, 2048, 100000, {"mkfs.exfat", "-L", "EXVOL"});
+  ExpectRows(Open(image), {{2048, 100000, 0, 1, 0, kFsFat32, "EXVOL"},
+                           {102048, 131071 - 102048, 1, 0, 0, 0, ""}});
+}
+
 TEST_F(DiskList, RemovableMediumWithoutTableIsOneVolume) {
   const std::string image = dir_.File("stick.img");
   test::MakeSparseFile(image, 64ull << 20);

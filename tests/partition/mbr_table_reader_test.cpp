@@ -288,6 +288,8 @@ TEST(MbrTableReader, BootSectorsOfRealFileSystemsAreNotTables) {
       {"FAT32", {"mkfs.fat", "-F", "32", "-s", "1"}},
       {"FAT32 with a fake MBR entry", {"mkfs.fat", "-F", "32", "-s", "1", "--mbr=y"}},
       {"NTFS", {"mkntfs", "-Q", "-F", "-q", "-s", "512"}},
+      // Last: a missing tool skips the rest.
+      {"exFAT", {"mkfs.exfat"}},
   };
   test::TempDir dir;
   for (const Case& c : cases) {
