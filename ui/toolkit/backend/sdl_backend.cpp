@@ -132,6 +132,10 @@ class SdlBackend : public IWindowBackend {
     NativeWindow nw{w, SDL_GetWindowID(w)};
     windows_[hWnd] = nw;
     byId_[nw.id] = hWnd;
+    // Owned windows (dialogs, menus) stay above their owner: on X11 this
+    // makes the window transient for it. Elsewhere it may fail, harmlessly.
+    if (SDL_Window* owner = Native(WindowSystem::Instance().Owner(hWnd)))
+      SDL_SetWindowModalFor(w, owner);
     // Hit testing may be unsupported (headless drivers); the window then
     // simply has no native drag or resize areas.
     SDL_SetWindowHitTest(w, &SdlBackend::HitTest, reinterpret_cast<void*>(hWnd));
