@@ -1,0 +1,172 @@
+// The command line as a user meets it: help, usage errors, messages as
+// "Caption: text" with their exit codes, and the single-instance rule.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/cli/cli_runner.h"
+
+namespace zt {
+namespace {
+
+using testing::CliWorld;
+
+std::string Head(const std::string& path, size_t bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::string s(bytes, '\0');
+  in.read(s.data(), static_cast<std::streamsize>(bytes));
+  return s;
+}
+
+class CliBehaviour : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(testing::CliPath().c_str(), X_OK) != 0)
+      GTEST_SKIP() << "diskformatter-cli not built";
+    if (testing::RunTool({"sfdisk", "--version"}) != 0) GTEST_SKIP() << "sfdisk is not installed";
+  }
+  CliWorld world_;
+};
+
+TEST_F(CliBehaviour, HelpTexts) {
+  auto main = world_.Run({}, {"--help"});
+  EXPECT_EQ(main.rc, 0);
+  for (const char* cmd : {"list", "format", "create", "demo"}) {
+    EXPECT_NE(main.out.find(cmd), std::string::npos) << cmd;
+    auto r = world_.Run({}, {cmd, "--help"});
+    EXPECT_EQ(r.rc, 0) << cmd;
+    EXPECT_EQ(r.out.rfind("usage: diskformatter-cli ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(std::string(" ") + cmd + " "), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(world_.Run({}, {}).rc, 2);
+  EXPECT_EQ(world_.Run({}, {"frobnicate"}).rc, 2);
+  EXPECT_EQ(world_.Run({}, {"--bogus", "list"}).rc, 2);
+  EXPECT_EQ(world_.Run({world_.dir.File("x.img") + ",sector=1000"}, {"list"}).rc, 2);
+}
+
+TEST_F(CliBehaviour, UsageErrorsWriteNothing) {
+  const std::string img =
+      world_.Image("d.img", 128, "label: dos\nstart=2048, size=40960, type=7, bootable\n");
+  const std::string before = Head(img, 2 << 20);
+  const std::vector<std::vector<std::string>> cases = {
+      {"format"},
+      {"format", "0:0"},                  // no --fs
+      {"format", "0:0", "--fs", "EXT4"},  // not offered
+      {"format", "0:0", "--fs", "NTFS", "--cluster", "4KB"},
+      {"format", "0:9", "--fs", "NTFS"},  // no such item
+      {"format", "7:0", "--fs", "NTFS"},  // no such disk
+      {"format", "0:0", "--fs", "NTFS"},  // the active partition
+      {"format", "0:1", "--fs", "NTFS"},  // a gap
+      {"create", "0:0", "--size-mb", "10", "--type", "primary", "--fs", "NTFS"},  // not a gap
+      {"create", "0:1", "--type", "primary", "--fs", "NTFS"},                     // no size
+      {"create", "0:1", "--size-mb", "10", "--fs", "NTFS"},                       // no type
+      {"create", "0:1", "--size-mb", "6", "--type", "primary", "--fs", "NTFS"},   // below 7 MB
+      {"create", "0:1", "--size-mb", "5000", "--type", "primary", "--fs", "NTFS"},
+      {"create", "0:1", "--size-mb", "50", "--front-mb", "60", "--type", "primary", "--fs", "NTFS"},
+      {"create", "0:1", "--size-mb", "50", "--type", "primary", "--fs", "FAT32"},  // FAT32 minimum
+      {"create", "0:1", "--size-mb", "10", "--type", "primary", "--fs", "NTFS", "--letter", "C"},
+      {"create", "0:1", "--size-mb", "1.5", "--type", "primary", "--fs", "NTFS"},
+      {"create", "0:1", "--size-mb", "10", "--type", "extended", "--fs", "NTFS"},
+  };
+  for (const auto& args : cases) {
+    auto r = world_.Run({img}, args);
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    EXPECT_EQ(r.rc, 2) << joined << "\n" << r.err;
+    EXPECT_NE(r.err.find("diskformatter-cli"), std::string::npos) << joined;
+  }
+  EXPECT_EQ(Head(img, 2 << 20), before);
+}
+
+TEST_F(CliBehaviour, FourPrimariesRefuseWithTheirMessage) {
+  const std::string img = world_.Image("four.img", 64,
+                                       "label: dos\n"
+                                       "start=2048, size=20480, type=83\n"
+                                       "start=22528, size=20480, type=83\n"
+                                       "start=83968, size=20480, type=83\n"
+                                       "start=104448, size=20480, type=83\n");
+  const std::string before = Head(img, 64 << 20);
+  auto r = world_.Run({img}, {"create", "0:2", "--size-mb", "10", "--type", "primary", "--fs",
+                              "NTFS", "--letter", "none"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err,
+            "Error Message: There are four primary partitions, can not create more partitions\n");
+  EXPECT_EQ(Head(img, 64 << 20), before);
+}
+
+TEST_F(CliBehaviour, RemovableMediumTakesOnePartitionOnly) {
+  const std::string img = world_.Image("stick.img", 64, "label: dos\n");
+  const std::string before = Head(img, 64 << 20);
+  auto r = world_.Run({img + ",removable"}, {"create", "0:0", "--size-mb", "20", "--type",
+                                             "primary", "--fs", "NTFS", "--letter", "none"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "Create Partition: RemovableMedia can only create a partition\n");
+  EXPECT_EQ(Head(img, 64 << 20), before);
+}
+
+TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
+  const std::string img = world_.Image("lab.img", 64, "label: dos\n");
+  // Cut before the colon, as the dialog's field does.
+  auto r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+                              "NTFS", "--letter", "none", "--label", "AB:/../etc"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  auto list = world_.Run({img}, {"list", "--json"});
+  ASSERT_EQ(list.rc, 0);
+  bool ok = false;
+  auto items = testing::ParseListJson(list.out, &ok);
+  ASSERT_TRUE(ok) << list.out;
+  ASSERT_GE(items.size(), 1u);
+  EXPECT_EQ(items[0].label, "AB");
+  EXPECT_EQ(items[0].fileSystem, "NTFS");
+  // Control characters pass the filter; the JSON still parses and carries
+  // them escaped, and the text listing shows them as '?'.
+  r = world_.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", "a\tb\x01"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  list = world_.Run({img}, {"list", "--json"});
+  items = testing::ParseListJson(list.out, &ok);
+  ASSERT_TRUE(ok) << list.out;
+  EXPECT_EQ(items[0].label, "a\\tb\\x01");
+  auto text = world_.Run({img}, {"list"});
+  EXPECT_NE(text.out.find("* a?b?"), std::string::npos) << text.out;
+}
+
+TEST_F(CliBehaviour, SecondCopyWhileOneRuns) {
+  const std::string img = world_.Image("one.img", 64, "label: dos\n");
+  const std::string before = Head(img, 64 << 20);
+  // This test process plays the running copy.
+  const std::string lock = world_.dir.File("ZelvaranTessaly_Free_0326.lock");
+  int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  auto r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+                              "NTFS", "--letter", "none"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, "Error Message: Zelvaran Tessaly is running!\n");
+  EXPECT_EQ(Head(img, 64 << 20), before);
+  // list only reads and runs beside the other copy.
+  EXPECT_EQ(world_.Run({img}, {"list"}).rc, 0);
+  close(fd);
+  r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs", "NTFS",
+                         "--letter", "none"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(Head(img, 64 << 20), before);
+}
+
+TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {
+  const std::string img = world_.Image("ok.img", 64, "label: dos\n");
+  auto r = world_.Run({world_.dir.File("missing.img"), img}, {"list", "--json"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_NE(r.err.find("missing.img"), std::string::npos) << r.err;
+  bool ok = false;
+  auto items = testing::ParseListJson(r.out, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0].disk, 1);
+}
+
+}  // namespace
+}  // namespace zt
