@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/diagnostics.h"
+#include "disk/drive_layout_reader.h"
 #include "disk/kernel_partition_sync.h"
-#include "partition/mbr_table_reader.h"
 #include "partition/mbr_table_writer.h"
 #include "partition/partition_manager_factory.h"
 #include "partition/partition_manger_interface.h"
@@ -34,7 +34,8 @@ int32_t CMBRDiskManagerItem::ListPartitions(std::vector<PartitionLayoutRecord>& 
   if (uint32_t rc = m_layoutDevice->EnsureOpen()) return static_cast<int32_t>(rc);
   std::vector<std::string> problems;
   const int32_t rc =
-      ReadMbrLayout(*m_layoutDevice, GetBytesPerSector(), GetTotalSectors(), out, &problems);
+      ReadDriveLayout(GetDiskNumber(), m_layoutDevice->Drive().path(), *m_layoutDevice,
+                      GetBytesPerSector(), GetTotalSectors(), out, &problems);
   for (const std::string& p : problems) {
     const std::string line = m_layoutDevice->Drive().path() + ": " + p;
     Diag("%s", line.c_str());

@@ -13,13 +13,13 @@
 #include "disk/disk_source.h"
 #include "disk/drive_file.h"
 #include "disk/drive_file_device.h"
+#include "disk/drive_layout_reader.h"
 #include "disk/drive_letters.h"
 #include "disk/drive_probe.h"
 #include "disk/mount_table.h"
 #include "disk/sysfs_block.h"
 #include "disk/volume_path.h"
 #include "disk/volume_probe.h"
-#include "partition/mbr_table_reader.h"
 
 namespace zt {
 namespace {
@@ -220,7 +220,8 @@ void MountPointList::Refresh() {
       layout.push_back(whole);
     } else {
       DriveFileDevice device(drive);
-      ReadMbrLayout(device, facts.bytesPerSector, facts.totalSectors, layout, nullptr);
+      ReadDriveLayout(n, spec->path, device, facts.bytesPerSector, facts.totalSectors, layout,
+                      nullptr);
     }
     for (const PartitionLayoutRecord& part : layout) {
       const uint64_t offset = part.startSector * bps;

@@ -98,3 +98,31 @@ TEST(VolumeProbeTest, SpaceOfMountedVolumesOnly) {
 
 }  // namespace
 }  // namespace zt
+
+namespace zt {
+namespace {
+
+// Nothing probed is remembered outside a disk-list refresh: a file system
+// written after a probe is seen by the next one.
+TEST(VolumeProbeTest, ProbesAfterAWriteSeeTheNewContents) {
+  if (!test::HaveTool("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed";
+  test::ScratchDir dir;
+  const std::string disk = dir.MakeImage("disk.img", 64 << 20);
+  test::UseDrives({disk});
+  VolumeInfo info;
+  ASSERT_TRUE(ProbeVolume(0, 2048 * 512, 40960 * 512, &info));
+  EXPECT_EQ(info.fileSystemName, "");
+  const std::string p = dir.path() + "/p.img";
+  ASSERT_EQ(test::Shell("truncate -s 20M '" + p + "' && mkfs.fat -n LATER '" + p +
+                        "' >/dev/null && dd if='" + p + "' of='" + disk +
+                        "' bs=512 seek=2048 conv=notrunc status=none"),
+            0);
+  ASSERT_TRUE(ProbeVolume(0, 2048 * 512, 40960 * 512, &info));
+  EXPECT_EQ(info.fileSystemName, "FAT");
+  EXPECT_EQ(info.label, "LATER");
+  ResetVolumeProbeCache();
+  test::UseDrives({});
+}
+
+}  // namespace
+}  // namespace zt
