@@ -1,0 +1,181 @@
+// The events a control receives for injected input, in order: enter and
+// leave, focus, press and release (captured outside the control too),
+// double clicks, wheel directions, keys and characters for the focused
+// control; and window focus moving between an owner and its pop-up.
+#include <gtest/gtest.h>
+
+#include "tests/ui_toolkit/test_window.h"
+#include "ui/toolkit/window_api.h"
+
+namespace zt {
+namespace {
+
+using test::TestWindow;
+using Events = std::vector<std::string>;
+
+// Records the events it gets (SETCURSOR and moves left out unless asked).
+class CRecorderUI : public CControlUI {
+ public:
+  std::string_view GetClass() const override { return "RecorderUI"; }
+  void DoEvent(TEventUI& e) override {
+    const char* name = nullptr;
+    switch (e.Type) {
+      case UIEVENT_MOUSEENTER:
+        name = "enter";
+        break;
+      case UIEVENT_MOUSELEAVE:
+        name = "leave";
+        break;
+      case UIEVENT_BUTTONDOWN:
+        name = "down";
+        break;
+      case UIEVENT_BUTTONUP:
+        name = "up";
+        break;
+      case UIEVENT_DBLCLICK:
+        name = "dblclick";
+        break;
+      case UIEVENT_RBUTTONDOWN:
+        name = "rdown";
+        break;
+      case UIEVENT_SETFOCUS:
+        name = "setfocus";
+        break;
+      case UIEVENT_KILLFOCUS:
+        name = "killfocus";
+        break;
+      case UIEVENT_KEYDOWN:
+        name = "key";
+        break;
+      case UIEVENT_CHAR:
+        name = "char";
+        break;
+      case UIEVENT_CONTEXTMENU:
+        name = "contextmenu";
+        break;
+      case UIEVENT_SCROLLWHEEL:
+        name = LOWORD(e.wParam) == SB_LINEUP ? "wheelup" : "wheeldown";
+        break;
+      case UIEVENT_MOUSEMOVE:
+        if (recordMoves) name = "move";
+        break;
+      default:
+        break;
+    }
+    if (name != nullptr) {
+      std::string entry = name;
+      if (e.Type == UIEVENT_KEYDOWN || e.Type == UIEVENT_CHAR) entry += std::to_string(e.chKey);
+      if (e.Type == UIEVENT_BUTTONUP || e.Type == UIEVENT_MOUSEMOVE)
+        entry += "@" + std::to_string(e.ptMouse.x);
+      events.push_back(entry);
+    }
+    CControlUI::DoEvent(e);
+  }
+  Events events;
+  bool recordMoves = false;
+};
+
+class RecorderWindow : public TestWindow {
+ public:
+  RecorderWindow()
+      : TestWindow(
+            "<Window size='200,100'><HorizontalLayout>"
+            "<Recorder name='a' width='100'/><Recorder name='b'/></HorizontalLayout></Window>") {}
+  CControlUI* CreateControl(const char* tag) override {
+    if (std::string(tag) == "Recorder") return new CRecorderUI;
+    return TestWindow::CreateControl(tag);
+  }
+  CRecorderUI* Rec(const char* name) { return static_cast<CRecorderUI*>(pm.FindControl(name)); }
+};
+
+class EventDispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(wnd_.Create(nullptr, "rec", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 100), nullptr);
+    h_ = wnd_.GetHWND();
+    headless::PumpUntilIdle();
+    a_ = wnd_.Rec("a");
+    b_ = wnd_.Rec("b");
+    ASSERT_NE(a_, nullptr);
+    ASSERT_NE(b_, nullptr);
+  }
+  void TearDown() override { DestroyWindow(h_); }
+  RecorderWindow wnd_;
+  HWND h_ = nullptr;
+  CRecorderUI* a_ = nullptr;
+  CRecorderUI* b_ = nullptr;
+};
+
+TEST_F(EventDispatchTest, ClickGivesEnterFocusDownUp) {
+  headless::Click(h_, 50, 50);
+  EXPECT_EQ(a_->events, (Events{"enter", "setfocus", "down", "up@50"}));
+  headless::MouseMove(h_, 150, 50);
+  EXPECT_EQ(a_->events.back(), "leave");
+  EXPECT_EQ(b_->events, (Events{"enter"}));
+}
+
+TEST_F(EventDispatchTest, PressedControlKeepsTheMouseUntilRelease) {
+  a_->recordMoves = true;
+  headless::MouseMove(h_, 50, 50);
+  headless::LeftDown(h_, 50, 50);
+  headless::MouseMove(h_, 150, 50);  // over b, but a holds the capture
+  headless::LeftUp(h_, 150, 50);
+  EXPECT_EQ(a_->events,
+            (Events{"enter", "move@50", "setfocus", "down", "leave", "move@150", "up@150"}));
+  EXPECT_EQ(b_->events, (Events{"enter"}));
+}
+
+TEST_F(EventDispatchTest, DoubleClickAndRightClick) {
+  headless::DoubleClick(h_, 50, 50);
+  EXPECT_EQ(a_->events, (Events{"enter", "setfocus", "down", "up@50", "dblclick", "up@50"}));
+  headless::RightClick(h_, 150, 50);
+  EXPECT_EQ(b_->events, (Events{"enter", "setfocus", "rdown", "contextmenu"}));
+  EXPECT_EQ(a_->events.back(), "killfocus");
+}
+
+TEST_F(EventDispatchTest, WheelDirectionsAndKeysForTheFocusedControl) {
+  headless::Wheel(h_, 50, 50, 1);
+  headless::Wheel(h_, 50, 50, -2);
+  EXPECT_EQ(a_->events, (Events{"enter", "wheelup", "wheeldown", "wheeldown"}));
+  a_->events.clear();
+  headless::KeyDown(h_, VK_RETURN);  // nobody has the focus yet
+  EXPECT_EQ(a_->events, Events{});
+  b_->SetFocus();
+  headless::KeyDown(h_, VK_DOWN);
+  headless::TypeText(h_, "z");
+  EXPECT_EQ(b_->events, (Events{"setfocus", "key40", "char122"}));
+}
+
+TEST_F(EventDispatchTest, HiddenControlsGetNoMouse) {
+  a_->SetVisible(false);
+  headless::Click(h_, 50, 50);
+  // b now fills the row.
+  EXPECT_EQ(a_->events, Events{});
+  EXPECT_EQ(b_->events, (Events{"enter", "setfocus", "down", "up@50"}));
+}
+
+TEST(WindowFocusTest, PopupLosesFocusToItsOwnerAndClosesItself) {
+  TestWindow owner("<Window size='200,100'><Control name='o'/></Window>");
+  ASSERT_NE(owner.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 100), nullptr);
+  auto* popup = new TestWindow("<Window size='50,50'><Control name='p'/></Window>");
+  popup->deleteOnFinal = true;
+  HWND p = popup->Create(owner.GetHWND(), "popup", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 10, 10,
+                         50, 50);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(GetFocusWindow(), p);
+  HWND gotFocus = nullptr;
+  popup->handlers[WM_KILLFOCUS] = [&, popup](WPARAM wParam, LPARAM) {
+    gotFocus = reinterpret_cast<HWND>(wParam);
+    popup->Close(1);
+    return LRESULT{0};
+  };
+  // A click on the owner moves the focus there; the pop-up closes.
+  headless::Click(owner.GetHWND(), 150, 80);
+  EXPECT_EQ(gotFocus, owner.GetHWND());
+  EXPECT_FALSE(IsWindow(p));
+  EXPECT_EQ(GetFocusWindow(), owner.GetHWND());
+  DestroyWindow(owner.GetHWND());
+}
+
+}  // namespace
+}  // namespace zt
