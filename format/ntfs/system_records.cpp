@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -118,7 +119,7 @@ class RecordSet {
   const SystemFile& Named(uint32_t record) const {
     for (const SystemFile& f : rootFiles_)
       if (f.record == record) return f;
-    return rootFiles_.back();
+    throw std::logic_error("record has no root directory entry");
   }
 
   bool Build(uint8_t* mft) const {
@@ -303,7 +304,7 @@ class RecordSet {
   static SystemFile Extend(uint32_t record) {
     for (const SystemFile& f : ExtendFiles())
       if (f.record == record) return f;
-    return ExtendFiles().front();
+    throw std::logic_error("record has no $Extend entry");
   }
 
   // $O of $Quota: the administrators' SID owns quota id 256.
