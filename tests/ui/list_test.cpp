@@ -129,7 +129,7 @@ TEST_F(ListTest, HeaderItemsGiveTheColumns) {
   }
   EXPECT_EQ(info->rcColumn[0].right - info->rcColumn[0].left, 150);
   // Rows start below the header.
-  EXPECT_GE(Row(0)->GetPos().top, header->GetPos().bottom);
+  EXPECT_EQ(Row(0)->GetPos().top, header->GetPos().bottom);
 
   auto* row = static_cast<CListTextElementUI*>(Row(1));
   EXPECT_EQ(row->GetText(0), "C: SYSTEM");

@@ -2,7 +2,10 @@
 // for looking at the controls by hand and for the real-window tests.
 // Options: --trace prints every notification as "notify TYPE SENDER" on
 // stdout (flushed at once); --title TEXT sets the window title; --pos X,Y
-// places the window instead of centring it.
+// places the window instead of centring it; --skin FILE opens another layout
+// of the package (or layout text starting with '<'). With --trace the
+// rectangles of the named controls are printed as "control NAME L T R B"
+// (client coordinates) once the window has its first layout.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,25 +20,39 @@ int main(int argc, char** argv) {
   bool trace = false;
   std::string title = "Zelvaran Tessaly sample";
   int x = -1, y = -1;
+  std::string skin;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--trace") == 0) {
       trace = true;
     } else if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
       title = argv[++i];
+    } else if (std::strcmp(argv[i], "--skin") == 0 && i + 1 < argc) {
+      skin = argv[++i];
     } else if (std::strcmp(argv[i], "--pos") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%d,%d", &x, &y) != 2) x = y = -1;
     } else {
-      std::fprintf(stderr, "usage: %s [--trace] [--title TEXT] [--pos X,Y]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--trace] [--title TEXT] [--pos X,Y] [--skin FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
 
   zt::CPaintManagerUI::SetInstance(const_cast<zt::ResourceModule*>(zt::ProgramResources()));
   auto* window = new zt::CSampleWnd(zt::CSampleWnd::FinalAction::kQuit);
+  if (!skin.empty()) window->SetSkinFile(skin);
   if (trace) {
-    window->SetObserver([](const zt::TNotifyUI& msg) {
+    window->SetObserver([window](const zt::TNotifyUI& msg) {
       std::printf("notify %s %s\n", msg.sType.c_str(),
                   msg.pSender != nullptr ? msg.pSender->GetName().c_str() : "-");
+      if (msg.sType == "windowinit") {
+        for (const char* name : {"title", "minbtn", "maxbtn", "closebtn", "samplelist", "row2",
+                                 "filesystem", "slider", "tabbtn", "okbtn"}) {
+          zt::CControlUI* control = window->GetPaintManager().FindControl(name);
+          if (control == nullptr) continue;
+          const zt::RECT& rc = control->GetPos();
+          std::printf("control %s %d %d %d %d\n", name, rc.left, rc.top, rc.right, rc.bottom);
+        }
+      }
       std::fflush(stdout);
     });
   }

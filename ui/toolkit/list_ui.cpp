@@ -63,8 +63,17 @@ CListUI::CListUI() : m_pList(new CListBodyUI(this)), m_pHeader(new CListHeaderUI
 
 bool CListUI::ReplaceHeader(CControlUI* header) {
   if (header == m_pHeader) return false;
-  const int old = CVerticalLayoutUI::GetItemIndex(m_pHeader);
-  if (old >= 0) CVerticalLayoutUI::RemoveAt(old);
+  // The container's own removal looks items up through GetItemAt, which
+  // here means rows; the header is taken out of the layout directly.
+  auto it = std::find(m_items.begin(), m_items.end(), m_pHeader);
+  if (it != m_items.end()) {
+    m_items.erase(it);
+    if (m_pManager != nullptr) {
+      m_pManager->AddDelayedCleanup(m_pHeader);
+    } else {
+      delete m_pHeader;
+    }
+  }
   m_pHeader = static_cast<CListHeaderUI*>(header);
   return CVerticalLayoutUI::AddAt(header, 0);
 }

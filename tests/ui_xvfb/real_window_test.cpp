@@ -1,0 +1,238 @@
+// The sample window as a real X window: it opens where it was put, paints its
+// layout with the rounded shape, takes clicks on the right controls, and under
+// a window manager moves by its caption and resizes by its border.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "x_session.h"
+
+namespace zt::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct Rect {
+  int left, top, right, bottom;
+  int cx() const { return (left + right) / 2; }
+  int cy() const { return (top + bottom) / 2; }
+};
+
+bool CloseTo(unsigned rgb, unsigned expected, int tolerance = 10) {
+  for (int shift : {16, 8, 0}) {
+    const int a = static_cast<int>((rgb >> shift) & 0xFF);
+    const int b = static_cast<int>((expected >> shift) & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
+class RealWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: real-window tests need X";
+    std::string reason;
+    if (!session_.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
+  }
+
+  // Starts the demo at (x, y) and waits for its window and control layout.
+  void OpenDemo(const std::string& title, int x, int y,
+                const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {ZT_BINARY_DIR "/ui/zt-ui-demo",
+                                     "--trace",
+                                     "--title",
+                                     title,
+                                     "--pos",
+                                     std::to_string(x) + "," + std::to_string(y)};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(demo_.Start(argv, session_.Display()));
+    ASSERT_TRUE(demo_.WaitForLine("ready", seconds(20))) << "the demo did not start";
+    std::optional<std::string> id = session_.FindWindow(title, seconds(10));
+    ASSERT_TRUE(id) << "no window named " << title;
+    window_ = *id;
+    if (extra.empty()) {
+      // The named controls, printed after the first layout.
+      while (controls_.count("okbtn") == 0) {
+        std::optional<std::string> line = demo_.WaitForLine("control ", seconds(10));
+        ASSERT_TRUE(line) << "no control layout from the demo";
+        std::istringstream in(line->substr(8));
+        std::string name;
+        Rect rc{};
+        in >> name >> rc.left >> rc.top >> rc.right >> rc.bottom;
+        controls_[name] = rc;
+      }
+    }
+    // Let the first frame reach the screen.
+    std::this_thread::sleep_for(milliseconds(300));
+  }
+
+  WindowGeometry Geometry() {
+    std::optional<WindowGeometry> g = session_.Geometry(window_);
+    EXPECT_TRUE(g);
+    return g.value_or(WindowGeometry{});
+  }
+
+  // Clicks control `name` of the demo window.
+  void ClickControl(const std::string& name) {
+    const WindowGeometry g = Geometry();
+    const Rect rc = controls_.at(name);
+    session_.Click(g.x + rc.cx(), g.y + rc.cy());
+  }
+
+  Image Capture(const std::string& name) {
+    const std::string path = ArtifactDir() + "/" + name;
+    EXPECT_TRUE(session_.Screenshot(path)) << path;
+    Image image;
+    EXPECT_TRUE(image.Load(path)) << path;
+    return image;
+  }
+
+  XSession session_;
+  ChildProcess demo_;
+  std::string window_;
+  std::map<std::string, Rect> controls_;
+};
+
+constexpr unsigned kTitleBar = 0x2F6FC4;  // titlebar bkcolor of the sample layout
+
+TEST_F(RealWindowTest, OpensWhereItWasPutAndPaintsItsLayout) {
+  OpenDemo("zt-sample-paint", 100, 80);
+  const WindowGeometry g = Geometry();
+  EXPECT_EQ(g.x, 100);
+  EXPECT_EQ(g.y, 80);
+  EXPECT_EQ(g.width, 640);
+  EXPECT_EQ(g.height, 480);
+  const Image shot = Capture("ui_xvfb_sample_window.png");
+  // The title bar, past the title text.
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x + 400, g.y + 32), kTitleBar))
+      << std::hex << shot.Pixel(g.x + 400, g.y + 32);
+  // Below the rows the list's white background.
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x + 200, g.y + 300), 0xFFFFFF))
+      << std::hex << shot.Pixel(g.x + 200, g.y + 300);
+}
+
+TEST_F(RealWindowTest, RoundedLayoutLosesItsCorners) {
+  OpenDemo("zt-sample-round", 120, 90,
+           {"--skin",
+            "<Window size=\"300,200\" roundcorner=\"16,16\" caption=\"0,0,0,30\">"
+            "<VerticalLayout bkcolor=\"#FF40A040\" /></Window>"});
+  const WindowGeometry g = Geometry();
+  const Image shot = Capture("ui_xvfb_round_window.png");
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x + 150, g.y + 100), 0x40A040));
+  // Outside the corner ellipses nothing of the window is shown.
+  EXPECT_EQ(shot.Pixel(g.x, g.y), 0x000000u) << std::hex << shot.Pixel(g.x, g.y);
+  EXPECT_EQ(shot.Pixel(g.x + g.width - 1, g.y), 0x000000u);
+  EXPECT_EQ(shot.Pixel(g.x, g.y + g.height - 1), 0x000000u);
+  EXPECT_EQ(shot.Pixel(g.x + g.width - 1, g.y + g.height - 1), 0x000000u);
+  // Along the edges, away from the corners, the window is whole.
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x + 150, g.y), 0x40A040));
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x, g.y + 100), 0x40A040));
+}
+
+TEST_F(RealWindowTest, SquareLayoutKeepsItsCorners) {
+  OpenDemo("zt-sample-square", 120, 90,
+           {"--skin",
+            "<Window size=\"300,200\" roundcorner=\"0,0\" caption=\"0,0,0,30\">"
+            "<VerticalLayout bkcolor=\"#FF40A040\" /></Window>"});
+  const WindowGeometry g = Geometry();
+  const Image shot = Capture("ui_xvfb_square_window.png");
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x + 150, g.y + 100), 0x40A040));
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x, g.y), 0x40A040)) << std::hex << shot.Pixel(g.x, g.y);
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x + g.width - 1, g.y + g.height - 1), 0x40A040));
+}
+
+TEST_F(RealWindowTest, ClicksReachTheControlUnderThePointer) {
+  OpenDemo("zt-sample-clicks", 60, 50);
+  ClickControl("tabbtn");
+  EXPECT_TRUE(demo_.WaitForLine("notify click tabbtn", seconds(5)));
+  EXPECT_TRUE(demo_.WaitForLine("notify tabselect tabs", seconds(5)));
+  ClickControl("row2");
+  EXPECT_TRUE(demo_.WaitForLine("notify itemclick row2", seconds(5)));
+
+  // The drop-down opens below the combo; its second row is 23 pixels high.
+  ClickControl("filesystem");
+  EXPECT_TRUE(demo_.WaitForLine("notify dropdown filesystem", seconds(5)));
+  std::this_thread::sleep_for(milliseconds(300));
+  const WindowGeometry g = Geometry();
+  const Rect combo = controls_.at("filesystem");
+  session_.Click(g.x + combo.cx(), g.y + combo.bottom + 23 + 11);
+  EXPECT_TRUE(demo_.WaitForLine("notify itemselect filesystem", seconds(5)));
+  // A click that comes within a few tenths of a second of the drop-down's
+  // closing can be lost on its way to the main window; wait for it to go.
+  std::this_thread::sleep_for(milliseconds(700));
+  Capture("ui_xvfb_after_clicks.png");
+
+  ClickControl("closebtn");
+  EXPECT_TRUE(demo_.WaitForLine("notify click closebtn", seconds(5)));
+  EXPECT_EQ(demo_.Wait(seconds(10)), 0) << "the close button did not end the demo";
+  if (HasFailure()) {
+    for (const std::string& line : demo_.Lines()) std::printf("demo: %s\n", line.c_str());
+  }
+}
+
+class WindowManagerTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (IsSkipped()) return;
+    if (!session_.StartWindowManager()) GTEST_SKIP() << "openbox could not be started";
+  }
+};
+
+TEST_F(WindowManagerTest, DragOnTheCaptionMovesTheWindow) {
+  OpenDemo("zt-sample-move", 100, 100);
+  const WindowGeometry before = Geometry();
+  session_.Drag(before.x + 300, before.y + 30, before.x + 450, before.y + 130);
+  const std::optional<WindowGeometry> after = session_.WaitForChange(window_, before, seconds(5));
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->x - before.x, 150, 12);
+  EXPECT_NEAR(after->y - before.y, 100, 12);
+  EXPECT_EQ(after->width, before.width);
+  EXPECT_EQ(after->height, before.height);
+  Capture("ui_xvfb_moved_window.png");
+}
+
+TEST_F(WindowManagerTest, DragOnTheBorderResizesTheWindow) {
+  OpenDemo("zt-sample-resize", 100, 100);
+  const WindowGeometry before = Geometry();
+  // The bottom-right corner, inside the 4-pixel resize border.
+  const int x = before.x + before.width - 2;
+  const int y = before.y + before.height - 2;
+  session_.Drag(x, y, x + 80, y + 60);
+  const std::optional<WindowGeometry> after = session_.WaitForChange(window_, before, seconds(5));
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->width - before.width, 80, 12);
+  EXPECT_NEAR(after->height - before.height, 60, 12);
+  EXPECT_EQ(after->x, before.x);
+  EXPECT_EQ(after->y, before.y);
+  Capture("ui_xvfb_resized_window.png");
+}
+
+TEST_F(WindowManagerTest, ButtonsInTheCaptionAreNotDragAreas) {
+  OpenDemo("zt-sample-nodrag", 100, 100);
+  const WindowGeometry before = Geometry();
+  const Rect max = controls_.at("maxbtn");
+  // A press on the maximise button and a drag away: no move, no click.
+  session_.Drag(before.x + max.cx(), before.y + max.cy(), before.x + max.cx() + 100,
+                before.y + max.cy() + 100);
+  std::this_thread::sleep_for(milliseconds(300));
+  const WindowGeometry after = Geometry();
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(after.y, before.y);
+  // A real click on it maximises the window to the screen's work area.
+  ClickControl("maxbtn");
+  EXPECT_TRUE(demo_.WaitForLine("notify click maxbtn", seconds(5)));
+  const std::optional<WindowGeometry> zoomed = session_.WaitForChange(window_, after, seconds(5));
+  ASSERT_TRUE(zoomed);
+  EXPECT_GT(zoomed->width, before.width);
+  EXPECT_LE(zoomed->width, 1280);
+  EXPECT_LE(zoomed->height, 1024);
+}
+
+}  // namespace
+}  // namespace zt::testing

@@ -1,0 +1,322 @@
+#include "x_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stb/stb_image.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+namespace zt::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// fork + exec with DISPLAY set; stdout to `outFd` (or /dev/null when -1),
+// stderr to /dev/null unless `keepStderr`.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, int outFd,
+            bool keepStderr, int keepFd = -1) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // Child: only async-signal-safe calls until exec.
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(outFd >= 0 ? outFd : null, 1);
+  if (!keepStderr) dup2(null, 2);
+  if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+// Waits for `pid` up to the timeout; its status, or -1 when still running.
+int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0) return -1;
+    if (Clock::now() >= end) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void EndProcess(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  if (WaitFor(pid, std::chrono::milliseconds(2000)) == -1) {
+    kill(pid, SIGKILL);
+    WaitFor(pid, std::chrono::milliseconds(2000));
+  }
+}
+
+}  // namespace
+
+// --- ChildProcess ------------------------------------------------------------
+
+ChildProcess::~ChildProcess() { Stop(); }
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string& display) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  pid_ = Spawn(argv, display, fds[1], true);
+  close(fds[1]);
+  out_ = fds[0];
+  return pid_ > 0;
+}
+
+std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    const size_t nl = buffer_.find('\n');
+    if (nl != std::string::npos) {
+      std::string line = buffer_.substr(0, nl);
+      buffer_.erase(0, nl + 1);
+      lines_.push_back(line);
+      return line;
+    }
+    if (out_ < 0) return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char chunk[4096];
+    const ssize_t n = read(out_, chunk, sizeof chunk);
+    if (n <= 0) {
+      close(out_);
+      out_ = -1;
+      continue;
+    }
+    buffer_.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+std::optional<std::string> ChildProcess::WaitForLine(const std::string& prefix,
+                                                     std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    std::optional<std::string> line = ReadLine(left);
+    if (!line) return std::nullopt;
+    if (line->compare(0, prefix.size(), prefix) == 0) return line;
+  }
+}
+
+int ChildProcess::Wait(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0) return -1;
+  const int status = WaitFor(pid_, timeout);
+  if (status != -1) pid_ = -1;
+  return status;
+}
+
+void ChildProcess::Stop() {
+  EndProcess(pid_);
+  pid_ = -1;
+  if (out_ >= 0) close(out_);
+  out_ = -1;
+}
+
+// --- XSession ----------------------------------------------------------------
+
+XSession::~XSession() {
+  StopWindowManager();
+  EndProcess(xvfb_);
+}
+
+bool XSession::Start(std::string* reason) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) {
+    *reason = "Xvfb is not installed";
+    return false;
+  }
+  if (access("/usr/bin/xdotool", X_OK) != 0) {
+    *reason = "xdotool is not installed";
+    return false;
+  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    *reason = "no pipe";
+    return false;
+  }
+  // Xvfb picks a free display itself and writes its number to the pipe.
+  xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp", "-br"},
+                "", -1, false, fds[1]);
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < end && number.find('\n') == std::string::npos) {
+    if (poll(&p, 1, 200) <= 0) continue;
+    char c[16];
+    const ssize_t n = read(fds[0], c, sizeof c);
+    if (n <= 0) break;
+    number.append(c, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+  if (number.empty()) {
+    *reason = "Xvfb did not start";
+    return false;
+  }
+  display_ = ":" + number;
+  return true;
+}
+
+int XSession::Run(const std::vector<std::string>& argv, std::string* output) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = Spawn(argv, display_, fds[1], false);
+  close(fds[1]);
+  std::string out;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fds[0], chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<size_t>(n));
+  close(fds[0]);
+  const int status = WaitFor(pid, std::chrono::seconds(30));
+  if (output != nullptr) *output = out;
+  return status;
+}
+
+std::optional<std::string> XSession::FindWindow(const std::string& title,
+                                                std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  while (Clock::now() < end) {
+    std::string out;
+    if (Run({"xdotool", "search", "--name", "^" + title + "$"}, &out) == 0) {
+      std::istringstream lines(out);
+      std::string id;
+      if (std::getline(lines, id) && !id.empty()) return id;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+std::optional<WindowGeometry> XSession::Geometry(const std::string& windowId) {
+  std::string out;
+  if (Run({"xdotool", "getwindowgeometry", "--shell", windowId}, &out) != 0) return std::nullopt;
+  WindowGeometry g;
+  std::istringstream lines(out);
+  std::string line;
+  int found = 0;
+  while (std::getline(lines, line)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") g.x = value, ++found;
+    if (key == "Y") g.y = value, ++found;
+    if (key == "WIDTH") g.width = value, ++found;
+    if (key == "HEIGHT") g.height = value, ++found;
+  }
+  if (found != 4) return std::nullopt;
+  return g;
+}
+
+std::optional<WindowGeometry> XSession::WaitForChange(const std::string& windowId,
+                                                      const WindowGeometry& before,
+                                                      std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  std::optional<WindowGeometry> g;
+  while (Clock::now() < end) {
+    g = Geometry(windowId);
+    if (g && (g->x != before.x || g->y != before.y || g->width != before.width ||
+              g->height != before.height)) {
+      // Let a move or resize in progress settle.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return Geometry(windowId);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return g;
+}
+
+bool XSession::StartWindowManager() {
+  if (access("/usr/bin/openbox", X_OK) != 0) return false;
+  if (!windowManager_.Start({"openbox", "--sm-disable"}, display_)) return false;
+  // Ready once the root window names its supporting window.
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < end) {
+    std::string out;
+    if (Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+        out.find("window id") != std::string::npos) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+void XSession::StopWindowManager() { windowManager_.Stop(); }
+
+void XSession::MoveTo(int x, int y) {
+  Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+void XSession::Click(int x, int y) {
+  MoveTo(x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Run({"xdotool", "click", "1"});
+}
+
+void XSession::Drag(int fromX, int fromY, int toX, int toY) {
+  MoveTo(fromX, fromY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Run({"xdotool", "mousedown", "1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  const int steps = 10;
+  for (int i = 1; i <= steps; ++i) {
+    Run({"xdotool", "mousemove", std::to_string(fromX + (toX - fromX) * i / steps),
+         std::to_string(fromY + (toY - fromY) * i / steps)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Run({"xdotool", "mouseup", "1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+bool XSession::Screenshot(const std::string& path) {
+  return Run({"import", "-window", "root", path}) == 0;
+}
+
+// --- Image -------------------------------------------------------------------
+
+bool Image::Load(const std::string& path) {
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &width_, &height_, &n, 3);
+  if (data == nullptr) return false;
+  rgb_.assign(data, data + static_cast<size_t>(width_) * height_ * 3);
+  stbi_image_free(data);
+  return true;
+}
+
+unsigned Image::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFFu;
+  const unsigned char* p = &rgb_[(static_cast<size_t>(y) * width_ + x) * 3];
+  return (static_cast<unsigned>(p[0]) << 16) | (p[1] << 8) | p[2];
+}
+
+std::string ArtifactDir() {
+  if (const char* dir = std::getenv("ZT_ARTIFACT_DIR"); dir != nullptr && *dir != '\0') {
+    return dir;
+  }
+  static std::string temp;
+  if (temp.empty()) {
+    char pattern[] = "/tmp/zt-ui-xvfb-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) temp = pattern;
+  }
+  return temp;
+}
+
+}  // namespace zt::testing

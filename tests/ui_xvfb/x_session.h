@@ -1,0 +1,108 @@
+// A private X session for real-window tests: its own Xvfb server (so tests
+// running side by side never share a pointer or a window manager), child
+// processes started with that display (the program under test, xdotool,
+// openbox, import), and screenshots read back as pixels. Every process a
+// session starts is ended by its id when the session or the process object
+// goes away.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zt::testing {
+
+// A child process with its standard output readable line by line.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts argv[0] (searched in PATH) with `display` as DISPLAY.
+  bool Start(const std::vector<std::string>& argv, const std::string& display);
+  // The next line of output within the timeout, without its newline.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+  // Reads lines until one starts with `prefix`; returns it.
+  std::optional<std::string> WaitForLine(const std::string& prefix,
+                                         std::chrono::milliseconds timeout);
+  // Every line read so far.
+  const std::vector<std::string>& Lines() const { return lines_; }
+  // Waits for the process to end by itself; its exit status, or -1.
+  int Wait(std::chrono::milliseconds timeout);
+  // Ends the process (SIGTERM, then SIGKILL) and reaps it.
+  void Stop();
+  pid_t Pid() const { return pid_; }
+  bool Running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+  std::vector<std::string> lines_;
+};
+
+struct WindowGeometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class XSession {
+ public:
+  ~XSession();
+
+  // Starts a private Xvfb. False (with a reason) when that is impossible.
+  bool Start(std::string* reason);
+  const std::string& Display() const { return display_; }
+
+  // Runs a command to its end; its exit status (-1 on failure) and output.
+  int Run(const std::vector<std::string>& argv, std::string* output = nullptr);
+  // The id of the first window whose name is exactly `title`, waiting for it.
+  std::optional<std::string> FindWindow(const std::string& title,
+                                        std::chrono::milliseconds timeout);
+  std::optional<WindowGeometry> Geometry(const std::string& windowId);
+  // Waits until the window's geometry differs from `before`.
+  std::optional<WindowGeometry> WaitForChange(const std::string& windowId,
+                                              const WindowGeometry& before,
+                                              std::chrono::milliseconds timeout);
+
+  // Starts openbox on the session; false when it is missing or fails.
+  bool StartWindowManager();
+  void StopWindowManager();
+
+  // Pointer actions through xdotool (screen coordinates).
+  void MoveTo(int x, int y);
+  void Click(int x, int y);
+  // Presses at `from`, moves in steps to `to`, releases.
+  void Drag(int fromX, int fromY, int toX, int toY);
+
+  // Captures the whole screen into `path` (PNG); false on failure.
+  bool Screenshot(const std::string& path);
+
+ private:
+  std::string display_;
+  pid_t xvfb_ = -1;
+  ChildProcess windowManager_;
+};
+
+// A captured image: straight RGB pixels.
+class Image {
+ public:
+  bool Load(const std::string& path);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // 0xRRGGBB, or 0xFFFFFFFF outside.
+  unsigned Pixel(int x, int y) const;
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<unsigned char> rgb_;
+};
+
+// Where screenshots are kept: $ZT_ARTIFACT_DIR, else a fresh temporary folder.
+std::string ArtifactDir();
+
+}  // namespace zt::testing
