@@ -1,0 +1,151 @@
+// End to end: the built diskformatter-cli creates and formats partitions on
+// image files, and programs we did not write judge the result.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/cli/cli_runner.h"
+#include "tests/e2e/validators.h"
+
+namespace zt {
+namespace {
+
+using testing::CliWorld;
+using testing::ListedItem;
+
+class CreateFormatE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(testing::CliPath().c_str(), X_OK) != 0)
+      GTEST_SKIP() << "diskformatter-cli not built";
+    for (const char* tool : {"sfdisk", "fsck.fat", "ntfsfix", "ntfsinfo", "python3"}) {
+      if (testing::RunTool({"sh", "-c", std::string("command -v ") + tool}) != 0) {
+        GTEST_SKIP() << tool << " is not installed";
+      }
+    }
+  }
+
+  std::vector<ListedItem> List(const std::vector<std::string>& drives) {
+    auto r = world_.Run(drives, {"list", "--json"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    bool ok = false;
+    auto items = testing::ParseListJson(r.out, &ok);
+    EXPECT_TRUE(ok) << r.out;
+    return items;
+  }
+
+  void Run(const std::vector<std::string>& drives, const std::vector<std::string>& args) {
+    auto r = world_.Run(drives, args);
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    ASSERT_EQ(r.rc, 0) << joined << "\n" << r.err;
+  }
+
+  int FirstGap(const std::vector<ListedItem>& items, int disk = 0) {
+    for (const ListedItem& i : items) {
+      if (i.disk == disk && i.free) return i.index;
+    }
+    return -1;
+  }
+
+  // Every partition of the listing against sfdisk's dump, and every volume
+  // through its checker.
+  void Validate(const std::string& image, const std::vector<ListedItem>& items) {
+    const auto dump = testing::SfdiskDump(image);
+    int n = 0;
+    for (const ListedItem& item : items) {
+      if (item.free) continue;
+      ++n;
+      bool found = false;
+      for (const auto& p : dump) {
+        if (p.start == item.start && p.size == item.sectors && p.type == item.typeByte)
+          found = true;
+      }
+      EXPECT_TRUE(found) << "item " << item.index << " at " << item.start << " not in sfdisk -d";
+      const std::string copy = world_.dir.File("volume.img");
+      ASSERT_TRUE(testing::ExtractVolume(image, item.start, item.sectors, 512, copy));
+      std::string report;
+      if (item.fileSystem == "FAT32") {
+        EXPECT_EQ(testing::CheckFat(copy, &report), 0) << report;
+      } else if (item.fileSystem == "NTFS") {
+        EXPECT_EQ(testing::CheckNtfs(copy, &report), 0) << report;
+      }
+      unlink(copy.c_str());
+    }
+    // Containers aside, the dump holds exactly the listed partitions.
+    int real = 0;
+    for (const auto& p : dump) real += (p.type == 0x05 || p.type == 0x0f) ? 0 : 1;
+    EXPECT_EQ(real, n);
+  }
+
+  CliWorld world_;
+};
+
+TEST_F(CreateFormatE2E, PrimaryAndLogicalInGapsOfAnSfdiskTable) {
+  const std::string img =
+      world_.Image("sf.img", 256, "label: dos\nstart=2048, size=81920, type=83\n");
+  const std::vector<std::string> drives = {img};
+  auto items = List(drives);
+  int gap = FirstGap(items);
+  ASSERT_GE(gap, 0);
+  Run(drives, {"create", "0:" + std::to_string(gap), "--size-mb", "130", "--type", "primary",
+               "--fs", "FAT32", "--label", "BIGFAT", "--letter", "none"});
+  items = List(drives);
+  gap = FirstGap(items);
+  ASSERT_GE(gap, 0);
+  Run(drives, {"create", "0:" + std::to_string(gap), "--size-mb", "40", "--type", "logical", "--fs",
+               "NTFS", "--label", "LOGNTFS", "--letter", "none"});
+  items = List(drives);
+  gap = FirstGap(items);
+  ASSERT_GE(gap, 0);
+  Run(drives, {"create", "0:" + std::to_string(gap), "--size-mb", "35", "--type", "logical", "--fs",
+               "FAT32", "--cluster", "512Bytes", "--label", "LOGFAT", "--letter", "none"});
+  items = List(drives);
+  std::vector<std::pair<std::string, std::string>> seen;
+  for (const ListedItem& i : items) {
+    if (!i.free) seen.push_back({i.label, i.fileSystem});
+  }
+  // The sfdisk partition (Linux type, nothing on it) keeps its place.
+  EXPECT_EQ(seen,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"", "Other"}, {"BIGFAT", "FAT32"}, {"LOGNTFS", "NTFS"}, {"LOGFAT", "FAT32"}}));
+  Validate(img, items);
+  EXPECT_EQ(items[1].partitionNumber, 2);
+  EXPECT_FALSE(items[2].primary);
+  EXPECT_EQ(items[2].partitionNumber, 5);
+  EXPECT_EQ(items[2].hidden, 63u);
+}
+
+TEST_F(CreateFormatE2E, OwnTablesThenFormatExistingPartitions) {
+  auto demo = world_.Run({}, {"demo", world_.dir.File("demo")});
+  ASSERT_EQ(demo.rc, 0) << demo.err;
+  const std::string img = world_.dir.File("demo/disk0.img");
+  const std::vector<std::string> drives = {img};
+  auto items = List(drives);
+  Validate(img, items);
+  int gap = FirstGap(items);
+  ASSERT_GE(gap, 0);
+  Run(drives, {"create", "0:" + std::to_string(gap), "--size-mb", "64", "--type", "primary", "--fs",
+               "FAT32", "--label", "DEMOFAT", "--letter", "none"});
+  items = List(drives);
+  // Every existing partition reformatted to the other file system.
+  for (const ListedItem& i : items) {
+    if (i.free) continue;
+    const std::string fs = i.fileSystem == "NTFS" ? "FAT32" : "NTFS";
+    Run(drives, {"format", "0:" + std::to_string(i.index), "--fs", fs, "--label",
+                 "RE" + std::to_string(i.index)});
+  }
+  auto after = List(drives);
+  ASSERT_EQ(after.size(), items.size());
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (items[k].free) continue;
+    EXPECT_EQ(after[k].label, "RE" + std::to_string(items[k].index));
+    EXPECT_EQ(after[k].fileSystem, items[k].fileSystem == "NTFS" ? "FAT32" : "NTFS");
+    // Formatting never touches the table.
+    EXPECT_EQ(after[k].typeByte, items[k].typeByte);
+    EXPECT_EQ(after[k].start, items[k].start);
+  }
+  Validate(img, after);
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,148 @@
+// End to end as root: a mounted NTFS volume of a disk image (mounted through
+// a loop device at its letter slot) is unmounted, formatted and mounted
+// again; a busy one is refused with "Failed to dismount volume" and keeps
+// its files. Only loop devices over this test's own image are ever touched,
+// and every mount made under the test's slot directory is undone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/cli/cli_runner.h"
+#include "tests/e2e/validators.h"
+
+namespace zt {
+namespace {
+
+using testing::CliWorld;
+
+bool MountedAt(const std::string& target, std::string* source = nullptr) {
+  std::ifstream in("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::string id, parent, majmin, root, mp, word;
+    f >> id >> parent >> majmin >> root >> mp;
+    if (mp != target) continue;
+    while (f >> word && word != "-") {
+    }
+    std::string fstype, src;
+    f >> fstype >> src;
+    if (source) *source = src;
+    return true;
+  }
+  return false;
+}
+
+class MountedVolumeE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+    if (access("/dev/loop-control", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
+    if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    if (testing::RunTool({"sh", "-c", "command -v mount.ntfs-3g || command -v mount.ntfs"}) != 0) {
+      GTEST_SKIP() << "no ntfs-3g mount helper";
+    }
+    if (access(testing::CliPath().c_str(), X_OK) != 0)
+      GTEST_SKIP() << "diskformatter-cli not built";
+    image_ = world_.Image("m.img", 128, "label: dos\n");
+    slot_ = world_.dir.File("letters/E");
+  }
+
+  void TearDown() override {
+    if (image_.empty()) return;
+    if (held_ >= 0) close(held_);
+    // Our own mount only, then any loop device still over our image.
+    if (MountedAt(slot_)) umount2(slot_.c_str(), 0);
+    for (int i = 0; i < 20 && MountedAt(slot_); ++i) usleep(100000);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/sys/block", ec)) {
+      std::ifstream in(e.path() / "loop" / "backing_file");
+      std::string backing;
+      std::getline(in, backing);
+      if (backing.empty() || std::filesystem::weakly_canonical(backing, ec) !=
+                                 std::filesystem::weakly_canonical(image_, ec)) {
+        continue;
+      }
+      int fd = open(("/dev/" + e.path().filename().string()).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        ioctl(fd, LOOP_CLR_FD, 0);
+        close(fd);
+      }
+    }
+  }
+
+  CliWorld world_;
+  std::string image_;
+  std::string slot_;
+  int held_ = -1;
+};
+
+TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
+  auto r = world_.Run({image_}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
+                                 "NTFS", "--label", "FIRST", "--letter", "E"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  std::string source;
+  ASSERT_TRUE(MountedAt(slot_, &source)) << "the new partition is not at its slot";
+  EXPECT_EQ(source.rfind("/dev/loop", 0), 0u) << source;
+  std::ofstream(slot_ + "/old.txt") << "old data";
+
+  auto list = world_.Run({image_}, {"list", "--json"});
+  bool ok = false;
+  auto items = testing::ParseListJson(list.out, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0].letter, "E");
+
+  r = world_.Run({image_}, {"format", "0:0", "--fs", "NTFS", "--label", "SECOND"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  ASSERT_TRUE(MountedAt(slot_)) << "not mounted again after the format";
+  EXPECT_FALSE(std::filesystem::exists(slot_ + "/old.txt"));
+  list = world_.Run({image_}, {"list", "--json"});
+  items = testing::ParseListJson(list.out, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(items[0].label, "SECOND");
+  EXPECT_EQ(items[0].letter, "E");
+
+  // The volume as written, judged with the volume unmounted.
+  umount2(slot_.c_str(), 0);
+  for (int i = 0; i < 20 && MountedAt(slot_); ++i) usleep(100000);
+  const std::string copy = world_.dir.File("copy.img");
+  ASSERT_TRUE(testing::ExtractVolume(image_, items[0].start, items[0].sectors, 512, copy));
+  std::string report;
+  EXPECT_EQ(testing::CheckNtfs(copy, &report), 0) << report;
+}
+
+TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
+  auto r = world_.Run({image_}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
+                                 "NTFS", "--label", "KEEP", "--letter", "E"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  ASSERT_TRUE(MountedAt(slot_));
+  std::ofstream(slot_ + "/busy.txt") << "precious";
+  held_ = open((slot_ + "/busy.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held_, 0);
+
+  r = world_.Run({image_}, {"format", "0:0", "--fs", "NTFS", "--label", "WIPED"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("Format Partition: Failed to dismount volume"), std::string::npos) << r.err;
+  close(held_);
+  held_ = -1;
+  EXPECT_TRUE(MountedAt(slot_));
+  std::ifstream in(slot_ + "/busy.txt");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "precious");
+  auto list = world_.Run({image_}, {"list", "--json"});
+  bool ok = false;
+  auto items = testing::ParseListJson(list.out, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(items[0].label, "KEEP");
+}
+
+}  // namespace
+}  // namespace zt
