@@ -1,5 +1,9 @@
 // Drive specs and where the disk source takes its drives from.
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,26 @@ TEST(DiskSourceTest, SettingListsDrivesAndExplicitDrivesWin) {
   EXPECT_EQ(source.GetDriveCount(), 0);
   unsetenv("DISKFORMATTER_DISKS");
   source.SetDrives({});
+}
+
+// The machine's list is only read from /sys/block here; nothing is opened.
+TEST(DiskSourceTest, MachineDrivesLeaveOutRamDisksAndUnboundLoops) {
+  DiskSource& source = DiskSource::Instance();
+  unsetenv("DISKFORMATTER_DISKS");
+  source.Reset();
+  std::vector<std::string> paths;
+  for (const DriveSpec& d : source.Drives()) paths.push_back(d.path);
+  source.SetDrives({});
+  EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+  for (const std::string& p : paths) {
+    EXPECT_EQ(p.rfind("/dev/", 0), 0u) << p;
+    EXPECT_NE(p.rfind("/dev/ram", 0), 0u) << p;
+    EXPECT_NE(p.rfind("/dev/zram", 0), 0u) << p;
+    if (p.rfind("/dev/loop", 0) == 0) {
+      std::ifstream backing("/sys/block/" + p.substr(5) + "/loop/backing_file");
+      EXPECT_TRUE(backing.good()) << p << " is not bound to a file";
+    }
+  }
 }
 
 }  // namespace

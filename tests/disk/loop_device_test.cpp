@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "disk/disk_geometry.h"
 #include "disk/disk_manager.h"
+#include "disk/disk_storage.h"
 #include "disk/drive_file.h"
 #include "disk/drive_file_device.h"
 #include "disk/kernel_partition_sync.h"
@@ -285,6 +287,64 @@ TEST_F(LoopDeviceTest, WritingTheLayoutOfABlockDeviceTellsTheKernel) {
   char path[128] = {};
   MountPointList::Instance().FindVolumePath(0, 43008 * 512, path);
   EXPECT_EQ(std::string(path), loop.node() + "p3");
+  // No geometry from a loop device: the 255 x 63 stand-in.
+  auto* geometry = dynamic_cast<IDiskGeometry*>(disks.FindDiskItem(0));
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->GetTracksPerCylinder(), 255);
+  EXPECT_EQ(geometry->GetSectorsPerTrack(), 63);
+
+  // The node form of a volume path locks the whole disk and claims the node.
+  VolumeHandle h = OpenAndLockVolume(path);
+  ASSERT_TRUE(h.IsValid());
+  EXPECT_EQ(h.drivePath, loop.node());
+  EXPECT_EQ(h.offset, 43008 * 512ull);
+  EXPECT_EQ(DismountVolume(h), 0u);
+  EXPECT_LT(::open(path, O_RDONLY | O_EXCL | O_CLOEXEC), 0);
+  EXPECT_EQ(ReleaseVolume(h), 0u);
+  test::UseDrives({});
+  disks.Refresh();
+}
+
+TEST_F(LoopDeviceTest, BlockDeviceZeroingAndReadOnlyDevices) {
+  LoopDevice loop(image_);
+  ASSERT_FALSE(loop.node().empty());
+  std::string why;
+  if (!CanWriteBlockDevice(loop.node(), &why))
+    GTEST_SKIP() << "writing to " << loop.node() << " is refused here: " << why;
+  test::UseDrives({loop.node()});
+  {
+    CDiskStorage disk(0);
+    std::vector<uint8_t> ones(64 * 512, 0xA5);
+    ASSERT_EQ(disk.WriteSectors(ones.data(), 60000, 64, 512), 0u);
+    ASSERT_EQ(disk.ZeroSectors(60008, 16, 512), 0u);
+    std::vector<uint8_t> got(64 * 512);
+    ASSERT_EQ(disk.ReadSectors(got.data(), 60000, 64, 512), 0u);
+    for (size_t i = 0; i < got.size(); ++i) {
+      const bool zeroed = i >= 8 * 512 && i < 24 * 512;
+      ASSERT_EQ(got[i], zeroed ? 0 : 0xA5) << i;
+    }
+  }
+  // A read-only loop device: listed, readable, and every write is EROFS,
+  // which the table writer reports as write-protected.
+  std::string out;
+  ASSERT_EQ(Shell("losetup -r --show -f '" + image_ + "'", &out), 0) << out;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  struct Detach {
+    std::string node;
+    ~Detach() { Shell("losetup -d '" + node + "'"); }
+  } detach{out};
+  test::UseDrives({out});
+  DiskManager& disks = DiskManager::Instance();
+  disks.Refresh();
+  IDiskManagerItemInterface* item = disks.FindDiskItem(0);
+  ASSERT_NE(item, nullptr);
+  uint8_t sector[512];
+  EXPECT_EQ(item->GetStorage()->ReadSectors(sector, 0, 1, 512), 0u);
+  EXPECT_EQ(item->GetStorage()->WriteSectors(sector, 0, 1, 512), static_cast<uint32_t>(EROFS));
+  EXPECT_EQ(item->GetStorage()->ZeroSectors(100, 8, 512), static_cast<uint32_t>(EROFS));
+  std::vector<PartitionLayoutRecord> records;
+  ASSERT_EQ(item->ListPartitions(records), 0);
+  EXPECT_EQ(item->WritePartitionLayout(records), -3);
   test::UseDrives({});
   disks.Refresh();
 }
