@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the MBR/EBR reader as a disk image held in
 // memory. The reader must neither crash, hang nor read outside the image,
-// must never write, and must only list partitions that lie on the disk and
-// do not overlap.
+// must never write, must only list partitions that lie on the disk and do
+// not overlap, and must report untrusted sectors only on the disk.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -52,7 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzDisk disk(image, imageSize);
   std::vector<zt::PartitionLayoutRecord> records;
   std::vector<std::string> problems;
-  if (zt::ReadMbrLayout(disk, bps, total, records, &problems) != 0) return 0;
+  std::vector<zt::SectorSpan> untrusted;
+  if (zt::ReadMbrLayoutChecked(disk, bps, total, records, &problems, &untrusted) != 0) return 0;
+  for (const zt::SectorSpan& s : untrusted) {
+    if (s.first > s.last || s.last >= total) std::abort();
+  }
 
   if (records.size() > 4 + 62) std::abort();
   std::vector<std::pair<uint64_t, uint64_t>> spans;

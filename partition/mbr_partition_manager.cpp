@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "disk/device_operate_interface.h"
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_type.h"
@@ -10,6 +11,7 @@
 #include "format/error_table.h"
 #include "partition/file_system_item_factory.h"
 #include "partition/file_system_type.h"
+#include "partition/mbr_table_reader.h"
 #include "partition/partition_entry.h"
 #include "partition/partition_manager_item.h"
 #include "partition/system_drive_letter.h"
@@ -143,12 +145,26 @@ void CMBRPartitionManager::LoadRemovableVolume() {
   AddPartitionItem(0, count - 1, 0, 0x00, 0);
 }
 
+void CMBRPartitionManager::ReadUntrustedSpans() {
+  m_untrusted.clear();
+  IDeviceOperateInterface* disk = m_pDiskItem->GetStorage();
+  if (disk == nullptr) return;
+  std::vector<PartitionLayoutRecord> ignored;
+  if (ReadMbrLayoutChecked(*disk, m_nBytesPerSector, m_pDiskItem->GetTotalSectors(), ignored,
+                           nullptr, &m_untrusted) != 0) {
+    m_untrusted.clear();
+  }
+  std::sort(m_untrusted.begin(), m_untrusted.end(),
+            [](const SectorSpan& a, const SectorSpan& b) { return a.first < b.first; });
+}
+
 int32_t CMBRPartitionManager::Load() {
   std::vector<PartitionLayoutRecord> list;
   if (m_pDiskItem->ListPartitions(list) != 0) list.clear();
   if (list.empty() && m_pDiskItem->GetDiskType() == kDiskTypeRemovableMedia) {
     LoadRemovableVolume();
   } else {
+    ReadUntrustedSpans();
     for (const PartitionLayoutRecord& r : list) {
       AddPartitionItem(r.startSector, r.sectorCount, r.hiddenSectors, r.partitionType, r.active);
     }
@@ -165,9 +181,23 @@ int32_t CMBRPartitionManager::AddFreeRegions() {
   const int64_t minGap = std::max<int64_t>(c, 1);
   uint64_t previousEnd = std::max<uint64_t>(s, 1);
 
-  auto addFree = [&](uint64_t start, uint64_t count) {
+  auto addPiece = [&](uint64_t start, uint64_t count) {
+    if (static_cast<int64_t>(count) < minGap) return;
     auto* entry = new CPartitionEntry(start, count, s, m_nBytesPerSector, 0, 0, 0, 0, 1);
     m_items.emplace(start, std::make_unique<CPartitionManagerItem>(entry, this));
+  };
+  // A gap is offered in the pieces that lie outside every span the table
+  // claims without being trusted (the spans are sorted by first sector).
+  auto addFree = [&](uint64_t start, uint64_t count) {
+    uint64_t pos = start;
+    const uint64_t end = start + count;
+    for (const SectorSpan& span : m_untrusted) {
+      if (span.last < pos || span.first >= end) continue;
+      if (span.first > pos) addPiece(pos, span.first - pos);
+      pos = std::max(pos, span.last + 1);
+      if (pos >= end) return;
+    }
+    addPiece(pos, end - pos);
   };
 
   for (auto it = m_items.begin(); it != m_items.end(); ++it) {

@@ -3,8 +3,9 @@
 // one cylinder long.
 //
 // Keys are the entries' start sectors (for a logical partition the sector
-// after its EBR track). Free regions never touch each other and never hold a
-// file system item; partitions always do. The map is built once by Load and
+// after its EBR track). Free regions never touch each other, never hold a
+// file system item (partitions always do) and never cover sectors that a
+// damaged table claims for something it dropped. The map is built once by Load and
 // changed afterwards only by CreatePartition.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "partition/mbr_table_reader.h"
 #include "partition/partition_layout_record.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
@@ -65,6 +67,8 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
 
  private:
   void LoadRemovableVolume();
+  // Sectors the table claims but could not be trusted about; never free.
+  void ReadUntrustedSpans();
   void AddPartitionItem(uint64_t startSector, uint64_t sectorCount, uint64_t hiddenSectors,
                         uint8_t partitionType, int32_t active);
   // Steps shared by CreatePartition and AddPendingPartition.
@@ -80,6 +84,7 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   int32_t m_nDiskNumber;
   IDiskManagerItemInterface* m_pDiskItem;
   std::map<uint64_t, std::unique_ptr<IPartitionManagerItemInterface>> m_items;
+  std::vector<SectorSpan> m_untrusted;
 };
 
 }  // namespace zt

@@ -29,14 +29,22 @@ struct Span {
 class Reader {
  public:
   Reader(IDeviceOperateInterface& disk, int32_t bytesPerSector, uint64_t totalSectors,
-         std::vector<PartitionLayoutRecord>& out, std::vector<std::string>* problems)
-      : disk_(disk), bps_(bytesPerSector), total_(totalSectors), out_(out), problems_(problems) {}
+         std::vector<PartitionLayoutRecord>& out, std::vector<std::string>* problems,
+         std::vector<SectorSpan>* untrusted)
+      : disk_(disk),
+        bps_(bytesPerSector),
+        total_(totalSectors),
+        out_(out),
+        problems_(problems),
+        untrusted_(untrusted) {}
 
   int32_t Run();
 
  private:
   void Problem(const char* format, ...) __attribute__((format(printf, 2, 3)));
   const Span* Overlap(uint64_t first, uint64_t last) const;
+  // Records first..last, clipped to the disk, as not to be trusted.
+  void Untrust(uint64_t first, uint64_t last);
   void ReadPrimaries(const uint8_t* mbr);
   void WalkChain();
 
@@ -45,11 +53,13 @@ class Reader {
   const uint64_t total_;
   std::vector<PartitionLayoutRecord>& out_;
   std::vector<std::string>* problems_;
+  std::vector<SectorSpan>* untrusted_;
 
   // Sectors already given to a partition or an EBR; nothing accepted later
   // may reuse them.
   std::vector<Span> taken_;
   bool haveExtended_ = false;
+  bool chainDamaged_ = false;
   uint64_t extFirst_ = 0;
   uint64_t extLast_ = 0;
 };
@@ -62,6 +72,12 @@ void Reader::Problem(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   problems_->emplace_back(line);
+}
+
+void Reader::Untrust(uint64_t first, uint64_t last) {
+  if (untrusted_ == nullptr || total_ == 0 || first >= total_) return;
+  if (last >= total_) last = total_ - 1;
+  if (first <= last) untrusted_->push_back({first, last});
 }
 
 const Span* Reader::Overlap(uint64_t first, uint64_t last) const {
@@ -103,6 +119,7 @@ void Reader::ReadPrimaries(const uint8_t* mbr) {
     if (first == 0) {
       Problem("MBR entry %d (type 0x%02X) starts at sector 0, over the partition table; ignored", n,
               e.type);
+      Untrust(first, last);
       continue;
     }
     if (first >= total_) {
@@ -114,6 +131,7 @@ void Reader::ReadPrimaries(const uint8_t* mbr) {
     if (IsExtendedType(e.type)) {
       if (haveExtended_) {
         Problem("MBR entry %d is a second extended partition; ignored", n);
+        Untrust(first, last);
         continue;
       }
       haveExtended_ = true;
@@ -132,12 +150,14 @@ void Reader::ReadPrimaries(const uint8_t* mbr) {
       Problem("MBR entry %d (sectors %" PRIu64 "-%" PRIu64
               ") runs past the end of the disk (%" PRIu64 " sectors); ignored",
               n, first, last, total_);
+      Untrust(first, last);
       continue;
     }
     if (const Span* s = Overlap(first, last)) {
       Problem("MBR entry %d (sectors %" PRIu64 "-%" PRIu64 ") overlaps sectors %" PRIu64 "-%" PRIu64
               "; ignored",
               n, first, last, s->first, s->last);
+      Untrust(first, last);
       continue;
     }
     taken_.push_back({first, last});
@@ -166,11 +186,13 @@ void Reader::WalkChain() {
   uint64_t ebr = extFirst_;
   int logicals = 0;
   if (Overlap(ebr, ebr) != nullptr) {
+    chainDamaged_ = true;
     Problem("first EBR at sector %" PRIu64 " lies inside another partition; chain not read", ebr);
     return;
   }
   while (true) {
     if (visited.size() >= kMaxChainLength) {
+      chainDamaged_ = true;
       Problem("EBR chain longer than %zu records; cut at sector %" PRIu64, kMaxChainLength, ebr);
       return;
     }
@@ -178,10 +200,12 @@ void Reader::WalkChain() {
     taken_.push_back({ebr, ebr});
     const uint32_t rc = disk_.ReadSectors(sector.data(), ebr, 1, bps_);
     if (rc != 0) {
+      chainDamaged_ = true;
       Problem("EBR at sector %" PRIu64 " cannot be read (%s); chain cut", ebr, std::strerror(rc));
       return;
     }
     if (!HasBootSignature(sector.data())) {
+      chainDamaged_ = true;
       Problem("EBR at sector %" PRIu64 " has no boot signature; chain cut", ebr);
       return;
     }
@@ -199,11 +223,13 @@ void Reader::WalkChain() {
         if (linkSlot < 0) {
           linkSlot = j;
         } else {
+          chainDamaged_ = true;
           Problem("EBR at sector %" PRIu64 ": entry %d is a second link; ignored", ebr, j + 1);
         }
       } else if (dataSlot < 0) {
         dataSlot = j;
       } else {
+        chainDamaged_ = true;
         Problem("EBR at sector %" PRIu64 ": entry %d is a second partition; ignored", ebr, j + 1);
       }
     }
@@ -213,24 +239,29 @@ void Reader::WalkChain() {
       const uint64_t first = ebr + e.startLba;
       const uint64_t last = first + e.sectorCount - 1;
       if (logicals == kMaxLogicalPartitions) {
+        chainDamaged_ = true;
         Problem("more than %d logical partitions; the partition in the EBR at sector %" PRIu64
                 " and all after it are not listed",
                 kMaxLogicalPartitions, ebr);
         return;
       }
       if (e.startLba == 0) {
+        chainDamaged_ = true;
         Problem("logical partition of the EBR at sector %" PRIu64
                 " starts on the EBR itself; ignored",
                 ebr);
       } else if (last >= total_) {
+        chainDamaged_ = true;
         Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
                 ") runs past the end of the disk (%" PRIu64 " sectors); ignored",
                 ebr, first, last, total_);
       } else if (first < extFirst_ || last > extLast_) {
+        chainDamaged_ = true;
         Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
                 ") lies outside the extended partition (sectors %" PRIu64 "-%" PRIu64 "); ignored",
                 ebr, first, last, extFirst_, extLast_);
       } else if (const Span* s = Overlap(first, last)) {
+        chainDamaged_ = true;
         Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
                 ") overlaps sectors %" PRIu64 "-%" PRIu64 "; ignored",
                 ebr, first, last, s->first, s->last);
@@ -253,18 +284,21 @@ void Reader::WalkChain() {
     const MbrEntry link = DecodeMbrEntry(sector.data(), linkSlot);
     const uint64_t next = extFirst_ + link.startLba;
     if (next < extFirst_ || next > extLast_) {
+      chainDamaged_ = true;
       Problem("EBR at sector %" PRIu64 " points outside the extended partition (to sector %" PRIu64
               "); chain cut",
               ebr, next);
       return;
     }
     if (visited.count(next) != 0) {
+      chainDamaged_ = true;
       Problem("EBR at sector %" PRIu64 " links back to the EBR at sector %" PRIu64
               " (a loop); chain cut",
               ebr, next);
       return;
     }
     if (const Span* s = Overlap(next, next)) {
+      chainDamaged_ = true;
       Problem("EBR at sector %" PRIu64 " links to sector %" PRIu64
               " inside the partition at sectors %" PRIu64 "-%" PRIu64 "; chain cut",
               ebr, next, s->first, s->last);
@@ -290,7 +324,12 @@ int32_t Reader::Run() {
     return 0;
   }
   ReadPrimaries(mbr.data());
-  if (haveExtended_) WalkChain();
+  if (haveExtended_) {
+    WalkChain();
+    // Logicals past a damaged link, or dropped ones, may hold data anywhere
+    // in the extended partition.
+    if (chainDamaged_) Untrust(extFirst_, extLast_);
+  }
   return 0;
 }
 
@@ -298,8 +337,16 @@ int32_t Reader::Run() {
 
 int32_t ReadMbrLayout(IDeviceOperateInterface& disk, int32_t bytesPerSector, uint64_t totalSectors,
                       std::vector<PartitionLayoutRecord>& out, std::vector<std::string>* problems) {
+  return ReadMbrLayoutChecked(disk, bytesPerSector, totalSectors, out, problems, nullptr);
+}
+
+int32_t ReadMbrLayoutChecked(IDeviceOperateInterface& disk, int32_t bytesPerSector,
+                             uint64_t totalSectors, std::vector<PartitionLayoutRecord>& out,
+                             std::vector<std::string>* problems,
+                             std::vector<SectorSpan>* untrusted) {
   out.clear();
-  Reader reader(disk, bytesPerSector, totalSectors, out, problems);
+  if (untrusted != nullptr) untrusted->clear();
+  Reader reader(disk, bytesPerSector, totalSectors, out, problems, untrusted);
   return reader.Run();
 }
 

@@ -24,4 +24,20 @@ class IDeviceOperateInterface;
 int32_t ReadMbrLayout(IDeviceOperateInterface& disk, int32_t bytesPerSector, uint64_t totalSectors,
                       std::vector<PartitionLayoutRecord>& out, std::vector<std::string>* problems);
 
+// Sectors first..last (inclusive) of the disk.
+struct SectorSpan {
+  uint64_t first = 0;
+  uint64_t last = 0;
+};
+
+// ReadMbrLayout, and also the sectors that the table claims for something it
+// could not be trusted about: every dropped entry's range on the disk, and
+// the whole extended partition when its chain is damaged (cut, looping, or
+// with dropped logicals). Data may lie there, so such sectors are never to
+// be offered as free space.
+int32_t ReadMbrLayoutChecked(IDeviceOperateInterface& disk, int32_t bytesPerSector,
+                             uint64_t totalSectors, std::vector<PartitionLayoutRecord>& out,
+                             std::vector<std::string>* problems,
+                             std::vector<SectorSpan>* untrusted);
+
 }  // namespace zt

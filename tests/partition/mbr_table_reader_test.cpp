@@ -17,6 +17,24 @@ using test::MemoryDisk;
 using test::RawEntry;
 using test::TableSector;
 
+}  // namespace
+}  // namespace zt
+
+namespace zt::test {
+
+struct Sector {
+  uint64_t lba;
+  std::vector<RawEntry> entries;
+  bool signature = true;
+};
+
+}  // namespace zt::test
+
+namespace zt {
+namespace {
+
+using test::Sector;
+
 struct Expect {
   int number;
   uint64_t start;
@@ -24,12 +42,6 @@ struct Expect {
   uint64_t hidden;
   uint8_t type;
   int primary;
-};
-
-struct Sector {
-  uint64_t lba;
-  std::vector<RawEntry> entries;
-  bool signature = true;
 };
 
 struct ReaderCase {
@@ -323,6 +335,59 @@ TEST(MbrTableReader, SfdiskTableIsNotMistakenForABootSector) {
   ASSERT_EQ(ReadMbrLayout(disk, 512, 131072, r, &problems), 0);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_TRUE(problems.empty());
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+TEST(MbrTableReader, DroppedEntriesAreReportedAsUntrustedSectors) {
+  struct Case {
+    const char* name;
+    uint64_t total;
+    std::vector<test::Sector> sectors;
+    std::vector<SectorSpan> untrusted;
+  };
+  const std::vector<Case> cases = {
+      {"sound table", 200000, {{0, {{0, 0x07, 2048, 4096}}}}, {}},
+      {"primary past the end of the disk",
+       100000,
+       {{0, {{0, 0x07, 2048, 10000}, {0, 0x0B, 90000, 20000}}}},
+       {{90000, 99999}}},
+      {"overlapping primary",
+       200000,
+       {{0, {{0, 0x07, 2048, 10000}, {0, 0x0B, 8000, 10000}}}},
+       {{8000, 17999}}},
+      {"looping chain: the whole extended partition",
+       200000,
+       {{0, {{0, 0x0F, 1000, 99000}}},
+        {1000, {{0, 0x0B, 63, 5000}, {0, 0x05, 10000, 100}}},
+        {11000, {{0, 0x07, 63, 100}, {0, 0x05, 0, 100}}}},
+       {{1000, 99999}}},
+      {"dropped logical: the whole extended partition",
+       200000,
+       {{0, {{0, 0x0F, 1000, 99000}}}, {1000, {{0, 0x0B, 63, 150000}}}},
+       {{1000, 99999}}},
+      {"zero-length entry claims nothing",
+       200000,
+       {{0, {{0, 0x07, 2048, 0}, {0, 0x0B, 4096, 100}}}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::MemoryDisk disk(c.total, 512);
+    for (const test::Sector& s : c.sectors) disk.Poke(s.lba, test::TableSector(s.entries));
+    std::vector<PartitionLayoutRecord> records;
+    std::vector<SectorSpan> spans;
+    ASSERT_EQ(ReadMbrLayoutChecked(disk, 512, c.total, records, nullptr, &spans), 0);
+    ASSERT_EQ(spans.size(), c.untrusted.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+      EXPECT_EQ(spans[i].first, c.untrusted[i].first) << i;
+      EXPECT_EQ(spans[i].last, c.untrusted[i].last) << i;
+    }
+  }
 }
 
 }  // namespace

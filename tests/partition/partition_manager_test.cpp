@@ -148,6 +148,39 @@ TEST_F(Model, FreeRegionAndUnmountedPartitionFigures) {
   EXPECT_EQ(manager_->GetItem(2)->GetFileSystemType(), kFsUnformatted);  // 0x07
 }
 
+TEST_F(Model, DamagedTableOffersNoFreeSpaceWhereItClaimsSomething) {
+  struct Case {
+    const char* name;
+    uint64_t total;
+    std::vector<RawEntry> mbr;
+    std::vector<std::pair<uint64_t, std::vector<RawEntry>>> ebrs;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"primary running past the end of the disk: its part on the disk stays taken",
+       200000,
+       {{0, 0x07, 2048, 50000}, {0, 0x0B, 150000, 100000}},
+       {},
+       {{2048, 50000, 0, 1}, {52048, 97952, 1, 0}}},
+      {"looping chain: nothing in the extended partition is free",
+       400000,
+       {{0, 0x07, 63, 50000}, {0, 0x0F, 100000, 200000}},
+       {{100000, {{0, 0x0B, 63, 20000}, {0, 0x05, 50000, 100}}},
+        {150000, {{0, 0x07, 63, 100}, {0, 0x05, 0, 100}}}},
+       {{63, 50000, 0, 1},
+        {50063, 49937, 1, 0},
+        {100063, 20000, 0, 0},
+        {150063, 100, 0, 0},
+        {300000, 99999, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Disk(c.total, c.mbr);
+    for (const auto& [lba, entries] : c.ebrs) Ebr(lba, entries);
+    Load();
+    ExpectRows(c.rows);
+  }
+}
+
 TEST_F(Model, CanCreatePrimary) {
   struct Case {
     const char* name;
