@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/disk_list_text.h"
+#include "base/diagnostics.h"
 #include "cli/cli_args.h"
 #include "cli/command_table.h"
 #include "cli/json_writer.h"
@@ -36,22 +37,19 @@ std::string Printable(const std::string& s) {
   return out;
 }
 
-// Reports the drives of the source that cannot be opened at all; drives
-// that open but are not usable (GPT, no table) are left out silently.
-void ReportUnopenableDrives() {
-  const std::vector<DriveSpec>& drives = DiskSource::Instance().Drives();
-  bool anyOpened = false;
-  for (size_t n = 0; n < drives.size(); ++n) {
-    int fd = open(drives[n].path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      anyOpened = true;
-      close(fd);
-      continue;
+// Reports the drives of the source that could not be opened or measured,
+// and what the listed drives' tables showed wrong; with --verbose also the
+// drives that opened but are not usable (GPT, no table).
+void ReportProbeProblems(DiskManager& disks) {
+  for (const std::string& p : disks.LastProbeProblems())
+    fprintf(stderr, "%s\n", Printable(p).c_str());
+  if (DiagnosticsEnabled()) {
+    for (const std::string& p : disks.LeftOutDrives()) {
+      fprintf(stderr, "left out: %s\n", Printable(p).c_str());
     }
-    fprintf(stderr, "Disk %zu (%s): cannot be opened: %s\n", n, drives[n].path.c_str(),
-            strerror(errno));
   }
-  if (!drives.empty() && !anyOpened && geteuid() != 0) {
+  const size_t drives = DiskSource::Instance().Drives().size();
+  if (drives > 0 && disks.GetDiskCount() == 0 && disks.LeftOutDrives().empty() && geteuid() != 0) {
     fprintf(stderr, "No drive could be opened: raw disk access needs root.\n");
   }
 }
@@ -166,8 +164,8 @@ int RunListCommand(const std::vector<std::string>& args) {
   if (!parsed.positional.empty()) {
     return UsageError("list", "unexpected argument " + parsed.positional[0]);
   }
-  ReportUnopenableDrives();
   DiskManager& disks = DiskManager::Instance();
+  ReportProbeProblems(disks);
   if (parsed.flags.count("--json")) {
     WriteJson(disks);
   } else {
