@@ -1,0 +1,92 @@
+// Locking, dismounting and releasing volumes of image files (no root
+// needed): the lock's five tries, a lock granted on a later try, and the
+// invalid handle.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "disk/volume_control.h"
+#include "tests/disk/test_images.h"
+
+namespace zt {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+class VolumeControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    image_ = dir_.MakeImage("vol.img", 16 << 20);
+    test::UseDrives({image_});
+    path_ = image_ + "@1048576";
+  }
+  void TearDown() override { test::UseDrives({}); }
+
+  test::ScratchDir dir_;
+  std::string image_;
+  std::string path_;
+};
+
+TEST_F(VolumeControlTest, LockDismountReleaseOfAnUnmountedImagePartition) {
+  const auto t0 = Clock::now();
+  VolumeHandle h = OpenAndLockVolume(path_.c_str());
+  ASSERT_TRUE(h.IsValid());
+  // The wait follows every attempt, the successful first one included.
+  EXPECT_GE(Clock::now() - t0, milliseconds(95));
+  EXPECT_EQ(h.drivePath, image_);
+  EXPECT_EQ(h.offset, 1048576u);
+  EXPECT_EQ(DismountVolume(h), 0u);
+  EXPECT_EQ(ReleaseVolume(h), 0u);
+  EXPECT_FALSE(h.IsValid());
+  EXPECT_EQ(DismountVolume(h), static_cast<uint32_t>(EBADF));
+}
+
+TEST_F(VolumeControlTest, LockGrantedAtTheThirdTry) {
+  const int other = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  std::thread release([other] {
+    std::this_thread::sleep_for(milliseconds(150));
+    ::close(other);
+  });
+  const auto t0 = Clock::now();
+  VolumeHandle h = OpenAndLockVolume(path_.c_str());
+  const auto spent = Clock::now() - t0;
+  release.join();
+  ASSERT_TRUE(h.IsValid());
+  EXPECT_GE(spent, milliseconds(250));
+  ReleaseVolume(h);
+}
+
+TEST_F(VolumeControlTest, LockNeverGrantedCostsFiveTries) {
+  const int other = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  const auto t0 = Clock::now();
+  VolumeHandle h = OpenAndLockVolume(path_.c_str());
+  EXPECT_GE(Clock::now() - t0, milliseconds(480));
+  EXPECT_FALSE(h.IsValid());
+  ::close(other);
+  // The failed attempt left nothing locked behind.
+  VolumeHandle again = OpenAndLockVolume(path_.c_str());
+  EXPECT_TRUE(again.IsValid());
+}
+
+TEST_F(VolumeControlTest, UnknownVolumesGiveTheInvalidHandle) {
+  for (const char* p : {"", "nonsense", "/no/such.img@0", "disk9@0", "/dev/zt-no-such-node"}) {
+    VolumeHandle h = OpenAndLockVolume(p);
+    EXPECT_FALSE(h.IsValid()) << p;
+  }
+  VolumeHandle none = OpenAndLockVolume(nullptr);
+  EXPECT_FALSE(none.IsValid());
+  EXPECT_EQ(ReleaseVolume(none), 0u);
+}
+
+}  // namespace
+}  // namespace zt
