@@ -14,6 +14,7 @@
 #include "disk/listing_scope.h"
 #include "disk/mbr_disk_manager_item.h"
 #include "disk/mount_point_list.h"
+#include "disk/volume_probe.h"
 
 namespace zt {
 namespace {
@@ -54,6 +55,9 @@ void DiskManager::Refresh() {
   items_.clear();
   MountPointList::Instance().Refresh();
   EnumerateDisks();
+  // Each listed drive keeps its storage and layout handles; the probing
+  // handles go, so a long disk list does not hold three descriptors a drive.
+  ResetVolumeProbeCache();
 }
 
 std::vector<std::string> DiskManager::LastProbeProblems() const {
