@@ -1,0 +1,177 @@
+// Drive letters as mount slots: the lookups and their waits, and, as root
+// with loop devices and FUSE, the three letter cases (free, already the
+// device's, held by another volume) on two NTFS partitions of an image.
+#include "disk/volume_mount.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/operation_apply.h"
+#include "disk/disk_manager.h"
+#include "disk/disk_manager_item_interface.h"
+#include "disk/disk_source.h"
+#include "disk/mount_point_list.h"
+#include "disk/volume_mount_loop.h"
+#include "disk/volume_mount_wait.h"
+#include "partition/file_system_type.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+#include "tests/app/run_tool.h"
+#include "tests/app/temp_dir.h"
+
+namespace zt {
+namespace {
+
+class VolumeMount : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMountWaitForTest([this](int ms) { waits_.push_back(ms); });
+    setenv("DISKFORMATTER_LETTER_ROOT", dir_.File("letters").c_str(), 1);
+  }
+  void TearDown() override {
+    SetMountWaitForTest({});
+    unsetenv("DISKFORMATTER_LETTER_ROOT");
+    DiskSource::Instance().SetDrives({});
+    DiskManager::Instance().Refresh();
+  }
+  testing::TempDir dir_;
+  std::vector<int> waits_;
+};
+
+TEST_F(VolumeMount, LinkLookupsRefuseBadArgumentsAtOnce) {
+  char out[260];
+  char small[100];
+  EXPECT_FALSE(ResolveSymbolicLink("", out, sizeof out));
+  EXPECT_FALSE(ResolveSymbolicLink(PartitionLinkName(0, 1), small, sizeof small));
+  EXPECT_FALSE(ResolveSymbolicLink("Harddisk0/Partition1/../x", out, sizeof out));
+  EXPECT_FALSE(ResolveSymbolicLink("/dev/sda1", out, sizeof out));
+  EXPECT_FALSE(FindDosDeviceName(LetterRoot() + "/", "/dev/null", small, sizeof small));
+  EXPECT_FALSE(MountDriveLetter(0, "/dev/null"));
+  EXPECT_FALSE(CreateDriveLetterPoint('E', "relative/path"));
+  EXPECT_FALSE(CreateDriveLetterPoint('1', "/dev/null"));
+  EXPECT_TRUE(waits_.empty());
+}
+
+TEST_F(VolumeMount, MissingPartitionCostsSixLookups) {
+  DiskSource::Instance().SetDrives({});
+  EXPECT_EQ(MountPartition('E', 3, 1), 0);
+  EXPECT_EQ(waits_, std::vector<int>(6, 1000));
+}
+
+class VolumeMountAsRoot : public VolumeMount {
+ protected:
+  void SetUp() override {
+    VolumeMount::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+    if (access("/dev/loop-control", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
+    if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    if (testing::RunTool({"sh", "-c", "command -v mount.ntfs-3g"}) != 0)
+      GTEST_SKIP() << "no ntfs-3g";
+    image_ = dir_.File("two.img");
+    int fd = open(image_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 128 << 20), 0);
+    close(fd);
+    ASSERT_EQ(testing::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", image_},
+                               "label: dos\n"),
+              0);
+    DiskSource::Instance().SetDrives({{image_, 512, false}});
+    DiskManager::Instance().Refresh();
+    // Two NTFS primaries made by our own create, without letters.
+    for (int i = 0; i < 2; ++i) CreateNtfs(40);
+    loop_ = std::make_unique<LoopAttachment>();
+    ASSERT_EQ(loop_->Attach(image_, 512), 0);
+    std::vector<PartitionLayoutRecord> records;
+    ASSERT_EQ(DiskManager::Instance().FindDiskItem(0)->ListPartitions(records), 0);
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(loop_->SyncPartitions(records, 512), 0);
+    p1_ = loop_->PartitionNode(1);
+    p2_ = loop_->PartitionNode(2);
+    for (int i = 0; i < 50 && (access(p1_.c_str(), F_OK) || access(p2_.c_str(), F_OK)); ++i) {
+      usleep(100000);
+    }
+  }
+
+  void TearDown() override {
+    for (char c : {'E', 'F'}) {
+      const std::string slot = LetterSlot(c);
+      for (int i = 0; i < 20 && umount2(slot.c_str(), 0) == 0; ++i) {
+      }
+    }
+    loop_.reset();
+    VolumeMount::TearDown();
+  }
+
+  struct QuietHost : IApplyReporter {
+    void ShowError(const std::string& c, const std::string& t) override { errors += c + ": " + t; }
+    void ReloadDisks() override { DiskManager::Instance().Refresh(); }
+    void Wait(int) override {}
+    std::string errors;
+  };
+
+  void CreateNtfs(uint32_t mib) {
+    IPartitionMangerInterface* m = DiskManager::Instance().FindDiskItem(0)->GetPartitionManager();
+    IPartitionManagerItemInterface* gap = nullptr;
+    for (uint32_t i = 0; i < m->GetItemCount() && !gap; ++i) {
+      if (m->GetItem(i)->IsFree()) gap = m->GetItem(i);
+    }
+    ASSERT_NE(gap, nullptr);
+    OperationRecord r;
+    r.SetPartitionItem(gap);
+    r.SetStartSector(gap->GetStartSector());
+    r.SetSectorCount(static_cast<uint64_t>(mib) << 11);
+    r.SetPrimary(1);
+    r.SetDriveLetter('*');
+    r.SetFileSystemName("NTFS");
+    r.SetFileSystemType(kFsNtfs);
+    r.SetClusterBytes(4096);
+    QuietHost host;
+    ASSERT_EQ(ApplyCreate(r, host), 0) << host.errors;
+  }
+
+  bool MountedFrom(char letter, const std::string& node) {
+    char out[260] = {};
+    return FindDosDeviceName(LetterRoot() + "/", node, out, sizeof out) && out[0] == letter;
+  }
+
+  std::string image_;
+  std::unique_ptr<LoopAttachment> loop_;
+  std::string p1_, p2_;
+};
+
+TEST_F(VolumeMountAsRoot, TheThreeLetterCases) {
+  // A free letter: one creation, no wait.
+  EXPECT_TRUE(MountDriveLetter('E', p1_));
+  EXPECT_TRUE(MountedFrom('E', p1_));
+  EXPECT_TRUE(waits_.empty());
+
+  // The device already has the letter: both points go, 1 s, created again.
+  EXPECT_TRUE(MountDriveLetter('E', p1_));
+  EXPECT_TRUE(MountedFrom('E', p1_));
+  EXPECT_EQ(waits_, std::vector<int>{1000});
+
+  // A letter held by another volume: that volume loses it.
+  waits_.clear();
+  EXPECT_TRUE(MountDriveLetter('E', p2_));
+  EXPECT_TRUE(MountedFrom('E', p2_));
+  EXPECT_FALSE(MountedFrom('E', p1_));
+  EXPECT_EQ(waits_, std::vector<int>{2000});
+
+  // A slot that cannot be freed (a file open on it): five attempts, 10 s.
+  waits_.clear();
+  const std::string held = LetterSlot('E') + "/held.txt";
+  std::ofstream(held) << "x";
+  int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(MountDriveLetter('E', p1_));
+  EXPECT_EQ(waits_, std::vector<int>(5, 2000));
+  close(fd);
+  EXPECT_TRUE(MountedFrom('E', p2_));
+}
+
+}  // namespace
+}  // namespace zt
