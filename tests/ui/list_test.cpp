@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sample_window_fixture.h"
+#include "ui/toolkit/button_ui.h"
+#include "ui/toolkit/list_container_element_ui.h"
 #include "ui/toolkit/list_label_element_ui.h"
 #include "ui/toolkit/list_text_element_ui.h"
 #include "ui/toolkit/list_ui.h"
@@ -190,6 +192,34 @@ TEST_F(ListTest, LabelRowsShowMarkupWhenTheListSaysSo) {
   Click(ops->GetItemAt(1));
   EXPECT_EQ(ops->GetCurSel(), 1);
   EXPECT_EQ(NotesOf("itemclick"), (std::vector<std::string>{"itemclick op_create"}));
+}
+
+TEST_F(ListTest, DisabledContainerRowPassesClicksToItsChildren) {
+  auto* row = new CListContainerElementUI;
+  row->SetName("bar");
+  row->SetFixedHeight(40);
+  auto* block = new CButtonUI;
+  block->SetName("block");
+  row->Add(block);
+  ASSERT_TRUE(List()->Add(row));
+  row->SetEnabled(false);
+  headless::PumpUntilIdle();
+  Click(block);
+  EXPECT_EQ(NotesOf("click"), (std::vector<std::string>{"click block"}));
+  EXPECT_TRUE(NotesOf("itemclick").empty());
+  EXPECT_EQ(List()->GetCurSel(), -1);
+  EXPECT_FALSE(List()->SelectItem(6));
+
+  // Enabled, a press on the row selects it like a text row.
+  auto* plain = new CListContainerElementUI;
+  plain->SetName("plain");
+  plain->SetFixedHeight(30);
+  ASSERT_TRUE(List()->Add(plain));
+  headless::PumpUntilIdle();
+  notes_.clear();
+  Click(plain);
+  EXPECT_EQ(List()->GetCurSel(), 7);
+  EXPECT_EQ(notes_, (std::vector<std::string>{"itemselect samplelist", "itemclick plain"}));
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, in
   if (pid != 0) return pid;
   // Child: only async-signal-safe calls until exec.
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  // A sanitizer build of the program under test reports its own leaks, not
+  // those the system libraries keep until exit.
+  setenv("LSAN_OPTIONS",
+         "suppressions=" ZT_SOURCE_DIR "/tests/ui_xvfb/demo_lsan.supp:print_suppressions=0", 1);
   const int null = open("/dev/null", O_RDWR);
   dup2(null, 0);
   dup2(outFd >= 0 ? outFd : null, 1);
