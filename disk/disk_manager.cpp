@@ -75,6 +75,8 @@ void DiskManager::EnumerateDisks() {
   leftOut_.clear();
   DiskSource& source = DiskSource::Instance();
   const int32_t count = std::min(source.GetDriveCount(), kMaxDrives);
+  for (int32_t n = kMaxDrives; n < source.GetDriveCount(); ++n)
+    leftOut_.push_back(source.GetDrive(n)->path + ": only drives 0 to 127 are probed");
   for (int32_t n = 0; n < count; ++n) {
     const DriveSpec* spec = source.GetDrive(n);
     DriveProbe probe;
