@@ -169,7 +169,7 @@ void CRenderEngine::DrawHtmlText(CRenderContext& ctx, CPaintManagerUI* pm, RECT&
       TextLayoutKey key{piece.font->desc,
                         item.style.bold,
                         item.style.italic,
-                        item.style.underline || item.style.link >= 0 ? item.style.underline : false,
+                        item.style.underline,
                         item.style.strike,
                         -1,
                         false,

@@ -500,6 +500,14 @@ void WindowSystem::Minimize(HWND hWnd) {
   SendSize(hWnd, SIZE_MINIMIZED);
 }
 
+void WindowSystem::OnNativeIconic(HWND hWnd, bool iconic) {
+  Record* r = Find(hWnd);
+  if (r == nullptr || r->iconic == iconic) return;
+  r->iconic = iconic;
+  SendSize(hWnd, iconic ? SIZE_MINIMIZED : (r->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED));
+  if (!iconic) ExposeWindow(hWnd);
+}
+
 void WindowSystem::Maximize(HWND hWnd) {
   Record* r = Find(hWnd);
   if (r == nullptr) return;

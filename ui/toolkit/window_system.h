@@ -99,6 +99,8 @@ class WindowSystem {
   bool Enable(HWND hWnd, bool enable);
   void Show(HWND hWnd, bool show, bool takeFocus);
   void Minimize(HWND hWnd);
+  // The window manager minimised or restored the native window.
+  void OnNativeIconic(HWND hWnd, bool iconic);
   void Maximize(HWND hWnd);
   void Restore(HWND hWnd);
   HWND Owner(HWND hWnd) const;

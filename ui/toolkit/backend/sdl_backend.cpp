@@ -346,6 +346,13 @@ class SdlBackend : public IWindowBackend {
             ws.Move(h, RECT{x, y, x + cw, y + ch}, true);
             break;
           }
+          case SDL_WINDOWEVENT_MINIMIZED:
+            ws.OnNativeIconic(h, true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            if (ws.IsIconic(h)) ws.OnNativeIconic(h, false);
+            break;
           case SDL_WINDOWEVENT_CLOSE:
             ws.Post(h, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
