@@ -329,6 +329,42 @@ TEST(NtfsFormat, WriteOrderAndExtent) {
   for (char ch : log) ASSERT_EQ(static_cast<uint8_t>(ch), 0xFF);
 }
 
+// Whatever the parameters, the result is one of the formatter's codes and
+// nothing is written outside the partition.
+TEST(NtfsFormat, ArbitraryParametersStayInsideThePartition) {
+  ScratchDir dir;
+  const std::string image = dir.File("f.img");
+  std::mt19937_64 rng(2026);
+  const int32_t sectorSizes[] = {512, 4096, 1024, 520, 256};
+  const int32_t clusters[] = {-8, 0, 1, 2, 3, 8, 64, 100, 128, 256};
+  int formatted = 0;
+  for (int i = 0; i < 60; ++i) {
+    const int32_t bps = sectorSizes[rng() % std::size(sectorSizes)];
+    const int32_t spc = clusters[rng() % std::size(clusters)];
+    const uint64_t diskSectors = 4096 + rng() % (96 * kMiB / 4096);
+    const uint64_t start = rng() % 4096;
+    const uint64_t count = rng() % (diskSectors - start + 16);  // sometimes past the end
+    ASSERT_TRUE(MakeSparseImage(image, diskSectors * static_cast<uint64_t>(bps)));
+    ImageStorage storage(image);
+    FakeDiskItem disk(&storage, diskSectors, bps);
+    CFormatNTFS_Working f;
+    const int32_t rc = f.Format(&disk, start, count, 0, Options(spc, "FUZZ"));
+    SCOPED_TRACE(std::to_string(bps) + " " + std::to_string(spc) + " " + std::to_string(start) +
+                 " " + std::to_string(count) + " -> " + std::to_string(rc));
+    EXPECT_TRUE(rc == 0 || rc == kErrInvalidParams || rc == kErrFormatNtfs ||
+                rc == kErrNotEnoughMemory || rc == kErrNotEnoughFreeSpace);
+    formatted += rc == 0;
+    if (rc != 0) {
+      EXPECT_TRUE(storage.transfers.empty());
+    }
+    for (const ImageStorage::Transfer& t : storage.transfers) {
+      EXPECT_GE(t.first, start);
+      EXPECT_LE(t.first + t.count, start + count);
+    }
+  }
+  EXPECT_GE(formatted, 10);
+}
+
 TEST(NtfsFormat, ProgressRisesToTheTotal) {
   ScratchDir dir;
   const std::string image = dir.File("p.img");
