@@ -140,6 +140,24 @@ TEST_F(ControlsTest, ComboOpensAndAChosenRowSelectsAndCloses) {
   ASSERT_EQ(NotesOf("itemselect"), (std::vector<std::string>{"itemselect filesystem"}));
 }
 
+TEST_F(ControlsTest, ComboOpensUpwardsAtTheBottomOfTheScreen) {
+  auto* combo = Find<CComboUI>("filesystem");
+  POINT top{combo->GetPos().left, combo->GetPos().top};
+  ClientToScreen(hwnd_, &top);
+  POINT bottom{combo->GetPos().left, combo->GetPos().bottom};
+  ClientToScreen(hwnd_, &bottom);
+  headless::SetWorkArea(RECT{0, 0, 1280, bottom.y + 20});
+  Click(combo);
+  ASSERT_TRUE(combo->IsDropped());
+  RECT dropRect;
+  GetWindowRect(combo->GetDropWindow()->GetHWND(), &dropRect);
+  EXPECT_EQ(dropRect.bottom, top.y);
+  EXPECT_EQ(dropRect.Height(), 3 * 23 + 2);  // three rows and the frame
+  combo->CloseDropDown();
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(combo->IsDropped());
+}
+
 TEST_F(ControlsTest, ComboEscapeClosesWithoutAChange) {
   auto* combo = Find<CComboUI>("filesystem");
   Click(combo);

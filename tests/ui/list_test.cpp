@@ -139,6 +139,27 @@ TEST_F(ListTest, HeaderItemsGiveTheColumns) {
   EXPECT_EQ(row->GetText(7), "");
 }
 
+TEST_F(ListTest, DraggingAHeaderSeparatorWidensItsColumn) {
+  headless::PumpUntilIdle();
+  CControlUI* first = List()->GetHeader()->GetItemAt(0);
+  const RECT rc = first->GetPos();
+  const int y = (rc.top + rc.bottom) / 2;
+  headless::MouseMove(hwnd_, rc.right - 1, y);
+  headless::LeftDown(hwnd_, rc.right - 1, y);
+  headless::MouseMove(hwnd_, rc.right + 29, y);
+  headless::LeftUp(hwnd_, rc.right + 29, y);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(first->GetFixedWidth(), 180);
+  const TListInfoUI* info = List()->GetListInfo();
+  EXPECT_EQ(info->rcColumn[0].right - info->rcColumn[0].left, 180);
+  EXPECT_EQ(info->rcColumn[1].left, info->rcColumn[0].right);
+  // A press on the caption of a column is a header click, not a drag.
+  notes_.clear();
+  ClickAt(POINT{rc.left + 20, y});
+  EXPECT_EQ(NotesOf("headerclick").size(), 1u);
+  EXPECT_EQ(first->GetFixedWidth(), 180);
+}
+
 TEST_F(ListTest, SelectedRowIsDrawnInTheSelectionColour) {
   headless::PumpUntilIdle();
   const RECT rc = Row(3)->GetPos();

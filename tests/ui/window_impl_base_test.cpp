@@ -118,6 +118,28 @@ TEST_F(WindowBaseTest, MaximisedSizeIsTheWorkAreaNotTheScreen) {
   EXPECT_EQ(rc, work);
 }
 
+TEST_F(WindowBaseTest, MinimumSizeOfTheLayoutStillHolds) {
+  // The maximised size is set by the base, which leaves the message to the
+  // paint manager for the layout's "mininfo" (480 x 360 in the sample).
+  MoveWindow(hwnd_, 10, 10, 100, 100, true);
+  headless::PumpUntilIdle();
+  RECT rc;
+  GetWindowRect(hwnd_, &rc);
+  EXPECT_EQ(rc.Width(), 480);
+  EXPECT_EQ(rc.Height(), 360);
+  MoveWindow(hwnd_, 10, 10, 700, 500, true);
+  GetWindowRect(hwnd_, &rc);
+  EXPECT_EQ(rc.Width(), 700);
+  EXPECT_EQ(rc.Height(), 500);
+}
+
+TEST_F(WindowBaseTest, FrameMessagesAreHandledAsClientArea) {
+  EXPECT_EQ(window_->SendMessageA(WM_NCCALCSIZE, 0, 0), 0);
+  EXPECT_EQ(window_->SendMessageA(WM_NCPAINT, 0, 0), 0);
+  EXPECT_EQ(window_->SendMessageA(WM_NCACTIVATE, 0, 0), 1);
+  EXPECT_EQ(window_->SendMessageA(WM_NCACTIVATE, 1, 0), 0);
+}
+
 TEST_F(WindowBaseTest, SystemCloseIsSwallowedButEscapeClosesWithOne) {
   window_->SendMessageA(WM_SYSCOMMAND, SC_CLOSE, 0);
   headless::PumpUntilIdle();
@@ -178,6 +200,45 @@ TEST(WindowSkinTest, LayoutMissingFromThePackageGivesNoControls) {
   // The package itself was registered all the same, and Init still ran.
   EXPECT_NE(g_pSkinZipBuffer, nullptr);
   EXPECT_TRUE(window.IsInitialised());
+  DestroyWindow(hwnd);
+  headless::PumpUntilIdle();
+}
+
+TEST(ResourceTableTest, FindsByTypeAndIdAndCountsLoads) {
+  static const std::uint8_t kBytes[] = {1, 2, 3};
+  static const ResourceEntry kEntries[] = {{"ZIPRES", 101, kBytes, 3}, {"ICON", 101, kBytes, 1}};
+  const ResourceModule module{kEntries};
+  EXPECT_EQ(FindResourceA(&module, 101, "ZIPRES"), &kEntries[0]);
+  EXPECT_EQ(FindResourceA(&module, 101, "ICON"), &kEntries[1]);
+  EXPECT_EQ(FindResourceA(&module, 102, "ZIPRES"), nullptr);
+  EXPECT_EQ(FindResourceA(&module, 101, "zipres"), nullptr);  // types compare exactly
+  EXPECT_EQ(FindResourceA(&module, 101, nullptr), nullptr);
+  EXPECT_EQ(FindResourceA(nullptr, 101, "ZIPRES"), nullptr);
+  const std::size_t before = ResourceLoadCount();
+  HGLOBAL loaded = LoadResource(&module, &kEntries[0]);
+  EXPECT_EQ(ResourceLoadCount(), before + 1);
+  EXPECT_EQ(LockResource(loaded), kBytes);
+  EXPECT_EQ(SizeofResource(&module, &kEntries[0]), 3u);
+  EXPECT_EQ(LoadResource(&module, nullptr), nullptr);
+  EXPECT_EQ(SizeofResource(&module, nullptr), 0u);
+  EXPECT_EQ(LockResource(nullptr), nullptr);
+  EXPECT_EQ(ResourceLoadCount(), before + 1);
+  FreeResource(loaded);
+}
+
+TEST(WindowSkinTest, EmptySkinResourceLeavesTheWindowEmpty) {
+  StartHeadlessToolkit();
+  static const ResourceEntry kEmpty[] = {{"ZIPRES", 101, nullptr, 0}};
+  static const ResourceModule kModule{kEmpty};
+  CPaintManagerUI::SetResourceDll(const_cast<ResourceModule*>(&kModule));
+  CSampleWnd window;
+  HWND hwnd = window.Create(nullptr, "empty", UI_WNDSTYLE_FRAME, 0, 0, 0, 640, 480);
+  ASSERT_NE(hwnd, nullptr);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(window.GetPaintManager().GetRoot(), nullptr);
+  EXPECT_FALSE(window.IsInitialised());
+  EXPECT_EQ(g_pSkinZipBuffer, nullptr);
+  EXPECT_TRUE(CPaintManagerUI::GetResourceZip().empty());
   DestroyWindow(hwnd);
   headless::PumpUntilIdle();
 }
