@@ -220,6 +220,22 @@ TEST_F(RenderTest, PlainTextAlignment) {
   EXPECT_TRUE(HasPixelNear(right, RECT{140, 0, 200, 30}, 0xFF000000));
 }
 
+TEST_F(RenderTest, ShapedTextFollowsTheFontAfterAnotherWindowsFontsAreGone) {
+  // Font tables of closed windows are freed and new ones may reuse their
+  // memory: measured text must follow the font, not the address.
+  for (int round = 0; round < 4; ++round) {
+    int size = (round % 2) ? 10 : 40;
+    CPaintManagerUI pm;
+    pm.InitOffscreen(10, 10);
+    pm.AddFont(-1, "DejaVu Sans", size, false, false, false, true);
+    SIZE sz = CRenderEngine::MeasureText(&pm, "MMMM", -1, false);
+    if (size == 40)
+      EXPECT_GT(sz.cx, 80) << round;
+    else
+      EXPECT_LT(sz.cx, 60) << round;
+  }
+}
+
 TEST_F(RenderTest, SavedPngHasTheWindowPixels) {
   CPaintManagerUI& pm = Paint("<Control bkcolor='#FF00FF00'/>", 16, 8);
   std::string file = dir_.Path() + "/shot.png";

@@ -15,6 +15,14 @@ PangoFontDescription* MakeDescription(const TFontInfo& f) {
   return d;
 }
 
+std::string CacheKeyOf(const TFontInfo& f) {
+  char* s = pango_font_description_to_string(f.desc);
+  std::string key = s ? s : "";
+  g_free(s);
+  if (f.underline) key += "|u";
+  return key;
+}
+
 }  // namespace
 
 FontTable::FontTable() = default;
@@ -48,6 +56,7 @@ int FontTable::Add(int id, std::string_view name, int size, bool bold, bool unde
   slot->underline = underline;
   slot->italic = italic;
   slot->desc = MakeDescription(*slot);
+  slot->cacheKey = CacheKeyOf(*slot);
   if (isDefault) default_ = id;
   return id;
 }
@@ -65,6 +74,7 @@ const TFontInfo* FontTable::Builtin() {
     f->name = "DejaVu Sans";
     f->size = 12;
     f->desc = MakeDescription(*f);
+    f->cacheKey = CacheKeyOf(*f);
     return f;
   }();
   return builtin;

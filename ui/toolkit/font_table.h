@@ -19,6 +19,9 @@ struct TFontInfo {
   bool underline = false;
   bool italic = false;
   PangoFontDescription* desc = nullptr;  // owned by the table
+  // Names the font by what it is (not where it lives), for caches that may
+  // outlive the table.
+  std::string cacheKey;
 };
 
 class FontTable {

@@ -115,7 +115,7 @@ void CRenderEngine::DrawText(CRenderContext& ctx, CPaintManagerUI* pm, RECT& rc,
     return;
   }
   bool single = (style & DT_SINGLELINE) || !(style & DT_WORDBREAK);
-  TextLayoutKey key{f->desc, false, false, false, false, -1, false, std::string(text)};
+  TextLayoutKey key{f->cacheKey, false, false, false, false, -1, false, std::string(text)};
   if (!single && rc.Width() > 0) key.wrapWidth = rc.Width();
   if (single && (style & DT_END_ELLIPSIS) && !(style & DT_CALCRECT) && rc.Width() > 0) {
     key.wrapWidth = rc.Width();
@@ -166,7 +166,7 @@ void CRenderEngine::DrawHtmlText(CRenderContext& ctx, CPaintManagerUI* pm, RECT&
     }
     Piece piece{&item, item.style.font >= 0 ? FontOf(pm, item.style.font) : baseFont};
     if (item.kind == MarkupItem::kText) {
-      TextLayoutKey key{piece.font->desc,
+      TextLayoutKey key{piece.font->cacheKey,
                         item.style.bold,
                         item.style.italic,
                         item.style.underline,

@@ -6,8 +6,8 @@
 namespace zt {
 
 bool TextLayoutKey::operator<(const TextLayoutKey& o) const {
-  return std::tie(desc, bold, italic, underline, strike, wrapWidth, ellipsize, text) <
-         std::tie(o.desc, o.bold, o.italic, o.underline, o.strike, o.wrapWidth, o.ellipsize,
+  return std::tie(font, bold, italic, underline, strike, wrapWidth, ellipsize, text) <
+         std::tie(o.font, o.bold, o.italic, o.underline, o.strike, o.wrapWidth, o.ellipsize,
                   o.text);
 }
 

@@ -13,7 +13,7 @@
 namespace zt {
 
 struct TextLayoutKey {
-  const PangoFontDescription* desc;
+  std::string font;  // TFontInfo::cacheKey
   bool bold, italic, underline, strike;
   int wrapWidth;  // -1: one line
   bool ellipsize;
