@@ -17,6 +17,7 @@ struct DumpedPartition {
 };
 
 // The partitions of sfdisk -d, extended containers included.
+// The numbers are the table's own, in the disk's sectors whatever their size.
 inline std::vector<DumpedPartition> SfdiskDump(const std::string& image) {
   std::string out;
   RunTool({"sfdisk", "-d", image}, "", &out);
