@@ -6,6 +6,7 @@
 #include "tests/ui_toolkit/test_window.h"
 #include "ui/toolkit/container_ui.h"
 #include "ui/toolkit/edit_ui.h"
+#include "ui/toolkit/layout_share.h"
 #include "ui/toolkit/option_ui.h"
 #include "ui/toolkit/window_api.h"
 
@@ -146,6 +147,42 @@ TEST(DialogBuilderStandaloneTest, BuildsFromXmlTextAndReportsUnknownTags) {
   EXPECT_NE(builder.GetLastErrorMessage(), "");
   EXPECT_EQ(builder.Create("<Window><Font name='x'/></Window>", "", nullptr, &pm), nullptr);
   EXPECT_EQ(builder.Create("<Window><VerticalLayout>", "", nullptr, &pm), nullptr);
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+TEST(LayoutShareTest, StretchingChildrenShareWithinTheirLimits) {
+  struct Case {
+    int total;
+    std::vector<std::pair<int, int>> limits;
+    std::vector<int> sizes;
+  } cases[] = {
+      {100, {{0, 1000}, {0, 1000}}, {50, 50}},
+      {101, {{0, 1000}, {0, 1000}}, {50, 51}},                  // rounding to the last
+      {132, {{0, 1000}, {0, 12}}, {120, 12}},                   // a capped bar leaves the rest
+      {100, {{70, 1000}, {0, 1000}, {0, 1000}}, {70, 15, 15}},  // a minimum binds
+      {10, {{20, 1000}, {0, 1000}}, {20, 0}},                   // too little space
+      {0, {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShareSpace(c.total, c.limits), c.sizes) << c.total;
+}
+
+TEST(LayoutShareTest, VerticalLayoutGivesTheCappedChildsRestToTheOthers) {
+  CPaintManagerUI pm;
+  pm.InitOffscreen(100, 132);
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(
+      "<VerticalLayout><Label name='l'/><Control name='bar' maxheight='12'/></VerticalLayout>", "",
+      nullptr, &pm);
+  ASSERT_NE(root, nullptr);
+  pm.AttachDialog(root);
+  pm.PaintNow();
+  EXPECT_EQ(pm.FindControl("l")->GetPos(), (RECT{0, 0, 100, 120}));
+  EXPECT_EQ(pm.FindControl("bar")->GetPos(), (RECT{0, 120, 100, 132}));
 }
 
 }  // namespace

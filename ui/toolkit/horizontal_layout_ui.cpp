@@ -1,6 +1,9 @@
 #include "ui/toolkit/horizontal_layout_ui.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "ui/toolkit/layout_share.h"
 
 namespace zt {
 
@@ -16,14 +19,14 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   RECT inner = GetInnerRect();
   SIZE avail{inner.Width(), inner.Height()};
 
-  int adjustables = 0, cxFixed = 0, laidOut = 0;
+  int cxFixed = 0, laidOut = 0;
+  std::vector<std::pair<int, int>> limits;
   for (CControlUI* c : m_items) {
     if (!c->IsVisible() || c->IsFloat()) continue;
     SIZE sz = c->EstimateSize(avail);
     RECT pad = c->GetPadding();
     if (sz.cx <= 0) {
-      ++adjustables;
-      cxFixed += c->GetMinWidth();
+      limits.emplace_back(c->GetMinWidth(), c->GetMaxWidth());
     } else {
       cxFixed += std::clamp(sz.cx, c->GetMinWidth(), c->GetMaxWidth());
     }
@@ -32,8 +35,7 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   }
   if (laidOut > 1) cxFixed += (laidOut - 1) * m_iChildPadding;
   int remaining = std::max(0, avail.cx - cxFixed);
-  int cxExpand = adjustables > 0 ? remaining / adjustables : 0;
-  int expandLeft = adjustables > 0 ? remaining - cxExpand * (adjustables - 1) : 0;
+  std::vector<int> shares = ShareSpace(remaining, limits);
 
   int x = inner.left - m_szScrollPos.cx;
   int seenAdjustables = 0, cyNeeded = 0;
@@ -48,9 +50,7 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
     SIZE sz = c->EstimateSize(avail);
     int cx;
     if (sz.cx <= 0) {
-      ++seenAdjustables;
-      cx = (seenAdjustables == adjustables ? expandLeft : cxExpand) + c->GetMinWidth();
-      cx = std::clamp(cx, c->GetMinWidth(), c->GetMaxWidth());
+      cx = shares[static_cast<size_t>(seenAdjustables++)];
     } else {
       cx = std::clamp(sz.cx, c->GetMinWidth(), c->GetMaxWidth());
     }

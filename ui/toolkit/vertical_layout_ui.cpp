@@ -1,6 +1,9 @@
 #include "ui/toolkit/vertical_layout_ui.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "ui/toolkit/layout_share.h"
 
 namespace zt {
 
@@ -17,14 +20,14 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   SIZE avail{inner.Width(), inner.Height()};
 
   // First pass: what the fixed children take and how many share the rest.
-  int adjustables = 0, cyFixed = 0, laidOut = 0;
+  int cyFixed = 0, laidOut = 0;
+  std::vector<std::pair<int, int>> limits;
   for (CControlUI* c : m_items) {
     if (!c->IsVisible() || c->IsFloat()) continue;
     SIZE sz = c->EstimateSize(avail);
     RECT pad = c->GetPadding();
     if (sz.cy <= 0) {
-      ++adjustables;
-      cyFixed += c->GetMinHeight();
+      limits.emplace_back(c->GetMinHeight(), c->GetMaxHeight());
     } else {
       cyFixed += std::clamp(sz.cy, c->GetMinHeight(), c->GetMaxHeight());
     }
@@ -33,8 +36,7 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   }
   if (laidOut > 1) cyFixed += (laidOut - 1) * m_iChildPadding;
   int remaining = std::max(0, avail.cy - cyFixed);
-  int cyExpand = adjustables > 0 ? remaining / adjustables : 0;
-  int expandLeft = adjustables > 0 ? remaining - cyExpand * (adjustables - 1) : 0;
+  std::vector<int> shares = ShareSpace(remaining, limits);
 
   // Second pass: place them.
   int y = inner.top - m_szScrollPos.cy;
@@ -50,10 +52,7 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
     SIZE sz = c->EstimateSize(avail);
     int cy;
     if (sz.cy <= 0) {
-      ++seenAdjustables;
-      // The last stretching child takes what rounding left over.
-      cy = (seenAdjustables == adjustables ? expandLeft : cyExpand) + c->GetMinHeight();
-      cy = std::clamp(cy, c->GetMinHeight(), c->GetMaxHeight());
+      cy = shares[static_cast<size_t>(seenAdjustables++)];
     } else {
       cy = std::clamp(sz.cy, c->GetMinHeight(), c->GetMaxHeight());
     }
