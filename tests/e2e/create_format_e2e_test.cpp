@@ -74,7 +74,9 @@ class CreateFormatE2E : public ::testing::Test {
     // Containers aside, the dump holds exactly the listed partitions.
     int real = 0;
     for (const auto& p : dump) real += (p.type == 0x05 || p.type == 0x0f) ? 0 : 1;
-    if (bps == 512) EXPECT_EQ(real, n);
+    if (bps == 512) {
+      EXPECT_EQ(real, n);
+    }
   }
 
   CliWorld world_;
