@@ -4,7 +4,10 @@
 # volume list, table reading, partition model with volume probes of all
 # 7,808 partitions) and the whole front end (diskformatter-cli list), side
 # by side with sfdisk -l and blkid -p over the same sparse images.
-# Usage: bench/list_bench.sh [BUILD_DIR]   (default: build)
+# With FORMATTED=1 every partition carries a FAT file system (mkfs.fat
+# --offset), so every partition costs a full libblkid probe; otherwise the
+# partitions are empty (holes), as on a freshly partitioned disk.
+# Usage: [FORMATTED=1] bench/list_bench.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -23,6 +26,15 @@ g++ -std=c++20 -O2 -I"$root" bench/list_bench.cpp \
 first="$work/disk000.img"
 truncate -s 8G "$first"
 "$bench" make "$first"
+if [ "${FORMATTED:-0}" = 1 ]; then
+  command -v mkfs.fat >/dev/null || { echo "mkfs.fat is not installed" >&2; exit 1; }
+  mkfs.fat -F 32 --offset=2048 -n PRIMARY "$first" 102400 >/dev/null
+  start=206848
+  for i in $(seq 60); do
+    mkfs.fat -F 16 --offset=$((start + 2048)) -n "L$i" "$first" 32768 >/dev/null
+    start=$((start + 2048 + 65536))
+  done
+fi
 images=()
 for i in $(seq -w 0 127); do
   img="$work/disk$i.img"

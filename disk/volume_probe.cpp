@@ -106,26 +106,33 @@ bool IsHoleOnly(int fd, bool blockDevice, uint64_t offset, uint64_t length) {
   return static_cast<uint64_t>(data) >= offset + length;
 }
 
-void ProbeRange(DriveFile& driveRef, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
-  DriveFile* drive = &driveRef;
-  if (byteOffset >= drive->sizeBytes()) return;
-  if (byteLength > drive->sizeBytes() - byteOffset) byteLength = drive->sizeBytes() - byteOffset;
-  if (byteLength == 0) return;
-  if (IsHoleOnly(drive->fd(), drive->isBlockDevice(), byteOffset, byteLength)) return;
+// One libblkid pass over the range. onlyNamed restricts it to the file
+// systems the partition model names. -1 when nothing was found, -2 when
+// signatures contradict each other, 0 with out filled.
+int SafeProbeRange(int fd, uint64_t byteOffset, uint64_t byteLength, bool onlyNamed,
+                   VolumeInfo* out) {
   blkid_probe pr = blkid_new_probe();
-  if (pr == nullptr) return;
-  if (blkid_probe_set_device(pr, drive->fd(), static_cast<blkid_loff_t>(byteOffset),
+  if (pr == nullptr) return -1;
+  int result = -1;
+  if (blkid_probe_set_device(pr, fd, static_cast<blkid_loff_t>(byteOffset),
                              static_cast<blkid_loff_t>(byteLength)) == 0) {
     blkid_probe_enable_superblocks(pr, 1);
     blkid_probe_enable_partitions(pr, 0);
     blkid_probe_set_superblocks_flags(
         pr, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_VERSION);
-    // RAID member signatures are looked for at the end of the range, each
-    // at its own place: most of the cost of a probe, for names the
-    // partition model never uses (it keeps such a partition by its type
-    // byte). The whole-drive probe still looks for them.
-    blkid_probe_filter_superblocks_usage(pr, BLKID_FLTR_NOTIN, BLKID_USAGE_RAID);
-    if (blkid_do_safeprobe(pr) == 0) {
+    if (onlyNamed) {
+      char vfat[] = "vfat", ntfs[] = "ntfs", exfat[] = "exfat";
+      char* named[] = {vfat, ntfs, exfat, nullptr};
+      blkid_probe_filter_superblocks_type(pr, BLKID_FLTR_ONLYIN, named);
+    } else {
+      // RAID member signatures are looked for at the end of the range, each
+      // at its own place: most of the cost of a probe, for names the
+      // partition model never uses (it keeps such a partition by its type
+      // byte). The whole-drive probe still looks for them.
+      blkid_probe_filter_superblocks_usage(pr, BLKID_FLTR_NOTIN, BLKID_USAGE_RAID);
+    }
+    const int rc = blkid_do_safeprobe(pr);
+    if (rc == 0) {
       const char* type = nullptr;
       const char* version = nullptr;
       const char* label = nullptr;
@@ -134,9 +141,26 @@ void ProbeRange(DriveFile& driveRef, uint64_t byteOffset, uint64_t byteLength, V
       if (type != nullptr) out->fileSystemName = VolumeNameFor(type, version ? version : "");
       if (blkid_probe_lookup_value(pr, "LABEL", &label, nullptr) == 0 && label != nullptr)
         out->label = label;
+      result = 0;
+    } else if (rc == -2) {
+      result = -2;
     }
   }
   blkid_free_probe(pr);
+  return result;
+}
+
+void ProbeRange(DriveFile& drive, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
+  if (byteOffset >= drive.sizeBytes()) return;
+  if (byteLength > drive.sizeBytes() - byteOffset) byteLength = drive.sizeBytes() - byteOffset;
+  if (byteLength == 0) return;
+  if (IsHoleOnly(drive.fd(), drive.isBlockDevice(), byteOffset, byteLength)) return;
+  // FAT, NTFS and exFAT first: a handful of reads where probing every type
+  // costs a few dozen, and they are what the partition model names. Only
+  // when none of them is there does the full probe look for the rest.
+  const int named = SafeProbeRange(drive.fd(), byteOffset, byteLength, true, out);
+  if (named == 0 || named == -2) return;
+  SafeProbeRange(drive.fd(), byteOffset, byteLength, false, out);
 }
 
 }  // namespace
