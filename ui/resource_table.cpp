@@ -1,13 +1,39 @@
 #include "ui/resource_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace zt {
 
 namespace {
 std::atomic<std::size_t> g_loads{0};
+
+std::vector<const ResourceModule*>& LiveModules() {
+  static std::vector<const ResourceModule*> modules;
+  return modules;
+}
 }  // namespace
+
+ResourceModule::ResourceModule() { LiveModules().push_back(this); }
+
+ResourceModule::ResourceModule(std::span<const ResourceEntry> entries) : entries_(entries) {
+  LiveModules().push_back(this);
+}
+
+ResourceModule::~ResourceModule() {
+  auto& modules = LiveModules();
+  modules.erase(std::remove(modules.begin(), modules.end(), this), modules.end());
+}
+
+const ResourceModule* ResourceModule::FromHandle(const void* handle) {
+  const auto& modules = LiveModules();
+  if (handle != nullptr && std::find(modules.begin(), modules.end(), handle) != modules.end()) {
+    return static_cast<const ResourceModule*>(handle);
+  }
+  return ProgramResources();
+}
 
 const ResourceEntry* ResourceModule::Find(int id, const char* type) const {
   if (type == nullptr) return nullptr;

@@ -22,11 +22,21 @@ struct ResourceEntry {
 
 class ResourceModule {
  public:
-  constexpr ResourceModule() = default;
-  explicit ResourceModule(std::span<const ResourceEntry> entries) : entries_(entries) {}
+  // Every module registers itself while it lives, so that a module handle
+  // held as an opaque pointer can be recognised (FromHandle).
+  ResourceModule();
+  explicit ResourceModule(std::span<const ResourceEntry> entries);
+  ~ResourceModule();
+  ResourceModule(const ResourceModule&) = delete;
+  ResourceModule& operator=(const ResourceModule&) = delete;
 
   // The entry of that type and id, or null.
   const ResourceEntry* Find(int id, const char* type) const;
+
+  // The module an opaque module handle stands for: a live module is itself;
+  // null or any other handle (the program's own instance) is the program
+  // file, ProgramResources().
+  static const ResourceModule* FromHandle(const void* handle);
 
  private:
   std::span<const ResourceEntry> entries_;

@@ -12,11 +12,10 @@ unsigned char* g_pSkinZipBuffer = nullptr;
 
 namespace {
 
-// The resource module the toolkit names; a null module is the program file
-// itself, as a null module handle means the executable.
+// The resource module the toolkit names; a null handle (or the program's own
+// instance handle) is the program file itself.
 const ResourceModule* SkinResourceModule() {
-  const void* dll = CPaintManagerUI::GetResourceDll();
-  return dll != nullptr ? static_cast<const ResourceModule*>(dll) : ProgramResources();
+  return ResourceModule::FromHandle(CPaintManagerUI::GetResourceDll());
 }
 
 // Copies the skin package out of the program file and registers it. False

@@ -224,6 +224,26 @@ TEST(ResourceTableTest, FindsByTypeAndIdAndCountsLoads) {
   EXPECT_EQ(LockResource(nullptr), nullptr);
   EXPECT_EQ(ResourceLoadCount(), before + 1);
   FreeResource(loaded);
+
+  // Handles: a live module is itself; null or a foreign handle is the program.
+  EXPECT_EQ(ResourceModule::FromHandle(&module), &module);
+  EXPECT_EQ(ResourceModule::FromHandle(nullptr), ProgramResources());
+  const int foreign = 0;
+  EXPECT_EQ(ResourceModule::FromHandle(&foreign), ProgramResources());
+}
+
+TEST(WindowSkinTest, ForeignInstanceHandleStillFindsTheProgramsSkin) {
+  headless::Enable();
+  static int instance = 0;
+  CPaintManagerUI::SetInstance(&instance);
+  CSampleWnd window;
+  HWND hwnd = window.Create(nullptr, "foreign", UI_WNDSTYLE_FRAME, 0, 0, 0, 640, 480);
+  ASSERT_NE(hwnd, nullptr);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(window.IsInitialised());
+  EXPECT_NE(window.GetPaintManager().FindControl("samplelist"), nullptr);
+  DestroyWindow(hwnd);
+  headless::PumpUntilIdle();
 }
 
 TEST(WindowSkinTest, EmptySkinResourceLeavesTheWindowEmpty) {
