@@ -68,9 +68,10 @@ int32_t NtfsVolumeLayout::Compute(const NtfsLayoutInput& in) {
   // cannot be expressed in the boot sector's one-byte field; sectors larger
   // than the 4096-byte index block could not hold it in whole sectors.
   if (in.bytesPerSector < 512 || in.bytesPerSector > 4096 || in.sectorsPerCluster < 1 ||
-      in.sectorsPerCluster > 128 || !IsPowerOfTwo(static_cast<uint64_t>(in.sectorsPerCluster)) ||
-      in.sectorCount < 2)
+      in.sectorsPerCluster > 128 || !IsPowerOfTwo(static_cast<uint64_t>(in.sectorsPerCluster)))
     return kErrInvalidParams;
+  // One sector is all backup boot sector and no cluster.
+  if (in.sectorCount < 2) return kErrNotEnoughFreeSpace;
   bytesPerSector = static_cast<uint32_t>(in.bytesPerSector);
   mftRecordSize = bytesPerSector > 512 ? bytesPerSector : 1024;
   indexRecordSize = kIndexBlockSize;

@@ -106,8 +106,7 @@ TEST(NtfsVolumeLayout, RejectsBadParameters) {
     int32_t sectorsPerCluster;
     uint64_t sectors;
   } cases[] = {{512, 0, kOneGiBSectors},  {512, 3, kOneGiBSectors}, {512, 256, kOneGiBSectors},
-               {512, -8, kOneGiBSectors}, {0, 8, kOneGiBSectors},   {512, 8, 0},
-               {8192, 1, kOneGiBSectors}};
+               {512, -8, kOneGiBSectors}, {0, 8, kOneGiBSectors},   {8192, 1, kOneGiBSectors}};
   for (const Case& c : cases) {
     NtfsVolumeLayout l;
     EXPECT_EQ(l.Compute({c.bytesPerSector, c.sectorsPerCluster, c.sectors}), kErrInvalidParams)
@@ -116,7 +115,7 @@ TEST(NtfsVolumeLayout, RejectsBadParameters) {
 }
 
 TEST(NtfsVolumeLayout, TooSmallVolumesAreRefused) {
-  for (uint64_t sectors : {2ull, 64ull, 1000ull}) {
+  for (uint64_t sectors : {0ull, 1ull, 2ull, 64ull, 1000ull}) {
     NtfsVolumeLayout l;
     EXPECT_EQ(l.Compute({512, 8, sectors}), kErrNotEnoughFreeSpace) << sectors;
   }
