@@ -11,7 +11,7 @@ namespace {
 // BPB offsets of an NTFS boot sector.
 constexpr size_t kOemId = 3;               // 8 bytes "NTFS    "
 constexpr size_t kBytesPerSector = 11;     // 16-bit
-constexpr size_t kSectorsPerCluster = 13;  // 8-bit, signed here
+constexpr size_t kSectorsPerCluster = 13;  // 8-bit
 constexpr size_t kTotalSectors = 40;       // 64-bit
 constexpr size_t kMftCluster = 48;         // 64-bit
 constexpr size_t kMftMirrorCluster = 56;   // 64-bit
@@ -30,7 +30,11 @@ bool CNtfsFileSystem::IsNtfsBootSectorInvalid(const uint8_t* image, int32_t byte
   if (bpbSectorSize == 0 || bpbSectorSize % 512 != 0) return true;
   const uint64_t total = LoadLE64(image + kTotalSectors);
   if (total == 0) return true;
-  const int spc = static_cast<int8_t>(image[kSectorsPerCluster]);
+  // 1 to 127 as they stand, and 0x80 for 128 sectors (64 KiB clusters on
+  // 512-byte sectors, which our formatter writes and every NTFS reader
+  // accepts). 0x81 and above would be read as negative and are refused.
+  const uint8_t rawSpc = image[kSectorsPerCluster];
+  const int spc = rawSpc == 0x80 ? 128 : static_cast<int8_t>(rawSpc);
   if (spc < 1) return true;
   const uint64_t mft = LoadLE64(image + kMftCluster);
   const uint64_t mirror = LoadLE64(image + kMftMirrorCluster);

@@ -188,7 +188,7 @@ TEST(NtfsBootSector, EachConditionBreaksValidity) {
        [](std::vector<uint8_t>& s) { StoreLE16(s.data() + 11, 520); }, 512},
       {"no sectors", [](std::vector<uint8_t>& s) { StoreLE64(s.data() + 40, 0); }, 512},
       {"cluster size zero", [](std::vector<uint8_t>& s) { s[13] = 0; }, 512},
-      {"cluster size negative", [](std::vector<uint8_t>& s) { s[13] = 0x80; }, 512},
+      {"cluster size negative", [](std::vector<uint8_t>& s) { s[13] = 0x81; }, 512},
       {"MFT at cluster 0", [](std::vector<uint8_t>& s) { StoreLE64(s.data() + 48, 0); }, 512},
       {"mirror at cluster 0", [](std::vector<uint8_t>& s) { StoreLE64(s.data() + 56, 0); }, 512},
       {"MFT past the end", [](std::vector<uint8_t>& s) { StoreLE64(s.data() + 48, 125000); }, 512},
@@ -210,6 +210,11 @@ TEST(NtfsBootSector, EachConditionBreaksValidity) {
   StoreLE64(edge.data() + 40, 800000);
   StoreLE64(edge.data() + 48, 100000);
   EXPECT_FALSE(CNtfsFileSystem::IsNtfsBootSectorInvalid(edge.data(), 512));
+  // 0x80 is 128 sectors per cluster: 64 KiB clusters on 512-byte sectors.
+  std::vector<uint8_t> wide = NtfsBootSector();
+  wide[13] = 0x80;
+  StoreLE64(wide.data() + 56, 7000);
+  EXPECT_FALSE(CNtfsFileSystem::IsNtfsBootSectorInvalid(wide.data(), 512));
   // 4096-byte records on 4096-byte sectors are one sector.
   std::vector<uint8_t> big = NtfsBootSector();
   StoreLE16(big.data() + 11, 4096);
