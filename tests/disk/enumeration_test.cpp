@@ -177,6 +177,31 @@ TEST_F(EnumerationTest, ListsUsableDrivesAndLeavesTheRestUntouched) {
   EXPECT_EQ(whole->driveLetter, '*');
 }
 
+// Boot code without a signature or table is still blank: it gets an MBR
+// around its boot code, which stays as it was.
+TEST_F(EnumerationTest, InitialisationKeepsTheBootCode) {
+  const std::string image = dir_.MakeImage("bootcode.img", 16 * kMiB);
+  std::vector<uint8_t> code(440);
+  for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint8_t>(0x90 + i % 7);
+  WriteBytes(image, 0, code);
+  test::UseDrives({image});
+  DiskManager::Instance().Refresh();
+  ASSERT_NE(DiskManager::Instance().FindDiskItem(0), nullptr);
+  const std::vector<uint8_t> s0 = ReadBytes(image, 0, 4096);
+  EXPECT_TRUE(std::equal(code.begin(), code.end(), s0.begin()));
+  EXPECT_NE(LoadLE32(&s0[440]), 0u);
+  EXPECT_EQ(s0[444], 0);
+  EXPECT_EQ(s0[445], 0);
+  EXPECT_TRUE(std::all_of(s0.begin() + 446, s0.begin() + 510, [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(s0[510], 0x55);
+  EXPECT_EQ(s0[511], 0xAA);
+  EXPECT_TRUE(std::all_of(s0.begin() + 512, s0.end(), [](uint8_t b) { return b == 0; }));
+  // Listing again writes nothing more.
+  const std::string sum = Checksum(image);
+  DiskManager::Instance().Refresh();
+  EXPECT_EQ(Checksum(image), sum);
+}
+
 TEST_F(EnumerationTest, ImagePartitionsAreVolumesWithoutLetters) {
   const std::string mbr =
       Sfdisk("vol.img", 64 * kMiB,
