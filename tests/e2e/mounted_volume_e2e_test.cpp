@@ -144,5 +144,27 @@ TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
   EXPECT_EQ(items[0].label, "KEEP");
 }
 
+// The same on a block device: a loop device this test attaches is the disk,
+// and the kernel learns the new partition from the table write.
+TEST_F(MountedVolumeE2E, PartitionOfABlockDevice) {
+  std::string out;
+  ASSERT_EQ(testing::RunTool({"losetup", "-f", "--show", image_}, "", &out), 0);
+  const std::string loop = out.substr(0, out.find('\n'));
+  auto r = world_.Run({loop}, {"create", "0:0", "--size-mb", "50", "--type", "primary", "--fs",
+                               "NTFS", "--label", "BLOCK", "--letter", "E"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  std::string source;
+  EXPECT_TRUE(MountedAt(slot_, &source));
+  EXPECT_EQ(source, loop + "p1");
+  std::ofstream(slot_ + "/old.txt") << "old";
+  r = world_.Run({loop}, {"format", "0:0", "--fs", "NTFS", "--label", "BLOCK2"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(MountedAt(slot_));
+  EXPECT_FALSE(std::filesystem::exists(slot_ + "/old.txt"));
+  umount2(slot_.c_str(), 0);
+  for (int i = 0; i < 20 && MountedAt(slot_); ++i) usleep(100000);
+  testing::RunTool({"losetup", "-d", loop});
+}
+
 }  // namespace
 }  // namespace zt
