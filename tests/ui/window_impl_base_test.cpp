@@ -273,9 +273,45 @@ TEST(SkinPackageTest, HoldsTheImagesTheCodeNames) {
   EXPECT_EQ(entry->data[0], 'P');
   EXPECT_EQ(entry->data[1], 'K');
   CPaintManagerUI::SetResourceZip(entry->data, entry->size);
-  for (const char* name :
-       {"gameicons.png", "tree_expand.png", "toolbar_hover.png", "disk_bg.png", "tree_hot.bmp",
-        "tree_select.bmp", "progress_fore.png", "progress_back.png", "demo/sample.xml"}) {
+  // The images the code writes into attributes, those the shipped layouts
+  // name, and the sample layout.
+  for (const char* name : {"gameicons.png",
+                           "tree_expand.png",
+                           "toolbar_hover.png",
+                           "disk_bg.png",
+                           "tree_hot.bmp",
+                           "tree_select.bmp",
+                           "progress_fore.png",
+                           "progress_back.png",
+                           "bg3.png",
+                           "border.png",
+                           "jb.png",
+                           "scrollbar.bmp",
+                           "btn_mini_normal.png",
+                           "btn_mini_highlight.png",
+                           "btn_mini_down.png",
+                           "btn_max_normal.png",
+                           "btn_max_highlight.png",
+                           "btn_max_down.png",
+                           "btn_close_normal.png",
+                           "btn_close_highlight.png",
+                           "btn_close_down.png",
+                           "reload_32x32.png",
+                           "btn_hot.png",
+                           "btn_push.png",
+                           "top_button.png",
+                           "list_header_bg.png",
+                           "list_header_hot.png",
+                           "list_header_pushed.png",
+                           "list_header_sep.png",
+                           "button.png",
+                           "button_h.png",
+                           "button_p.png",
+                           "menu_option_bk.png",
+                           "menu_hot_bk.png",
+                           "separate_menu_item.png",
+                           "menu_bk.png",
+                           "demo/sample.xml"}) {
     std::string bytes;
     EXPECT_TRUE(CPaintManagerUI::LoadResource(name, bytes)) << name;
     EXPECT_FALSE(bytes.empty()) << name;
