@@ -26,9 +26,9 @@ uint32_t MakeDiskSignature() {
   ++counter;
   const uint32_t seed = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) + counter);
   std::srand(seed);
-  // The generator's range is 0..32767 by contract here; glibc's rand() goes
-  // up to 2^31 - 1, so take the low 15 bits to stay inside the documented
-  // signature range.
+  // The scaling below expects a 15-bit value (0..32767); glibc's rand()
+  // goes up to 2^31 - 1, so only its low 15 bits are used, which keeps the
+  // signature between 4096 and 268439551.
   const int r = std::rand() % 32768;
   const double value = (r / 32767.0) * 268435455.0 + 4096.0;
   return static_cast<uint32_t>(static_cast<int64_t>(value));
