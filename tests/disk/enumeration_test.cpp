@@ -202,6 +202,25 @@ TEST_F(EnumerationTest, InitialisationKeepsTheBootCode) {
   EXPECT_EQ(Checksum(image), sum);
 }
 
+// Findings of the table reader reach the front end as "path: what" lines.
+TEST_F(EnumerationTest, TableProblemsAreReportedWithTheDrivePath) {
+  const std::string image = Sfdisk("loopchain.img", 64 * kMiB,
+                                   "label: dos\\n22528,40960,5\\n24576,8192,7\\n34816,8192,83\\n");
+  // The second EBR (at 32768) links back to the first: a chain that loops.
+  std::vector<uint8_t> link(16, 0);
+  link[4] = 0x05;
+  StoreLE32(&link[8], 0);  // relative to the extended partition: the first EBR
+  StoreLE32(&link[12], 2048 + 8192);
+  WriteBytes(image, 32768ull * 512 + 446 + 16, link);
+  test::UseDrives({image});
+  DiskManager& disks = DiskManager::Instance();
+  disks.Refresh();
+  ASSERT_NE(disks.FindDiskItem(0), nullptr);
+  const std::vector<std::string> problems = disks.LastProbeProblems();
+  ASSERT_FALSE(problems.empty());
+  for (const std::string& p : problems) EXPECT_EQ(p.rfind(image + ": ", 0), 0u) << p;
+}
+
 TEST_F(EnumerationTest, ImagePartitionsAreVolumesWithoutLetters) {
   const std::string mbr =
       Sfdisk("vol.img", 64 * kMiB,
