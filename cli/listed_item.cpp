@@ -1,6 +1,7 @@
 #include "cli/listed_item.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
@@ -13,6 +14,10 @@ IPartitionManagerItemInterface* FindListedItem(int32_t diskNumber, uint32_t inde
   IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(diskNumber);
   if (!disk) {
     *error = "disk " + std::to_string(diskNumber) + " is not listed";
+    // Without root no drive of the machine opens at all.
+    if (DiskManager::Instance().GetDiskCount() == 0 && geteuid() != 0) {
+      *error += " (no drive could be opened: raw disk access needs root)";
+    }
     return nullptr;
   }
   IPartitionMangerInterface* manager = disk->GetPartitionManager();
