@@ -370,6 +370,13 @@ class SdlBackend : public IWindowBackend {
         break;
       }
       case SDL_MOUSEMOTION: {
+        // SDL ignores a press of a button it believes held. It comes to
+        // believe that when the release went to a window destroyed in the
+        // meantime (a drop-down closing on the press); the server knows
+        // better, so ask it, and remember that the next press will be lost.
+        if ((ev.motion.state & SDL_BUTTON_LMASK) &&
+            !(SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK))
+          staleLeft_ = true;
         HWND h = ById(ev.motion.windowID);
         if (h == nullptr) break;
         WPARAM keys = 0;
@@ -385,6 +392,11 @@ class SdlBackend : public IWindowBackend {
         bool down = ev.type == SDL_MOUSEBUTTONDOWN;
         LPARAM lp = MAKELPARAM(ev.button.x, ev.button.y);
         if (ev.button.button == SDL_BUTTON_LEFT) {
+          if (!down && staleLeft_) {
+            // The press SDL swallowed happened where the button is released.
+            ws.PostInput(h, WM_LBUTTONDOWN, MK_LBUTTON, lp);
+          }
+          staleLeft_ = false;
           UINT msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
           if (down && ev.button.clicks >= 2 && (ws.ClassStyle(h) & CS_DBLCLKS))
             msg = WM_LBUTTONDBLCLK;
@@ -440,6 +452,7 @@ class SdlBackend : public IWindowBackend {
   std::map<int, SDL_Cursor*> cursors_;
   std::uint64_t start_ = 0;
   bool moving_ = false;
+  bool staleLeft_ = false;
 };
 
 }  // namespace
