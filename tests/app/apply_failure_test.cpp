@@ -198,6 +198,41 @@ TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
   EXPECT_EQ(tableAfter, tableBefore);
 }
 
+TEST_F(ApplyFailureTest, RefusedTableWriteStillWaitsAndReloads) {
+  // A gap that starts at sector 2^32, where an MBR entry cannot point.
+  const std::string img = dir_.File("huge.img");
+  int fd = open(img.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>((4294967296ull << 9) + (200ull << 20))), 0);
+  close(fd);
+  ASSERT_EQ(testing::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", img},
+                             "label: dos\nstart=2048, size=4294965248, type=83\n"),
+            0);
+  UseDrives({{img, 512, false}});
+  std::string tableBefore;
+  testing::RunTool({"sfdisk", "-d", img}, "", &tableBefore);
+  FakeHost host;
+  IPartitionManagerItemInterface* gap = FirstGapOf(0);
+  ASSERT_NE(gap, nullptr);
+  ASSERT_EQ(gap->GetStartSector(), 4294967296ull);
+  host.record.SetPartitionItem(gap);
+  host.record.SetStartSector(gap->GetStartSector());
+  host.record.SetSectorCount(50 << 11);
+  host.record.SetPrimary(1);
+  host.record.SetDriveLetter('*');
+  host.record.SetFileSystemName("NTFS");
+  host.record.SetFileSystemType(kFsNtfs);
+  host.record.SetClusterBytes(4096);
+  EXPECT_EQ(ApplyCreate(host.record, host), -19);
+  EXPECT_EQ(host.messages,
+            (std::vector<Message>{{"Create Partition", "MBR disks can use the 4G sector number"}}));
+  EXPECT_EQ(host.waits, std::vector<int>{2000});
+  EXPECT_EQ(host.reloads, 1);
+  std::string tableAfter;
+  testing::RunTool({"sfdisk", "-d", img}, "", &tableAfter);
+  EXPECT_EQ(tableAfter, tableBefore);
+}
+
 TEST_F(ApplyFailureTest, FormatOfAnUnknownVolumeReturnsSilently) {
   const std::string img = MakeImage("one.img", 64, "label: dos\nstart=2048, size=81920, type=7\n");
   UseDrives({{img, 512, false}});

@@ -156,6 +156,23 @@ TEST_F(CliBehaviour, SecondCopyWhileOneRuns) {
   EXPECT_NE(Head(img, 64 << 20), before);
 }
 
+TEST_F(CliBehaviour, VolumeThatCannotBeLockedIsLeftAlone) {
+  const std::string img = world_.Image("locked.img", 64, "label: dos\n");
+  auto r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+                              "NTFS", "--letter", "none", "--label", "MINE"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const std::string before = Head(img, 64 << 20);
+  // Another program holds the drive's lock for the whole attempt.
+  int fd = open(img.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  r = world_.Run({img}, {"format", "0:0", "--fs", "FAT32"});
+  close(fd);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "Format Partition: Failed to lock volume\n");
+  EXPECT_EQ(Head(img, 64 << 20), before);
+}
+
 TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {
   const std::string img = world_.Image("ok.img", 64, "label: dos\n");
   auto r = world_.Run({world_.dir.File("missing.img"), img}, {"list", "--json"});
