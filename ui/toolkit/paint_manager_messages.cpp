@@ -1,0 +1,239 @@
+// The paint manager's side of window messages: pre-filters, and the
+// translation of mouse, keyboard, timer, size and paint messages into
+// control events (hover tracking, capture of the pressed control, focus on
+// press, wheel and context-menu events for the control under the pointer).
+#include <algorithm>
+#include <vector>
+
+#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window_system.h"
+
+namespace zt {
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  std::vector<IMessageFilterUI*> filters = m_preFilters;
+  for (IMessageFilterUI* f : filters) {
+    if (std::find(m_preFilters.begin(), m_preFilters.end(), f) == m_preFilters.end()) continue;
+    bool handled = false;
+    LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
+    if (handled) {
+      lRes = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CPaintManagerUI::DispatchMouseEvent(CControlUI* target, int type, POINT pt, WPARAM keyState,
+                                         WPARAM wParam, LPARAM lParam) {
+  if (target == nullptr) return;
+  TEventUI ev;
+  ev.Type = type;
+  ev.pSender = target;
+  ev.ptMouse = pt;
+  ev.wKeyState = keyState;
+  ev.wParam = wParam;
+  ev.lParam = lParam;
+  ev.dwTimestamp = static_cast<DWORD>(WindowSystem::Instance().NowMs());
+  target->Event(ev);
+}
+
+bool CPaintManagerUI::IsInTree(CControlUI* control) const {
+  if (control == nullptr) return false;
+  for (CControlUI* c = control; c != nullptr; c = c->GetParent())
+    if (c == m_pRoot) return true;
+  return false;
+}
+
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  {
+    std::vector<IMessageFilterUI*> filters = m_filters;
+    for (IMessageFilterUI* f : filters) {
+      bool handled = false;
+      LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
+      if (handled) {
+        lRes = r;
+        return true;
+      }
+    }
+  }
+  switch (uMsg) {
+    case WM_ZT_ASYNC_NOTIFY:
+      ProcessAsyncNotifies();
+      lRes = 0;
+      return true;
+    case WM_ZT_CLEANUP:
+      CleanupDelayed();
+      lRes = 0;
+      return true;
+    case WM_PAINT: {
+      RECT before = m_rcInvalid;
+      PaintNow();
+      if (wParam == 1 && m_hWnd) {
+        SIZE sz = GetClientSize();
+        WindowSystem::Instance().Present(m_hWnd, m_surface, RECT{0, 0, sz.cx, sz.cy});
+      }
+      (void)before;
+      lRes = 0;
+      return true;
+    }
+    case WM_SIZE: {
+      if (wParam == SIZE_MINIMIZED) return false;
+      EnsureSurface();
+      NeedUpdate();
+      Invalidate();
+      if (m_pFocus != nullptr) {
+        TEventUI ev;
+        ev.Type = UIEVENT_WINDOWSIZE;
+        ev.pSender = m_pFocus;
+        m_pFocus->Event(ev);
+      }
+      lRes = 0;
+      return true;
+    }
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      if (info == nullptr) return false;
+      if (m_szMinWindow.cx > 0) info->ptMinTrackSize.x = m_szMinWindow.cx;
+      if (m_szMinWindow.cy > 0) info->ptMinTrackSize.y = m_szMinWindow.cy;
+      if (m_szMaxWindow.cx > 0) info->ptMaxTrackSize.x = m_szMaxWindow.cx;
+      if (m_szMaxWindow.cy > 0) info->ptMaxTrackSize.y = m_szMaxWindow.cy;
+      return false;
+    }
+    case WM_TIMER: {
+      for (const TimerInfo& t : m_timers) {
+        if (t.nativeId != wParam) continue;
+        TEventUI ev;
+        ev.Type = UIEVENT_TIMER;
+        ev.pSender = t.control;
+        ev.wParam = t.localId;
+        ev.ptMouse = m_ptLastMousePos;
+        ev.dwTimestamp = static_cast<DWORD>(WindowSystem::Instance().NowMs());
+        t.control->Event(ev);
+        break;
+      }
+      lRes = 0;
+      return true;
+    }
+    case WM_MOUSEMOVE: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      m_ptLastMousePos = pt;
+      CControlUI* hit = FindControl(pt);
+      if (hit != nullptr && hit->GetManager() != this) hit = nullptr;
+      if (hit != m_pEventHover) {
+        CControlUI* old = m_pEventHover;
+        m_pEventHover = hit;
+        if (old != nullptr) DispatchMouseEvent(old, UIEVENT_MOUSELEAVE, pt, wParam);
+        if (hit != nullptr && m_pEventHover == hit)
+          DispatchMouseEvent(hit, UIEVENT_MOUSEENTER, pt, wParam);
+      }
+      if (m_pEventClick != nullptr) {
+        DispatchMouseEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam);
+      } else if (m_pEventHover != nullptr) {
+        SetCursorShape(CursorShape::kArrow);
+        DispatchMouseEvent(m_pEventHover, UIEVENT_SETCURSOR, pt, wParam);
+        if (m_pEventHover != nullptr)
+          DispatchMouseEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam);
+      }
+      lRes = 0;
+      return true;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      m_ptLastMousePos = pt;
+      CControlUI* control = FindControl(pt);
+      if (control == nullptr || control->GetManager() != this) return false;
+      control->SetFocus();
+      // The focus change may have run handlers that removed the control.
+      if (!IsInTree(control)) return true;
+      int type = uMsg == WM_LBUTTONDOWN     ? UIEVENT_BUTTONDOWN
+                 : uMsg == WM_LBUTTONDBLCLK ? UIEVENT_DBLCLICK
+                                            : UIEVENT_RBUTTONDOWN;
+      if (uMsg != WM_RBUTTONDOWN) {
+        m_pEventClick = control;
+        SetCapture();
+      }
+      DispatchMouseEvent(control, type, pt, wParam);
+      lRes = 0;
+      return true;
+    }
+    case WM_LBUTTONUP: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      m_ptLastMousePos = pt;
+      ReleaseCapture();
+      CControlUI* control = m_pEventClick;
+      m_pEventClick = nullptr;
+      if (control == nullptr) return false;
+      DispatchMouseEvent(control, UIEVENT_BUTTONUP, pt, wParam);
+      lRes = 0;
+      return true;
+    }
+    case WM_RBUTTONUP: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      m_ptLastMousePos = pt;
+      CControlUI* control = FindControl(pt);
+      if (control == nullptr || control->GetManager() != this) return false;
+      DispatchMouseEvent(control, UIEVENT_RBUTTONUP, pt, wParam);
+      lRes = 0;
+      return true;
+    }
+    case WM_CONTEXTMENU: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (m_hWnd) ScreenToClient(m_hWnd, &pt);
+      m_ptLastMousePos = pt;
+      CControlUI* control = FindControl(pt);
+      if (control == nullptr || control->GetManager() != this) return false;
+      DispatchMouseEvent(control, UIEVENT_CONTEXTMENU, pt, 0, reinterpret_cast<WPARAM>(control), 0);
+      lRes = 0;
+      return true;
+    }
+    case WM_MOUSEWHEEL: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (m_hWnd) ScreenToClient(m_hWnd, &pt);
+      m_ptLastMousePos = pt;
+      CControlUI* control = FindControl(pt);
+      if (control == nullptr || control->GetManager() != this) return false;
+      int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      DispatchMouseEvent(control, UIEVENT_SCROLLWHEEL, pt, LOWORD(wParam),
+                         MAKEWPARAM(delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0), lParam);
+      lRes = 0;
+      return true;
+    }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR: {
+      CControlUI* target = (uMsg == WM_KEYUP && m_pEventKey) ? m_pEventKey : m_pFocus;
+      if (target == nullptr) return false;
+      if (uMsg == WM_KEYDOWN) m_pEventKey = target;
+      TEventUI ev;
+      ev.Type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN
+                : uMsg == WM_KEYUP ? UIEVENT_KEYUP
+                                   : UIEVENT_CHAR;
+      ev.pSender = target;
+      ev.chKey = static_cast<unsigned int>(wParam);
+      ev.ptMouse = m_ptLastMousePos;
+      ev.wParam = wParam;
+      ev.lParam = lParam;
+      ev.dwTimestamp = static_cast<DWORD>(WindowSystem::Instance().NowMs());
+      target->Event(ev);
+      if (uMsg == WM_KEYUP) m_pEventKey = nullptr;
+      lRes = 0;
+      return true;
+    }
+    case WM_MOUSELEAVE: {
+      if (m_pEventHover != nullptr) {
+        CControlUI* old = m_pEventHover;
+        m_pEventHover = nullptr;
+        DispatchMouseEvent(old, UIEVENT_MOUSELEAVE, m_ptLastMousePos, 0);
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace zt
