@@ -51,7 +51,9 @@ class MountedVolumeE2E : public ::testing::Test {
     if (access(testing::CliPath().c_str(), X_OK) != 0)
       GTEST_SKIP() << "diskformatter-cli not built";
     image_ = world_.Image("m.img", 128, "label: dos\n");
-    slot_ = world_.dir.File("letters/E");
+    // Far from D, where volumes mounted elsewhere on the machine (other
+    // tests running at the same time among them) take their letters.
+    slot_ = world_.dir.File("letters/X");
   }
 
   void TearDown() override {
@@ -85,7 +87,7 @@ class MountedVolumeE2E : public ::testing::Test {
 
 TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
   auto r = world_.Run({image_}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
-                                 "NTFS", "--label", "FIRST", "--letter", "E"});
+                                 "NTFS", "--label", "FIRST", "--letter", "X"});
   ASSERT_EQ(r.rc, 0) << r.err;
   std::string source;
   ASSERT_TRUE(MountedAt(slot_, &source)) << "the new partition is not at its slot";
@@ -97,7 +99,7 @@ TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
   auto items = testing::ParseListJson(list.out, &ok);
   ASSERT_TRUE(ok);
   ASSERT_FALSE(items.empty());
-  EXPECT_EQ(items[0].letter, "E");
+  EXPECT_EQ(items[0].letter, "X");
 
   r = world_.Run({image_}, {"format", "0:0", "--fs", "NTFS", "--label", "SECOND"});
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -107,7 +109,7 @@ TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
   items = testing::ParseListJson(list.out, &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(items[0].label, "SECOND");
-  EXPECT_EQ(items[0].letter, "E");
+  EXPECT_EQ(items[0].letter, "X");
 
   // The volume as written, judged with the volume unmounted.
   umount2(slot_.c_str(), 0);
@@ -120,7 +122,7 @@ TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
 
 TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
   auto r = world_.Run({image_}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
-                                 "NTFS", "--label", "KEEP", "--letter", "E"});
+                                 "NTFS", "--label", "KEEP", "--letter", "X"});
   ASSERT_EQ(r.rc, 0) << r.err;
   ASSERT_TRUE(MountedAt(slot_));
   std::ofstream(slot_ + "/busy.txt") << "precious";
@@ -151,7 +153,7 @@ TEST_F(MountedVolumeE2E, PartitionOfABlockDevice) {
   ASSERT_EQ(testing::RunTool({"losetup", "-f", "--show", image_}, "", &out), 0);
   const std::string loop = out.substr(0, out.find('\n'));
   auto r = world_.Run({loop}, {"create", "0:0", "--size-mb", "50", "--type", "primary", "--fs",
-                               "NTFS", "--label", "BLOCK", "--letter", "E"});
+                               "NTFS", "--label", "BLOCK", "--letter", "X"});
   EXPECT_EQ(r.rc, 0) << r.err;
   std::string source;
   EXPECT_TRUE(MountedAt(slot_, &source));
