@@ -158,14 +158,11 @@ TEST_F(RealWindowTest, ClicksReachTheControlUnderThePointer) {
   ClickControl("filesystem");
   EXPECT_TRUE(demo_.WaitForLine("notify dropdown filesystem", seconds(5)));
   std::this_thread::sleep_for(milliseconds(300));
+  Capture("ui_xvfb_drop_down_open.png");
   const WindowGeometry g = Geometry();
   const Rect combo = controls_.at("filesystem");
   session_.Click(g.x + combo.cx(), g.y + combo.bottom + 23 + 11);
   EXPECT_TRUE(demo_.WaitForLine("notify itemselect filesystem", seconds(5)));
-  // A click that comes within a few tenths of a second of the drop-down's
-  // closing can be lost on its way to the main window; wait for it to go.
-  std::this_thread::sleep_for(milliseconds(700));
-  Capture("ui_xvfb_after_clicks.png");
 
   ClickControl("closebtn");
   EXPECT_TRUE(demo_.WaitForLine("notify click closebtn", seconds(5)));
