@@ -170,6 +170,10 @@ TEST_F(WindowBaseTest, ClickOnTheCloseButtonEndsTheWindow) {
   Click(Find("closebtn"));
   headless::PumpUntilIdle();
   EXPECT_FALSE(IsWindow(hwnd_));
+  // After the last message the window is neither notifier nor key filter of
+  // its paint manager any more (removing again finds nothing).
+  EXPECT_FALSE(Pm().RemoveNotifier(window_));
+  EXPECT_FALSE(Pm().RemovePreMessageFilter(window_));
 }
 
 TEST(WindowSkinTest, MissingSkinResourceLeavesTheWindowEmpty) {
