@@ -172,6 +172,19 @@ TEST_F(RealWindowTest, ClicksReachTheControlUnderThePointer) {
   }
 }
 
+TEST_F(RealWindowTest, EscapeClosesTheWindow) {
+  OpenDemo("zt-sample-escape", 80, 60);
+  // Keys go to the window under the pointer's focus; a click on plain
+  // background gives it the focus without touching a control.
+  const WindowGeometry g = Geometry();
+  session_.Click(g.x + 300, g.y + 470);
+  session_.Run({"xdotool", "key", "Return"});
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(demo_.Wait(milliseconds(100)), -1) << "Return must leave the window open";
+  session_.Run({"xdotool", "key", "Escape"});
+  EXPECT_EQ(demo_.Wait(seconds(10)), 0) << "Escape did not close the window";
+}
+
 class WindowManagerTest : public RealWindowTest {
  protected:
   void SetUp() override {
