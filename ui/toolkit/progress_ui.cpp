@@ -6,10 +6,7 @@
 
 namespace zt {
 
-CProgressUI::CProgressUI() {
-  m_uTextStyle = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
-  SetFixedHeight(12);
-}
+CProgressUI::CProgressUI() { m_uTextStyle = DT_SINGLELINE | DT_CENTER | DT_VCENTER; }
 
 std::string_view CProgressUI::GetClass() const { return "ProgressUI"; }
 

@@ -9,10 +9,7 @@
 
 namespace zt {
 
-CSliderUI::CSliderUI() {
-  m_uTextStyle = DT_SINGLELINE | DT_CENTER;
-  SetFixedHeight(0);
-}
+CSliderUI::CSliderUI() { m_uTextStyle = DT_SINGLELINE | DT_CENTER; }
 
 std::string_view CSliderUI::GetClass() const { return "SliderUI"; }
 
