@@ -42,5 +42,5 @@ part=$("$cli" "${args[@]}" list --json | python3 -c '
 import json, sys
 d = json.load(sys.stdin)["disks"][0]
 print(next(i["index"] for i in d["items"] if not i["free"] and i["file_system"] == "NTFS"))')
-run format "0:$part" --fs NTFS --label DEMONTFS
+run format "0:$part" --fs NTFS --label RENEWED
 run list
