@@ -110,6 +110,19 @@ TEST_F(ControlsTest, ProgressFillsTheShareOfItsValue) {
   EXPECT_TRUE(Near(at(90), kForeFill));
 }
 
+TEST_F(ControlsTest, VerticalProgressFillsFromTheBottom) {
+  auto* progress = Find<CProgressUI>("progress");
+  progress->SetFixedHeight(40);
+  progress->SetHorizontal(false);
+  progress->SetValue(50);
+  headless::PumpUntilIdle();
+  const RECT rc = progress->GetPos();
+  ASSERT_EQ(rc.Height(), 40);
+  const int x = (rc.left + rc.right) / 2;
+  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, rc.bottom - 10), kForeFill));
+  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, rc.top + 10), kBackFill));
+}
+
 TEST_F(ControlsTest, ComboOpensAndAChosenRowSelectsAndCloses) {
   auto* combo = Find<CComboUI>("filesystem");
   EXPECT_EQ(combo->GetCurSel(), 0);
