@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -315,12 +316,21 @@ std::string ArtifactDir() {
   if (const char* dir = std::getenv("ZT_ARTIFACT_DIR"); dir != nullptr && *dir != '\0') {
     return dir;
   }
-  static std::string temp;
-  if (temp.empty()) {
-    char pattern[] = "/tmp/zt-ui-xvfb-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) temp = pattern;
-  }
-  return temp;
+  // Without a place to keep them, screenshots live in a folder of this
+  // process that goes with it.
+  struct TempDir {
+    std::string path;
+    TempDir() {
+      char pattern[] = "/tmp/zt-ui-xvfb-XXXXXX";
+      if (mkdtemp(pattern) != nullptr) path = pattern;
+    }
+    ~TempDir() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static TempDir temp;
+  return temp.path;
 }
 
 }  // namespace zt::testing

@@ -102,7 +102,8 @@ class Image {
   std::vector<unsigned char> rgb_;
 };
 
-// Where screenshots are kept: $ZT_ARTIFACT_DIR, else a fresh temporary folder.
+// Where screenshots are kept: $ZT_ARTIFACT_DIR, else a temporary folder that
+// is removed when the process ends.
 std::string ArtifactDir();
 
 }  // namespace zt::testing
