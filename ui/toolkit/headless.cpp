@@ -1,6 +1,7 @@
 #include "ui/toolkit/headless.h"
 
 #include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/utf8_code_points.h"
 #include "ui/toolkit/window_api.h"
 #include "ui/toolkit/window_system.h"
 
@@ -82,24 +83,7 @@ void KeyDown(HWND hWnd, unsigned int vk) {
 }
 
 void TypeText(HWND hWnd, const std::string& utf8) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.c_str());
-  while (*p) {
-    unsigned int cp = *p;
-    int extra = 0;
-    if (cp >= 0xF0) {
-      cp &= 0x07;
-      extra = 3;
-    } else if (cp >= 0xE0) {
-      cp &= 0x0F;
-      extra = 2;
-    } else if (cp >= 0xC0) {
-      cp &= 0x1F;
-      extra = 1;
-    }
-    ++p;
-    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) cp = (cp << 6) | (*p & 0x3F);
-    WS().PostInput(hWnd, WM_CHAR, cp, 0);
-  }
+  ForEachCodePoint(utf8.c_str(), [&](unsigned int cp) { WS().PostInput(hWnd, WM_CHAR, cp, 0); });
   WS().PumpUntilIdle();
 }
 

@@ -13,6 +13,7 @@
 
 #include "ui/toolkit/backend/window_backend.h"
 #include "ui/toolkit/image_cache.h"
+#include "ui/toolkit/utf8_code_points.h"
 #include "ui/toolkit/window_system.h"
 
 namespace zt {
@@ -70,29 +71,6 @@ UINT TranslateKey(SDL_Keycode key) {
       if (key >= 'a' && key <= 'z') return static_cast<UINT>(key - 'a' + 'A');
       if (key >= '0' && key <= '9') return static_cast<UINT>(key);
       return 0;
-  }
-}
-
-// Decodes UTF-8 into code points.
-template <typename Fn>
-void ForEachCodePoint(const char* s, Fn fn) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
-  while (*p) {
-    unsigned int cp = *p;
-    int extra = 0;
-    if (cp >= 0xF0) {
-      cp &= 0x07;
-      extra = 3;
-    } else if (cp >= 0xE0) {
-      cp &= 0x0F;
-      extra = 2;
-    } else if (cp >= 0xC0) {
-      cp &= 0x1F;
-      extra = 1;
-    }
-    ++p;
-    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) cp = (cp << 6) | (*p & 0x3F);
-    fn(cp);
   }
 }
 
