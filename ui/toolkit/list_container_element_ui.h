@@ -6,40 +6,22 @@
 #pragma once
 
 #include "ui/toolkit/container_ui.h"
-#include "ui/toolkit/list_interfaces.h"
+#include "ui/toolkit/list_row_ui.h"
 
 namespace zt {
 
-class CListContainerElementUI : public CContainerUI, public IListItemUI {
+class CListContainerElementUI : public CListRowUI<CContainerUI> {
  public:
   CListContainerElementUI();
 
   std::string_view GetClass() const override;  // "ListContainerElementUI"
   void* GetInterface(std::string_view name) override;
-  UINT GetControlFlags() const override;
-  bool Activate() override;  // sends "itemactivate"
-
-  // IListItemUI.
-  int GetIndex() const override;
-  void SetIndex(int index) override;
-  IListOwnerUI* GetOwner() override;
-  void SetOwner(CControlUI* owner) override;
-  bool IsSelected() const override;
-  bool Select(bool bSelect = true) override;
-  bool IsExpanded() const override;
-  bool Expand(bool bExpand = true) override;
   void DrawItemText(CRenderContext& ctx, const RECT& rcItem) override;
 
-  void DoEvent(TEventUI& event) override;
-  void SetAttribute(std::string_view name, std::string_view value) override;
   void DoPaint(CRenderContext& ctx, const RECT& rcPaint) override;
+  // The normal state uses the owner's background colour and image; the
+  // row's own are painted over it with the rest of the container.
   void DrawItemBk(CRenderContext& ctx, const RECT& rcItem);
-
- protected:
-  int m_iIndex = -1;
-  bool m_bSelected = false;
-  UINT m_uButtonState = 0;
-  IListOwnerUI* m_pOwner = nullptr;
 };
 
 }  // namespace zt

@@ -6,35 +6,22 @@
 #pragma once
 
 #include "ui/toolkit/control_ui.h"
-#include "ui/toolkit/list_interfaces.h"
+#include "ui/toolkit/list_row_ui.h"
 
 namespace zt {
 
-class CListElementUI : public CControlUI, public IListItemUI {
+class CListElementUI : public CListRowUI<CControlUI> {
  public:
   CListElementUI();
 
   std::string_view GetClass() const override;          // "ListElementUI"
   void* GetInterface(std::string_view name) override;  // also "ListItem"
-  UINT GetControlFlags() const override;
   void SetEnabled(bool enabled = true) override;
-  // Sends "itemactivate".
-  bool Activate() override;
-
-  // IListItemUI.
-  int GetIndex() const override;
-  void SetIndex(int index) override;
-  IListOwnerUI* GetOwner() override;
-  void SetOwner(CControlUI* owner) override;
-  bool IsSelected() const override;
-  bool Select(bool bSelect = true) override;
-  bool IsExpanded() const override;
-  bool Expand(bool bExpand = true) override;
 
   void Invalidate();
-  void DoEvent(TEventUI& event) override;
-  void SetAttribute(std::string_view name, std::string_view value) override;
   void DoPaint(CRenderContext& ctx, const RECT& rcPaint) override;
+  // The normal state uses the row's own background colour and image when
+  // it has them, else the owner's.
   void DrawItemBk(CRenderContext& ctx, const RECT& rcItem);
 
  protected:
@@ -42,11 +29,6 @@ class CListElementUI : public CControlUI, public IListItemUI {
   DWORD ItemTextColor() const;
   // The height a row of one text line needs in the owner's font.
   int DefaultRowHeight();
-
-  int m_iIndex = -1;
-  bool m_bSelected = false;
-  UINT m_uButtonState = 0;
-  IListOwnerUI* m_pOwner = nullptr;
 };
 
 }  // namespace zt
