@@ -18,7 +18,7 @@
 namespace {
 
 int MakeImage(const char* path) {
-  zt::DriveSpec spec;
+  zt::DriveSpec drive;
   spec.path = path;
   zt::DiskSource::Instance().SetDrives({spec});
   zt::CDiskStorage disk(0);
@@ -54,9 +54,9 @@ int MakeImage(const char* path) {
 int List(int argc, char** argv) {
   std::vector<zt::DriveSpec> drives;
   for (int i = 0; i < argc; ++i) {
-    zt::DriveSpec spec;
-    spec.path = argv[i];
-    drives.push_back(spec);
+    zt::DriveSpec drive;
+    drive.path = argv[i];
+    drives.push_back(drive);
   }
   zt::DiskSource::Instance().SetDrives(drives);
   zt::DiskManager& disks = zt::DiskManager::Instance();

@@ -53,9 +53,9 @@ std::vector<DriveSpec> MachineDrives() {
   for (std::string& name : names) {
     // sysfs spells a '/' in a device name as '!' (cciss!c0d0).
     std::replace(name.begin(), name.end(), '!', '/');
-    DriveSpec spec;
-    spec.path = "/dev/" + name;
-    drives.push_back(spec);
+    DriveSpec drive;
+    drive.path = "/dev/" + name;
+    drives.push_back(drive);
   }
   return drives;
 }
@@ -70,10 +70,10 @@ std::vector<DriveSpec> SettingDrives(const char* setting) {
     std::string item = Trim(text.substr(pos, end - pos));
     pos = end + 1;
     if (item.empty()) continue;
-    DriveSpec spec;
+    DriveSpec drive;
     std::string error;
-    if (DiskSource::ParseSpec(item, &spec, &error)) {
-      drives.push_back(spec);
+    if (DiskSource::ParseSpec(item, &drive, &error)) {
+      drives.push_back(drive);
     } else {
       Diag("DISKFORMATTER_DISKS: %s", error.c_str());
     }

@@ -53,7 +53,7 @@ std::string ChooseSupportAddress(const char* environmentValue, std::string_view 
 
 std::string FeedbackConfigPath() {
   std::string base;
-  // The base directory specification ignores relative values.
+  // Relative XDG base directories are ignored, as XDG requires.
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
     base = xdg;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {

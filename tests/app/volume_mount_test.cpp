@@ -48,7 +48,7 @@ TEST_F(VolumeMount, LinkLookupsRefuseBadArgumentsAtOnce) {
   EXPECT_FALSE(ResolveSymbolicLink("", out, sizeof out));
   EXPECT_FALSE(ResolveSymbolicLink(PartitionLinkName(0, 1), small, sizeof small));
   EXPECT_FALSE(ResolveSymbolicLink("Harddisk0/Partition1/../x", out, sizeof out));
-  EXPECT_FALSE(ResolveSymbolicLink("/dev/sda1", out, sizeof out));
+  EXPECT_FALSE(ResolveSymbolicLink("/dev/zt-absent-node1", out, sizeof out));
   EXPECT_FALSE(FindDosDeviceName(LetterRoot() + "/", "/dev/null", small, sizeof small));
   EXPECT_FALSE(MountDriveLetter(0, "/dev/null"));
   EXPECT_FALSE(CreateDriveLetterPoint('E', "relative/path"));

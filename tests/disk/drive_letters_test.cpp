@@ -100,7 +100,7 @@ TEST(MountPointListTest, LookUpsByDiskAndOffset) {
   records[0].driveLetter = 'E';
   records[0].diskNumber = 0;
   records[0].startOffset = 1048576;
-  std::snprintf(records[0].volumePath, sizeof(records[0].volumePath), "/dev/sdb1");
+  std::snprintf(records[0].volumePath, sizeof(records[0].volumePath), "/dev/xdb1");
   records[1].driveLetter = '*';
   records[1].diskNumber = 0;
   records[1].startOffset = 32256;
@@ -118,26 +118,26 @@ TEST(MountPointListTest, LookUpsByDiskAndOffset) {
   EXPECT_EQ(list.HasVolumeAfter(3, 0), 0);
   char path[128] = {};
   list.FindVolumePath(0, 1048576, path);
-  EXPECT_STREQ(path, "/dev/sdb1");
+  EXPECT_STREQ(path, "/dev/xdb1");
   ASSERT_NE(list.FindByLetter('f'), nullptr);
   EXPECT_EQ(list.FindByLetter('f')->diskNumber, 1u);
   EXPECT_EQ(list.FindByLetter('*'), nullptr);
-  EXPECT_EQ(list.FindByVolumePath("/dev/sdb1"), &list.Records()[0]);
+  EXPECT_EQ(list.FindByVolumePath("/dev/xdb1"), &list.Records()[0]);
   list.SetRecordsForTest({});
 }
 
 TEST(MountTableTest, ParsesMountinfoWithEscapes) {
   std::istringstream in(
       "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
-      "28 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+      "28 1 254:0 / / rw,relatime shared:1 - ext4 /dev/xvda rw\n"
       "90 28 259:3 / /media/diskformatter/E rw master:2 - vfat /dev/loop0p1 rw\n"
-      "91 28 8:17 /sub /mnt/with\\040space\\134x rw - fuseblk /dev/sdb1 rw\n"
+      "91 28 8:17 /sub /mnt/with\\040space\\134x rw - fuseblk /dev/xdb1 rw\n"
       "garbage line\n");
   const std::vector<MountEntry> e = ParseMountInfo(in);
   ASSERT_EQ(e.size(), 4u);
   EXPECT_EQ(e[1].mountPoint, "/");
   EXPECT_EQ(e[1].dev, makedev(254, 0));
-  EXPECT_EQ(e[1].source, "/dev/vda");
+  EXPECT_EQ(e[1].source, "/dev/xvda");
   EXPECT_EQ(e[2].fsType, "vfat");
   EXPECT_EQ(e[2].dev, makedev(259, 3));
   EXPECT_EQ(e[3].mountPoint, "/mnt/with space\\x");
@@ -168,8 +168,8 @@ TEST(VolumePathTest, FormsRoundTrip) {
     uint64_t offset;
   };
   const Case cases[] = {
-      {"/dev/sdb1", true, "/dev/sdb1", "", -1, 0},
-      {"/dev/sdb@1048576", true, "", "/dev/sdb", -1, 1048576},
+      {"/dev/xdb1", true, "/dev/xdb1", "", -1, 0},
+      {"/dev/xdb@1048576", true, "", "/dev/xdb", -1, 1048576},
       {"/images/a b.img@32256", true, "", "/images/a b.img", -1, 32256},
       {"disk0@0", true, "", "/tmp/zt-does-not-matter.img", 0, 0},
       {"disk1@0", false, "", "", -1, 0},

@@ -176,7 +176,7 @@ TEST_F(LoopDeviceTest, LoopPartitionsAreTheImagesVolumes) {
   const dev_t p1 = DevOf(loop.node() + "p1");
   const dev_t p2 = DevOf(loop.node() + "p2");
   const std::string fixture = dir_.path() + "/mountinfo";
-  std::ofstream(fixture) << "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+  std::ofstream(fixture) << "28 1 254:0 / / rw - ext4 /dev/xvda rw\n"
                          << "40 28 " << major(p2) << ":" << minor(p2)
                          << " / /mnt/else rw - ext4 /dev/x rw\n"
                          << "41 28 " << major(p1) << ":" << minor(p1) << " / " << letterRoot_
