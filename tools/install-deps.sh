@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config clang clang-format
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest
   libblkid-dev libmount-dev
   libsdl2-dev libcairo2-dev libpango1.0-dev libstb-dev libzip-dev libpugixml-dev
@@ -12,7 +12,7 @@ packages=(
   libgtk-3-dev
   dosfstools ntfs-3g mtools fdisk util-linux fuse3 e2fsprogs exfatprogs
   xvfb xdotool openbox x11-utils imagemagick fonts-dejavu-core
-  hyperfine time python3
+  hyperfine time python3 binutils
 )
 
 missing=()
