@@ -242,16 +242,17 @@ int CListUI::FindSelectable(int start, bool forward) const {
   const int count = GetCount();
   if (count == 0) return -1;
   start = std::clamp(start, 0, count - 1);
-  for (int i = start; i >= 0 && i < count; i += forward ? 1 : -1) {
-    CControlUI* control = GetItemAt(i);
-    if (AsListItem(control) != nullptr && control->IsVisible() && control->IsEnabled()) return i;
-  }
+  auto scan = [&](int step) {
+    for (int i = start; i >= 0 && i < count; i += step) {
+      CControlUI* control = GetItemAt(i);
+      if (AsListItem(control) != nullptr && control->IsVisible() && control->IsEnabled()) return i;
+    }
+    return -1;
+  };
+  const int step = forward ? 1 : -1;
+  const int found = scan(step);
   // Nothing that way: take the nearest one the other way.
-  for (int i = start; i >= 0 && i < count; i += forward ? -1 : 1) {
-    CControlUI* control = GetItemAt(i);
-    if (AsListItem(control) != nullptr && control->IsVisible() && control->IsEnabled()) return i;
-  }
-  return -1;
+  return found >= 0 ? found : scan(-step);
 }
 
 void CListUI::DoEvent(TEventUI& event) {
@@ -336,73 +337,66 @@ void CListUI::PageDown() { m_pList->PageDown(); }
 void CListUI::HomeUp() { m_pList->HomeUp(); }
 void CListUI::EndDown() { m_pList->EndDown(); }
 
+template <typename Field, typename Value>
+void CListUI::SetLook(Field TListInfoUI::*field, Value value, LookChange change) {
+  m_ListInfo.*field = Field(value);
+  if (change == LookChange::kRelayout) {
+    NeedUpdate();
+  } else {
+    Invalidate();
+  }
+}
+
 void CListUI::SetItemShowHtml(bool showHtml) {
   if (m_ListInfo.bShowHtml == showHtml) return;
   m_ListInfo.bShowHtml = showHtml;
   NeedUpdate();
 }
 bool CListUI::IsItemShowHtml() const { return m_ListInfo.bShowHtml; }
-void CListUI::SetItemFont(int index) {
-  m_ListInfo.nFont = index;
-  NeedUpdate();
-}
+void CListUI::SetItemFont(int index) { SetLook(&TListInfoUI::nFont, index, LookChange::kRelayout); }
 void CListUI::SetItemTextStyle(UINT style) {
-  m_ListInfo.uTextStyle = style;
-  NeedUpdate();
+  SetLook(&TListInfoUI::uTextStyle, style, LookChange::kRelayout);
 }
 void CListUI::SetItemTextPadding(RECT padding) {
-  m_ListInfo.rcTextPadding = padding;
-  NeedUpdate();
+  SetLook(&TListInfoUI::rcTextPadding, padding, LookChange::kRelayout);
 }
 void CListUI::SetItemTextColor(DWORD color) {
-  m_ListInfo.dwTextColor = color;
-  Invalidate();
+  SetLook(&TListInfoUI::dwTextColor, color, LookChange::kRepaint);
 }
 void CListUI::SetItemBkColor(DWORD color) {
-  m_ListInfo.dwBkColor = color;
-  Invalidate();
+  SetLook(&TListInfoUI::dwBkColor, color, LookChange::kRepaint);
 }
 void CListUI::SetItemBkImage(std::string_view image) {
-  m_ListInfo.sBkImage = image;
-  Invalidate();
+  SetLook(&TListInfoUI::sBkImage, image, LookChange::kRepaint);
 }
 void CListUI::SetSelectedItemTextColor(DWORD color) {
-  m_ListInfo.dwSelectedTextColor = color;
-  Invalidate();
+  SetLook(&TListInfoUI::dwSelectedTextColor, color, LookChange::kRepaint);
 }
 void CListUI::SetSelectedItemBkColor(DWORD color) {
-  m_ListInfo.dwSelectedBkColor = color;
-  Invalidate();
+  SetLook(&TListInfoUI::dwSelectedBkColor, color, LookChange::kRepaint);
 }
 DWORD CListUI::GetSelectedItemBkColor() const { return m_ListInfo.dwSelectedBkColor; }
 void CListUI::SetSelectedItemImage(std::string_view image) {
-  m_ListInfo.sSelectedImage = image;
-  Invalidate();
+  SetLook(&TListInfoUI::sSelectedImage, image, LookChange::kRepaint);
 }
 std::string CListUI::GetSelectedItemImage() const { return m_ListInfo.sSelectedImage; }
 void CListUI::SetHotItemTextColor(DWORD color) {
-  m_ListInfo.dwHotTextColor = color;
-  Invalidate();
+  SetLook(&TListInfoUI::dwHotTextColor, color, LookChange::kRepaint);
 }
 void CListUI::SetHotItemBkColor(DWORD color) {
-  m_ListInfo.dwHotBkColor = color;
-  Invalidate();
+  SetLook(&TListInfoUI::dwHotBkColor, color, LookChange::kRepaint);
 }
 void CListUI::SetHotItemImage(std::string_view image) {
-  m_ListInfo.sHotImage = image;
-  Invalidate();
+  SetLook(&TListInfoUI::sHotImage, image, LookChange::kRepaint);
 }
 void CListUI::SetDisabledItemTextColor(DWORD color) {
-  m_ListInfo.dwDisabledTextColor = color;
-  Invalidate();
+  SetLook(&TListInfoUI::dwDisabledTextColor, color, LookChange::kRepaint);
 }
 void CListUI::SetDisabledItemBkColor(DWORD color) {
-  m_ListInfo.dwDisabledBkColor = color;
-  Invalidate();
+  SetLook(&TListInfoUI::dwDisabledBkColor, color, LookChange::kRepaint);
 }
 void CListUI::SetItemLineColor(DWORD color) {
-  m_ListInfo.dwLineColor = color;
-  Invalidate();
+  SetLook(&TListInfoUI::dwLineColor, color, LookChange::kRepaint);
 }
 
 void CListUI::UpdateColumns() {

@@ -106,6 +106,11 @@ class CListUI : public CVerticalLayoutUI, public IListUI {
   void UpdateColumns();
   // Puts a header from the layout in place of the current one.
   bool ReplaceHeader(CControlUI* header);
+  // Stores one field of the rows' look, then repaints the list or, for what
+  // changes the rows' size, lays it out again.
+  enum class LookChange { kRepaint, kRelayout };
+  template <typename Field, typename Value>
+  void SetLook(Field TListInfoUI::*field, Value value, LookChange change);
 
   CListBodyUI* m_pList;
   CListHeaderUI* m_pHeader;
