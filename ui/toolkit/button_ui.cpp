@@ -30,29 +30,29 @@ void CButtonUI::SetEnabled(bool enabled) {
   if (!enabled) m_uButtonState = 0;
 }
 
-std::string CButtonUI::GetNormalImage() const { return m_sNormalImage; }
+std::string CButtonUI::GetNormalImage() const { return m_images.Get(ImageState::kNormal); }
 void CButtonUI::SetNormalImage(std::string_view image) {
-  m_sNormalImage = std::string(image);
+  m_images.Set(ImageState::kNormal, image);
   Invalidate();
 }
-std::string CButtonUI::GetHotImage() const { return m_sHotImage; }
+std::string CButtonUI::GetHotImage() const { return m_images.Get(ImageState::kHot); }
 void CButtonUI::SetHotImage(std::string_view image) {
-  m_sHotImage = std::string(image);
+  m_images.Set(ImageState::kHot, image);
   Invalidate();
 }
-std::string CButtonUI::GetPushedImage() const { return m_sPushedImage; }
+std::string CButtonUI::GetPushedImage() const { return m_images.Get(ImageState::kPushed); }
 void CButtonUI::SetPushedImage(std::string_view image) {
-  m_sPushedImage = std::string(image);
+  m_images.Set(ImageState::kPushed, image);
   Invalidate();
 }
-std::string CButtonUI::GetFocusedImage() const { return m_sFocusedImage; }
+std::string CButtonUI::GetFocusedImage() const { return m_images.Get(ImageState::kFocused); }
 void CButtonUI::SetFocusedImage(std::string_view image) {
-  m_sFocusedImage = std::string(image);
+  m_images.Set(ImageState::kFocused, image);
   Invalidate();
 }
-std::string CButtonUI::GetDisabledImage() const { return m_sDisabledImage; }
+std::string CButtonUI::GetDisabledImage() const { return m_images.Get(ImageState::kDisabled); }
 void CButtonUI::SetDisabledImage(std::string_view image) {
-  m_sDisabledImage = std::string(image);
+  m_images.Set(ImageState::kDisabled, image);
   Invalidate();
 }
 std::string CButtonUI::GetForeImage() const { return m_sForeImage; }
@@ -132,16 +132,9 @@ void CButtonUI::DoEvent(TEventUI& event) {
 }
 
 void CButtonUI::SetAttribute(std::string_view name, std::string_view value) {
-  if (name == "normalimage") {
-    SetNormalImage(value);
-  } else if (name == "hotimage") {
-    SetHotImage(value);
-  } else if (name == "pushedimage") {
-    SetPushedImage(value);
-  } else if (name == "focusedimage") {
-    SetFocusedImage(value);
-  } else if (name == "disabledimage") {
-    SetDisabledImage(value);
+  if (std::optional<ImageState> state = m_images.StateOfAttribute(name)) {
+    m_images.Set(*state, value);
+    Invalidate();
   } else if (name == "foreimage") {
     SetForeImage(value);
   } else if (name == "hotforeimage") {
@@ -174,21 +167,26 @@ void CButtonUI::PaintText(CRenderContext& ctx) {
 }
 
 void CButtonUI::PaintStatusImage(CRenderContext& ctx) {
+  const std::string& disabled = m_images.Get(ImageState::kDisabled);
+  const std::string& pushed = m_images.Get(ImageState::kPushed);
+  const std::string& hot = m_images.Get(ImageState::kHot);
+  const std::string& focused = m_images.Get(ImageState::kFocused);
+  const std::string& normal = m_images.Get(ImageState::kNormal);
   bool drawn = false;
-  if (!IsEnabled() && !m_sDisabledImage.empty()) {
-    drawn = DrawImage(ctx, m_sDisabledImage);
-  } else if (IsEnabled() && (m_uButtonState & UISTATE_PUSHED) && !m_sPushedImage.empty()) {
-    drawn = DrawImage(ctx, m_sPushedImage);
+  if (!IsEnabled() && !disabled.empty()) {
+    drawn = DrawImage(ctx, disabled);
+  } else if (IsEnabled() && (m_uButtonState & UISTATE_PUSHED) && !pushed.empty()) {
+    drawn = DrawImage(ctx, pushed);
   } else if (IsEnabled() && (m_uButtonState & UISTATE_HOT)) {
     if (m_dwHotBkColor) {
       CRenderEngine::DrawColor(ctx, m_rcPaint, m_dwHotBkColor);
-      drawn = m_sHotImage.empty();
+      drawn = hot.empty();
     }
-    if (!m_sHotImage.empty()) drawn = DrawImage(ctx, m_sHotImage);
-  } else if (IsFocused() && !m_sFocusedImage.empty()) {
-    drawn = DrawImage(ctx, m_sFocusedImage);
+    if (!hot.empty()) drawn = DrawImage(ctx, hot);
+  } else if (IsFocused() && !focused.empty()) {
+    drawn = DrawImage(ctx, focused);
   }
-  if (!drawn && !m_sNormalImage.empty()) DrawImage(ctx, m_sNormalImage);
+  if (!drawn && !normal.empty()) DrawImage(ctx, normal);
   if ((m_uButtonState & UISTATE_HOT) && !m_sHotForeImage.empty())
     DrawImage(ctx, m_sHotForeImage);
   else if (!m_sForeImage.empty())

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/toolkit/label_ui.h"
+#include "ui/toolkit/state_images.h"
 
 namespace zt {
 
@@ -52,11 +53,8 @@ class CButtonUI : public CLabelUI {
   DWORD m_dwPushedTextColor = 0;
   DWORD m_dwFocusedTextColor = 0;
   DWORD m_dwHotBkColor = 0;
-  std::string m_sNormalImage;
-  std::string m_sHotImage;
-  std::string m_sPushedImage;
-  std::string m_sFocusedImage;
-  std::string m_sDisabledImage;
+  CStateImages m_images{ImageState::kNormal, ImageState::kHot, ImageState::kPushed,
+                        ImageState::kFocused, ImageState::kDisabled};
   std::string m_sForeImage;
   std::string m_sHotForeImage;
 };

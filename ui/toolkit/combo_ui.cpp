@@ -262,23 +262,23 @@ void CComboUI::SetTextPadding(RECT padding) {
   Invalidate();
 }
 void CComboUI::SetNormalImage(std::string_view image) {
-  m_sNormalImage = image;
+  m_images.Set(ImageState::kNormal, image);
   Invalidate();
 }
 void CComboUI::SetHotImage(std::string_view image) {
-  m_sHotImage = image;
+  m_images.Set(ImageState::kHot, image);
   Invalidate();
 }
 void CComboUI::SetPushedImage(std::string_view image) {
-  m_sPushedImage = image;
+  m_images.Set(ImageState::kPushed, image);
   Invalidate();
 }
 void CComboUI::SetFocusedImage(std::string_view image) {
-  m_sFocusedImage = image;
+  m_images.Set(ImageState::kFocused, image);
   Invalidate();
 }
 void CComboUI::SetDisabledImage(std::string_view image) {
-  m_sDisabledImage = image;
+  m_images.Set(ImageState::kDisabled, image);
   Invalidate();
 }
 void CComboUI::SetItemShowHtml(bool showHtml) {
@@ -306,16 +306,9 @@ CControlUI* CComboUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags) 
 void CComboUI::SetAttribute(std::string_view name, std::string_view value) {
   if (name == "textpadding") {
     SetTextPadding(ParseRect(value));
-  } else if (name == "normalimage") {
-    SetNormalImage(value);
-  } else if (name == "hotimage") {
-    SetHotImage(value);
-  } else if (name == "pushedimage") {
-    SetPushedImage(value);
-  } else if (name == "focusedimage") {
-    SetFocusedImage(value);
-  } else if (name == "disabledimage") {
-    SetDisabledImage(value);
+  } else if (std::optional<ImageState> state = m_images.StateOfAttribute(name)) {
+    m_images.Set(*state, value);
+    Invalidate();
   } else if (name == "dropbox") {
     SetDropBoxAttributeList(value);
   } else if (name == "dropboxsize") {
@@ -333,17 +326,10 @@ void CComboUI::DoPaint(CRenderContext& ctx, const RECT& rcPaint) {
 }
 
 void CComboUI::PaintStatusImage(CRenderContext& ctx) {
-  const std::string* image = &m_sNormalImage;
-  if (!IsEnabled() && !m_sDisabledImage.empty()) {
-    image = &m_sDisabledImage;
-  } else if (m_pWindow != nullptr && !m_sPushedImage.empty()) {
-    image = &m_sPushedImage;
-  } else if ((m_uButtonState & UISTATE_HOT) != 0 && !m_sHotImage.empty()) {
-    image = &m_sHotImage;
-  } else if (IsFocused() && !m_sFocusedImage.empty()) {
-    image = &m_sFocusedImage;
-  }
-  if (!image->empty()) DrawImage(ctx, *image);
+  // The drop-down being open is the pushed state.
+  const std::string& image = m_images.Choose(!IsEnabled(), m_pWindow != nullptr,
+                                             (m_uButtonState & UISTATE_HOT) != 0, IsFocused());
+  if (!image.empty()) DrawImage(ctx, image);
 }
 
 void CComboUI::PaintText(CRenderContext& ctx) {

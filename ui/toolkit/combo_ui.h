@@ -10,6 +10,7 @@
 
 #include "ui/toolkit/container_ui.h"
 #include "ui/toolkit/list_interfaces.h"
+#include "ui/toolkit/state_images.h"
 
 namespace zt {
 
@@ -87,11 +88,8 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   SIZE m_szDropBox{0, 150};
   std::string m_sDropBoxAttributes;
   UINT m_uButtonState = 0;
-  std::string m_sNormalImage;
-  std::string m_sHotImage;
-  std::string m_sPushedImage;
-  std::string m_sFocusedImage;
-  std::string m_sDisabledImage;
+  CStateImages m_images{ImageState::kNormal, ImageState::kHot, ImageState::kPushed,
+                        ImageState::kFocused, ImageState::kDisabled};
 };
 
 }  // namespace zt

@@ -106,24 +106,24 @@ void CEditUI::SetCaretPos(size_t pos) {
   Invalidate();
 }
 
-std::string CEditUI::GetNormalImage() const { return m_sNormalImage; }
+std::string CEditUI::GetNormalImage() const { return m_images.Get(ImageState::kNormal); }
 void CEditUI::SetNormalImage(std::string_view image) {
-  m_sNormalImage = std::string(image);
+  m_images.Set(ImageState::kNormal, image);
   Invalidate();
 }
-std::string CEditUI::GetHotImage() const { return m_sHotImage; }
+std::string CEditUI::GetHotImage() const { return m_images.Get(ImageState::kHot); }
 void CEditUI::SetHotImage(std::string_view image) {
-  m_sHotImage = std::string(image);
+  m_images.Set(ImageState::kHot, image);
   Invalidate();
 }
-std::string CEditUI::GetFocusedImage() const { return m_sFocusedImage; }
+std::string CEditUI::GetFocusedImage() const { return m_images.Get(ImageState::kFocused); }
 void CEditUI::SetFocusedImage(std::string_view image) {
-  m_sFocusedImage = std::string(image);
+  m_images.Set(ImageState::kFocused, image);
   Invalidate();
 }
-std::string CEditUI::GetDisabledImage() const { return m_sDisabledImage; }
+std::string CEditUI::GetDisabledImage() const { return m_images.Get(ImageState::kDisabled); }
 void CEditUI::SetDisabledImage(std::string_view image) {
-  m_sDisabledImage = std::string(image);
+  m_images.Set(ImageState::kDisabled, image);
   Invalidate();
 }
 void CEditUI::SetNativeEditBkColor(DWORD color) { m_dwEditbkColor = color; }
@@ -257,14 +257,9 @@ void CEditUI::SetAttribute(std::string_view name, std::string_view value) {
     SetPasswordMode(ParseBool(value));
   } else if (name == "maxchar") {
     SetMaxChar(static_cast<unsigned>(std::max(0, ParseInt(value))));
-  } else if (name == "normalimage") {
-    SetNormalImage(value);
-  } else if (name == "hotimage") {
-    SetHotImage(value);
-  } else if (name == "focusedimage") {
-    SetFocusedImage(value);
-  } else if (name == "disabledimage") {
-    SetDisabledImage(value);
+  } else if (std::optional<ImageState> state = m_images.StateOfAttribute(name)) {
+    m_images.Set(*state, value);
+    Invalidate();
   } else if (name == "nativebkcolor") {
     SetNativeEditBkColor(ParseColor(value));
   } else if (name == "text") {
@@ -276,14 +271,19 @@ void CEditUI::SetAttribute(std::string_view name, std::string_view value) {
 
 void CEditUI::PaintStatusImage(CRenderContext& ctx) {
   if (m_dwEditbkColor) CRenderEngine::DrawColor(ctx, m_rcPaint, m_dwEditbkColor);
+  // Focus shows before hover: the field being typed in keeps its look.
+  const std::string& disabled = m_images.Get(ImageState::kDisabled);
+  const std::string& focused = m_images.Get(ImageState::kFocused);
+  const std::string& hot = m_images.Get(ImageState::kHot);
+  const std::string& normal = m_images.Get(ImageState::kNormal);
   bool drawn = false;
-  if (!IsEnabled() && !m_sDisabledImage.empty())
-    drawn = DrawImage(ctx, m_sDisabledImage);
-  else if (IsFocused() && !m_sFocusedImage.empty())
-    drawn = DrawImage(ctx, m_sFocusedImage);
-  else if ((m_uButtonState & UISTATE_HOT) && !m_sHotImage.empty())
-    drawn = DrawImage(ctx, m_sHotImage);
-  if (!drawn && !m_sNormalImage.empty()) DrawImage(ctx, m_sNormalImage);
+  if (!IsEnabled() && !disabled.empty())
+    drawn = DrawImage(ctx, disabled);
+  else if (IsFocused() && !focused.empty())
+    drawn = DrawImage(ctx, focused);
+  else if ((m_uButtonState & UISTATE_HOT) && !hot.empty())
+    drawn = DrawImage(ctx, hot);
+  if (!drawn && !normal.empty()) DrawImage(ctx, normal);
 }
 
 void CEditUI::PaintText(CRenderContext& ctx) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ui/toolkit/label_ui.h"
+#include "ui/toolkit/state_images.h"
 
 namespace zt {
 
@@ -59,10 +60,8 @@ class CEditUI : public CLabelUI {
   bool m_bNumberOnly = false;
   size_t m_caret = 0;
   DWORD m_dwEditbkColor = 0;
-  std::string m_sNormalImage;
-  std::string m_sHotImage;
-  std::string m_sFocusedImage;
-  std::string m_sDisabledImage;
+  CStateImages m_images{ImageState::kNormal, ImageState::kHot, ImageState::kFocused,
+                        ImageState::kDisabled};
 };
 
 }  // namespace zt

@@ -170,12 +170,8 @@ void CListHeaderItemUI::SetAttribute(std::string_view name, std::string_view val
     m_rcTextPadding = ParseRect(value);
   } else if (name == "showhtml") {
     SetShowHtml(ParseBool(value));
-  } else if (name == "normalimage") {
-    SetNormalImage(value);
-  } else if (name == "hotimage") {
-    SetHotImage(value);
-  } else if (name == "pushedimage") {
-    SetPushedImage(value);
+  } else if (std::optional<ImageState> state = m_images.StateOfAttribute(name)) {
+    m_images.Set(*state, value);
   } else if (name == "sepimage") {
     SetSepImage(value);
   } else {
@@ -184,13 +180,10 @@ void CListHeaderItemUI::SetAttribute(std::string_view name, std::string_view val
 }
 
 void CListHeaderItemUI::PaintStatusImage(CRenderContext& ctx) {
-  const std::string* image = &m_sNormalImage;
-  if ((m_uButtonState & UISTATE_PUSHED) != 0 && !m_sPushedImage.empty()) {
-    image = &m_sPushedImage;
-  } else if ((m_uButtonState & UISTATE_HOT) != 0 && !m_sHotImage.empty()) {
-    image = &m_sHotImage;
-  }
-  if (!image->empty()) DrawImage(ctx, *image);
+  // A header item has no disabled or focused look.
+  const std::string& image = m_images.Choose(false, (m_uButtonState & UISTATE_PUSHED) != 0,
+                                             (m_uButtonState & UISTATE_HOT) != 0, false);
+  if (!image.empty()) DrawImage(ctx, image);
   if (!m_sSepImage.empty()) {
     const RECT thumb = GetThumbRect();
     char dest[96];

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/toolkit/horizontal_layout_ui.h"
+#include "ui/toolkit/state_images.h"
 
 namespace zt {
 
@@ -33,9 +34,9 @@ class CListHeaderItemUI : public CControlUI {
   bool IsDragable() const { return m_bDragable; }
   void SetSepWidth(int width);
   int GetSepWidth() const { return m_iSepWidth; }
-  void SetNormalImage(std::string_view image) { m_sNormalImage = image; }
-  void SetHotImage(std::string_view image) { m_sHotImage = image; }
-  void SetPushedImage(std::string_view image) { m_sPushedImage = image; }
+  void SetNormalImage(std::string_view image) { m_images.Set(ImageState::kNormal, image); }
+  void SetHotImage(std::string_view image) { m_images.Set(ImageState::kHot, image); }
+  void SetPushedImage(std::string_view image) { m_images.Set(ImageState::kPushed, image); }
   void SetSepImage(std::string_view image) { m_sSepImage = image; }
 
   SIZE EstimateSize(SIZE available) override;
@@ -56,9 +57,7 @@ class CListHeaderItemUI : public CControlUI {
   UINT m_uTextStyle;
   RECT m_rcTextPadding;
   bool m_bShowHtml = false;
-  std::string m_sNormalImage;
-  std::string m_sHotImage;
-  std::string m_sPushedImage;
+  CStateImages m_images{ImageState::kNormal, ImageState::kHot, ImageState::kPushed};
   std::string m_sSepImage;
   POINT m_ptLastMouse;
 };
