@@ -1,6 +1,7 @@
 #include "ui/toolkit/button_ui.h"
 
 #include "ui/toolkit/attribute_parse.h"
+#include "ui/toolkit/hover_state.h"
 #include "ui/toolkit/paint_manager_ui.h"
 #include "ui/toolkit/window_api.h"
 
@@ -111,16 +112,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
       }
       return;
     case UIEVENT_MOUSEENTER:
-      if (IsEnabled()) {
-        m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-      }
-      return;
     case UIEVENT_MOUSELEAVE:
-      if (m_uButtonState & UISTATE_HOT) {
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-      }
+      if (TrackHover(m_uButtonState, event.Type, IsEnabled())) Invalidate();
       return;
     case UIEVENT_SETCURSOR:
       if (IsEnabled()) SetCursorShape(CursorShape::kHand);

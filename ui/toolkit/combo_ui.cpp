@@ -4,6 +4,7 @@
 
 #include "ui/toolkit/attribute_parse.h"
 #include "ui/toolkit/combo_drop_wnd.h"
+#include "ui/toolkit/hover_state.h"
 #include "ui/toolkit/paint_manager_ui.h"
 #include "ui/toolkit/render_engine.h"
 #include "ui/toolkit/window_api.h"
@@ -235,16 +236,8 @@ void CComboUI::DoEvent(TEventUI& event) {
     case UIEVENT_CONTEXTMENU:
       return;
     case UIEVENT_MOUSEENTER:
-      if (IsEnabled()) {
-        m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-      }
-      return;
     case UIEVENT_MOUSELEAVE:
-      if ((m_uButtonState & UISTATE_HOT) != 0) {
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-      }
+      if (TrackHover(m_uButtonState, event.Type, IsEnabled())) Invalidate();
       return;
     default:
       break;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ui/toolkit/attribute_parse.h"
+#include "ui/toolkit/hover_state.h"
 #include "ui/toolkit/paint_manager_ui.h"
 #include "ui/toolkit/render_engine.h"
 #include "ui/toolkit/window_api.h"
@@ -129,16 +130,8 @@ void CListHeaderItemUI::DoEvent(TEventUI& event) {
       }
       return;
     case UIEVENT_MOUSEENTER:
-      if (IsEnabled()) {
-        m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-      }
-      return;
     case UIEVENT_MOUSELEAVE:
-      if ((m_uButtonState & UISTATE_HOT) != 0) {
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-      }
+      if (TrackHover(m_uButtonState, event.Type, IsEnabled())) Invalidate();
       return;
     default:
       break;

@@ -1,5 +1,6 @@
 #include "ui/toolkit/list_row_ui.h"
 
+#include "ui/toolkit/hover_state.h"
 #include "ui/toolkit/paint_manager_ui.h"
 #include "ui/toolkit/render_engine.h"
 #include "ui/toolkit/window_messages.h"
@@ -125,16 +126,8 @@ void CListRowUI<Base>::DoEvent(TEventUI& event) {
     case UIEVENT_MOUSEMOVE:
       return;
     case UIEVENT_MOUSEENTER:
-      if (enabled) {
-        m_uButtonState |= UISTATE_HOT;
-        this->Invalidate();
-      }
-      return;
     case UIEVENT_MOUSELEAVE:
-      if ((m_uButtonState & UISTATE_HOT) != 0) {
-        m_uButtonState &= ~UISTATE_HOT;
-        this->Invalidate();
-      }
+      if (TrackHover(m_uButtonState, event.Type, enabled)) this->Invalidate();
       return;
     default:
       break;
