@@ -38,6 +38,32 @@ CControlUI* FindByName(CControlUI* control, void* data) {
   return control->GetName() == *name ? control : nullptr;
 }
 
+// Notifier and filter lists hold each listener once.
+template <typename T>
+bool AddOnce(std::vector<T*>& list, T* item) {
+  if (item == nullptr || std::find(list.begin(), list.end(), item) != list.end()) return false;
+  list.push_back(item);
+  return true;
+}
+
+template <typename T>
+bool RemoveOnce(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+
+// A handler may add or remove notifiers; every one present at the start
+// and still registered gets the message.
+void Deliver(const std::vector<INotifyUI*>& notifiers, TNotifyUI& msg) {
+  const std::vector<INotifyUI*> atStart = notifiers;
+  for (INotifyUI* n : atStart) {
+    if (std::find(notifiers.begin(), notifiers.end(), n) == notifiers.end()) continue;
+    n->Notify(msg);
+  }
+}
+
 }  // namespace
 
 CPaintManagerUI::CPaintManagerUI() = default;
@@ -395,19 +421,10 @@ void CPaintManagerUI::UpdateLayout() {
 
 // --- Notifications and filters -------------------------------------------------
 
-bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
-  if (notifier == nullptr ||
-      std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end())
-    return false;
-  m_notifiers.push_back(notifier);
-  return true;
-}
+bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) { return AddOnce(m_notifiers, notifier); }
 
 bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
-  auto it = std::find(m_notifiers.begin(), m_notifiers.end(), notifier);
-  if (it == m_notifiers.end()) return false;
-  m_notifiers.erase(it);
-  return true;
+  return RemoveOnce(m_notifiers, notifier);
 }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
@@ -418,13 +435,7 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
     if (m_hWnd) WindowSystem::Instance().Post(m_hWnd, WM_ZT_ASYNC_NOTIFY, 0, 0);
     return;
   }
-  // A handler may add or remove notifiers; every one present at the start
-  // and still registered gets the message.
-  std::vector<INotifyUI*> notifiers = m_notifiers;
-  for (INotifyUI* n : notifiers) {
-    if (std::find(m_notifiers.begin(), m_notifiers.end(), n) == m_notifiers.end()) continue;
-    n->Notify(msg);
-  }
+  Deliver(m_notifiers, msg);
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* control, std::string_view type, WPARAM wParam,
@@ -441,41 +452,24 @@ void CPaintManagerUI::ProcessAsyncNotifies() {
   while (!m_asyncNotify.empty()) {
     TNotifyUI msg = m_asyncNotify.front();
     m_asyncNotify.pop_front();
-    std::vector<INotifyUI*> notifiers = m_notifiers;
-    for (INotifyUI* n : notifiers) {
-      if (std::find(m_notifiers.begin(), m_notifiers.end(), n) == m_notifiers.end()) continue;
-      n->Notify(msg);
-    }
+    Deliver(m_notifiers, msg);
   }
 }
 
 bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) {
-  if (filter == nullptr ||
-      std::find(m_preFilters.begin(), m_preFilters.end(), filter) != m_preFilters.end())
-    return false;
-  m_preFilters.push_back(filter);
-  return true;
+  return AddOnce(m_preFilters, filter);
 }
 
 bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
-  auto it = std::find(m_preFilters.begin(), m_preFilters.end(), filter);
-  if (it == m_preFilters.end()) return false;
-  m_preFilters.erase(it);
-  return true;
+  return RemoveOnce(m_preFilters, filter);
 }
 
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) {
-  if (filter == nullptr || std::find(m_filters.begin(), m_filters.end(), filter) != m_filters.end())
-    return false;
-  m_filters.push_back(filter);
-  return true;
+  return AddOnce(m_filters, filter);
 }
 
 bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
-  auto it = std::find(m_filters.begin(), m_filters.end(), filter);
-  if (it == m_filters.end()) return false;
-  m_filters.erase(it);
-  return true;
+  return RemoveOnce(m_filters, filter);
 }
 
 // --- Timers --------------------------------------------------------------------
