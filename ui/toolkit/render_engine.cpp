@@ -18,6 +18,27 @@ void SetColor(cairo_t* cr, DWORD color) {
                         (color & 0xFF) / 255.0, ((color >> 24) & 0xFF) / 255.0);
 }
 
+// Where a block of text `width` wide (`height` high) starts in `rc` by the
+// DT_ alignment bits of `style`: left and top unless told otherwise.
+int AlignedLeft(const RECT& rc, UINT style, int width) {
+  if (style & DT_CENTER) return rc.left + (rc.Width() - width) / 2;
+  if (style & DT_RIGHT) return rc.right - width;
+  return rc.left;
+}
+
+int AlignedTop(const RECT& rc, UINT style, int height) {
+  if (style & DT_VCENTER) return rc.top + (rc.Height() - height) / 2;
+  if (style & DT_BOTTOM) return rc.bottom - height;
+  return rc.top;
+}
+
+// Saves the drawing state and clips to `rc` (an inverted one clips all).
+void SaveAndClip(cairo_t* cr, const RECT& rc) {
+  cairo_save(cr);
+  cairo_rectangle(cr, rc.left, rc.top, std::max(0, rc.Width()), std::max(0, rc.Height()));
+  cairo_clip(cr);
+}
+
 const TFontInfo* FontOf(CPaintManagerUI* pm, int font) {
   const TFontInfo* f = pm ? pm->GetFont(font) : nullptr;
   return f ? f : FontTable::Builtin();
@@ -29,9 +50,7 @@ void DrawImagePart(cairo_t* cr, const TImageInfo* image, const RECT& dst, const 
   if (dst.IsEmpty() || src.IsEmpty()) return;
   cairo_surface_t* part = cairo_surface_create_for_rectangle(image->surface, src.left, src.top,
                                                              src.Width(), src.Height());
-  cairo_save(cr);
-  cairo_rectangle(cr, dst.left, dst.top, dst.Width(), dst.Height());
-  cairo_clip(cr);
+  SaveAndClip(cr, dst);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
   cairo_matrix_t m;
   double sx = (xtiled ? 1.0 : static_cast<double>(src.Width()) / dst.Width());
@@ -129,20 +148,10 @@ void CRenderEngine::DrawText(CRenderContext& ctx, CPaintManagerUI* pm, RECT& rc,
     rc.bottom = rc.top + th;
     return;
   }
-  int x = rc.left;
-  if (style & DT_CENTER)
-    x = rc.left + (rc.Width() - tw) / 2;
-  else if (style & DT_RIGHT)
-    x = rc.right - tw;
-  int y = rc.top;
-  if (style & DT_VCENTER)
-    y = rc.top + (rc.Height() - th) / 2;
-  else if (style & DT_BOTTOM)
-    y = rc.bottom - th;
+  const int x = AlignedLeft(rc, style, tw);
+  const int y = AlignedTop(rc, style, th);
   cairo_t* cr = ctx.Cairo();
-  cairo_save(cr);
-  cairo_rectangle(cr, rc.left, rc.top, std::max(0, rc.Width()), std::max(0, rc.Height()));
-  cairo_clip(cr);
+  SaveAndClip(cr, rc);
   SetColor(cr, color);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
@@ -204,25 +213,14 @@ void CRenderEngine::DrawHtmlText(CRenderContext& ctx, CPaintManagerUI* pm, RECT&
     return;
   }
 
-  int y = rc.top;
-  if (style & DT_VCENTER)
-    y = rc.top + (rc.Height() - totalHeight) / 2;
-  else if (style & DT_BOTTOM)
-    y = rc.bottom - totalHeight;
-
+  int y = AlignedTop(rc, style, totalHeight);
   cairo_t* cr = ctx.Cairo();
-  cairo_save(cr);
-  cairo_rectangle(cr, rc.left, rc.top, std::max(0, rc.Width()), std::max(0, rc.Height()));
-  cairo_clip(cr);
+  SaveAndClip(cr, rc);
   DWORD linkColor = pm ? pm->GetDefaultLinkFontColor() : 0xFF0000FF;
   DWORD linkHover = pm ? pm->GetDefaultLinkHoverFontColor() : 0xFFD3215F;
   std::vector<RECT> linkRects(markup.linkTargets.size());
   for (const Line& line : lines) {
-    int x0 = rc.left;
-    if (style & DT_CENTER)
-      x0 = rc.left + (rc.Width() - line.width) / 2;
-    else if (style & DT_RIGHT)
-      x0 = rc.right - line.width;
+    const int x0 = AlignedLeft(rc, style, line.width);
     for (const Piece& piece : line.pieces) {
       const MarkupItem& item = *piece.item;
       int px = x0 + piece.x;
@@ -287,9 +285,7 @@ bool CRenderEngine::DrawImageString(CRenderContext& ctx, CPaintManagerUI* pm, co
   if (dest.IsEmpty() || src.IsEmpty()) return true;
 
   cairo_t* cr = ctx.Cairo();
-  cairo_save(cr);
-  cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
-  cairo_clip(cr);
+  SaveAndClip(cr, clip);
   double alpha = info.fade / 255.0;
   // Corners no larger than the source or the destination can hold.
   RECT c = info.corner;
