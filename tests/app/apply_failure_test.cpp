@@ -18,8 +18,9 @@
 #include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
-#include "tests/app/run_tool.h"
-#include "tests/app/temp_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace zt {
 namespace {
@@ -60,7 +61,7 @@ class FakeHost : public IOperationRequestHost {
 class ApplyFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (testing::RunTool({"sfdisk", "--version"}) != 0) GTEST_SKIP() << "sfdisk is not installed";
+    if (test::RunTool({"sfdisk", "--version"}) != 0) GTEST_SKIP() << "sfdisk is not installed";
     SetMountWaitForTest([](int) {});
   }
   void TearDown() override {
@@ -72,13 +73,10 @@ class ApplyFailureTest : public ::testing::Test {
   // A sparse image of mib MiB partitioned by the sfdisk script.
   std::string MakeImage(const std::string& name, uint64_t mib, const std::string& script) {
     const std::string path = dir_.File(name);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(ftruncate(fd, static_cast<off_t>(mib << 20)), 0);
-    close(fd);
+    EXPECT_TRUE(test::MakeSparseFile(path, mib << 20));
     std::string out, err;
-    EXPECT_EQ(testing::RunTool({"sfdisk", "--no-reread", "--no-tell-kernel", "-q", path}, script,
-                               &out, &err),
+    EXPECT_EQ(test::RunTool({"sfdisk", "--no-reread", "--no-tell-kernel", "-q", path}, script, &out,
+                            &err),
               0)
         << err;
     return path;
@@ -106,7 +104,7 @@ class ApplyFailureTest : public ::testing::Test {
     return s;
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
 };
 
 TEST_F(ApplyFailureTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
@@ -177,7 +175,7 @@ TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
   const std::string img = MakeImage("small.img", 64, "label: dos\n");
   UseDrives({{img, 512, false}});
   std::string tableBefore;
-  testing::RunTool({"sfdisk", "-d", img}, "", &tableBefore);
+  test::RunTool({"sfdisk", "-d", img}, "", &tableBefore);
   const std::string mbrBefore = Head(img, 512);
   FakeHost host;
   host.record.SetPartitionItem(FirstGapOf(0));
@@ -194,23 +192,20 @@ TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
   EXPECT_EQ(host.messages, (std::vector<Message>{{"Create Partition", "Failed to format volume"}}));
   EXPECT_EQ(Head(img, 512), mbrBefore);
   std::string tableAfter;
-  testing::RunTool({"sfdisk", "-d", img}, "", &tableAfter);
+  test::RunTool({"sfdisk", "-d", img}, "", &tableAfter);
   EXPECT_EQ(tableAfter, tableBefore);
 }
 
 TEST_F(ApplyFailureTest, RefusedTableWriteStillWaitsAndReloads) {
   // A gap that starts at sector 2^32, where an MBR entry cannot point.
   const std::string img = dir_.File("huge.img");
-  int fd = open(img.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, static_cast<off_t>((4294967296ull << 9) + (200ull << 20))), 0);
-  close(fd);
-  ASSERT_EQ(testing::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", img},
-                             "label: dos\nstart=2048, size=4294965248, type=83\n"),
+  ASSERT_TRUE(test::MakeSparseFile(img, (4294967296ull << 9) + (200ull << 20)));
+  ASSERT_EQ(test::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", img},
+                          "label: dos\nstart=2048, size=4294965248, type=83\n"),
             0);
   UseDrives({{img, 512, false}});
   std::string tableBefore;
-  testing::RunTool({"sfdisk", "-d", img}, "", &tableBefore);
+  test::RunTool({"sfdisk", "-d", img}, "", &tableBefore);
   FakeHost host;
   IPartitionManagerItemInterface* gap = FirstGapOf(0);
   ASSERT_NE(gap, nullptr);
@@ -229,7 +224,7 @@ TEST_F(ApplyFailureTest, RefusedTableWriteStillWaitsAndReloads) {
   EXPECT_EQ(host.waits, std::vector<int>{2000});
   EXPECT_EQ(host.reloads, 1);
   std::string tableAfter;
-  testing::RunTool({"sfdisk", "-d", img}, "", &tableAfter);
+  test::RunTool({"sfdisk", "-d", img}, "", &tableAfter);
   EXPECT_EQ(tableAfter, tableBefore);
 }
 

@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/disk_autoplay.h"
 #include "app/program_startup.h"
 #include "app/single_instance.h"
 #include "disk/private_profile.h"
-#include "tests/app/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace zt {
 namespace {
@@ -20,7 +21,7 @@ std::string AutoplayValue() {
 }
 
 TEST(DiskAutoPlay, OffWhileAliveThenOnWhateverItWas) {
-  testing::TempDir dir;
+  test::TempDir dir;
   setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
   std::filesystem::create_directories(dir.File("diskformatter"));
   ASSERT_EQ(
@@ -46,7 +47,7 @@ TEST(DiskAutoPlay, OffWhileAliveThenOnWhateverItWas) {
 }
 
 TEST(DiskAutoPlay, UnopenableSettingsWriteNothing) {
-  testing::TempDir dir;
+  test::TempDir dir;
   // A file where the settings directory would be.
   std::ofstream(dir.File("blocker")) << "x";
   setenv("XDG_CONFIG_HOME", dir.File("blocker").c_str(), 1);
@@ -74,7 +75,7 @@ class RecordingHost : public IProgramHost {
 
 // One test for the whole lock life: the lock is the process's once taken.
 TEST(SingleInstance, SecondCopyIsRefusedAndFirstKeepsTheLock) {
-  testing::TempDir dir;
+  test::TempDir dir;
   setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
   EXPECT_EQ(InstanceLockPath(), dir.File("ZelvaranTessaly_Free_0326.lock"));

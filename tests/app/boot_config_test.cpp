@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "disk/private_profile.h"
-#include "tests/app/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace zt {
 namespace {
@@ -90,7 +91,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST(BootConfig, UpdateBootIniRenumbersArcEntriesOnly) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string ini = dir.File("boot.ini");
   std::ofstream(ini, std::ios::binary)
       << "[boot loader]\r\ntimeout=30\r\ndefault=multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS\r\n"
@@ -128,7 +129,7 @@ TEST(BootConfig, UpdateBootIniRenumbersArcEntriesOnly) {
 }
 
 TEST(BootConfig, NumbersAboveNineAreWrittenWhole) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string ini = dir.File("boot.ini");
   ASSERT_EQ(WritePrivateProfileString(ini, "boot loader", "default",
                                       "multi(0)disk(0)rdisk(0)partition(9)\\WINDOWS"),
@@ -139,7 +140,7 @@ TEST(BootConfig, NumbersAboveNineAreWrittenWhole) {
 }
 
 TEST(BootConfig, MissingFileOrNoSettingTouchesNothing) {
-  testing::TempDir dir;
+  test::TempDir dir;
   int calls = 0;
   auto count = [&](int32_t, int32_t) { return ++calls; };
   EXPECT_EQ(UpdateBootIni(dir.File("missing.ini"), count), 0);

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/app/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace zt {
 namespace {
@@ -22,13 +22,13 @@ void WriteAll(const std::string& path, const std::string& text) {
 }
 
 TEST(PrivateProfile, MissingFileReadsAsEmpty) {
-  testing::TempDir dir;
+  test::TempDir dir;
   EXPECT_EQ(GetPrivateProfileString(dir.File("none.ini"), "a", "b", "dflt"), "dflt");
   EXPECT_TRUE(GetPrivateProfileKeys(dir.File("none.ini"), "a").empty());
 }
 
 TEST(PrivateProfile, RoundTripCreatesFileAndSections) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string ini = dir.File("x.ini");
   ASSERT_EQ(WritePrivateProfileString(ini, "boot loader", "default", "multi(0)x"), 0);
   ASSERT_EQ(WritePrivateProfileString(ini, "operating systems", "k1", "\"One\" /fast"), 0);
@@ -43,7 +43,7 @@ TEST(PrivateProfile, RoundTripCreatesFileAndSections) {
 }
 
 TEST(PrivateProfile, KeepsOtherLinesAndLineEndings) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string ini = dir.File("boot.ini");
   WriteAll(ini, "; comment\r\n[boot loader]\r\ntimeout=30\r\n\r\n[other]\r\nx = 1 \r\n");
   ASSERT_EQ(WritePrivateProfileString(ini, "boot loader", "default", "d"), 0);
@@ -56,7 +56,7 @@ TEST(PrivateProfile, KeepsOtherLinesAndLineEndings) {
 }
 
 TEST(PrivateProfile, WriteIntoMissingDirectoryFails) {
-  testing::TempDir dir;
+  test::TempDir dir;
   EXPECT_NE(WritePrivateProfileString(dir.File("no/such.ini"), "s", "k", "v"), 0);
 }
 

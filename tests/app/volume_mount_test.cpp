@@ -20,8 +20,9 @@
 #include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
-#include "tests/app/run_tool.h"
-#include "tests/app/temp_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace zt {
 namespace {
@@ -38,7 +39,7 @@ class VolumeMount : public ::testing::Test {
     DiskSource::Instance().SetDrives({});
     DiskManager::Instance().Refresh();
   }
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::vector<int> waits_;
 };
 
@@ -69,16 +70,12 @@ class VolumeMountAsRoot : public VolumeMount {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
     if (access("/dev/loop-control", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
     if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
-    if (testing::RunTool({"sh", "-c", "command -v mount.ntfs-3g"}) != 0)
-      GTEST_SKIP() << "no ntfs-3g";
+    if (test::RunTool({"sh", "-c", "command -v mount.ntfs-3g"}) != 0) GTEST_SKIP() << "no ntfs-3g";
     image_ = dir_.File("two.img");
-    int fd = open(image_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 128 << 20), 0);
-    close(fd);
-    ASSERT_EQ(testing::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", image_},
-                               "label: dos\n"),
-              0);
+    ASSERT_TRUE(test::MakeSparseFile(image_, 128 << 20));
+    ASSERT_EQ(
+        test::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", image_}, "label: dos\n"),
+        0);
     DiskSource::Instance().SetDrives({{image_, 512, false}});
     DiskManager::Instance().Refresh();
     // Two NTFS primaries made by our own create, without letters.

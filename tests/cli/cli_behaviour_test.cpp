@@ -27,7 +27,7 @@ class CliBehaviour : public ::testing::Test {
   void SetUp() override {
     if (access(testing::CliPath().c_str(), X_OK) != 0)
       GTEST_SKIP() << "diskformatter-cli not built";
-    if (testing::RunTool({"sfdisk", "--version"}) != 0) GTEST_SKIP() << "sfdisk is not installed";
+    if (test::RunTool({"sfdisk", "--version"}) != 0) GTEST_SKIP() << "sfdisk is not installed";
   }
   CliWorld world_;
 };

@@ -4,16 +4,15 @@
 // through python3's json module into plain rows.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/app/run_tool.h"
-#include "tests/app/temp_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/validators.h"
 
 namespace zt::testing {
 
@@ -48,14 +47,8 @@ class CliWorld {
   // A sparse image of mib MiB, partitioned by an sfdisk script unless empty.
   std::string Image(const std::string& name, uint64_t mib, const std::string& sfdisk = "") {
     const std::string path = dir.File(name);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      if (ftruncate(fd, static_cast<off_t>(mib << 20)) != 0) path.size();
-      close(fd);
-    }
-    if (!sfdisk.empty()) {
-      RunTool({"sfdisk", "--no-reread", "--no-tell-kernel", "-q", path}, sfdisk);
-    }
+    test::MakeSparseFile(path, mib << 20);
+    if (!sfdisk.empty()) test::SfdiskWrite(path, sfdisk);
     return path;
   }
 
@@ -68,11 +61,11 @@ class CliWorld {
     }
     argv.insert(argv.end(), args.begin(), args.end());
     CliResult r;
-    r.rc = RunTool(argv, "", &r.out, &r.err);
+    r.rc = test::RunTool(argv, "", &r.out, &r.err);
     return r;
   }
 
-  TempDir dir;
+  test::TempDir dir;
 };
 
 // One item of `list --json`.
@@ -104,7 +97,7 @@ inline std::vector<ListedItem> ParseListJson(const std::string& json, bool* ok) 
       "          int(i['primary']),i['letter'],i['file_system'].strip() or '-',\n"
       "          i['partition_number'],i['type_byte'],lab,sep='\\t')\n";
   std::string out, err;
-  *ok = RunTool({"python3", "-c", kScript}, json, &out, &err) == 0;
+  *ok = test::RunTool({"python3", "-c", kScript}, json, &out, &err) == 0;
   std::vector<ListedItem> items;
   std::istringstream lines(out);
   std::string line;

@@ -27,13 +27,13 @@ class WriteProtected : public ::testing::Test {
       GTEST_SKIP() << "diskformatter-cli not built";
     image_ = world_.Image("ro.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
     std::string out;
-    if (testing::RunTool({"losetup", "-r", "-f", "--show", image_}, "", &out) != 0) {
+    if (test::RunTool({"losetup", "-r", "-f", "--show", image_}, "", &out) != 0) {
       GTEST_SKIP() << "losetup cannot attach a loop device";
     }
     loop_ = out.substr(0, out.find('\n'));
   }
   void TearDown() override {
-    if (!loop_.empty()) testing::RunTool({"losetup", "-d", loop_});
+    if (!loop_.empty()) test::RunTool({"losetup", "-d", loop_});
   }
 
   testing::CliWorld world_;

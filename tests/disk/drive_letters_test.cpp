@@ -146,7 +146,7 @@ TEST(MountTableTest, ParsesMountinfoWithEscapes) {
 }
 
 TEST(MountTableTest, FixtureFileReplacesTheProcessTable) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string fixture = dir.path() + "/mountinfo";
   std::ofstream(fixture) << "28 1 7:0 / /only rw - ext4 /dev/loop0 rw\n";
   SetMountInfoPathForTest(fixture);

@@ -61,7 +61,7 @@ class EnumerationTest : public ::testing::Test {
     return p;
   }
 
-  test::ScratchDir dir_;
+  test::TempDir dir_;
   static const char* missing_;
 };
 const char* EnumerationTest::missing_ = nullptr;

@@ -125,7 +125,7 @@ class LoopDeviceTest : public ::testing::Test {
         << (problems.empty() ? "" : problems[0]);
   }
 
-  test::ScratchDir dir_;
+  test::TempDir dir_;
   std::string image_;
   std::string letterRoot_;
   std::vector<std::string> mounted_;

@@ -16,7 +16,7 @@
 namespace zt {
 namespace {
 
-using test::ScratchDir;
+using test::TempDir;
 
 std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
   std::vector<uint8_t> v(n);
@@ -63,7 +63,7 @@ class StorageTest : public ::testing::Test {
     image_ = dir_.MakeImage("disk.img", 8 << 20);
     test::UseDrives({image_});
   }
-  ScratchDir dir_;
+  TempDir dir_;
   std::string image_;
 };
 

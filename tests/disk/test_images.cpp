@@ -15,45 +15,6 @@
 
 namespace zt::test {
 
-ScratchDir::ScratchDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/zt-disk-XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = buf.data();
-}
-
-ScratchDir::~ScratchDir() {
-  if (!path_.empty()) Shell("rm -rf '" + path_ + "'");
-}
-
-std::string ScratchDir::MakeImage(const std::string& name, uint64_t bytes) const {
-  const std::string p = path_ + "/" + name;
-  int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + p);
-  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
-    ::close(fd);
-    throw std::runtime_error("cannot size " + p);
-  }
-  ::close(fd);
-  return p;
-}
-
-int Shell(const std::string& command, std::string* output) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::array<char, 4096> buf{};
-  std::string out;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  int status = pclose(pipe);
-  if (output) *output = out;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool HaveTool(const std::string& name) { return Shell("command -v " + name + " >/dev/null") == 0; }
-
 std::vector<uint8_t> ReadBytes(const std::string& path, uint64_t offset, size_t count) {
   std::vector<uint8_t> out(count);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

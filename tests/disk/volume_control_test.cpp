@@ -28,7 +28,7 @@ class VolumeControlTest : public ::testing::Test {
   }
   void TearDown() override { test::UseDrives({}); }
 
-  test::ScratchDir dir_;
+  test::TempDir dir_;
   std::string image_;
   std::string path_;
 };

@@ -17,7 +17,7 @@ TEST(VolumeProbeTest, NamesAndLabelsOfMadeFileSystems) {
   for (const char* tool : {"sfdisk", "mkfs.fat", "mkntfs"}) {
     if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string disk = dir.MakeImage("disk.img", 128 << 20);
   ASSERT_EQ(Shell("printf 'label: dos\\n2048,81920,c\\n83968,32768,6\\n116736,20480,7\\n"
                   "137216,8192,83\\n' | sfdisk -q '" +
@@ -106,7 +106,7 @@ namespace {
 // written after a probe is seen by the next one.
 TEST(VolumeProbeTest, ProbesAfterAWriteSeeTheNewContents) {
   if (!test::HaveTool("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed";
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string disk = dir.MakeImage("disk.img", 64 << 20);
   test::UseDrives({disk});
   VolumeInfo info;

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "tests/cli/cli_runner.h"
-#include "tests/e2e/validators.h"
+#include "tests/support/validators.h"
 
 namespace zt {
 namespace {
@@ -18,7 +18,7 @@ class CreateFormatE2E : public ::testing::Test {
     if (access(testing::CliPath().c_str(), X_OK) != 0)
       GTEST_SKIP() << "diskformatter-cli not built";
     for (const char* tool : {"sfdisk", "fsck.fat", "ntfsfix", "ntfsinfo", "python3"}) {
-      if (testing::RunTool({"sh", "-c", std::string("command -v ") + tool}) != 0) {
+      if (test::RunTool({"sh", "-c", std::string("command -v ") + tool}) != 0) {
         GTEST_SKIP() << tool << " is not installed";
       }
     }
@@ -50,7 +50,7 @@ class CreateFormatE2E : public ::testing::Test {
   // Every partition of the listing against sfdisk's dump, and every volume
   // through its checker.
   void Validate(const std::string& image, const std::vector<ListedItem>& items, int bps = 512) {
-    const auto dump = testing::SfdiskDump(image);
+    const auto dump = test::SfdiskDump(image);
     int n = 0;
     for (const ListedItem& item : items) {
       if (item.free) continue;
@@ -66,12 +66,12 @@ class CreateFormatE2E : public ::testing::Test {
         EXPECT_TRUE(found) << "item " << item.index << " at " << item.start << " not in sfdisk -d";
       }
       const std::string copy = world_.dir.File("volume.img");
-      ASSERT_TRUE(testing::ExtractVolume(image, item.start, item.sectors, bps, copy));
+      ASSERT_TRUE(test::ExtractVolume(image, item.start, item.sectors, bps, copy));
       std::string report;
       if (item.fileSystem == "FAT32") {
-        EXPECT_EQ(testing::CheckFat(copy, &report), 0) << report;
+        EXPECT_EQ(test::CheckFat(copy, &report), 0) << report;
       } else if (item.fileSystem == "NTFS") {
-        EXPECT_EQ(testing::CheckNtfs(copy, &report), 0) << report;
+        EXPECT_EQ(test::CheckNtfs(copy, &report), 0) << report;
       }
       unlink(copy.c_str());
     }

@@ -34,13 +34,13 @@ class LoopAttachment {
  public:
   explicit LoopAttachment(const std::string& image) {
     std::string out;
-    if (testing::RunTool({"losetup", "-f", "--show", image}, "", &out) == 0) {
+    if (test::RunTool({"losetup", "-f", "--show", image}, "", &out) == 0) {
       while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
       node_ = out;
     }
   }
   ~LoopAttachment() {
-    if (!node_.empty()) testing::RunTool({"losetup", "-d", node_});
+    if (!node_.empty()) test::RunTool({"losetup", "-d", node_});
   }
   const std::string& node() const { return node_; }
 

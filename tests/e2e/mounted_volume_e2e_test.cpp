@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "tests/cli/cli_runner.h"
-#include "tests/e2e/validators.h"
+#include "tests/support/validators.h"
 
 namespace zt {
 namespace {
@@ -45,7 +45,7 @@ class MountedVolumeE2E : public ::testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
     if (access("/dev/loop-control", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
     if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
-    if (testing::RunTool({"sh", "-c", "command -v mount.ntfs-3g || command -v mount.ntfs"}) != 0) {
+    if (test::RunTool({"sh", "-c", "command -v mount.ntfs-3g || command -v mount.ntfs"}) != 0) {
       GTEST_SKIP() << "no ntfs-3g mount helper";
     }
     if (access(testing::CliPath().c_str(), X_OK) != 0)
@@ -115,9 +115,9 @@ TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
   umount2(slot_.c_str(), 0);
   for (int i = 0; i < 20 && MountedAt(slot_); ++i) usleep(100000);
   const std::string copy = world_.dir.File("copy.img");
-  ASSERT_TRUE(testing::ExtractVolume(image_, items[0].start, items[0].sectors, 512, copy));
+  ASSERT_TRUE(test::ExtractVolume(image_, items[0].start, items[0].sectors, 512, copy));
   std::string report;
-  EXPECT_EQ(testing::CheckNtfs(copy, &report), 0) << report;
+  EXPECT_EQ(test::CheckNtfs(copy, &report), 0) << report;
 }
 
 TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
@@ -150,7 +150,7 @@ TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
 // and the kernel learns the new partition from the table write.
 TEST_F(MountedVolumeE2E, PartitionOfABlockDevice) {
   std::string out;
-  ASSERT_EQ(testing::RunTool({"losetup", "-f", "--show", image_}, "", &out), 0);
+  ASSERT_EQ(test::RunTool({"losetup", "-f", "--show", image_}, "", &out), 0);
   const std::string loop = out.substr(0, out.find('\n'));
   auto r = world_.Run({loop}, {"create", "0:0", "--size-mb", "50", "--type", "primary", "--fs",
                                "NTFS", "--label", "BLOCK", "--letter", "X"});
@@ -165,7 +165,7 @@ TEST_F(MountedVolumeE2E, PartitionOfABlockDevice) {
   EXPECT_FALSE(std::filesystem::exists(slot_ + "/old.txt"));
   umount2(slot_.c_str(), 0);
   for (int i = 0; i < 20 && MountedAt(slot_); ++i) usleep(100000);
-  testing::RunTool({"losetup", "-d", loop});
+  test::RunTool({"losetup", "-d", loop});
 }
 
 }  // namespace

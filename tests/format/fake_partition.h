@@ -6,38 +6,14 @@
 
 #include <cstdint>
 
-#include "disk/disk_entry_interface.h"
-#include "disk/disk_manager_item_interface.h"
+#include "disk/device_operate_interface.h"
 #include "partition/file_system_item_interface.h"
 #include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
+#include "tests/support/fake_disk.h"
 
 namespace zt::test {
-
-class FakeDisk : public IDiskManagerItemInterface, public IDiskEntryInterface {
- public:
-  int32_t diskNumber = 0;
-  int32_t bytesPerSector = 512;
-  int32_t heads = 255;
-  uint64_t totalSectors = 0;
-
-  uint64_t GetTotalSectors() const override { return totalSectors; }
-  uint64_t GetFirstSector() const override { return 0; }
-  uint64_t GetLastSector() const override { return totalSectors ? totalSectors - 1 : 0; }
-  int32_t GetBytesPerSector() const override { return bytesPerSector; }
-  int32_t GetReserved() const override { return 0; }
-  int32_t GetDiskNumber() const override { return diskNumber; }
-  int32_t GetDiskType() const override { return 0; }
-  int32_t GetTracksPerCylinder() const override { return heads; }
-  int32_t GetSectorsPerTrack() const override { return 63; }
-  int32_t ListPartitions(std::vector<PartitionLayoutRecord>&) override { return 0; }
-  int32_t WritePartitionLayout(std::vector<PartitionLayoutRecord>) override { return 0; }
-  int32_t CreatePartitionManager() override { return 0; }
-  IPartitionMangerInterface* GetPartitionManager() override { return nullptr; }
-  IDiskEntryInterface* GetDiskEntry() override { return this; }
-  IDeviceOperateInterface* GetStorage() override { return nullptr; }
-};
 
 class FakePartition : public IPartitionManagerItemInterface,
                       public IPartitionEntryInterface,

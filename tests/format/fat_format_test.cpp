@@ -13,7 +13,8 @@
 #include "fat_test_support.h"
 #include "format/error_table.h"
 #include "format/fat/fat_boot_code.h"
-#include "validators.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/validators.h"
 
 namespace zt::test {
 namespace {
@@ -315,7 +316,7 @@ TEST(FatFormat, InvalidRequestsFail) {
 TEST(FatFormat, UnknownDiskFails) {
   TempDir dir;
   const std::string path = dir.File("d.img");
-  ASSERT_TRUE(CreateSparseFile(path, uint64_t{1} << 29));
+  ASSERT_TRUE(MakeSparseFile(path, uint64_t{1} << 29));
   ImageDevice device(path, 0);
   FakePartition partition(&device, 0, 1 << 20, 512, 7);
   FatFormatRequest request;
@@ -339,7 +340,7 @@ class ThrowingDevice : public ImageDevice {
 TEST(FatFormat, ExceptionBecomesFailure) {
   TempDir dir;
   const std::string path = dir.File("d.img");
-  ASSERT_TRUE(CreateSparseFile(path, uint64_t{1} << 29));
+  ASSERT_TRUE(MakeSparseFile(path, uint64_t{1} << 29));
   ThrowingDevice device(path, 0);
   FakePartition partition(&device, 0, 1 << 20, 512, 0);
   FakeDisk disk;
@@ -355,7 +356,7 @@ TEST(FatFormat, ExceptionBecomesFailure) {
 TEST(FatFormat, ProgressEndsAtTheTotal) {
   TempDir dir;
   const std::string path = dir.File("d.img");
-  ASSERT_TRUE(CreateSparseFile(path, uint64_t{1} << 30));
+  ASSERT_TRUE(MakeSparseFile(path, uint64_t{1} << 30));
   ImageDevice device(path, 0);
   FakePartition partition(&device, 0, 1 << 21, 512, 0);
   FakeDisk disk;

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fat_test_support.h"
-#include "validators.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/validators.h"
 
 namespace zt::test {
 namespace {

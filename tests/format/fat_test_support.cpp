@@ -4,14 +4,15 @@
 #include <unistd.h>
 
 #include "format/fat/fat_geometry.h"
-#include "validators.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/validators.h"
 
 namespace zt::test {
 
 FatImage::FatImage(const FatJob& job) : job_(job) {
   path_ = dir_.File("disk.img");
   if (dir_.path().empty()) return;
-  if (!CreateSparseFile(path_, (job.startSector + job.sectors) * job.bytesPerSector)) return;
+  if (!MakeSparseFile(path_, (job.startSector + job.sectors) * job.bytesPerSector)) return;
   device_ = std::make_unique<ImageDevice>(path_, PartitionOffset());
 }
 

@@ -8,7 +8,9 @@
 
 #include "fake_partition.h"
 #include "format/fat/fat_format.h"
-#include "image_device.h"
+#include "tests/support/image_device.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace zt::test {
 

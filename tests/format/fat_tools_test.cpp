@@ -9,7 +9,8 @@
 #include <random>
 
 #include "fat_test_support.h"
-#include "validators.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/validators.h"
 
 namespace zt::test {
 namespace {

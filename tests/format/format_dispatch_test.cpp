@@ -11,10 +11,13 @@
 #include "disk/disk_source.h"
 #include "format/error_table.h"
 #include "format/format_interface.h"
-#include "image_device.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
-#include "validators.h"
+#include "tests/support/image_device.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/validators.h"
 
 namespace zt::test {
 namespace {
@@ -33,7 +36,7 @@ class FormatDispatch : public ::testing::Test {
   // An image of bytes with one primary FAT32-type partition at start.
   std::string MakeDisk(const std::string& name, uint64_t bytes, uint64_t start, uint64_t sectors) {
     const std::string path = dir_.File(name);
-    EXPECT_TRUE(CreateSparseFile(path, bytes));
+    EXPECT_TRUE(MakeSparseFile(path, bytes));
     const std::string table =
         "start=" + std::to_string(start) + ", size=" + std::to_string(sectors) + ", type=c";
     CommandResult r = RunCommand("echo " + Quote(table) + " | sfdisk -q " + Quote(path));
@@ -146,7 +149,7 @@ TEST_F(FormatDispatch, NtfsNamesNeverTakeTheFatPath) {
 TEST_F(FormatDispatch, DiskListWithAGap) {
   const std::string disk0 = MakeDisk("d0.img", (2048 + 2097152) * 512ull, 2048, 2097152);
   const std::string disk1 = dir_.File("d1.img");
-  ASSERT_TRUE(CreateSparseFile(disk1, 4096));  // too small to be a disk
+  ASSERT_TRUE(MakeSparseFile(disk1, 4096));  // too small to be a disk
   const std::string disk2 = MakeDisk("d2.img", (63 + 2097152) * 512ull, 63, 2097152);
   UseDrives({disk0, disk1, disk2});
   ASSERT_EQ(DiskManager::Instance().FindDiskItem(1), nullptr);

@@ -45,7 +45,7 @@ class DiskList : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"sfdisk", "mkfs.fat", "mkntfs", "mkfs.ext4"}) {
-      if (!test::ToolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+      if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     ASSERT_FALSE(dir_.path().empty());
   }
@@ -173,7 +173,7 @@ TEST_F(DiskList, SfdiskTableWithCylinderAlignment) {
 }
 
 TEST_F(DiskList, ExfatVolumeIsShownAsFat32) {
-  if (!test::ToolAvailable("mkfs.exfat")) GTEST_SKIP() << "mkfs.exfat is not installed";
+  if (!test::HaveTool("mkfs.exfat")) GTEST_SKIP() << "mkfs.exfat is not installed";
   const std::string image = dir_.File("exfat.img");
   test::MakeSparseFile(image, 64ull << 20);
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=100000, type=7\n"));
@@ -205,7 +205,7 @@ TEST_F(DiskList, RemovableVolumeUnknownToTheVolumeListIsFoundBySectorZero) {
   spec.path = image;
   DiskSource::Instance().SetDrives({spec});
   MountPointList::Instance().SetRecordsForTest({});
-  test::FileDisk disk(image);
+  test::ImageDevice disk(image);
   test::FakeDiskItem item(&disk);
   item.entry.total = 65536;
   item.entry.diskNumber = 0;
@@ -267,7 +267,7 @@ TEST_F(DiskList, CreatedPartitionsAreReadBackBySfdisk) {
 }
 
 TEST_F(DiskList, CreatedPartitionsOnFourKibSectorsAreReadBackByFdisk) {
-  if (!test::ToolAvailable("fdisk")) GTEST_SKIP() << "fdisk is not installed";
+  if (!test::HaveTool("fdisk")) GTEST_SKIP() << "fdisk is not installed";
   const std::string image = dir_.File("create4k.img");
   test::MakeSparseFile(image, 1ull << 30);  // 262144 sectors of 4096 bytes
   IPartitionMangerInterface* m = Open(image, false, 4096);

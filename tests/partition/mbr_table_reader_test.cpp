@@ -306,14 +306,14 @@ TEST(MbrTableReader, BootSectorsOfRealFileSystemsAreNotTables) {
   test::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!test::ToolAvailable(c.argv[0])) GTEST_SKIP() << c.argv[0] << " is not installed";
+    if (!test::HaveTool(c.argv[0])) GTEST_SKIP() << c.argv[0] << " is not installed";
     const std::string image = dir.File("vbr.img");
     test::MakeSparseFile(image, 64ull << 20);
     std::vector<std::string> argv = c.argv;
     argv.push_back(image);
     std::string out;
     ASSERT_EQ(test::RunTool(argv, "", &out), 0);
-    test::FileDisk disk(image);
+    test::ImageDevice disk(image);
     std::vector<PartitionLayoutRecord> r;
     std::vector<std::string> problems;
     ASSERT_EQ(ReadMbrLayout(disk, 512, 131072, r, &problems), 0);
@@ -324,12 +324,12 @@ TEST(MbrTableReader, BootSectorsOfRealFileSystemsAreNotTables) {
 }
 
 TEST(MbrTableReader, SfdiskTableIsNotMistakenForABootSector) {
-  if (!test::ToolAvailable("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
+  if (!test::HaveTool("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
   test::TempDir dir;
   const std::string image = dir.File("mbr.img");
   test::MakeSparseFile(image, 64ull << 20);
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=4096, type=b\n"));
-  test::FileDisk disk(image);
+  test::ImageDevice disk(image);
   std::vector<PartitionLayoutRecord> r;
   std::vector<std::string> problems;
   ASSERT_EQ(ReadMbrLayout(disk, 512, 131072, r, &problems), 0);

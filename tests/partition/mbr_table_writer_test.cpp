@@ -17,7 +17,7 @@
 namespace zt {
 namespace {
 
-using test::FileDisk;
+using test::ImageDevice;
 using test::MemoryDisk;
 using test::TempDir;
 using test::ToolPartition;
@@ -178,14 +178,14 @@ TEST(MbrTableWriter, ChsConversion) {
 }
 
 TEST(MbrTableWriter, RoundTripsThroughSfdiskForOneToFiftySixLogicals) {
-  if (!test::ToolAvailable("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
+  if (!test::HaveTool("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
   TempDir dir;
   const uint64_t total = 8 * 1024 * 1024;  // 4 GiB of 512-byte sectors, sparse
   for (int n = 1; n <= 56; ++n) {
     SCOPED_TRACE(n);
     const std::string image = dir.File("rt" + std::to_string(n) + ".img");
     test::MakeSparseFile(image, total * 512);
-    FileDisk disk(image);
+    ImageDevice disk(image);
     // Alternate 1 MiB and cylinder placement of the first partition.
     const std::vector<PartitionLayoutRecord> layout =
         Layout(n, n % 2 ? 16065 : 2048 * 4, n % 2 ? 63 : 2048);
@@ -201,7 +201,7 @@ TEST(MbrTableWriter, RoundTripsThroughSfdiskForOneToFiftySixLogicals) {
 TEST(MbrTableWriter, TableBytesMatchSfdiskIncludingChs) {
   // sfdisk writes the same layout with 255 heads and 63 sectors per track;
   // every table entry, CHS fields included, must come out byte for byte.
-  if (!test::ToolAvailable("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
+  if (!test::HaveTool("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
   TempDir dir;
   const uint64_t total = 32 * 1024 * 1024;  // 16 GiB: CHS below and past cylinder 1023
   const std::vector<PartitionLayoutRecord> layout = {
@@ -229,9 +229,9 @@ TEST(MbrTableWriter, TableBytesMatchSfdiskIncludingChs) {
   test::MakeSparseFile(theirs, total * 512);
   test::MakeSparseFile(ours, total * 512);
   ASSERT_TRUE(test::SfdiskWrite(theirs, script));
-  FileDisk oursDisk(ours);
+  ImageDevice oursDisk(ours);
   ASSERT_EQ(WriteMbrLayout(oursDisk, Facts(total), layout), 0);
-  FileDisk theirsDisk(theirs);
+  ImageDevice theirsDisk(theirs);
   for (uint64_t sector :
        {uint64_t{0}, extFirst, uint64_t{16065 * 23 + 62}, uint64_t{16065 * 1100 + 2047}}) {
     std::vector<uint8_t> a(512), b(512);
@@ -251,14 +251,14 @@ TEST(MbrTableWriter, SixtyTwoLogicalsReadBack) {
 }
 
 TEST(MbrTableWriter, RoundTripsWithFourKibSectors) {
-  if (!test::ToolAvailable("fdisk")) GTEST_SKIP() << "fdisk is not installed";
+  if (!test::HaveTool("fdisk")) GTEST_SKIP() << "fdisk is not installed";
   TempDir dir;
   const uint64_t total = 1024 * 1024;  // 4 GiB of 4096-byte sectors
   for (int n : {1, 2, 7, 30, 56}) {
     SCOPED_TRACE(n);
     const std::string image = dir.File("rt4k.img");
     test::MakeSparseFile(image, total * 4096);
-    FileDisk disk(image);
+    ImageDevice disk(image);
     const std::vector<PartitionLayoutRecord> layout = Layout(n, 2048, 256);
     ASSERT_EQ(WriteMbrLayout(disk, Facts(total, 4096), layout), 0);
     std::vector<ToolPartition> listed;

@@ -223,7 +223,7 @@ TEST(NtfsBootSector, EachConditionBreaksValidity) {
 }
 
 TEST(NtfsBootSector, MkntfsBootSectorIsValid) {
-  if (!test::ToolAvailable("mkntfs")) GTEST_SKIP() << "mkntfs is not installed";
+  if (!test::HaveTool("mkntfs")) GTEST_SKIP() << "mkntfs is not installed";
   test::TempDir dir;
   const std::string image = dir.File("ntfs.img");
   test::MakeSparseFile(image, 64ull << 20);

@@ -1,6 +1,7 @@
 // Test doubles and helpers for the partition model: a sparse in-memory disk,
-// a disk on an image file, a fake disk manager item over either, temporary
-// directories, and runners for the external tools that check our tables.
+// a fake disk manager item over it or over an image file, fdisk's view of a
+// 4096-byte-sector table, and raw table sectors. The temporary directory,
+// image device, tool runner and sfdisk checks come from tests/support.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,11 @@
 #include "disk/disk_geometry.h"
 #include "disk/disk_manager_item_interface.h"
 #include "partition/partition_layout_record.h"
+#include "tests/support/image_device.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/validators.h"
 
 namespace zt::test {
 
@@ -47,20 +53,6 @@ class MemoryDisk : public IDeviceOperateInterface {
   std::map<uint64_t, std::vector<uint8_t>> sectors_;
   uint32_t failWrites_ = 0;
   int writeCalls_ = 0;
-};
-
-// pread/pwrite on an image file.
-class FileDisk : public IDeviceOperateInterface {
- public:
-  explicit FileDisk(const std::string& path);
-  ~FileDisk() override;
-  uint32_t WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
-                        int32_t bytesPerSector) override;
-  uint32_t ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
-                       int32_t bytesPerSector) override;
-
- private:
-  int fd_ = -1;
 };
 
 class FakeDiskEntry : public IDiskEntryInterface {
@@ -113,41 +105,8 @@ class FakeDiskItem : public IDiskManagerItemInterface, public IDiskGeometry {
   IDeviceOperateInterface* device_;
 };
 
-// A directory under $TMPDIR (or /tmp), removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// A sparse file of the given size.
-void MakeSparseFile(const std::string& path, uint64_t bytes);
-
-// Runs argv (no shell) with stdin fed from `input`; returns the exit status
-// (or -1) and stdout in *out.
-int RunTool(const std::vector<std::string>& argv, const std::string& input, std::string* out);
-bool ToolAvailable(const std::string& name);
-
-struct ToolPartition {
-  int number = 0;
-  uint64_t start = 0;
-  uint64_t size = 0;
-  uint8_t type = 0;
-  bool boot = false;
-};
-
-// `sfdisk -d` of a 512-byte-sector image; false when sfdisk fails.
-bool SfdiskDump(const std::string& image, std::vector<ToolPartition>* out);
 // `fdisk -b 4096 -l` of an image with 4096-byte sectors.
 bool FdiskList4096(const std::string& image, std::vector<ToolPartition>* out);
-// Writes a table with sfdisk from a script; true on success.
-bool SfdiskWrite(const std::string& image, const std::string& script);
-
 // FNV-1a over a whole file's bytes (0 when it cannot be read).
 uint64_t FileChecksum(const std::string& path);
 

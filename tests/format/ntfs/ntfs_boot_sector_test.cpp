@@ -11,7 +11,12 @@
 #include "base/byte_order.h"
 #include "format/ntfs/boot_sector.h"
 #include "format/ntfs/ntfs_layout.h"
-#include "tests/format/ntfs/ntfs_test_disk.h"
+#include "tests/support/fake_disk.h"
+#include "tests/support/image_device.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/validators.h"
 
 namespace zt::ntfs {
 namespace {
@@ -45,15 +50,15 @@ TEST(NtfsBootSector, TemplateAndFields) {
 }
 
 TEST(NtfsBootSector, BootProgramDisassembles) {
-  const std::string objdump = ntfs_test::FindTool("objdump");
+  const std::string objdump = test::FindTool("objdump");
   if (objdump.empty()) GTEST_SKIP() << "objdump is not installed";
   const Bytes t = BootSectorTemplate();
-  ntfs_test::ScratchDir dir;
+  test::TempDir dir;
   const std::string bin = dir.File("boot.bin");
   std::ofstream(bin, std::ios::binary)
       .write(reinterpret_cast<const char*>(&t[boot::kBootCode]), 0x7A - boot::kBootCode);
   std::string out;
-  ASSERT_EQ(ntfs_test::RunTool(
+  ASSERT_EQ(test::RunToolMerged(
                 {objdump, "-D", "-b", "binary", "-mi8086", "--adjust-vma=0x7c54", bin}, &out),
             0)
       << out;

@@ -17,21 +17,26 @@
 #include "partition/ntfs_file_system.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
-#include "tests/format/ntfs/ntfs_test_disk.h"
+#include "tests/support/fake_disk.h"
+#include "tests/support/image_device.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/validators.h"
 
 namespace zt {
 namespace {
 
-using ntfs_test::FindTool;
-using ntfs_test::RunTool;
-using ntfs_test::ScratchDir;
+using test::FindTool;
+using test::RunToolMerged;
+using test::TempDir;
 
 constexpr uint64_t kStart = 2048;
 
 class NtfsOnListedDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ntfs_test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
+    if (!test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
   }
   void TearDown() override {
     // Leave no drive of ours listed for later tests of the process.
@@ -43,7 +48,7 @@ class NtfsOnListedDisk : public ::testing::Test {
   // disk 0; returns that partition's item.
   IPartitionManagerItemInterface* ListDisk(int32_t bps, uint64_t sectors) {
     image_ = dir_.File("disk.img");
-    if (!ntfs_test::MakeSparseImage(image_, (kStart + sectors + 2048) * bps)) return nullptr;
+    if (!test::MakeSparseFile(image_, (kStart + sectors + 2048) * bps)) return nullptr;
     // One primary partition entry of type 7, counted in the disk's sectors
     // (sfdisk on an image always counts in 512-byte sectors).
     std::vector<uint8_t> mbr(512, 0);
@@ -81,7 +86,7 @@ class NtfsOnListedDisk : public ::testing::Test {
     return out;
   }
 
-  ScratchDir dir_;
+  TempDir dir_;
   std::string image_;
 };
 
@@ -108,14 +113,15 @@ TEST_F(NtfsOnListedDisk, FormatThroughCFormat) {
 
     const std::string part_img = dir_.File("part.img");
     std::string out;
-    ASSERT_EQ(RunTool({"dd", "if=" + image_, "of=" + part_img, "bs=1M",
+    ASSERT_EQ(
+        RunToolMerged({"dd", "if=" + image_, "of=" + part_img, "bs=1M",
                        "iflag=skip_bytes,count_bytes", "skip=" + std::to_string(kStart * c.bps),
                        "count=" + std::to_string(c.sectors * c.bps), "conv=sparse", "status=none"},
                       &out),
-              0)
+        0)
         << out;
-    EXPECT_EQ(RunTool({"ntfsfix", "-n", part_img}, &out), 0) << out;
-    EXPECT_EQ(RunTool({"ntfsinfo", "-m", part_img}, &out), 0) << out;
+    EXPECT_EQ(RunToolMerged({"ntfsfix", "-n", part_img}, &out), 0) << out;
+    EXPECT_EQ(RunToolMerged({"ntfsinfo", "-m", part_img}, &out), 0) << out;
     EXPECT_NE(out.find("Volume Name: LISTED"), std::string::npos) << out;
   }
 }
@@ -144,19 +150,19 @@ TEST_F(NtfsOnListedDisk, LoopDeviceAtThePartitionOffset) {
   CFormat format;
   ASSERT_EQ(format.Format(part, "NTFS", "LOOPED", 8), 0);
   std::string loop;
-  ASSERT_EQ(RunTool({"losetup", "--find", "--show", "--offset", std::to_string(kStart * 512),
-                     "--sizelimit", std::to_string(sectors * 512), image_},
-                    &loop),
+  ASSERT_EQ(RunToolMerged({"losetup", "--find", "--show", "--offset", std::to_string(kStart * 512),
+                           "--sizelimit", std::to_string(sectors * 512), image_},
+                          &loop),
             0)
       << loop;
   while (!loop.empty() && (loop.back() == '\n' || loop.back() == ' ')) loop.pop_back();
   std::string out;
-  const int fix = RunTool({"ntfsfix", "-n", loop}, &out);
+  const int fix = RunToolMerged({"ntfsfix", "-n", loop}, &out);
   const std::string fixOut = out;
-  const int ls = RunTool({"ntfsls", "-a", "-s", loop}, &out);
+  const int ls = RunToolMerged({"ntfsls", "-a", "-s", loop}, &out);
   const std::string lsOut = out;
   std::string detach;
-  EXPECT_EQ(RunTool({"losetup", "-d", loop}, &detach), 0) << detach;
+  EXPECT_EQ(RunToolMerged({"losetup", "-d", loop}, &detach), 0) << detach;
   EXPECT_EQ(fix, 0) << fixOut;
   EXPECT_EQ(ls, 0) << lsOut;
   EXPECT_NE(lsOut.find("$UpCase"), std::string::npos) << lsOut;

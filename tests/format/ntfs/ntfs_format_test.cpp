@@ -18,16 +18,21 @@
 #include "format/error_table.h"
 #include "format/ntfs/format_ntfs_working.h"
 #include "format/ntfs/ntfs_volume_layout.h"
-#include "tests/format/ntfs/ntfs_test_disk.h"
+#include "tests/support/fake_disk.h"
+#include "tests/support/image_device.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/validators.h"
 
 namespace zt {
 namespace {
 
-using ntfs_test::FakeDiskItem;
-using ntfs_test::ImageStorage;
-using ntfs_test::MakeSparseImage;
-using ntfs_test::RunTool;
-using ntfs_test::ScratchDir;
+using test::FakeDisk;
+using test::ImageDevice;
+using test::MakeSparseFile;
+using test::RunToolMerged;
+using test::TempDir;
 
 constexpr uint64_t kMiB = 1ull << 20;
 constexpr uint64_t kGiB = 1ull << 30;
@@ -43,11 +48,11 @@ NtfsFormatOptions Options(int32_t spc, const char* label) {
 // storage used is kept in *storageOut when asked for.
 int32_t FormatImage(const std::string& path, uint64_t bytes, int32_t bps, int32_t spc,
                     uint64_t start = 0, const char* label = "ZTNTFS",
-                    std::unique_ptr<ImageStorage>* storageOut = nullptr) {
+                    std::unique_ptr<ImageDevice>* storageOut = nullptr) {
   const uint64_t sectors = bytes / bps;
-  if (!MakeSparseImage(path, (start + sectors) * bps)) return 1;
-  auto storage = std::make_unique<ImageStorage>(path);
-  FakeDiskItem disk(storage.get(), start + sectors, bps);
+  if (!MakeSparseFile(path, (start + sectors) * bps)) return 1;
+  auto storage = std::make_unique<ImageDevice>(path);
+  FakeDisk disk(storage.get(), start + sectors, bps);
   CFormatNTFS_Working f;
   const int32_t rc =
       f.Format(&disk, start, sectors, static_cast<uint32_t>(start), Options(spc, label));
@@ -57,27 +62,27 @@ int32_t FormatImage(const std::string& path, uint64_t bytes, int32_t bps, int32_
 
 void ExpectNtfs3gAccepts(const std::string& image, const std::string& label) {
   std::string out;
-  EXPECT_EQ(RunTool({"ntfsfix", "-n", image}, &out), 0) << out;
+  EXPECT_EQ(RunToolMerged({"ntfsfix", "-n", image}, &out), 0) << out;
   EXPECT_NE(out.find("was processed successfully"), std::string::npos) << out;
   EXPECT_EQ(out.find("FIXED"), std::string::npos) << out;
   // ntfsresize's check accounts every cluster against the bitmap.
-  const std::string resize = ntfs_test::FindTool("ntfsresize");
+  const std::string resize = test::FindTool("ntfsresize");
   if (!resize.empty()) {
-    EXPECT_EQ(RunTool({resize, "--check", "-f", image}, &out), 0) << out;
+    EXPECT_EQ(RunToolMerged({resize, "--check", "-f", image}, &out), 0) << out;
   }
-  if (const std::string blkid = ntfs_test::FindTool("blkid"); !blkid.empty()) {
-    EXPECT_EQ(RunTool({blkid, "-p", image}, &out), 0) << out;
+  if (const std::string blkid = test::FindTool("blkid"); !blkid.empty()) {
+    EXPECT_EQ(RunToolMerged({blkid, "-p", image}, &out), 0) << out;
     EXPECT_NE(out.find("TYPE=\"ntfs\""), std::string::npos) << out;
     EXPECT_NE(out.find("LABEL=\"" + label + "\""), std::string::npos) << out;
   }
-  EXPECT_EQ(RunTool({"ntfsinfo", "-m", image}, &out), 0) << out;
+  EXPECT_EQ(RunToolMerged({"ntfsinfo", "-m", image}, &out), 0) << out;
   EXPECT_NE(out.find("Volume Version: 3.1"), std::string::npos) << out;
   EXPECT_NE(out.find("Volume Name: " + label), std::string::npos) << out;
-  EXPECT_EQ(RunTool({"ntfsls", "-a", "-s", image}, &out), 0) << out;
+  EXPECT_EQ(RunToolMerged({"ntfsls", "-a", "-s", image}, &out), 0) << out;
   for (const char* name : {"$MFT", "$MFTMirr", "$LogFile", "$Volume", "$AttrDef", "$Bitmap",
                            "$Boot", "$BadClus", "$Secure", "$UpCase", "$Extend"})
     EXPECT_NE(out.find(std::string(name) + "\n"), std::string::npos) << name << "\n" << out;
-  EXPECT_EQ(RunTool({"ntfsls", "-a", "-s", "-p", "/$Extend", image}, &out), 0) << out;
+  EXPECT_EQ(RunToolMerged({"ntfsls", "-a", "-s", "-p", "/$Extend", image}, &out), 0) << out;
   for (const char* name : {"$ObjId", "$Quota", "$Reparse"})
     EXPECT_NE(out.find(name), std::string::npos) << name << "\n" << out;
 }
@@ -91,9 +96,9 @@ struct FormatCase {
 class NtfsFormatValidated : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(NtfsFormatValidated, AcceptedByNtfs3g) {
-  if (!ntfs_test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
+  if (!test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
   const FormatCase c = GetParam();
-  ScratchDir dir;
+  TempDir dir;
   const std::string image = dir.File("v.img");
   ASSERT_EQ(FormatImage(image, c.bytes, c.bytesPerSector, c.sectorsPerCluster), 0);
   ExpectNtfs3gAccepts(image, "ZTNTFS");
@@ -115,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The smallest partition each cluster size fits: formatted and accepted,
 // and one sector less is refused before anything is written.
 TEST(NtfsFormat, SmallestVolumeThatFits) {
-  if (!ntfs_test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
+  if (!test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
   struct Case {
     int32_t bps, spc;
   } cases[] = {{512, 1}, {512, 8}, {512, 128}, {4096, 1}, {4096, 16}};
@@ -126,9 +131,9 @@ TEST(NtfsFormat, SmallestVolumeThatFits) {
       if (l.Compute({c.bps, c.spc, sectors}) == 0) smallest = sectors;
     }
     ASSERT_NE(smallest, 0u) << c.bps << " " << c.spc;
-    ScratchDir dir;
+    TempDir dir;
     const std::string image = dir.File("s.img");
-    std::unique_ptr<ImageStorage> storage;
+    std::unique_ptr<ImageDevice> storage;
     EXPECT_EQ(FormatImage(image, (smallest - 1) * c.bps, c.bps, c.spc, 0, "S", &storage),
               kErrNotEnoughFreeSpace);
     ASSERT_NE(storage, nullptr);
@@ -142,17 +147,17 @@ TEST(NtfsFormat, SmallestVolumeThatFits) {
 // The partition sits at an offset on the disk: every write is absolute. The
 // tools read the partition extracted into its own sparse file.
 TEST(NtfsFormat, PartitionAtAnOffsetIsSelfContained) {
-  if (!ntfs_test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
-  ScratchDir dir;
+  if (!test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
+  TempDir dir;
   const std::string image = dir.File("disk.img");
   const uint64_t start = 2048, sectors = 400 * kMiB / 512;
   ASSERT_EQ(FormatImage(image, sectors * 512, 512, 8, start, "OFFSET"), 0);
   const std::string part = dir.File("part.img");
   std::string out;
-  ASSERT_EQ(RunTool({"dd", "if=" + image, "of=" + part, "bs=1M", "iflag=skip_bytes,count_bytes",
-                     "skip=" + std::to_string(start * 512),
-                     "count=" + std::to_string(sectors * 512), "conv=sparse", "status=none"},
-                    &out),
+  ASSERT_EQ(RunToolMerged({"dd", "if=" + image, "of=" + part, "bs=1M",
+                           "iflag=skip_bytes,count_bytes", "skip=" + std::to_string(start * 512),
+                           "count=" + std::to_string(sectors * 512), "conv=sparse", "status=none"},
+                          &out),
             0)
       << out;
   ExpectNtfs3gAccepts(part, "OFFSET");
@@ -174,8 +179,8 @@ TEST(NtfsFormat, PartitionAtAnOffsetIsSelfContained) {
 
 // What the old contents of the partition were must not matter.
 TEST(NtfsFormat, OverwritesOldContents) {
-  if (!ntfs_test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
-  ScratchDir dir;
+  if (!test::HaveNtfsTools()) GTEST_SKIP() << "ntfs-3g tools not installed";
+  TempDir dir;
   const std::string image = dir.File("old.img");
   {
     std::ofstream f(image, std::ios::binary);
@@ -186,8 +191,8 @@ TEST(NtfsFormat, OverwritesOldContents) {
       f.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
   }
-  ImageStorage storage(image);
-  FakeDiskItem disk(&storage, 48 * kMiB / 512, 512);
+  ImageDevice storage(image);
+  FakeDisk disk(&storage, 48 * kMiB / 512, 512);
   CFormatNTFS_Working f;
   ASSERT_EQ(f.Format(&disk, 0, 48 * kMiB / 512, 0, Options(1, "REUSED")), 0);
   ExpectNtfs3gAccepts(image, "REUSED");
@@ -214,7 +219,7 @@ TEST(NtfsFormat, BootSectorSatisfiesThePartitionModel) {
     int32_t bps, spc;
   } cases[] = {{512, 1}, {512, 8}, {512, 64}, {4096, 1}, {4096, 4}};
   for (const Case& c : cases) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string image = dir.File("b.img");
     ASSERT_EQ(FormatImage(image, 256 * kMiB, c.bps, c.spc), 0);
     std::ifstream f(image, std::ios::binary);
@@ -229,11 +234,11 @@ TEST(NtfsFormat, BootSectorSatisfiesThePartitionModel) {
 }
 
 TEST(NtfsFormat, ResultCodes) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string image = dir.File("r.img");
-  ASSERT_TRUE(MakeSparseImage(image, 64 * kMiB));
-  ImageStorage storage(image);
-  FakeDiskItem disk(&storage, 64 * kMiB / 512, 512);
+  ASSERT_TRUE(MakeSparseFile(image, 64 * kMiB));
+  ImageDevice storage(image);
+  FakeDisk disk(&storage, 64 * kMiB / 512, 512);
   CFormatNTFS_Working f;
   EXPECT_EQ(f.Format(nullptr, 0, 1000, 0, Options(8, "")), kErrInvalidParams);
   EXPECT_EQ(CFormatNTFS_Working().Format(&disk, 0, 131072, 0, Options(0, "")), kErrInvalidParams);
@@ -256,12 +261,12 @@ TEST(NtfsFormat, FailedWriteIsReported) {
                {"$UpCase", 132392 * 8},
                {"backup boot sector", 2097151}};
   for (const Case& c : cases) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string image = dir.File("w.img");
-    ASSERT_TRUE(MakeSparseImage(image, kGiB));
-    ImageStorage storage(image);
-    storage.failFrom = c.failFrom;
-    FakeDiskItem disk(&storage, kGiB / 512, 512);
+    ASSERT_TRUE(MakeSparseFile(image, kGiB));
+    ImageDevice storage(image);
+    storage.failWritesFrom = c.failFrom;
+    FakeDisk disk(&storage, kGiB / 512, 512);
     CFormatNTFS_Working f;
     EXPECT_EQ(f.Format(&disk, 0, kGiB / 512, 0, Options(8, "")), kErrFormatNtfs) << c.where;
   }
@@ -270,12 +275,12 @@ TEST(NtfsFormat, FailedWriteIsReported) {
 // The volume is written in a fixed order, each metadata file once, nothing
 // read back, and no sector outside the metadata files touched.
 TEST(NtfsFormat, WriteOrderAndExtent) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string image = dir.File("o.img");
   const uint64_t start = 63, sectors = kGiB / 512;
-  ASSERT_TRUE(MakeSparseImage(image, (start + sectors) * 512));
-  ImageStorage storage(image);
-  FakeDiskItem disk(&storage, start + sectors, 512);
+  ASSERT_TRUE(MakeSparseFile(image, (start + sectors) * 512));
+  ImageDevice storage(image);
+  FakeDisk disk(&storage, start + sectors, 512);
   CFormatNTFS_Working f;
   ASSERT_EQ(f.Format(&disk, start, sectors, 63, Options(8, "ORDER")), 0);
   const ntfs::NtfsVolumeLayout& l = f.Layout();
@@ -313,7 +318,7 @@ TEST(NtfsFormat, WriteOrderAndExtent) {
   // The log goes out one track (63 sectors) per request, as 0xFF bytes.
   const uint64_t logFirst = at(l.logLcn), logEnd = logFirst + l.logSize / 512;
   uint64_t logRequests = 0;
-  for (const ImageStorage::Transfer& x : storage.transfers) {
+  for (const ImageDevice::Transfer& x : storage.transfers) {
     if (x.first < logFirst || x.first >= logEnd) continue;
     ++logRequests;
     EXPECT_FALSE(x.zero);
@@ -332,7 +337,7 @@ TEST(NtfsFormat, WriteOrderAndExtent) {
 // Whatever the parameters, the result is one of the formatter's codes and
 // nothing is written outside the partition.
 TEST(NtfsFormat, ArbitraryParametersStayInsideThePartition) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string image = dir.File("f.img");
   std::mt19937_64 rng(2026);
   const int32_t sectorSizes[] = {512, 4096, 1024, 520, 256};
@@ -344,9 +349,9 @@ TEST(NtfsFormat, ArbitraryParametersStayInsideThePartition) {
     const uint64_t diskSectors = 4096 + rng() % (96 * kMiB / 4096);
     const uint64_t start = rng() % 4096;
     const uint64_t count = rng() % (diskSectors - start + 16);  // sometimes past the end
-    ASSERT_TRUE(MakeSparseImage(image, diskSectors * static_cast<uint64_t>(bps)));
-    ImageStorage storage(image);
-    FakeDiskItem disk(&storage, diskSectors, bps);
+    ASSERT_TRUE(MakeSparseFile(image, diskSectors * static_cast<uint64_t>(bps)));
+    ImageDevice storage(image);
+    FakeDisk disk(&storage, diskSectors, bps);
     CFormatNTFS_Working f;
     const int32_t rc = f.Format(&disk, start, count, 0, Options(spc, "FUZZ"));
     SCOPED_TRACE(std::to_string(bps) + " " + std::to_string(spc) + " " + std::to_string(start) +
@@ -357,7 +362,7 @@ TEST(NtfsFormat, ArbitraryParametersStayInsideThePartition) {
     if (rc != 0) {
       EXPECT_TRUE(storage.transfers.empty());
     }
-    for (const ImageStorage::Transfer& t : storage.transfers) {
+    for (const ImageDevice::Transfer& t : storage.transfers) {
       EXPECT_GE(t.first, start);
       EXPECT_LE(t.first + t.count, start + count);
     }
@@ -366,11 +371,11 @@ TEST(NtfsFormat, ArbitraryParametersStayInsideThePartition) {
 }
 
 TEST(NtfsFormat, ProgressRisesToTheTotal) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string image = dir.File("p.img");
-  ASSERT_TRUE(MakeSparseImage(image, kGiB));
-  ImageStorage storage(image);
-  FakeDiskItem disk(&storage, kGiB / 512, 512);
+  ASSERT_TRUE(MakeSparseFile(image, kGiB));
+  ImageDevice storage(image);
+  FakeDisk disk(&storage, kGiB / 512, 512);
   CFormatNTFS_Working f;
   std::vector<std::pair<uint64_t, uint64_t>> calls;
   f.SetProgressCallback([&](uint64_t done, uint64_t total) { calls.emplace_back(done, total); });
@@ -387,15 +392,15 @@ class MountGuard {
   ~MountGuard() {
     if (mounted) {
       std::string out;
-      RunTool({"umount", dir_}, &out);
+      RunToolMerged({"umount", dir_}, &out);
     }
   }
   bool Mount(const std::string& image, std::string* out) {
-    mounted = RunTool({"ntfs-3g", image, dir_}, out) == 0;
+    mounted = RunToolMerged({"ntfs-3g", image, dir_}, out) == 0;
     return mounted;
   }
   bool Unmount(std::string* out) {
-    if (RunTool({"umount", dir_}, out) != 0) return false;
+    if (RunToolMerged({"umount", dir_}, out) != 0) return false;
     mounted = false;
     return true;
   }
@@ -414,7 +419,7 @@ TEST_P(NtfsFormatMounted, TakesFilesThroughNtfs3g) {
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
   if (access("/usr/bin/ntfs-3g", X_OK) != 0) GTEST_SKIP() << "ntfs-3g not installed";
   const FormatCase c = GetParam();
-  ScratchDir dir;
+  TempDir dir;
   const std::string image = dir.File("m.img");
   ASSERT_EQ(FormatImage(image, c.bytes, c.bytesPerSector, c.sectorsPerCluster), 0);
   const std::string mnt = dir.File("mnt");
@@ -425,7 +430,7 @@ TEST_P(NtfsFormatMounted, TakesFilesThroughNtfs3g) {
   std::vector<char> data(10 * kMiB);
   std::mt19937 rng(42);
   for (char& ch : data) ch = static_cast<char>(rng());
-  bool wrote = RunTool({"mkdir", "-p", mnt + "/a/b/c", mnt + "/a/d"}, &out) == 0;
+  bool wrote = RunToolMerged({"mkdir", "-p", mnt + "/a/b/c", mnt + "/a/d"}, &out) == 0;
   {
     std::ofstream f(mnt + "/a/b/c/big.bin", std::ios::binary);
     f.write(data.data(), static_cast<std::streamsize>(data.size()));
@@ -448,8 +453,8 @@ TEST_P(NtfsFormatMounted, TakesFilesThroughNtfs3g) {
   }
   EXPECT_TRUE(guard.Unmount(&out)) << out;
   EXPECT_TRUE(data == back);
-  EXPECT_EQ(RunTool({"ntfsfix", "-n", image}, &out), 0) << out;
-  EXPECT_EQ(RunTool({"ntfsls", "-p", "/a/b/c", image}, &out), 0) << out;
+  EXPECT_EQ(RunToolMerged({"ntfsfix", "-n", image}, &out), 0) << out;
+  EXPECT_EQ(RunToolMerged({"ntfsls", "-p", "/a/b/c", image}, &out), 0) << out;
   EXPECT_NE(out.find("big.bin"), std::string::npos) << out;
 }
 

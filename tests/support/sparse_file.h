@@ -1,0 +1,13 @@
+// Sparse image files for tests: a file of the wanted length that holds no
+// data blocks, so a test can use a large "disk" at almost no cost.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zt::test {
+
+// Creates (or truncates) path to bytes zeros; false when it cannot.
+bool MakeSparseFile(const std::string& path, uint64_t bytes);
+
+}  // namespace zt::test
