@@ -46,6 +46,18 @@ bool CPaintManagerUI::IsInTree(CControlUI* control) const {
   return false;
 }
 
+POINT CPaintManagerUI::TrackMousePoint(LPARAM lParam, bool screen) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (screen && m_hWnd) ScreenToClient(m_hWnd, &pt);
+  m_ptLastMousePos = pt;
+  return pt;
+}
+
+CControlUI* CPaintManagerUI::FindOwnControl(POINT pt) const {
+  CControlUI* control = FindControl(pt);
+  return control != nullptr && control->GetManager() == this ? control : nullptr;
+}
+
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   {
     std::vector<IMessageFilterUI*> filters = m_filters;
@@ -117,10 +129,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       return true;
     }
     case WM_MOUSEMOVE: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* hit = FindControl(pt);
-      if (hit != nullptr && hit->GetManager() != this) hit = nullptr;
+      const POINT pt = TrackMousePoint(lParam, false);
+      CControlUI* hit = FindOwnControl(pt);
       if (hit != m_pEventHover) {
         CControlUI* old = m_pEventHover;
         m_pEventHover = hit;
@@ -142,10 +152,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* control = FindControl(pt);
-      if (control == nullptr || control->GetManager() != this) return false;
+      const POINT pt = TrackMousePoint(lParam, false);
+      CControlUI* control = FindOwnControl(pt);
+      if (control == nullptr) return false;
       control->SetFocus();
       // The focus change may have run handlers that removed the control.
       if (!IsInTree(control)) return true;
@@ -161,8 +170,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       return true;
     }
     case WM_LBUTTONUP: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
+      const POINT pt = TrackMousePoint(lParam, false);
       ReleaseCapture();
       CControlUI* control = m_pEventClick;
       m_pEventClick = nullptr;
@@ -172,30 +180,25 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       return true;
     }
     case WM_RBUTTONUP: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* control = FindControl(pt);
-      if (control == nullptr || control->GetManager() != this) return false;
+      const POINT pt = TrackMousePoint(lParam, false);
+      CControlUI* control = FindOwnControl(pt);
+      if (control == nullptr) return false;
       DispatchMouseEvent(control, UIEVENT_RBUTTONUP, pt, wParam);
       lRes = 0;
       return true;
     }
     case WM_CONTEXTMENU: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (m_hWnd) ScreenToClient(m_hWnd, &pt);
-      m_ptLastMousePos = pt;
-      CControlUI* control = FindControl(pt);
-      if (control == nullptr || control->GetManager() != this) return false;
+      const POINT pt = TrackMousePoint(lParam, true);
+      CControlUI* control = FindOwnControl(pt);
+      if (control == nullptr) return false;
       DispatchMouseEvent(control, UIEVENT_CONTEXTMENU, pt, 0, reinterpret_cast<WPARAM>(control), 0);
       lRes = 0;
       return true;
     }
     case WM_MOUSEWHEEL: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (m_hWnd) ScreenToClient(m_hWnd, &pt);
-      m_ptLastMousePos = pt;
-      CControlUI* control = FindControl(pt);
-      if (control == nullptr || control->GetManager() != this) return false;
+      const POINT pt = TrackMousePoint(lParam, true);
+      CControlUI* control = FindOwnControl(pt);
+      if (control == nullptr) return false;
       int delta = GET_WHEEL_DELTA_WPARAM(wParam);
       DispatchMouseEvent(control, UIEVENT_SCROLLWHEEL, pt, LOWORD(wParam),
                          MAKEWPARAM(delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0), lParam);

@@ -197,6 +197,13 @@ class CPaintManagerUI {
   void ProcessAsyncNotifies();
   void CleanupDelayed();
   bool IsInTree(CControlUI* control) const;
+  // The point of a mouse message in client coordinates (`screen`: the
+  // message carries screen coordinates), remembered as the last mouse
+  // position.
+  POINT TrackMousePoint(LPARAM lParam, bool screen);
+  // The control under `pt` when this manager owns it; null for none or for
+  // one of another manager.
+  CControlUI* FindOwnControl(POINT pt) const;
 
   HWND m_hWnd = nullptr;
   cairo_surface_t* m_surface = nullptr;
