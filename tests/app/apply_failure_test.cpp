@@ -1,7 +1,6 @@
 // The failure rows of the two apply sequences, on image files made with
 // sfdisk: each shows its message under its caption, and nothing is written
 // that the row does not allow.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

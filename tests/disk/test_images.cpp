@@ -1,12 +1,8 @@
 #include "tests/disk/test_images.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
