@@ -3,6 +3,8 @@
 // the keyboard and system-command handling.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "sample_window_fixture.h"
 #include "ui/toolkit/list_ui.h"
 
@@ -176,7 +178,20 @@ TEST_F(WindowBaseTest, ClickOnTheCloseButtonEndsTheWindow) {
   EXPECT_FALSE(Pm().RemovePreMessageFilter(window_));
 }
 
-TEST(WindowSkinTest, MissingSkinResourceLeavesTheWindowEmpty) {
+// The skin package is read once per process, so the tests that need a
+// process that has never read it run their body in a fresh child.
+template <typename Body>
+void InFreshProcess(Body body) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        body();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+void MissingSkinResourceLeavesTheWindowEmpty() {
   StartHeadlessToolkit();
   static const ResourceModule kEmpty;
   CPaintManagerUI::SetResourceDll(const_cast<ResourceModule*>(&kEmpty));
@@ -191,6 +206,10 @@ TEST(WindowSkinTest, MissingSkinResourceLeavesTheWindowEmpty) {
   EXPECT_EQ(ResourceLoadCount(), 0u);
   DestroyWindow(hwnd);
   headless::PumpUntilIdle();
+}
+
+TEST(WindowSkinTest, MissingSkinResourceLeavesTheWindowEmpty) {
+  InFreshProcess(MissingSkinResourceLeavesTheWindowEmpty);
 }
 
 TEST(WindowSkinTest, LayoutMissingFromThePackageGivesNoControls) {
@@ -250,7 +269,7 @@ TEST(WindowSkinTest, ForeignInstanceHandleStillFindsTheProgramsSkin) {
   headless::PumpUntilIdle();
 }
 
-TEST(WindowSkinTest, EmptySkinResourceLeavesTheWindowEmpty) {
+void EmptySkinResourceLeavesTheWindowEmpty() {
   StartHeadlessToolkit();
   static const ResourceEntry kEmpty[] = {{"ZIPRES", 101, nullptr, 0}};
   static const ResourceModule kModule{kEmpty};
@@ -265,6 +284,10 @@ TEST(WindowSkinTest, EmptySkinResourceLeavesTheWindowEmpty) {
   EXPECT_TRUE(CPaintManagerUI::GetResourceZip().empty());
   DestroyWindow(hwnd);
   headless::PumpUntilIdle();
+}
+
+TEST(WindowSkinTest, EmptySkinResourceLeavesTheWindowEmpty) {
+  InFreshProcess(EmptySkinResourceLeavesTheWindowEmpty);
 }
 
 TEST(SkinPackageTest, HoldsTheImagesTheCodeNames) {
