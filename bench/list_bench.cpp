@@ -19,8 +19,8 @@ namespace {
 
 int MakeImage(const char* path) {
   zt::DriveSpec drive;
-  spec.path = path;
-  zt::DiskSource::Instance().SetDrives({spec});
+  drive.path = path;
+  zt::DiskSource::Instance().SetDrives({drive});
   zt::CDiskStorage disk(0);
   zt::MbrDiskFacts facts;
   facts.totalSectors = (8ull << 30) / 512;
