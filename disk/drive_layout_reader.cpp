@@ -1,15 +1,14 @@
 #include "disk/drive_layout_reader.h"
 
-#include <map>
-
 #include "disk/listing_scope.h"
 #include "partition/mbr_table_reader.h"
 
 namespace zt {
 namespace {
 
+// What one read of a drive's table gave, with the facts it was read under:
+// a remembered answer is used only for the same path and geometry.
 struct RememberedLayout {
-  uint64_t generation = 0;
   std::string path;
   int32_t bytesPerSector = 0;
   uint64_t totalSectors = 0;
@@ -18,9 +17,17 @@ struct RememberedLayout {
   std::vector<std::string> problems;
 };
 
-std::map<int32_t, RememberedLayout>& RememberedLayouts() {
-  static std::map<int32_t, RememberedLayout> layouts;
+ListingScopeCache<int32_t, RememberedLayout>& RememberedLayouts() {
+  static ListingScopeCache<int32_t, RememberedLayout> layouts;
   return layouts;
+}
+
+int32_t Hand(const RememberedLayout& layout, std::vector<PartitionLayoutRecord>& out,
+             std::vector<std::string>* problems) {
+  out = layout.records;
+  if (problems != nullptr)
+    problems->insert(problems->end(), layout.problems.begin(), layout.problems.end());
+  return layout.result;
 }
 
 }  // namespace
@@ -29,32 +36,19 @@ int32_t ReadDriveLayout(int32_t diskNumber, const std::string& path, IDeviceOper
                         int32_t bytesPerSector, uint64_t totalSectors,
                         std::vector<PartitionLayoutRecord>& out,
                         std::vector<std::string>* problems) {
-  auto& layouts = RememberedLayouts();
-  if (!ListingScope::Active()) {
-    layouts.clear();
-    return ReadMbrLayout(disk, bytesPerSector, totalSectors, out, problems);
-  }
-  auto it = layouts.find(diskNumber);
-  if (it != layouts.end() && it->second.generation == ListingScope::Generation() &&
-      it->second.path == path && it->second.bytesPerSector == bytesPerSector &&
-      it->second.totalSectors == totalSectors) {
-    out = it->second.records;
-    if (problems != nullptr)
-      problems->insert(problems->end(), it->second.problems.begin(), it->second.problems.end());
-    return it->second.result;
+  const RememberedLayout* known = RememberedLayouts().Find(diskNumber);
+  if (known != nullptr && known->path == path && known->bytesPerSector == bytesPerSector &&
+      known->totalSectors == totalSectors) {
+    return Hand(*known, out, problems);
   }
   RememberedLayout layout;
-  layout.generation = ListingScope::Generation();
   layout.path = path;
   layout.bytesPerSector = bytesPerSector;
   layout.totalSectors = totalSectors;
   layout.result =
       ReadMbrLayout(disk, bytesPerSector, totalSectors, layout.records, &layout.problems);
-  out = layout.records;
-  if (problems != nullptr)
-    problems->insert(problems->end(), layout.problems.begin(), layout.problems.end());
-  const int32_t result = layout.result;
-  layouts[diskNumber] = std::move(layout);
+  const int32_t result = Hand(layout, out, problems);
+  RememberedLayouts().Remember(diskNumber, std::move(layout));
   return result;
 }
 

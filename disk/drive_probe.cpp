@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <map>
 
 #include "disk/disk_type.h"
 #include "disk/drive_file.h"
@@ -47,34 +46,20 @@ uint32_t ProbeDrive(DriveFile& drive, bool removableSetting, int32_t imageSector
 
 namespace {
 
-struct RememberedProbe {
-  uint64_t generation;
-  DriveProbe probe;
-};
-
-std::map<int32_t, RememberedProbe>& RememberedProbes() {
-  static std::map<int32_t, RememberedProbe> probes;
+ListingScopeCache<int32_t, DriveProbe>& RememberedProbes() {
+  static ListingScopeCache<int32_t, DriveProbe> probes;
   return probes;
 }
 
 }  // namespace
 
 const DriveProbe* RememberedDriveProbe(int32_t diskNumber, const std::string& path) {
-  auto& probes = RememberedProbes();
-  if (!ListingScope::Active()) {
-    probes.clear();
-    return nullptr;
-  }
-  auto it = probes.find(diskNumber);
-  if (it == probes.end() || it->second.generation != ListingScope::Generation() ||
-      it->second.probe.path != path)
-    return nullptr;
-  return &it->second.probe;
+  const DriveProbe* probe = RememberedProbes().Find(diskNumber);
+  return probe != nullptr && probe->path == path ? probe : nullptr;
 }
 
 void RememberDriveProbe(int32_t diskNumber, const DriveProbe& probe) {
-  if (!ListingScope::Active()) return;
-  RememberedProbes()[diskNumber] = {ListingScope::Generation(), probe};
+  RememberedProbes().Remember(diskNumber, probe);
 }
 
 DiskDecision DecideDisk(const DriveProbe& probe, bool inUse) {

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 namespace zt {
 
@@ -27,5 +29,37 @@ class ListingScope {
 
 // Called before this program writes to any drive.
 void NoteDriveWrite();
+
+// Answers remembered within the current listing scope, by key. Find gives
+// nothing outside a scope or once the generation has moved on (a write, or
+// a new scope); Remember does nothing outside a scope. Used outside a scope,
+// the store empties itself, so no answer outlives the listing that read it.
+template <typename Key, typename Value>
+class ListingScopeCache {
+ public:
+  const Value* Find(const Key& key) {
+    if (!ListingScope::Active()) {
+      entries_.clear();
+      return nullptr;
+    }
+    auto it = entries_.find(key);
+    if (it == entries_.end() || it->second.generation != ListingScope::Generation()) return nullptr;
+    return &it->second.value;
+  }
+
+  void Remember(const Key& key, Value value) {
+    if (!ListingScope::Active()) return;
+    entries_[key] = Entry{ListingScope::Generation(), std::move(value)};
+  }
+
+  void Clear() { entries_.clear(); }
+
+ private:
+  struct Entry {
+    uint64_t generation;
+    Value value;
+  };
+  std::map<Key, Entry> entries_;
+};
 
 }  // namespace zt

@@ -49,13 +49,8 @@ struct ProbeKey {
   }
 };
 
-struct RememberedProbe {
-  uint64_t generation;
-  VolumeInfo info;
-};
-
-std::map<ProbeKey, RememberedProbe>& RememberedProbes() {
-  static std::map<ProbeKey, RememberedProbe> probes;
+ListingScopeCache<ProbeKey, VolumeInfo>& RememberedProbes() {
+  static ListingScopeCache<ProbeKey, VolumeInfo> probes;
   return probes;
 }
 
@@ -70,7 +65,7 @@ std::string VolumeNameFor(const std::string& type, const std::string& version) {
 
 void ResetVolumeProbeCache() {
   ProbeDrives().clear();
-  RememberedProbes().clear();
+  RememberedProbes().Clear();
 }
 
 bool ProbeVolume(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
@@ -78,18 +73,12 @@ bool ProbeVolume(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength, V
   DriveFile* drive = ProbeDriveFor(diskNumber);
   if (drive == nullptr) return false;
   const ProbeKey key{diskNumber, byteOffset, byteLength};
-  auto& remembered = RememberedProbes();
-  if (ListingScope::Active()) {
-    auto it = remembered.find(key);
-    if (it != remembered.end() && it->second.generation == ListingScope::Generation()) {
-      *out = it->second.info;
-      return true;
-    }
-  } else if (!remembered.empty()) {
-    remembered.clear();
+  if (const VolumeInfo* known = RememberedProbes().Find(key)) {
+    *out = *known;
+    return true;
   }
   ProbeRange(*drive, byteOffset, byteLength, out);
-  if (ListingScope::Active()) remembered[key] = {ListingScope::Generation(), *out};
+  RememberedProbes().Remember(key, *out);
   return true;
 }
 
