@@ -2,7 +2,7 @@
 // opened over it, for the real-window test. Options: --title TEXT (the
 // window's title), --pos X,Y (where the window goes). It prints, flushed at
 // once: "control NAME L T R B" for the window's OK button (client
-// coordinates), "ready" before the box opens, every notification of the
+// coordinates; printed once the box runs), "ready" before the box opens, every notification of the
 // window as "notify TYPE SENDER", and "box-result N" when the box closes.
 // The window's OK button ends the program.
 #include <cstdio>
@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     delete window;
     return 1;
   }
+  // Building the window re-frames it at the screen's corner.
+  zt::MoveWindow(window->GetHWND(), x, y, 640, 480, true);
   std::printf("ready\n");
   std::fflush(stdout);
 
