@@ -1,6 +1,8 @@
-// A message box as a real X window under a window manager: opened over its
-// owner it is centred on it, and while it is open the owner takes no
-// clicks; after it closes the owner works again.
+// The popups as real X windows under a window manager: a message box opened
+// over its owner is centred on it, and while it is open the owner takes no
+// clicks, which work again after it closes; the context menu opens
+// undecorated where it was put, closes on a click elsewhere without asking
+// for anything, and asks for its operation when its entry is picked.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -13,6 +15,10 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+
+struct Rect {
+  int left, top, right, bottom;
+};
 
 class PopupRealWindowTest : public ::testing::Test {
  protected:
@@ -97,6 +103,77 @@ TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
   if (HasFailure()) {
     for (const std::string& l : probe_.Lines()) std::printf("probe: %s\n", l.c_str());
   }
+}
+
+class PopupMenuRealWindowTest : public PopupRealWindowTest {
+ protected:
+  // Starts the probe with its context menu open; the owner's and the
+  // menu's windows.
+  void OpenMenu(const std::string& title, int x, int y) {
+    ASSERT_TRUE(probe_.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--menu", "--title",
+                              title, "--pos", std::to_string(x) + "," + std::to_string(y)},
+                             session_.Display()));
+    ASSERT_TRUE(probe_.WaitForLine("ready", seconds(20)));
+    std::optional<std::string> line = probe_.WaitForLine("control tabbtn ", seconds(20));
+    ASSERT_TRUE(line) << "the probe did not lay out its window";
+    Rect button{};
+    std::istringstream(line->substr(15)) >> button.left >> button.top >> button.right >>
+        button.bottom;
+    std::optional<std::string> owner = session_.FindWindow(title, seconds(10));
+    ASSERT_TRUE(owner);
+    owner_ = *owner;
+    std::this_thread::sleep_for(milliseconds(300));
+    const std::optional<WindowGeometry> o = session_.Geometry(owner_);
+    ASSERT_TRUE(o);
+    // The menu opens from a click in its owner, as a context menu does.
+    session_.Click(o->x + (button.left + button.right) / 2,
+                   o->y + (button.top + button.bottom) / 2);
+    ASSERT_TRUE(probe_.WaitForLine("menu-open", seconds(10)));
+    std::optional<std::string> menu = OtherWindow(owner_, seconds(10));
+    ASSERT_TRUE(menu) << "no menu window";
+    menu_ = *menu;
+    std::this_thread::sleep_for(milliseconds(500));
+  }
+
+  std::string owner_, menu_;
+};
+
+TEST_F(PopupMenuRealWindowTest, OpensUndecoratedWhereItWasPut) {
+  OpenMenu("zt-popups-menu-place", 200, 150);
+  const std::optional<WindowGeometry> o = session_.Geometry(owner_);
+  const std::optional<WindowGeometry> m = session_.Geometry(menu_);
+  ASSERT_TRUE(o && m);
+  EXPECT_EQ(m->x, o->x + 100);
+  EXPECT_EQ(m->y, o->y + 120);
+  EXPECT_EQ(m->width, 150);
+  EXPECT_EQ(m->height, 40);
+  const std::string shot = ArtifactDir() + "/popups_xvfb_context_menu.png";
+  ASSERT_TRUE(session_.Screenshot(shot));
+  Image image;
+  ASSERT_TRUE(image.Load(shot));
+  // The menu's frame and fill, with no window-manager frame around it.
+  EXPECT_EQ(image.Pixel(m->x, m->y + 20) & 0xF0F0F0, 0x90A0B0u)
+      << std::hex << image.Pixel(m->x, m->y + 20);
+  EXPECT_EQ(image.Pixel(m->x + 4, m->y + 4) & 0xF0F0F0, 0xF0F0F0u);
+}
+
+TEST_F(PopupMenuRealWindowTest, ClickOnTheOwnerClosesItWithoutRequest) {
+  OpenMenu("zt-popups-menu-owner", 200, 150);
+  const std::optional<WindowGeometry> o = session_.Geometry(owner_);
+  ASSERT_TRUE(o);
+  // Plain background of the owner, away from its controls.
+  session_.Click(o->x + 300, o->y + 470);
+  EXPECT_TRUE(probe_.WaitForLine("menu-closed", seconds(10)));
+  for (const std::string& l : probe_.Lines()) EXPECT_NE(l.rfind("request", 0), 0u) << l;
+}
+
+TEST_F(PopupMenuRealWindowTest, PickingTheEntryRequestsItsOperationAndCloses) {
+  OpenMenu("zt-popups-menu-pick", 200, 150);
+  const std::optional<WindowGeometry> m = session_.Geometry(menu_);
+  ASSERT_TRUE(m);
+  session_.Click(m->x + 75, m->y + 19);
+  EXPECT_TRUE(probe_.WaitForLine("request 1", seconds(10)));
+  EXPECT_TRUE(probe_.WaitForLine("menu-closed", seconds(10)));
 }
 
 }  // namespace
