@@ -7,6 +7,7 @@
 
 #include "ui/toolkit/backend/window_backend.h"
 #include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/ui_inspector.h"
 #include "ui/toolkit/window_wnd.h"
 
 namespace zt {
@@ -87,6 +88,13 @@ void WindowSystem::Detach(HWND hWnd) {
 }
 
 bool WindowSystem::Exists(HWND hWnd) const { return Find(hWnd) != nullptr; }
+
+std::vector<HWND> WindowSystem::Windows() const {
+  // Handles grow with every window, so their order is the creation order.
+  std::vector<HWND> out;
+  for (const auto& [h, rec] : windows_) out.push_back(h);
+  return out;
+}
 
 CWindowWnd* WindowSystem::WindowObject(HWND hWnd) const {
   const Record* r = Find(hWnd);
@@ -220,6 +228,11 @@ bool WindowSystem::Peek(QueuedMessage& out) {
 }
 
 bool WindowSystem::WaitForWork() {
+  inspect::OnLoopIdle();
+  // Looking at the windows may have laid one out and queued its messages.
+  if (!queue_.empty()) return true;
+  for (const auto& [h, rec] : windows_)
+    if (rec.needPaint) return true;
   int timeout = -1;
   if (!timers_.empty()) {
     std::uint64_t now = NowMs();
@@ -619,6 +632,11 @@ void WindowSystem::SetTitle(HWND hWnd, const char* title) {
     r->title = title ? title : "";
     Backend().SetNativeTitle(hWnd, r->title.c_str());
   }
+}
+
+std::string WindowSystem::Title(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r ? r->title : std::string();
 }
 
 RECT WindowSystem::WorkArea(HWND hWnd) {

@@ -47,6 +47,8 @@ class WindowSystem {
   // Forgets the window object (its destructor runs): no message reaches it.
   void Detach(HWND hWnd);
   bool Exists(HWND hWnd) const;
+  // Every window, in creation order.
+  std::vector<HWND> Windows() const;
   CWindowWnd* WindowObject(HWND hWnd) const;
   void SetPainter(HWND hWnd, CPaintManagerUI* painter);
   CPaintManagerUI* Painter(HWND hWnd) const;
@@ -118,6 +120,7 @@ class WindowSystem {
   void SetFocus(HWND hWnd, bool fromNative = false);
   void SetRoundRegion(HWND hWnd, SIZE corner);
   void SetTitle(HWND hWnd, const char* title);
+  std::string Title(HWND hWnd) const;
   POINT CursorPos() const { return cursor_; }
   void SetCursorPos(POINT pt) { cursor_ = pt; }
   RECT WorkArea(HWND hWnd);
