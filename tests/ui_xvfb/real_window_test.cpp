@@ -3,6 +3,7 @@
 // a window manager moves by its caption and resizes by its border.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -59,7 +60,7 @@ class RealWindowTest : public ::testing::Test {
     std::optional<std::string> id = session_.FindWindow(title, seconds(10));
     ASSERT_TRUE(id) << "no window named " << title;
     window_ = *id;
-    if (extra.empty()) {
+    if (std::find(extra.begin(), extra.end(), "--skin") == extra.end()) {
       // The named controls, printed after the first layout.
       while (controls_.count("okbtn") == 0) {
         std::optional<std::string> line = demo_.WaitForLine("control ", seconds(10));
@@ -175,6 +176,54 @@ TEST_F(RealWindowTest, ClicksReachTheControlUnderThePointer) {
   if (HasFailure()) {
     for (const std::string& line : demo_.Lines()) std::printf("demo: %s\n", line.c_str());
   }
+}
+
+TEST_F(RealWindowTest, ALongListScrollsByDraggingItsScrollbar) {
+  const std::string dump = ArtifactDir() + "/ui_xvfb_scroll_dump.txt";
+  env_ = {"ZT_UI_DUMP=" + dump};
+  OpenDemo("zt-sample-scroll", 60, 50, {"--rows", "60"});
+  auto findControl = [](const std::vector<DumpLine>& d, const std::string& cls,
+                        const std::string& name) -> std::optional<Rect> {
+    for (const DumpLine& l : d) {
+      if (l.kind != "control" || l.Get("class") != cls || l.Get("name") != name) continue;
+      Rect rc{};
+      if (l.Rect(&rc.left, &rc.top, &rc.right, &rc.bottom)) return rc;
+    }
+    return std::nullopt;
+  };
+  std::vector<DumpLine> before = WaitForDump(dump, seconds(5), [&](const auto& d) {
+    return findControl(d, "ListTextElementUI", "extra59").has_value();
+  });
+  // The list's scrollbar: the one that is shown.
+  std::optional<Rect> bar;
+  for (const DumpLine& l : before) {
+    Rect rc{};
+    if (l.Get("class") == "ScrollBarUI" && l.Flag("visible") &&
+        l.Rect(&rc.left, &rc.top, &rc.right, &rc.bottom))
+      bar = rc;
+  }
+  ASSERT_TRUE(bar) << "no scrollbar shown beside 66 rows";
+  const std::optional<Rect> last = findControl(before, "ListTextElementUI", "extra59");
+  ASSERT_TRUE(last);
+  EXPECT_GT(last->top, bar->bottom);
+
+  // From the thumb at the top of the track to past the bottom of the window.
+  const WindowGeometry g = Geometry();
+  session_.Drag(g.x + bar->cx(), g.y + bar->top + 8, g.x + bar->cx(), g.y + bar->bottom + 150);
+  const std::vector<DumpLine> after = WaitForDump(dump, seconds(5), [&](const auto& d) {
+    const std::optional<Rect> r = findControl(d, "ListTextElementUI", "extra59");
+    return r && r->bottom <= bar->bottom;
+  });
+  const std::optional<Rect> moved = findControl(after, "ListTextElementUI", "extra59");
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->bottom, bar->bottom) << "the list did not scroll to its end";
+  std::this_thread::sleep_for(milliseconds(300));
+  const Image shot = Capture("ui_xvfb_list_scrolled.png");
+  // The thumb (scrollbar.bmp's grey) now sits at the bottom of the track.
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x + bar->cx(), g.y + bar->bottom - 6), 0xB4BCC7))
+      << std::hex << shot.Pixel(g.x + bar->cx(), g.y + bar->bottom - 6);
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x + bar->cx(), g.y + bar->top + 6), 0xE6E9EE))
+      << std::hex << shot.Pixel(g.x + bar->cx(), g.y + bar->top + 6);
 }
 
 TEST_F(RealWindowTest, EscapeClosesTheWindow) {
