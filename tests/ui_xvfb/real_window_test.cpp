@@ -140,6 +140,57 @@ TEST_F(RealWindowTest, RoundedLayoutLosesItsCorners) {
   EXPECT_TRUE(CloseTo(shot.Pixel(g.x, g.y + 100), 0x40A040));
 }
 
+TEST_F(RealWindowTest, TransparentPartsShowTheWindowBeneath) {
+  // A plain red window of another program lies under each shaped window.
+  struct Case {
+    const char* title;
+    const char* layout;
+    // Window points (negative: from the right or bottom edge).
+    std::vector<std::pair<int, int>> beneath;  // show the red window
+    std::vector<std::pair<int, int>> own;      // show the green layout
+  };
+  const Case cases[] = {
+      {"zt-shape-round",
+       "<Window size=\"300,200\" roundcorner=\"16,16\" caption=\"0,0,0,30\">"
+       "<VerticalLayout bkcolor=\"#FF40A040\" /></Window>",
+       {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {2, 1}},
+       {{150, 100}, {150, 0}, {0, 100}, {8, 8}}},
+      {"zt-shape-bktrans",
+       "<Window size=\"300,200\" bktrans=\"true\"><VerticalLayout>"
+       "<Control float=\"true\" pos=\"50,40,250,160\" bkcolor=\"#FF40A040\" />"
+       "</VerticalLayout></Window>",
+       {{10, 10}, {150, 20}, {290, 190}, {49, 100}, {250, 100}},
+       {{50, 40}, {150, 100}, {249, 159}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ChildProcess beneath;
+    ASSERT_TRUE(beneath.Start({ZT_BINARY_DIR "/ui/zt-ui-demo", "--trace", "--title",
+                               std::string(c.title) + "-beneath", "--pos", "100,70", "--skin",
+                               "<Window size=\"640,480\"><VerticalLayout bkcolor=\"#FFC03030\" />"
+                               "</Window>"},
+                              session_.Display()));
+    ASSERT_TRUE(beneath.WaitForLine("ready", seconds(20)));
+    ASSERT_TRUE(session_.FindWindow(std::string(c.title) + "-beneath", seconds(10)));
+    std::this_thread::sleep_for(milliseconds(300));
+    OpenDemo(c.title, 100, 70, {"--skin", c.layout});  // right over it
+    const WindowGeometry g = Geometry();
+    const Image shot = Capture(std::string("ui_xvfb_") + c.title + ".png");
+    auto at = [&](std::pair<int, int> p) {
+      return shot.Pixel(g.x + (p.first < 0 ? g.width + p.first : p.first),
+                        g.y + (p.second < 0 ? g.height + p.second : p.second));
+    };
+    for (auto p : c.beneath)
+      EXPECT_TRUE(CloseTo(at(p), 0xC03030))
+          << p.first << "," << p.second << ": " << std::hex << at(p);
+    for (auto p : c.own)
+      EXPECT_TRUE(CloseTo(at(p), 0x40A040))
+          << p.first << "," << p.second << ": " << std::hex << at(p);
+    demo_.Stop();
+    beneath.Stop();
+  }
+}
+
 TEST_F(RealWindowTest, SquareLayoutKeepsItsCorners) {
   OpenDemo("zt-sample-square", 120, 90,
            {"--skin",

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--pos") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%d,%d", &x, &y) != 2) x = y = -1;
     } else {
-      std::fprintf(stderr, "usage: %s [--trace] [--title TEXT] [--pos X,Y] [--skin FILE] [--rows N]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--trace] [--title TEXT] [--pos X,Y] [--skin FILE] [--rows N]\n",
                    argv[0]);
       return 2;
     }

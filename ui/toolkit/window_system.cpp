@@ -440,7 +440,8 @@ void WindowSystem::ExposeWindow(HWND hWnd) {
 void WindowSystem::Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty) {
   Record* r = Find(hWnd);
   if (r == nullptr || !r->visible || r->iconic) return;
-  Backend().Present(hWnd, surface, dirty, r->zoomed ? SIZE{} : r->roundCorner);
+  const bool transparent = r->painter != nullptr && r->painter->IsBackgroundTransparent();
+  Backend().Present(hWnd, surface, dirty, r->zoomed ? SIZE{} : r->roundCorner, transparent);
 }
 
 DWORD WindowSystem::Style(HWND hWnd) const {
