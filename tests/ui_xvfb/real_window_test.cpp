@@ -277,6 +277,28 @@ TEST_F(RealWindowTest, ALongListScrollsByDraggingItsScrollbar) {
       << std::hex << shot.Pixel(g.x + bar->cx(), g.y + bar->top + 6);
 }
 
+TEST_F(RealWindowTest, KeysReachAnOpenDropDown) {
+  // The drop-down is override-redirect, so no window manager gives it the
+  // keyboard: the toolkit does, and Escape closes it without a change.
+  const std::string dump = ArtifactDir() + "/ui_xvfb_drop_down_keys_dump.txt";
+  env_ = {"ZT_UI_DUMP=" + dump};
+  OpenDemo("zt-sample-dropkeys", 60, 50);
+  ClickControl("filesystem");
+  ASSERT_TRUE(demo_.WaitForLine("notify dropdown filesystem", seconds(5)));
+  const std::vector<DumpLine> open = WaitForDump(dump, seconds(5), [](const auto& d) {
+    const std::optional<DumpLine> w = FindWindowLine(d, "ComboWnd");
+    return w && w->Flag("focus");
+  });
+  ASSERT_TRUE(FindWindowLine(open, "ComboWnd")) << "no drop-down with the focus";
+  std::this_thread::sleep_for(milliseconds(200));
+  session_.Run({"xdotool", "key", "Escape"});
+  const std::vector<DumpLine> closed = WaitForDump(
+      dump, seconds(5), [](const auto& d) { return !d.empty() && !FindWindowLine(d, "ComboWnd"); });
+  EXPECT_FALSE(FindWindowLine(closed, "ComboWnd")) << "Escape did not close the drop-down";
+  // The window itself stays open: Escape went to the drop-down only.
+  EXPECT_EQ(demo_.Wait(milliseconds(300)), -1);
+}
+
 TEST_F(RealWindowTest, EscapeClosesTheWindow) {
   OpenDemo("zt-sample-escape", 80, 60);
   // Keys go to the window under the pointer's focus; a click on plain
