@@ -249,9 +249,16 @@ TEST_F(DiskBarTest, GroupMembershipFollowsTheGroupName) {
 
 // Emptying the bar, as every reload does, empties the group.
 TEST_F(DiskBarTest, EmptyingTheBarEmptiesTheGroup) {
-  Find<CListUI>("diskinfo")->RemoveAll();
+  // Removing one disk row (destroyed later) takes its blocks out at once.
+  auto* info = Find<CListUI>("diskinfo");
+  ASSERT_TRUE(info->RemoveAt(1)) << info->GetCount();
+  ASSERT_NE(Pm().GetOptionGroup("diskoption"), nullptr);
+  EXPECT_EQ(*Pm().GetOptionGroup("diskoption"),
+            (std::vector<CControlUI*>{blocks_[0], blocks_[1], blocks_[2]}));
+  info->RemoveAll();
   blocks_.clear();
   diskBlocks_.clear();
+  EXPECT_EQ(Pm().GetOptionGroup("diskoption"), nullptr);
   Settle();
   EXPECT_EQ(Pm().GetOptionGroup("diskoption"), nullptr);
   // A selection in the list now finds no block.
