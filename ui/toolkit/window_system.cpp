@@ -134,6 +134,7 @@ bool WindowSystem::Destroy(HWND hWnd) {
   CWindowWnd* wnd = r ? r->wnd : nullptr;
   if (wnd != nullptr) wnd->HandleMessage(WM_NCDESTROY, 0, 0);
   windows_.erase(hWnd);
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), hWnd), zOrder_.end());
   if (focus_ == hWnd) focus_ = nullptr;
   if (wnd != nullptr) {
     wnd->m_hWnd = nullptr;
@@ -538,6 +539,7 @@ void WindowSystem::Show(HWND hWnd, bool show, bool takeFocus) {
   Backend().ShowNativeWindow(hWnd, show, takeFocus);
   if (changed) Send(hWnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
   if (show) {
+    BringToFront(hWnd);
     InvalidateWindow(hWnd);
     if (takeFocus) SetFocus(hWnd);
   } else if (focus_ == hWnd) {
@@ -615,6 +617,7 @@ void WindowSystem::SetFocus(HWND hWnd, bool fromNative) {
   // The kill-focus handler may have moved the focus on (or closed windows).
   if (focus_ != hWnd) return;
   if (hWnd != nullptr) {
+    BringToFront(hWnd);
     if (!fromNative) Backend().RaiseNativeWindow(hWnd);
     Send(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   }
@@ -632,6 +635,26 @@ void WindowSystem::SetTitle(HWND hWnd, const char* title) {
     r->title = title ? title : "";
     Backend().SetNativeTitle(hWnd, r->title.c_str());
   }
+}
+
+void WindowSystem::BringToFront(HWND hWnd) {
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), hWnd), zOrder_.end());
+  zOrder_.insert(zOrder_.begin(), hWnd);
+}
+
+HWND WindowSystem::WindowFromPoint(POINT pt) const {
+  HWND found = nullptr;
+  for (bool popups : {true, false}) {
+    for (HWND h : zOrder_) {
+      const Record* r = Find(h);
+      if (r == nullptr || !r->visible || r->iconic || !r->rect.Contains(pt)) continue;
+      if (popups && !IsPopupWindowStyle(r->style, r->exStyle)) continue;
+      found = h;
+      break;
+    }
+    if (found != nullptr) break;
+  }
+  return found;
 }
 
 std::string WindowSystem::Title(HWND hWnd) const {
