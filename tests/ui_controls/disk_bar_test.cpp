@@ -159,6 +159,18 @@ TEST_F(DiskBarTest, ClickOnABlockSelectsItsRowAndReportsARowClick) {
   EXPECT_EQ(Selection(), (std::vector<bool>{false, true, false, false, false}));
 }
 
+// A block whose row is hidden (its disk collapsed) is selected, but no row
+// is, so no click on a row is reported.
+TEST_F(DiskBarTest, BlockOfAHiddenRowReportsNoRowClick) {
+  DiskList()->SetNodeExpanded(DiskList()->GetRootNode()->child(0), false);
+  Settle();
+  const POINT pt = FreePoint(blocks_[2]);
+  headless::Click(hwnd_, pt.x, pt.y);
+  EXPECT_TRUE(blocks_[2]->IsSelected());
+  EXPECT_EQ(DiskList()->GetCurSel(), -1);
+  EXPECT_TRUE(NotesOf("itemclick").empty());
+}
+
 TEST_F(DiskBarTest, PressThenReleaseOutsideDoesNotSelect) {
   const POINT down = FreePoint(blocks_[2]);
   headless::MouseMove(hwnd_, down.x, down.y);
