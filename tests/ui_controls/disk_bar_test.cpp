@@ -240,6 +240,8 @@ TEST_F(DiskBarTest, GroupMembershipFollowsTheGroupName) {
   CHorizontalLayoutOptionUI* block = blocks_[2];
   block->SetGroup("diskoption");  // unchanged
   EXPECT_EQ(Pm().GetOptionGroup("diskoption")->size(), 5u);
+  EXPECT_FALSE(Pm().AddOptionGroup("diskoption", block));  // a member joins once
+  EXPECT_EQ(Pm().GetOptionGroup("diskoption")->size(), 5u);
   block->SetGroup("");  // leaves the group, in the manager too
   EXPECT_EQ(block->GetGroup(), "");
   EXPECT_EQ(Pm().GetOptionGroup("diskoption")->size(), 4u);
