@@ -313,7 +313,11 @@ UINT WindowSystem::RunModal(HWND hWnd) {
     hook(hWnd, phase);
     return true;
   };
-  if (Exists(hWnd)) callHook(ModalPhase::kStarted);
+  if (Exists(hWnd) && modalHook_) {
+    // The hook finds the window laid out, so control positions are final.
+    if (CPaintManagerUI* pm = Painter(hWnd)) pm->UpdateLayout();
+    if (Exists(hWnd)) callHook(ModalPhase::kStarted);
+  }
   bool quit = false;
   int quitCode = 0;
   QueuedMessage msg;
