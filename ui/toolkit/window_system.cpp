@@ -70,6 +70,9 @@ HWND WindowSystem::CreateWindowFor(CWindowWnd* wnd, HWND owner, const char* titl
   rec.style = style & ~WS_VISIBLE;
   rec.exStyle = exStyle;
   rec.classStyle = classStyle;
+  // Decided by the styles the window is created with: the window base takes
+  // the caption off dialogs later, which does not make them pop-ups.
+  rec.popup = IsPopupWindowStyle(style, exStyle);
   rec.rect = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
   rec.restoreRect = rec.rect;
   windows_[hWnd] = rec;
@@ -134,6 +137,7 @@ bool WindowSystem::Destroy(HWND hWnd) {
   CWindowWnd* wnd = r ? r->wnd : nullptr;
   if (wnd != nullptr) wnd->HandleMessage(WM_NCDESTROY, 0, 0);
   windows_.erase(hWnd);
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), hWnd), zOrder_.end());
   if (focus_ == hWnd) focus_ = nullptr;
   if (wnd != nullptr) {
     wnd->m_hWnd = nullptr;
@@ -309,7 +313,11 @@ UINT WindowSystem::RunModal(HWND hWnd) {
     hook(hWnd, phase);
     return true;
   };
-  if (Exists(hWnd)) callHook(ModalPhase::kStarted);
+  if (Exists(hWnd) && modalHook_) {
+    // The hook finds the window laid out, so control positions are final.
+    if (CPaintManagerUI* pm = Painter(hWnd)) pm->UpdateLayout();
+    if (Exists(hWnd)) callHook(ModalPhase::kStarted);
+  }
   bool quit = false;
   int quitCode = 0;
   QueuedMessage msg;
@@ -439,7 +447,8 @@ void WindowSystem::ExposeWindow(HWND hWnd) {
 void WindowSystem::Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty) {
   Record* r = Find(hWnd);
   if (r == nullptr || !r->visible || r->iconic) return;
-  Backend().Present(hWnd, surface, dirty, r->zoomed ? SIZE{} : r->roundCorner);
+  const bool transparent = r->painter != nullptr && r->painter->IsBackgroundTransparent();
+  Backend().Present(hWnd, surface, dirty, r->zoomed ? SIZE{} : r->roundCorner, transparent);
 }
 
 DWORD WindowSystem::Style(HWND hWnd) const {
@@ -538,6 +547,7 @@ void WindowSystem::Show(HWND hWnd, bool show, bool takeFocus) {
   Backend().ShowNativeWindow(hWnd, show, takeFocus);
   if (changed) Send(hWnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
   if (show) {
+    BringToFront(hWnd);
     InvalidateWindow(hWnd);
     if (takeFocus) SetFocus(hWnd);
   } else if (focus_ == hWnd) {
@@ -615,6 +625,7 @@ void WindowSystem::SetFocus(HWND hWnd, bool fromNative) {
   // The kill-focus handler may have moved the focus on (or closed windows).
   if (focus_ != hWnd) return;
   if (hWnd != nullptr) {
+    BringToFront(hWnd);
     if (!fromNative) Backend().RaiseNativeWindow(hWnd);
     Send(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   }
@@ -632,6 +643,26 @@ void WindowSystem::SetTitle(HWND hWnd, const char* title) {
     r->title = title ? title : "";
     Backend().SetNativeTitle(hWnd, r->title.c_str());
   }
+}
+
+void WindowSystem::BringToFront(HWND hWnd) {
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), hWnd), zOrder_.end());
+  zOrder_.insert(zOrder_.begin(), hWnd);
+}
+
+HWND WindowSystem::WindowFromPoint(POINT pt) const {
+  HWND found = nullptr;
+  for (bool popups : {true, false}) {
+    for (HWND h : zOrder_) {
+      const Record* r = Find(h);
+      if (r == nullptr || !r->visible || r->iconic || !r->rect.Contains(pt)) continue;
+      if (popups && !r->popup) continue;
+      found = h;
+      break;
+    }
+    if (found != nullptr) break;
+  }
+  return found;
 }
 
 std::string WindowSystem::Title(HWND hWnd) const {

@@ -122,6 +122,8 @@ class WindowSystem {
   void SetTitle(HWND hWnd, const char* title);
   std::string Title(HWND hWnd) const;
   POINT CursorPos() const { return cursor_; }
+  // See WindowFromPoint in window_api.h.
+  HWND WindowFromPoint(POINT screen) const;
   void SetCursorPos(POINT pt) { cursor_ = pt; }
   RECT WorkArea(HWND hWnd);
   void SetHeadlessWorkArea(const RECT& rc) { headlessWorkArea_ = rc; }
@@ -151,6 +153,7 @@ class WindowSystem {
     bool needPaint = false;
     bool needFullPresent = false;
     bool destroying = false;
+    bool popup = false;  // created as a pop-up (IsPopupWindowStyle)
     SIZE roundCorner;
   };
   struct Timer {
@@ -180,6 +183,9 @@ class WindowSystem {
   bool forceHeadless_ = false;
   std::uintptr_t nextHandle_ = 0x1000;
   std::map<HWND, Record> windows_;
+  // Front first: windows as they were last shown or activated.
+  std::vector<HWND> zOrder_;
+  void BringToFront(HWND hWnd);
   std::deque<QueuedMessage> queue_;
   std::vector<Timer> timers_;
   std::vector<ModalFrame*> modal_;
