@@ -73,10 +73,9 @@ std::vector<std::string> DiskManager::LastProbeProblems() const {
 void DiskManager::EnumerateDisks() {
   problems_.clear();
   leftOut_.clear();
+  skipped_.clear();
   DiskSource& source = DiskSource::Instance();
   const int32_t count = std::min(source.GetDriveCount(), kMaxDrives);
-  for (int32_t n = kMaxDrives; n < source.GetDriveCount(); ++n)
-    leftOut_.push_back(source.GetDrive(n)->path + ": only drives 0 to 127 are probed");
   for (int32_t n = 0; n < count; ++n) {
     const DriveSpec* spec = source.GetDrive(n);
     DriveProbe probe;
@@ -84,6 +83,8 @@ void DiskManager::EnumerateDisks() {
       DriveFile drive(n);
       if (uint32_t rc = drive.Open(n)) {
         problems_.push_back(spec->path + ": cannot open: " + std::strerror(static_cast<int>(rc)));
+        skipped_.push_back(
+            {n, spec->path, std::string("cannot open: ") + std::strerror(static_cast<int>(rc))});
         continue;
       }
       if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
@@ -93,6 +94,9 @@ void DiskManager::EnumerateDisks() {
                      ProbeDrive(drive, spec->removable, spec->sectorSize, probeBuffer_, &probe)) {
         problems_.push_back(spec->path + ": cannot read its size and geometry: " +
                             std::strerror(static_cast<int>(rc)));
+        skipped_.push_back({n, spec->path,
+                            std::string("cannot read its size and geometry: ") +
+                                std::strerror(static_cast<int>(rc))});
         continue;
       }
     }
@@ -100,6 +104,7 @@ void DiskManager::EnumerateDisks() {
     const DiskDecision decision = DecideDisk(probe, inUse);
     if (decision.action == DiskAction::kLeaveOut) {
       leftOut_.push_back(spec->path + ": " + decision.reason);
+      skipped_.push_back({n, spec->path, decision.reason});
       Diag("%s: left out: %s", spec->path.c_str(), decision.reason);
       continue;
     }
@@ -114,6 +119,10 @@ void DiskManager::EnumerateDisks() {
     IDiskManagerItemInterface* item = DiskManagerItemFactory::Instance().Create(
         entry, decision.diskType, decision.wholeDiskVolume);
     if (item != nullptr) items_.emplace_back(item);
+  }
+  for (int32_t n = kMaxDrives; n < source.GetDriveCount(); ++n) {
+    leftOut_.push_back(source.GetDrive(n)->path + ": only drives 0 to 127 are probed");
+    skipped_.push_back({n, source.GetDrive(n)->path, "only drives 0 to 127 are probed"});
   }
 }
 
