@@ -8,4 +8,9 @@ namespace zt {
 // wait of an apply in tests.
 void IApplyReporter::Wait(int milliseconds) { MountWait(milliseconds); }
 
+void IApplyReporter::ShowFormatError(const std::string& caption, const std::string& text,
+                                     const std::string& reason) {
+  ShowError(caption, reason.empty() ? text : text + "\n" + reason);
+}
+
 }  // namespace zt

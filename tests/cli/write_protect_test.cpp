@@ -46,7 +46,8 @@ TEST_F(WriteProtected, CreateAndFormatChangeNothing) {
   auto r = world_.Run({loop_}, {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs",
                                 "NTFS", "--letter", "none"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "Create Partition: Failed to format volume\n");
+  // The formatter's own message follows on a second line.
+  EXPECT_EQ(r.err, "Create Partition: Failed to format volume\nFailed to format NTFS volume\n");
   r = world_.Run({loop_}, {"format", "0:0", "--fs", "NTFS"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.err.find("Format Partition: "), std::string::npos) << r.err;
