@@ -283,5 +283,32 @@ TEST_F(FirstUse, FatLabelsAreCheckedAndStoredAsFatStoresThem) {
   EXPECT_EQ(BlkidTag(Volume(img, 0), "LABEL"), "a+b;[x]");
 }
 
+// The listing reads each table once per disk, whatever the output form:
+// the JSON listing makes exactly the reads of the text listing (counted
+// with strace, on a disk with an extended chain of 56 logicals).
+TEST_F(FirstUse, JsonListingReadsEachTableOnce) {
+  if (!test::HaveTool("strace")) GTEST_SKIP() << "strace is not installed";
+  std::string script = "label: dos\nstart=2048, size=20480, type=c\nstart=22528, type=5\n";
+  for (int i = 0; i < 56; ++i) script += "size=4096, type=83\n";
+  const std::string img = world_.Image("chain.img", 512, script);
+  ASSERT_EQ(test::SfdiskDump(img).size(), 58u);
+  auto reads = [&](const std::vector<std::string>& args) {
+    const std::string trace = world_.dir.File("trace.txt");
+    std::vector<std::string> argv = {
+        "strace", "-f", "-e", "trace=pread64", "-o", trace, testing::CliPath(), "--disk", img};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out;
+    EXPECT_EQ(test::RunTool(argv, "", &out), 0);
+    std::ifstream in(trace);
+    int count = 0;
+    for (std::string line; std::getline(in, line);)
+      count += line.find("pread64(") != std::string::npos;
+    return count;
+  };
+  const int text = reads({"list"});
+  EXPECT_GT(text, 56);  // at least the 56 extended boot records
+  EXPECT_EQ(reads({"list", "--json"}), text);
+}
+
 }  // namespace
 }  // namespace zt
