@@ -1,5 +1,8 @@
 #include "app/apply_reporter.h"
 
+#include <chrono>
+#include <thread>
+
 #include "disk/volume_mount_wait.h"
 
 namespace zt {
@@ -11,6 +14,14 @@ void IApplyReporter::Wait(int milliseconds) { MountWait(milliseconds); }
 void IApplyReporter::ShowFormatError(const std::string& caption, const std::string& text,
                                      const std::string& reason) {
   ShowError(caption, reason.empty() ? text : text + "\n" + reason);
+}
+
+void IApplyReporter::WaitUntil(int milliseconds, const std::function<bool()>& settled) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!settled() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace zt

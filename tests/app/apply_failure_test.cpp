@@ -36,6 +36,7 @@ class FakeHost : public IOperationRequestHost {
     DiskManager::Instance().Refresh();
   }
   void Wait(int ms) override { waits.push_back(ms); }
+  void WaitUntil(int ms, const std::function<bool()>&) override { waits.push_back(ms); }
   IPartitionManagerItemInterface* SelectedItem() override { return selected; }
   int32_t RunOperationDialog(int32_t mode, const char* skin, int32_t w, int32_t h) override {
     dialogs.push_back({mode, skin, w, h});
