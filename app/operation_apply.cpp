@@ -137,13 +137,18 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result);
   ReleaseVolume(handle);
 
+  int32_t code = result == 0 ? 0 : kErrFormatVolume;
   if (result == 0 && letter != '*') {
-    if (!MountPartition(letter, diskNumber, partitionNumber)) {
-      SetVolumeMountPoint(letter, volumePath);  // a last try; its result is not used
+    // The volume was formatted; when it cannot get its letter back either
+    // way, that is said, since it is no longer where it was.
+    if (!MountPartition(letter, diskNumber, partitionNumber) &&
+        !SetVolumeMountPoint(letter, volumePath)) {
+      ReportCode(reporter, kFormatCaption, kErrMountVolume);
+      code = kErrMountVolume;
     }
   }
   reporter.ReloadDisks();
-  return result == 0 ? 0 : kErrFormatVolume;
+  return code;
 }
 
 int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {

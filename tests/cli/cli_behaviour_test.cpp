@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -189,6 +190,36 @@ TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {
   ASSERT_TRUE(ok);
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items[0].disk, 1);
+}
+
+// A FIFO (or anything else that is neither an image file nor a block
+// device) named as a drive is reported and skipped at once; nothing waits
+// for a writer that never comes.
+TEST_F(CliBehaviour, FifoGivenAsDriveIsRefusedWithoutBlocking) {
+  const std::string fifo = world_.dir.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string img = world_.Image("ok.img", 64, "label: dos\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"list"},
+      {"list", "--json"},
+      {"format", "0:0", "--fs", "NTFS"},
+      {"create", "0:0", "--size-mb", "8", "--type", "primary", "--fs", "NTFS", "--letter", "none"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
+    std::vector<std::string> argv = {"timeout", "20", testing::CliPath(), "--disk", fifo,
+                                     "--disk",  img};
+    argv.insert(argv.end(), command.begin(), command.end());
+    std::string out, err;
+    const int rc = test::RunTool(argv, "", &out, &err);
+    EXPECT_NE(rc, 124) << "blocked";
+    EXPECT_EQ(rc, command.front() == "list" ? 0 : 2) << err;
+    if (command.front() == "list") {
+      EXPECT_NE(err.find(fifo + ": cannot open: neither an image file nor a block device"),
+                std::string::npos)
+          << err;
+    }
+  }
 }
 
 }  // namespace

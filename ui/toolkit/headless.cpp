@@ -77,6 +77,11 @@ void Wheel(HWND hWnd, int x, int y, int notches) {
     Input(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, step * WHEEL_DELTA), ScreenPoint(hWnd, x, y));
 }
 
+void WheelDelta(HWND hWnd, int x, int y, int delta) {
+  MouseMove(hWnd, x, y);
+  Input(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), ScreenPoint(hWnd, x, y));
+}
+
 void KeyDown(HWND hWnd, unsigned int vk) {
   Input(hWnd, WM_KEYDOWN, vk, 0);
   Input(hWnd, WM_KEYUP, vk, 0);
@@ -84,6 +89,11 @@ void KeyDown(HWND hWnd, unsigned int vk) {
 
 void TypeText(HWND hWnd, const std::string& utf8) {
   ForEachCodePoint(utf8.c_str(), [&](unsigned int cp) { WS().PostInput(hWnd, WM_CHAR, cp, 0); });
+  WS().PumpUntilIdle();
+}
+
+void FocusLeavesProgram() {
+  WS().SetFocus(nullptr, true);
   WS().PumpUntilIdle();
 }
 
@@ -104,5 +114,9 @@ bool SaveWindowPng(HWND hWnd, const std::string& path) {
 }
 
 void SetWorkArea(const RECT& rc) { WS().SetHeadlessWorkArea(rc); }
+
+ModalHook SetModalHook(ModalHook hook) { return WS().SetModalHook(std::move(hook)); }
+
+HWND ModalWindow() { return WS().ModalWindow(); }
 
 }  // namespace zt::headless

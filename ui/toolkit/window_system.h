@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ class WindowSystem {
   // Forgets the window object (its destructor runs): no message reaches it.
   void Detach(HWND hWnd);
   bool Exists(HWND hWnd) const;
+  // Every window, in creation order.
+  std::vector<HWND> Windows() const;
   CWindowWnd* WindowObject(HWND hWnd) const;
   void SetPainter(HWND hWnd, CPaintManagerUI* painter);
   CPaintManagerUI* Painter(HWND hWnd) const;
@@ -67,6 +70,15 @@ class WindowSystem {
   int RunLoop();
   // Runs a modal loop for hWnd (see CWindowWnd::ShowModal).
   UINT RunModal(HWND hWnd);
+  // The modal hook: called with the modal window when a modal loop starts
+  // (the window shown, its owner disabled) and whenever that loop has
+  // nothing left to do and would wait. Tests inject input from it.
+  enum class ModalPhase { kStarted, kIdle };
+  using ModalHook = std::function<void(HWND modal, ModalPhase phase)>;
+  // Installs `hook` (empty: none); returns the previous one.
+  ModalHook SetModalHook(ModalHook hook);
+  // The innermost window running a modal loop, null outside of one.
+  HWND ModalWindow() const { return modal_.empty() ? nullptr : modal_.back()->hwnd; }
   void PumpUntilIdle();
 
   // Default processing of CWindowWnd::HandleMessage.
@@ -108,6 +120,7 @@ class WindowSystem {
   void SetFocus(HWND hWnd, bool fromNative = false);
   void SetRoundRegion(HWND hWnd, SIZE corner);
   void SetTitle(HWND hWnd, const char* title);
+  std::string Title(HWND hWnd) const;
   POINT CursorPos() const { return cursor_; }
   void SetCursorPos(POINT pt) { cursor_ = pt; }
   RECT WorkArea(HWND hWnd);
@@ -155,6 +168,10 @@ class WindowSystem {
   Record* Find(HWND hWnd);
   const Record* Find(HWND hWnd) const;
   bool FireDueTimers();
+  // Waits until something may have happened: native events, or (headless)
+  // the virtual clock moved to the next timer. False when nothing can ever
+  // happen again (headless, no timers).
+  bool WaitForWork();
   bool PaintOne();
   static bool IsInputMessage(UINT msg);
   void SendSize(HWND hWnd, WPARAM kind);
@@ -166,6 +183,8 @@ class WindowSystem {
   std::deque<QueuedMessage> queue_;
   std::vector<Timer> timers_;
   std::vector<ModalFrame*> modal_;
+  ModalHook modalHook_;
+  std::uint64_t activity_ = 0;  // messages dispatched so far
   int inNativeCallback_ = 0;
   bool quitPending_ = false;
   int quitCode_ = 0;
