@@ -1,6 +1,7 @@
 // The settings of the feedback program: the support address every message
 // goes to. The environment variable ZT_FEEDBACK_ADDRESS wins over the
-// "address" key of $XDG_CONFIG_HOME/zelvaran-tessaly/feedback.conf, which
+// "address" key of zelvaran-tessaly/feedback.conf in the user's
+// configuration directory ($XDG_CONFIG_HOME, else HOME/.config), which
 // wins over a built-in default that reaches nobody. A blank value counts as
 // not set, so an empty variable never produces a mail without a recipient.
 #ifndef ZT_FEEDBACK_FEEDBACK_SETTINGS_H_
@@ -25,8 +26,9 @@ std::optional<std::string> FindConfigValue(std::string_view text, std::string_vi
 // configuration text (empty when there is no file).
 std::string ChooseSupportAddress(const char* environmentValue, std::string_view configText);
 
-// $XDG_CONFIG_HOME/zelvaran-tessaly/feedback.conf, with $HOME/.config when
-// XDG_CONFIG_HOME is unset or not absolute; empty when neither is usable.
+// zelvaran-tessaly/feedback.conf in the user's configuration directory
+// (UserConfigFile: $XDG_CONFIG_HOME, else HOME/.config); empty when the user
+// has no home at all.
 std::string FeedbackConfigPath();
 
 // The address for this process, read from the environment and the file.
