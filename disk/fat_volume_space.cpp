@@ -9,6 +9,7 @@
 // are counted without reading them.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/byte_order.h"
@@ -44,9 +45,9 @@ constexpr uint64_t kFat12MaxClusters = 4084;
 constexpr uint64_t kFat16MaxClusters = 65524;
 constexpr uint64_t kFat32MaxClusters = 0x0FFFFFF5;
 
-// The FAT is read in pieces of this size (a multiple of 3, 2 and 4 bytes so
-// that no entry is split, FAT12 pairs included).
-constexpr uint64_t kFatPieceBytes = 3 * 4 * 16384;
+// A FAT16 or FAT32 table is read in pieces of at most this size (a
+// multiple of the entry sizes).
+constexpr uint64_t kFatPieceBytes = 256 * 1024;
 
 bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
@@ -120,52 +121,71 @@ bool FsInfoFreeCount(const VolumeBytes& volume, const FatLayout& layout, uint64_
   return true;
 }
 
-// Free entries among the FAT entries [first, first + count) found in
-// bytes, which start at the byte of entry `first` (for FAT12 first is even).
-uint64_t CountFreeEntries(const uint8_t* bytes, int bits, uint64_t first, uint64_t count) {
+// Free (zero) entries of a FAT12 table held whole in bytes, among entries
+// [first, first + count).
+uint64_t CountFreeFat12(const uint8_t* bytes, uint64_t first, uint64_t count) {
   uint64_t free = 0;
-  for (uint64_t i = 0; i < count; ++i) {
-    const uint64_t e = first + i;
-    uint32_t v = 0;
-    if (bits == 32) {
-      v = LoadLE32(bytes + 4 * i) & 0x0FFFFFFF;
-    } else if (bits == 16) {
-      v = LoadLE16(bytes + 2 * i);
-    } else {
-      const uint64_t at = (e * 3) / 2 - (first * 3) / 2;
-      const uint32_t pair = LoadLE16(bytes + at);
-      v = (e & 1) != 0 ? pair >> 4 : pair & 0x0FFF;
-    }
+  for (uint64_t e = first; e < first + count; ++e) {
+    const uint32_t pair = LoadLE16(bytes + (e * 3) / 2);
+    const uint32_t v = (e & 1) != 0 ? pair >> 4 : pair & 0x0FFF;
     if (v == 0) ++free;
+  }
+  return free;
+}
+
+// Free entries among count FAT16 or FAT32 entries at bytes; a loop the
+// compiler can vectorise, since a large FAT is counted entry by entry.
+uint64_t CountFreeWide(const uint8_t* bytes, int bits, uint64_t count) {
+  uint64_t free = 0;
+  if (bits == 16) {
+    for (uint64_t i = 0; i < count; ++i) free += LoadLE16(bytes + 2 * i) == 0 ? 1 : 0;
+  } else {
+    for (uint64_t i = 0; i < count; ++i)
+      free += (LoadLE32(bytes + 4 * i) & 0x0FFFFFFF) == 0 ? 1 : 0;
   }
   return free;
 }
 
 // Counts the free entries of clusters 2 .. clusters + 1 of the first FAT.
 bool CountFat(const VolumeBytes& volume, const FatLayout& layout, uint64_t* free) {
-  const uint64_t entryBits = static_cast<uint64_t>(layout.bits);
   const uint64_t lastEntry = layout.clusters + 2;  // one past the last cluster's entry
-  // The bytes holding entries [0, lastEntry).
-  const uint64_t usedBytes = (lastEntry * entryBits + 7) / 8;
+  if (layout.bits == 12) {
+    // At most 4086 entries, about 6 KiB: read whole.
+    const uint64_t bytes = (lastEntry * 3 + 1) / 2;
+    if (bytes > layout.fatBytes) return false;
+    std::vector<uint8_t> fat(static_cast<size_t>(bytes) + 1);
+    if (!volume.Read(layout.fatOffset, fat.data(), static_cast<size_t>(bytes))) return false;
+    *free = CountFreeFat12(fat.data(), 2, layout.clusters);
+    return true;
+  }
+  const uint64_t entryBytes = static_cast<uint64_t>(layout.bits) / 8;
+  const uint64_t usedBytes = lastEntry * entryBytes;
   if (usedBytes > layout.fatBytes) return false;
-  const uint64_t entriesPerPiece = kFatPieceBytes * 8 / entryBits;
-  std::vector<uint8_t> piece(kFatPieceBytes + 2);
+  // Entries 0 and 1 (media descriptor and end marker) are not clusters.
+  uint8_t head[8];
+  if (!volume.Read(layout.fatOffset, head, sizeof head)) return false;
+  const uint64_t headFree = CountFreeWide(head, layout.bits, 2);
+  // Not value-initialised: every byte counted is read first.
+  const size_t pieceBytes = static_cast<size_t>(std::min(kFatPieceBytes, usedBytes));
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[pieceBytes]);
   uint64_t counted = 0;
-  for (uint64_t first = 0; first < lastEntry; first += entriesPerPiece) {
-    const uint64_t n = std::min(entriesPerPiece, lastEntry - first);
-    const uint64_t at = first * entryBits / 8;
-    const uint64_t bytes = (n * entryBits + 7) / 8;
-    // Entries 0 and 1 are the media descriptor and end marker, not clusters.
-    const uint64_t skip = first == 0 ? 2 : 0;
-    if (volume.HoleBytesAt(layout.fatOffset + at, bytes) >= bytes) {
-      counted += n - skip;
+  uint64_t pos = 0;
+  while (pos < usedBytes) {
+    const uint64_t left = usedBytes - pos;
+    // Holes begin and end on sector boundaries, so they hold whole entries.
+    const uint64_t hole = volume.HoleBytesAt(layout.fatOffset + pos, left) / entryBytes;
+    if (hole > 0) {
+      counted += hole;
+      pos += hole * entryBytes;
       continue;
     }
-    if (!volume.Read(layout.fatOffset + at, piece.data(), static_cast<size_t>(bytes))) return false;
-    counted += CountFreeEntries(piece.data(), layout.bits, first, n) -
-               (skip != 0 ? CountFreeEntries(piece.data(), layout.bits, 0, 2) : 0);
+    uint64_t n = std::min<uint64_t>(volume.DataBytesAt(layout.fatOffset + pos, left), pieceBytes);
+    n = std::max(n / entryBytes, uint64_t{1}) * entryBytes;
+    if (!volume.Read(layout.fatOffset + pos, piece.get(), static_cast<size_t>(n))) return false;
+    counted += CountFreeWide(piece.get(), layout.bits, n / entryBytes);
+    pos += n;
   }
-  *free = counted;
+  *free = counted - headFree;
   return true;
 }
 

@@ -100,4 +100,14 @@ uint64_t HoleBytesAt(int fd, uint64_t offset, uint64_t byteCount, uint64_t fileB
   return next - offset < limit ? next - offset : limit;
 }
 
+uint64_t DataBytesAt(int fd, uint64_t offset, uint64_t byteCount, uint64_t fileBytes) {
+  if (offset >= fileBytes || offset > kMaxOffset) return 0;
+  const uint64_t limit = byteCount < fileBytes - offset ? byteCount : fileBytes - offset;
+  const off_t hole = lseek(fd, static_cast<off_t>(offset), SEEK_HOLE);
+  if (hole < 0) return limit;
+  const uint64_t next = static_cast<uint64_t>(hole);
+  if (next <= offset) return 0;
+  return next - offset < limit ? next - offset : limit;
+}
+
 }  // namespace zt

@@ -46,4 +46,9 @@ uint32_t SectorRangeToBytes(uint64_t firstSector, int64_t sectorCount, int32_t b
 // report no holes.
 uint64_t HoleBytesAt(int fd, uint64_t offset, uint64_t byteCount, uint64_t fileBytes);
 
+// How many of the byteCount bytes from offset come before the next hole
+// (SEEK_HOLE), bounded by fileBytes: the data extent a reader can take in
+// one go. byteCount when the file system cannot tell (all data).
+uint64_t DataBytesAt(int fd, uint64_t offset, uint64_t byteCount, uint64_t fileBytes);
+
 }  // namespace zt

@@ -22,4 +22,11 @@ uint64_t VolumeBytes::HoleBytesAt(uint64_t offset, uint64_t bytes) const {
   return zt::HoleBytesAt(fd_, offset_ + offset, bytes, driveBytes_);
 }
 
+uint64_t VolumeBytes::DataBytesAt(uint64_t offset, uint64_t bytes) const {
+  if (offset >= length_) return 0;
+  if (bytes > length_ - offset) bytes = length_ - offset;
+  if (blockDevice_) return bytes;
+  return zt::DataBytesAt(fd_, offset_ + offset, bytes, driveBytes_);
+}
+
 }  // namespace zt

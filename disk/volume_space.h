@@ -32,6 +32,9 @@ class VolumeBytes {
   // How many of the bytes from offset (within the volume) are a hole of an
   // image file and read as zeros; 0 on a block device or for data.
   uint64_t HoleBytesAt(uint64_t offset, uint64_t bytes) const;
+  // How many of the bytes from offset lie before the next hole (all of
+  // them on a block device).
+  uint64_t DataBytesAt(uint64_t offset, uint64_t bytes) const;
 
  private:
   int fd_;
