@@ -240,7 +240,10 @@ bool ReadRecord(const VolumeBytes& volume, const NtfsLayout& layout, const std::
 uint64_t CountSetBits(const uint8_t* p, uint64_t bits) {
   uint64_t n = 0;
   const uint64_t whole = bits / 8;
-  for (uint64_t i = 0; i < whole; ++i) n += static_cast<uint64_t>(std::popcount(p[i]));
+  uint64_t i = 0;
+  // Eight bytes at a time: a bitmap of a large volume is tens of MiB.
+  for (; i + 8 <= whole; i += 8) n += static_cast<uint64_t>(std::popcount(LoadLE64(p + i)));
+  for (; i < whole; ++i) n += static_cast<uint64_t>(std::popcount(p[i]));
   if (bits % 8 != 0) {
     const auto mask = static_cast<uint8_t>((1u << (bits % 8)) - 1);
     n += static_cast<uint64_t>(std::popcount(static_cast<uint8_t>(p[whole] & mask)));
