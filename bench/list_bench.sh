@@ -61,7 +61,7 @@ mkdir -p "$XDG_RUNTIME_DIR"
 # Sanity: every disk is listed with all its partitions, and sfdisk reads
 # every table.
 "$bench" list "${images[@]}"
-sfdisk -J "$first" | grep -c '"node"'
+echo "sfdisk -J reads $(sfdisk -J "$first" | grep -c '"node"') table entries of each disk (the extended one included)"
 
 result=$(python3 bench/interleave.py "$runs" 1 \
   layer "" "$bench list ${images[*]} >/dev/null" \
