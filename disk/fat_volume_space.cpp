@@ -82,11 +82,14 @@ bool ParseLayout(const uint8_t* b, uint64_t volumeLength, FatLayout* out) {
   if (dataStart >= total) return false;
   const uint64_t clusters = (total - dataStart) / spc;
   if (clusters == 0 || clusters > kFat32MaxClusters) return false;
-  const int bits = clusters <= kFat12MaxClusters ? 12 : clusters <= kFat16MaxClusters ? 16 : 32;
-  // FAT32 keeps its root directory in clusters and its FAT size in the
-  // 32-bit field; a volume that mixes the forms is damaged.
-  if (bits == 32 && (fat16 != 0 || rootEntries != 0)) return false;
-  if (bits != 32 && rootEntries == 0) return false;
+  // FAT32 keeps its FAT size in the 32-bit field and its root directory in
+  // clusters. Its type comes from that form, as the Linux driver and mtools
+  // read it, so a FAT32 volume with few clusters (mkfs.fat makes them) is
+  // still FAT32; FAT12 and FAT16 differ by the cluster count alone.
+  const bool fat32 = fat16 == 0;
+  if (fat32 != (rootEntries == 0)) return false;
+  if (!fat32 && clusters > kFat16MaxClusters) return false;
+  const int bits = fat32 ? 32 : clusters <= kFat12MaxClusters ? 12 : 16;
   // The FAT must reach the last cluster's entry (clusters + 2 entries).
   if ((clusters + 2) * static_cast<uint64_t>(bits) > fatSectors * bps * 8) return false;
   out->bytesPerSector = bps;

@@ -34,8 +34,8 @@ using test::Shell;
 std::vector<uint8_t> ReadBytes(const std::string& path, uint64_t offset, size_t count) {
   std::vector<uint8_t> out(count);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || pread(fd, out.data(), count, static_cast<off_t>(offset)) !=
-                    static_cast<ssize_t>(count)) {
+  if (fd < 0 ||
+      pread(fd, out.data(), count, static_cast<off_t>(offset)) != static_cast<ssize_t>(count)) {
     out.clear();
   }
   if (fd >= 0) ::close(fd);
@@ -109,13 +109,19 @@ class SpaceFigures : public testing::Test {
 
   // A FAT volume of sectors sectors made by mkfs.fat with `fat` bits, with
   // the test files copied in by mcopy. Returns the volume's file.
-  std::string MakeFat(const std::string& name, uint64_t sectors, const char* fat) {
+  std::string MakeFat(const std::string& name, uint64_t sectors, const char* fat,
+                      const char* sectorsPerCluster = nullptr) {
     const std::string v = dir_.File(name);
     EXPECT_TRUE(test::MakeSparseFile(v, sectors * 512));
-    EXPECT_EQ(test::RunTool({"mkfs.fat", "-F", fat, "-n", "SPACE", v}), 0);
-    for (const std::string& f : files_) {
+    std::vector<std::string> mkfs = {"mkfs.fat", "-F", fat, "-n", "SPACE"};
+    if (sectorsPerCluster != nullptr) mkfs.insert(mkfs.end(), {"-s", sectorsPerCluster});
+    mkfs.push_back(v);
+    EXPECT_EQ(test::RunTool(mkfs), 0);
+    // mtools reads a FAT32 volume with few clusters as FAT16 and cannot
+    // write to it; such a volume stays empty.
+    for (size_t i = 0; sectorsPerCluster == nullptr && i < files_.size(); ++i) {
       std::string out;
-      EXPECT_EQ(test::RunToolMerged({"mcopy", "-i", v, f, "::"}, &out), 0) << out;
+      EXPECT_EQ(test::RunToolMerged({"mcopy", "-i", v, files_[i], "::"}, &out), 0) << out;
     }
     return v;
   }
@@ -162,22 +168,28 @@ class SpaceFigures : public testing::Test {
 
 TEST_F(SpaceFigures, PeerVolumesAgreeWithFsckAndNtfsinfo) {
   const std::string image = dir_.File("disk.img");
-  ASSERT_TRUE(test::MakeSparseFile(image, 400ull << 20));
+  ASSERT_TRUE(test::MakeSparseFile(image, 512ull << 20));
   ASSERT_TRUE(test::SfdiskWrite(image,
                                 "label: dos\n"
                                 "start=2048, size=16384, type=1\n"
                                 "start=20480, size=81920, type=6\n"
                                 "start=104448, size=204800, type=c\n"
-                                "start=311296, size=450000, type=7\n"));
+                                "start=311296, size=661504, type=f\n"
+                                "start=313344, size=450000, type=7\n"
+                                "start=768000, size=204800, type=c\n"));
   struct Volume {
     uint64_t start;
     std::string file;
     bool ntfs;
+    bool files = true;
   } volumes[] = {
       {2048, MakeFat("fat12.img", 16384, "12"), false},
       {20480, MakeFat("fat16.img", 81920, "16"), false},
       {104448, MakeFat("fat32.img", 204800, "32"), false},
-      {311296, MakeNtfs("ntfs.img", 450000), true},
+      {313344, MakeNtfs("ntfs.img", 450000), true},
+      // FAT32 by its parameter block although it has fewer clusters than
+      // FAT32 should (mkfs.fat warns and makes it).
+      {768000, MakeFat("fat32few.img", 204800, "32", "8"), false, false},
   };
   for (const Volume& v : volumes) Place(image, v.file, v.start);
   IPartitionMangerInterface* m = List(image);
@@ -192,7 +204,9 @@ TEST_F(SpaceFigures, PeerVolumesAgreeWithFsckAndNtfsinfo) {
     EXPECT_EQ(item->GetTotalBytes(), want.total);
     EXPECT_EQ(item->GetFreeBytes(), want.free);
     EXPECT_EQ(item->GetUsedBytes(), want.total - want.free);
-    EXPECT_GT(item->GetUsedBytes(), (uint64_t{1} << 21));  // the files are counted
+    if (v.files) {
+      EXPECT_GT(item->GetUsedBytes(), (uint64_t{1} << 21));  // the files are counted
+    }
   }
 }
 
