@@ -155,7 +155,9 @@ bool DecodeRuns(const uint8_t* p, const uint8_t* end, const NtfsLayout& layout, 
     }
     runs->push_back({vcn, static_cast<uint64_t>(lcn), length});
     vcn += length;
-    if (runs->size() > 65536) return false;
+    // No stream of the volume is larger than the volume, which also keeps
+    // every byte offset of the stream within 64 bits.
+    if (vcn > layout.clusters || runs->size() > 65536) return false;
   }
   return true;
 }
@@ -185,11 +187,12 @@ bool FindData(const std::vector<uint8_t>& r, const NtfsLayout& layout, DataAttri
       out->dataSize = LoadLE64(a + kAttrDataSize);
       const uint64_t allocated = LoadLE64(a + kAttrAllocatedSize);
       if (out->dataSize > allocated) return false;
-      if (!DecodeRuns(a + runsOffset, a + length, layout, LoadLE64(a + kAttrStartVcn), &out->runs))
-        return false;
+      // The attribute must hold the whole stream (no attribute list).
+      if (LoadLE64(a + kAttrStartVcn) != 0) return false;
+      if (!DecodeRuns(a + runsOffset, a + length, layout, 0, &out->runs)) return false;
       uint64_t mapped = 0;
       for (const Run& run : out->runs) mapped += run.length;
-      return LoadLE64(a + kAttrStartVcn) == 0 && mapped * layout.clusterBytes >= out->dataSize;
+      return mapped * layout.clusterBytes >= out->dataSize;
     }
     at += length;
   }
