@@ -17,10 +17,11 @@
 #include "base/byte_order.h"
 #include "base/diagnostics.h"
 #include "disk/disk_source.h"
-#include "disk/drive_lock.h"
-#include "disk/fd_transfer.h"
 #include "disk/listing_scope.h"
 #include "disk/mbr_sector.h"
+#include "disk/platform/drive_lock.h"
+#include "disk/platform/fd_transfer.h"
+#include "partition/mbr_layout.h"
 
 namespace zt {
 
@@ -41,8 +42,7 @@ void BuildEmptyMbr(uint8_t* sector0, uint32_t signature) {
   StoreLE32(sector0 + kMbrDiskSignatureOffset, signature);
   StoreLE16(sector0 + kMbrReservedOffset, 0);
   std::memset(sector0 + kMbrTableOffset, 0, kMbrSlotCount * kMbrSlotSize);
-  sector0[kMbrBootSignatureOffset] = 0x55;
-  sector0[kMbrBootSignatureOffset + 1] = 0xAA;
+  SetBootSignature(sector0);
 }
 
 bool InitializeDisk(int32_t diskNumber, uint32_t signature) {

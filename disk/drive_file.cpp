@@ -10,8 +10,8 @@
 #include <cerrno>
 
 #include "disk/disk_source.h"
-#include "disk/fd_transfer.h"
 #include "disk/listing_scope.h"
+#include "disk/platform/fd_transfer.h"
 
 namespace zt {
 namespace {

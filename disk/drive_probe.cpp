@@ -10,7 +10,7 @@
 #include "disk/disk_type.h"
 #include "disk/drive_file.h"
 #include "disk/listing_scope.h"
-#include "disk/sysfs_block.h"
+#include "disk/platform/sysfs_block.h"
 
 namespace zt {
 

@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,9 +17,9 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "disk/drive_lock.h"
-#include "disk/mount_table.h"
-#include "disk/sysfs_block.h"
+#include "disk/platform/drive_lock.h"
+#include "disk/platform/mount_table.h"
+#include "disk/platform/sysfs_block.h"
 #include "disk/volume_path.h"
 
 namespace zt {
@@ -57,26 +56,6 @@ std::vector<dev_t> DevicesOfVolume(const VolumeHandle& h) {
     }
   }
   return devs;
-}
-
-std::string NodeOf(dev_t dev) {
-  std::string uevent;
-  // DEVNAME= line of the uevent file names the node under /dev.
-  const std::string path = SysfsDirOf(dev) + "/uevent";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return std::string();
-  char line[512];
-  std::string name;
-  while (std::fgets(line, sizeof(line), f) != nullptr) {
-    std::string s(line);
-    if (s.rfind("DEVNAME=", 0) == 0) {
-      name = s.substr(8);
-      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-      break;
-    }
-  }
-  std::fclose(f);
-  return name.empty() ? std::string() : "/dev/" + name;
 }
 
 }  // namespace
@@ -118,7 +97,7 @@ VolumeHandle OpenAndLockVolume(const char* volumePath, int* error) {
     if (stat(where.node.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return h;
     const dev_t whole = WholeDiskOf(st.st_rdev);
     h.volumeNode = where.node;
-    h.drivePath = whole != 0 ? NodeOf(whole) : where.node;
+    h.drivePath = whole != 0 ? DeviceNodeOf(whole) : where.node;
     if (h.drivePath.empty()) return h;
     if (whole != 0) {
       uint64_t start = 0;
@@ -169,7 +148,7 @@ uint32_t DismountVolume(VolumeHandle& h) {
     }
   }
   for (dev_t dev : devs) {
-    const std::string node = NodeOf(dev);
+    const std::string node = DeviceNodeOf(dev);
     if (node.empty()) continue;
     // A FUSE driver closes its device only after its unmount completed, so
     // an exclusive open may need a moment: it is looked at again every few

@@ -1,8 +1,6 @@
 #include "disk/volume_list_builder.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,8 +15,9 @@
 #include "disk/drive_letters.h"
 #include "disk/drive_probe.h"
 #include "disk/mount_point_list.h"
-#include "disk/mount_table.h"
-#include "disk/sysfs_block.h"
+#include "disk/platform/device_number.h"
+#include "disk/platform/mount_table.h"
+#include "disk/platform/sysfs_block.h"
 #include "disk/volume_path.h"
 #include "disk/volume_probe.h"
 
@@ -46,25 +45,6 @@ struct Placement {
   uint32_t diskNumber = kNoDiskNumber;
   uint64_t offset = 0;
 };
-
-std::vector<std::string> SysClassBlockNames() {
-  std::vector<std::string> names;
-  if (DIR* d = opendir("/sys/class/block")) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool ParseDev(const std::string& text, dev_t* out) {
-  unsigned maj = 0, min = 0;
-  if (std::sscanf(text.c_str(), "%u:%u", &maj, &min) != 2) return false;
-  *out = makedev(maj, min);
-  return true;
-}
 
 void CopyVolumePath(MountedVolumeRecord& r, const std::string& path) {
   std::memset(r.volumePath, 0, sizeof(r.volumePath));
@@ -190,11 +170,11 @@ Placement VolumeListBuilder::Place(dev_t whole, uint64_t partStart) const {
 }
 
 void VolumeListBuilder::AddKernelVolumes() {
-  for (const std::string& name : SysClassBlockNames()) {
-    const std::string dir = "/sys/class/block/" + name;
+  for (const std::string& name : ListClassBlockNames()) {
+    const std::string dir = SysfsClassBlockDir(name);
     std::string devText;
     dev_t dev = 0;
-    if (!ReadSysfsString(dir + "/dev", &devText) || !ParseDev(devText, &dev)) continue;
+    if (!ReadSysfsString(dir + "/dev", &devText) || !ParseDevNumber(devText, &dev)) continue;
     uint64_t number = 0, start = 0, size = 0;
     ReadSysfsNumber(dir + "/size", &size);
     Volume v;

@@ -1,6 +1,6 @@
 #include "disk/volume_space.h"
 
-#include "disk/fd_transfer.h"
+#include "disk/platform/fd_transfer.h"
 
 namespace zt {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "disk/drive_file.h"
-#include "disk/fd_transfer.h"
+#include "disk/platform/fd_transfer.h"
 #include "tests/disk/test_images.h"
 #include "tests/support/sparse_file.h"
 

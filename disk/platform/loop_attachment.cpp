@@ -1,49 +1,29 @@
-#include "disk/volume_mount_loop.h"
+#include "disk/platform/loop_attachment.h"
 
 #include <fcntl.h>
 #include <linux/loop.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "base/diagnostics.h"
-#include "disk/kernel_partition_sync.h"
-#include "disk/volume_mount_wait.h"
+#include "disk/platform/kernel_partition_sync.h"
+#include "disk/platform/mount_wait.h"
+#include "disk/platform/real_path.h"
+#include "disk/platform/sysfs_block.h"
 
 namespace zt {
 
 namespace {
 
-std::string ReadLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
-std::string RealPath(const std::string& path) {
-  char buf[PATH_MAX];
-  return realpath(path.c_str(), buf) ? std::string(buf) : std::string();
-}
-
 // The loop device that already maps the whole image, or empty.
 std::string FindLoopOf(const std::string& image) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/sys/block", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("loop", 0) != 0) continue;
-    const std::string dir = entry.path().string() + "/loop/";
-    std::string backing = ReadLine(dir + "backing_file");
-    if (backing.empty() || ReadLine(dir + "offset") != "0") continue;
-    if (RealPath(backing) == image || backing == image) return "/dev/" + name;
+  for (const LoopBinding& b : ListLoopBindings()) {
+    if (b.offsetBytes != 0) continue;
+    if (RealPath(b.backingFile) == image || b.backingFile == image) return "/dev/" + b.name;
   }
   return "";
 }
@@ -120,8 +100,9 @@ void LoopAttachment::Release() {
 
 int32_t LoopAttachment::Attach(const std::string& imagePath, int32_t sectorSize) {
   Release();
-  const std::string image = RealPath(imagePath);
-  if (image.empty()) return errno ? errno : ENOENT;
+  const std::optional<std::string> resolved = RealPath(imagePath);
+  if (!resolved) return errno ? errno : ENOENT;
+  const std::string& image = *resolved;
   std::string existing = FindLoopOf(image);
   if (!existing.empty()) {
     fd_ = open(existing.c_str(), O_RDWR | O_CLOEXEC);

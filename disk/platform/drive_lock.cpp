@@ -1,4 +1,4 @@
-#include "disk/drive_lock.h"
+#include "disk/platform/drive_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
