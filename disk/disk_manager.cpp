@@ -93,7 +93,7 @@ void DiskManager::EnumerateDisks() {
       }
       if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
         probe = *known;
-        probe.readOnly = drive.readOnly();
+        probe.readOnly = drive.IsReadOnly();
       } else if (uint32_t rc =
                      ProbeDrive(drive, spec->removable, spec->sectorSize, probeBuffer_, &probe)) {
         problems_.push_back(spec->path + ": cannot read its size and geometry: " +

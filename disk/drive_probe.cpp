@@ -17,11 +17,11 @@ namespace zt {
 uint32_t ProbeDrive(DriveFile& drive, bool removableSetting, int32_t imageSectorSize,
                     uint8_t probe[kProbeBytes], DriveProbe* out) {
   *out = DriveProbe();
-  out->path = drive.path();
-  out->isBlockDevice = drive.isBlockDevice();
-  out->readOnly = drive.readOnly();
-  const int fd = drive.fd();
-  if (drive.isBlockDevice()) {
+  out->path = drive.Path();
+  out->isBlockDevice = drive.IsBlockDevice();
+  out->readOnly = drive.IsReadOnly();
+  const int fd = drive.Fd();
+  if (drive.IsBlockDevice()) {
     int sectorSize = 0;
     if (ioctl(fd, BLKSSZGET, &sectorSize) != 0) return static_cast<uint32_t>(errno);
     if (sectorSize < 512) return EINVAL;
@@ -37,7 +37,7 @@ uint32_t ProbeDrive(DriveFile& drive, bool removableSetting, int32_t imageSector
     out->bytesPerSector = imageSectorSize;
     out->removable = removableSetting;
   }
-  out->totalSectors = drive.sizeBytes() / static_cast<uint64_t>(out->bytesPerSector);
+  out->totalSectors = drive.SizeBytes() / static_cast<uint64_t>(out->bytesPerSector);
   out->classifiedType = ClassifyDisk(fd, out->bytesPerSector, probe);
   out->tableEmpty = IsPartitionTableEmpty(probe);
   out->content = ProbeDiskContent(fd);

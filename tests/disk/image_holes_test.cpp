@@ -92,9 +92,9 @@ TEST(ImageHoles, BlockDevicesReportNoHoles) {
   } detach{node};
   DriveFile drive;
   ASSERT_EQ(drive.OpenPath(node, /*readOnly=*/true), 0u);
-  ASSERT_TRUE(drive.isBlockDevice());
+  ASSERT_TRUE(drive.IsBlockDevice());
   EXPECT_EQ(drive.HoleSectorsAt(0, 32768, 512), 0u);
-  EXPECT_EQ(HoleBytesAt(drive.fd(), 0, 16 << 20, 16 << 20), 0u);
+  EXPECT_EQ(HoleBytesAt(drive.Fd(), 0, 16 << 20, 16 << 20), 0u);
 }
 
 }  // namespace
