@@ -127,32 +127,32 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
 }
 
 void DiskSource::SetDrives(std::vector<DriveSpec> drives) {
-  drives_ = std::move(drives);
-  explicit_ = true;
-  named_ = true;
-  resolved_ = true;
+  m_drives = std::move(drives);
+  m_explicit = true;
+  m_named = true;
+  m_resolved = true;
 }
 
 void DiskSource::Reset() {
-  drives_.clear();
-  explicit_ = false;
-  named_ = false;
-  resolved_ = false;
+  m_drives.clear();
+  m_explicit = false;
+  m_named = false;
+  m_resolved = false;
 }
 
 const std::vector<DriveSpec>& DiskSource::Drives() {
-  if (!resolved_) {
+  if (!m_resolved) {
     const char* setting = std::getenv("DISKFORMATTER_DISKS");
     if (setting != nullptr && Trim(setting) != "") {
-      drives_ = SettingDrives(setting);
-      named_ = true;
+      m_drives = SettingDrives(setting);
+      m_named = true;
     } else {
-      drives_ = MachineDrives();
-      named_ = false;
+      m_drives = MachineDrives();
+      m_named = false;
     }
-    resolved_ = true;
+    m_resolved = true;
   }
-  return drives_;
+  return m_drives;
 }
 
 const DriveSpec* DiskSource::GetDrive(int32_t diskNumber) {

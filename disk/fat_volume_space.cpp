@@ -198,7 +198,7 @@ bool ReadFatVolumeSpace(const VolumeBytes& volume, VolumeSpace* out) {
   uint8_t boot[512];
   if (!volume.Read(0, boot, sizeof boot)) return false;
   FatLayout layout;
-  if (!ParseLayout(boot, volume.length(), &layout)) return false;
+  if (!ParseLayout(boot, volume.Length(), &layout)) return false;
   uint64_t free = 0;
   if (!FsInfoFreeCount(volume, layout, &free) && !CountFat(volume, layout, &free)) return false;
   const uint64_t clusterBytes = uint64_t{layout.sectorsPerCluster} * layout.bytesPerSector;

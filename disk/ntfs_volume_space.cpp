@@ -261,7 +261,7 @@ bool ReadNtfsVolumeSpace(const VolumeBytes& volume, VolumeSpace* out) {
   uint8_t boot[512];
   if (!volume.Read(0, boot, sizeof boot)) return false;
   NtfsLayout layout;
-  if (!ParseBoot(boot, volume.length(), &layout)) return false;
+  if (!ParseBoot(boot, volume.Length(), &layout)) return false;
 
   std::vector<uint8_t> record;
   DataAttribute mft;

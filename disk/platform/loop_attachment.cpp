@@ -93,9 +93,9 @@ int32_t ConfigureFreeLoop(int imageFd, bool readOnly, int32_t sectorSize, int* f
 LoopAttachment::~LoopAttachment() { Release(); }
 
 void LoopAttachment::Release() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  devicePath_.clear();
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+  m_devicePath.clear();
 }
 
 int32_t LoopAttachment::Attach(const std::string& imagePath, int32_t sectorSize) {
@@ -105,10 +105,10 @@ int32_t LoopAttachment::Attach(const std::string& imagePath, int32_t sectorSize)
   const std::string& image = *resolved;
   std::string existing = FindLoopOf(image);
   if (!existing.empty()) {
-    fd_ = open(existing.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) fd_ = open(existing.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0) {
-      devicePath_ = existing;
+    m_fd = open(existing.c_str(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0) m_fd = open(existing.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd >= 0) {
+      m_devicePath = existing;
       return 0;
     }
   }
@@ -119,25 +119,25 @@ int32_t LoopAttachment::Attach(const std::string& imagePath, int32_t sectorSize)
     imageFd = open(image.c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (imageFd < 0) return errno;
-  int32_t rc = ConfigureFreeLoop(imageFd, readOnly, sectorSize, &fd_, &devicePath_);
+  int32_t rc = ConfigureFreeLoop(imageFd, readOnly, sectorSize, &m_fd, &m_devicePath);
   close(imageFd);  // the loop device holds its own reference
-  Diag("loop set-up of %s: %s (%d)", image.c_str(), devicePath_.c_str(), rc);
+  Diag("loop set-up of %s: %s (%d)", image.c_str(), m_devicePath.c_str(), rc);
   return rc;
 }
 
 int32_t LoopAttachment::SyncPartitions(const std::vector<PartitionLayoutRecord>& records,
                                        int32_t bytesPerSector) {
-  if (fd_ < 0) return EBADF;
+  if (m_fd < 0) return EBADF;
   std::vector<std::string> problems;
   // One try per node: the caller's lookup loop does the waiting.
   const uint32_t rc =
-      SyncKernelPartitions(fd_, KernelSpecsFromLayout(records, bytesPerSector), &problems, 1);
-  for (const std::string& p : problems) Diag("%s: %s", devicePath_.c_str(), p.c_str());
+      SyncKernelPartitions(m_fd, KernelSpecsFromLayout(records, bytesPerSector), &problems, 1);
+  for (const std::string& p : problems) Diag("%s: %s", m_devicePath.c_str(), p.c_str());
   return static_cast<int32_t>(rc);
 }
 
 std::string LoopAttachment::PartitionNode(int32_t number) const {
-  const std::string base = devicePath_.substr(devicePath_.rfind('/') + 1);
+  const std::string base = m_devicePath.substr(m_devicePath.rfind('/') + 1);
   return "/dev/" + PartitionNodeName(base, number);
 }
 
