@@ -1,7 +1,6 @@
 #include "disk/volume_probe.h"
 
 #include <blkid/blkid.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "disk/drive_file.h"
 #include "disk/listing_scope.h"
 #include "disk/mount_point_list.h"
+#include "disk/platform/file_system_space.h"
 #include "disk/volume_space.h"
 
 namespace zt {
@@ -172,14 +172,7 @@ namespace {
 
 bool MountSpace(const MountedVolumeRecord* r, uint64_t* totalBytes, uint64_t* freeBytes) {
   if (r == nullptr || r->mountPoint.empty()) return false;
-  struct statvfs sv {};
-  if (statvfs(r->mountPoint.c_str(), &sv) != 0) return false;
-  const uint64_t total = static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize;
-  const uint64_t free = static_cast<uint64_t>(sv.f_bfree) * sv.f_frsize;
-  if (free > total) return false;
-  *totalBytes = total;
-  *freeBytes = free;
-  return true;
+  return MountedFileSystemSpace(r->mountPoint, totalBytes, freeBytes);
 }
 
 }  // namespace
