@@ -62,7 +62,9 @@ bool InitializeDisk(int32_t diskNumber, uint32_t signature) {
     return false;
   }
   int32_t bytesPerSector = spec->sectorSize;
-  if (drive.IsBlockDevice()) bytesPerSector = std::max(BlockDeviceSectorSize(drive.Fd()), 512);
+  if (drive.IsBlockDevice() &&
+      (ReadBlockSectorSize(drive.Fd(), &bytesPerSector) != 0 || bytesPerSector < 512))
+    bytesPerSector = 512;
   // The write is made under the drive's lock, like every other, and only
   // to a sector 0 that is still blank now that the lock is held: another
   // program may have written a table since the disk was probed.

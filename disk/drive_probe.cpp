@@ -1,8 +1,5 @@
 #include "disk/drive_probe.h"
 
-#include <linux/fs.h>
-#include <linux/hdreg.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,6 +7,7 @@
 #include "disk/disk_type.h"
 #include "disk/drive_file.h"
 #include "disk/listing_scope.h"
+#include "disk/platform/drive_node.h"
 #include "disk/platform/sysfs_block.h"
 
 namespace zt {
@@ -22,15 +20,11 @@ uint32_t ProbeDrive(DriveFile& drive, bool removableSetting, int32_t imageSector
   out->readOnly = drive.IsReadOnly();
   const int fd = drive.Fd();
   if (drive.IsBlockDevice()) {
-    int sectorSize = 0;
-    if (ioctl(fd, BLKSSZGET, &sectorSize) != 0) return static_cast<uint32_t>(errno);
+    int32_t sectorSize = 0;
+    if (uint32_t rc = ReadBlockSectorSize(fd, &sectorSize)) return rc;
     if (sectorSize < 512) return EINVAL;
     out->bytesPerSector = sectorSize;
-    struct hd_geometry geo {};
-    if (ioctl(fd, HDIO_GETGEO, &geo) == 0 && geo.heads != 0 && geo.sectors != 0) {
-      out->tracksPerCylinder = geo.heads;
-      out->sectorsPerTrack = geo.sectors;
-    }
+    ReadBlockGeometry(fd, &out->tracksPerCylinder, &out->sectorsPerTrack);
     struct stat st {};
     if (fstat(fd, &st) == 0) out->removable = IsRemovableDevice(st.st_rdev);
   } else {

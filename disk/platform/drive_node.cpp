@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/hdreg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,9 +75,19 @@ uint32_t OpenDriveNode(const std::string& path, bool readOnly, NodeAccess access
   return 0;
 }
 
-int32_t BlockDeviceSectorSize(int fd) {
+uint32_t ReadBlockSectorSize(int fd, int32_t* bytesPerSector) {
   int size = 0;
-  return ioctl(fd, BLKSSZGET, &size) == 0 ? size : 0;
+  if (ioctl(fd, BLKSSZGET, &size) != 0) return static_cast<uint32_t>(errno);
+  *bytesPerSector = size;
+  return 0;
+}
+
+bool ReadBlockGeometry(int fd, int32_t* heads, int32_t* sectorsPerTrack) {
+  struct hd_geometry geo {};
+  if (ioctl(fd, HDIO_GETGEO, &geo) != 0 || geo.heads == 0 || geo.sectors == 0) return false;
+  *heads = geo.heads;
+  *sectorsPerTrack = geo.sectors;
+  return true;
 }
 
 }  // namespace zt

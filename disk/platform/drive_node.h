@@ -26,8 +26,11 @@ enum class NodeAccess { kShared, kExclusive };
 // 0 and *out filled, or an errno and *out untouched.
 uint32_t OpenDriveNode(const std::string& path, bool readOnly, NodeAccess access, DriveNode* out);
 
-// The logical sector size of a block device; 0 when fd is no block device
-// or the kernel does not say.
-int32_t BlockDeviceSectorSize(int fd);
+// The logical sector size of the block device fd (BLKSSZGET). 0 or errno.
+uint32_t ReadBlockSectorSize(int fd, int32_t* bytesPerSector);
+
+// The heads and sectors per track the kernel reports for the block device
+// fd (HDIO_GETGEO); false, outputs untouched, when it reports none or zeros.
+bool ReadBlockGeometry(int fd, int32_t* heads, int32_t* sectorsPerTrack);
 
 }  // namespace zt
