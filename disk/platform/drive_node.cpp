@@ -1,6 +1,7 @@
 #include "disk/platform/drive_node.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <linux/fs.h>
 #include <linux/hdreg.h>
 #include <sys/ioctl.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace zt {
 namespace {
@@ -88,6 +90,36 @@ bool ReadBlockGeometry(int fd, int32_t* heads, int32_t* sectorsPerTrack) {
   *heads = geo.heads;
   *sectorsPerTrack = geo.sectors;
   return true;
+}
+
+int OpenExclusiveWithin(const std::string& node, std::chrono::milliseconds wait, int* error) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (true) {
+    const int fd = ::open(node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    *error = errno;
+    if (*error != EBUSY || std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+uint32_t DropBlockCache(int fd) {
+  return ioctl(fd, BLKFLSBUF, 0) == 0 ? 0 : static_cast<uint32_t>(errno);
+}
+
+uint32_t ZeroDeviceRange(int fd, uint64_t offset, uint64_t bytes) {
+  uint64_t range[2] = {offset, bytes};
+  return ioctl(fd, BLKZEROOUT, range) == 0 ? 0 : ENOTSUP;
+}
+
+uint32_t ZeroFileRange(int fd, uint64_t offset, uint64_t bytes) {
+  const off_t off = static_cast<off_t>(offset);
+  const off_t len = static_cast<off_t>(bytes);
+  // Punching first: a zero-range keeps (or allocates) the blocks, so a
+  // freshly formatted large image would occupy its whole FAT area.
+  if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off, len) == 0) return 0;
+  if (fallocate(fd, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, off, len) == 0) return 0;
+  return ENOTSUP;
 }
 
 }  // namespace zt
