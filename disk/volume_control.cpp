@@ -97,10 +97,7 @@ bool LocateDrive(const VolumeLocation& where, VolumeHandle* h) {
   h->volumeNode = where.node;
   h->drivePath = whole != 0 ? DeviceNodeOf(whole) : where.node;
   if (h->drivePath.empty()) return false;
-  if (whole != 0) {
-    uint64_t start = 0;
-    if (ReadSysfsNumber(SysfsDirOf(st.st_rdev) + "/start", &start)) h->offset = start * 512;
-  }
+  if (whole != 0) ReadPartitionStart(st.st_rdev, &h->offset);
   return true;
 }
 

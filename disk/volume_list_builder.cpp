@@ -15,7 +15,6 @@
 #include "disk/drive_letters.h"
 #include "disk/drive_probe.h"
 #include "disk/mount_point_list.h"
-#include "disk/platform/device_number.h"
 #include "disk/platform/mount_table.h"
 #include "disk/platform/sysfs_block.h"
 #include "disk/volume_path.h"
@@ -171,21 +170,17 @@ Placement VolumeListBuilder::Place(dev_t whole, uint64_t partStart) const {
 
 void VolumeListBuilder::AddKernelVolumes() {
   for (const std::string& name : ListClassBlockNames()) {
-    const std::string dir = SysfsClassBlockDir(name);
-    std::string devText;
-    dev_t dev = 0;
-    if (!ReadSysfsString(dir + "/dev", &devText) || !ParseDevNumber(devText, &dev)) continue;
-    uint64_t number = 0, start = 0, size = 0;
-    ReadSysfsNumber(dir + "/size", &size);
+    KernelPartition device;
+    if (!ReadClassBlockDevice(name, &device)) continue;
+    const dev_t dev = device.dev;
     Volume v;
     v.kernelDev = dev;
     v.record.devicePath = "/dev/" + name;
-    if (ReadSysfsNumber(dir + "/partition", &number)) {
-      ReadSysfsNumber(dir + "/start", &start);
-      const Placement p = Place(WholeDiskOf(dev), start * 512);
+    if (device.number != 0) {
+      const Placement p = Place(WholeDiskOf(dev), device.startBytes);
       v.record.diskNumber = p.diskNumber;
       v.record.startOffset = static_cast<int64_t>(p.offset);
-      v.record.partitionNumber = static_cast<uint32_t>(number);
+      v.record.partitionNumber = static_cast<uint32_t>(device.number);
     } else {
       // A whole device is a volume only when something is mounted on it
       // directly (a superfloppy, a whole-disk file system, a loop device
@@ -195,7 +190,7 @@ void VolumeListBuilder::AddKernelVolumes() {
       v.record.diskNumber = p.diskNumber;
       v.record.startOffset = static_cast<int64_t>(p.offset);
     }
-    v.record.length = static_cast<int64_t>(size * 512);
+    v.record.length = static_cast<int64_t>(device.lengthBytes);
     m_volumes.push_back(v);
   }
 }
