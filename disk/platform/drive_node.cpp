@@ -18,6 +18,27 @@ bool IsRefusedWriteOpen(int err) { return err == EROFS || err == EACCES || err =
 
 bool IsDriveKind(mode_t mode) { return S_ISREG(mode) || S_ISBLK(mode); }
 
+// Opens read-write unless *readOnly, falling back to read-only (and setting
+// *readOnly) when writing is refused. 0 or errno.
+uint32_t OpenWritableOrReadOnly(const std::string& path, int flags, bool* readOnly, int* fd) {
+  if (!*readOnly) {
+    *fd = ::open(path.c_str(), O_RDWR | flags);
+    if (*fd >= 0) return 0;
+    if (!IsRefusedWriteOpen(errno)) return static_cast<uint32_t>(errno);
+    *readOnly = true;
+  }
+  *fd = ::open(path.c_str(), O_RDONLY | flags);
+  return *fd >= 0 ? 0 : static_cast<uint32_t>(errno);
+}
+
+// The device's size, and whether the kernel marks it read-only.
+void ReadBlockDeviceFacts(int fd, uint64_t* sizeBytes, bool* readOnly) {
+  uint64_t size = 0;
+  if (ioctl(fd, BLKGETSIZE64, &size) == 0) *sizeBytes = size;
+  int roFlag = 0;
+  if (!*readOnly && ioctl(fd, BLKROGET, &roFlag) == 0 && roFlag != 0) *readOnly = true;
+}
+
 }  // namespace
 
 uint32_t OpenDriveNode(const std::string& path, bool readOnly, NodeAccess access, DriveNode* out) {
@@ -31,17 +52,9 @@ uint32_t OpenDriveNode(const std::string& path, bool readOnly, NodeAccess access
   // replaced by something else between the stat and the open.
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (access == NodeAccess::kExclusive && S_ISBLK(before.st_mode)) flags |= O_EXCL;
-  int fd = -1;
   bool ro = readOnly;
-  if (!ro) {
-    fd = ::open(path.c_str(), O_RDWR | flags);
-    if (fd < 0 && IsRefusedWriteOpen(errno)) ro = true;
-    if (fd < 0 && !ro) return static_cast<uint32_t>(errno);
-  }
-  if (fd < 0) {
-    fd = ::open(path.c_str(), O_RDONLY | flags);
-    if (fd < 0) return static_cast<uint32_t>(errno);
-  }
+  int fd = -1;
+  if (uint32_t rc = OpenWritableOrReadOnly(path, flags, &ro, &fd)) return rc;
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     int err = errno;
@@ -56,10 +69,7 @@ uint32_t OpenDriveNode(const std::string& path, bool readOnly, NodeAccess access
   DriveNode node;
   node.isBlockDevice = S_ISBLK(st.st_mode);
   if (node.isBlockDevice) {
-    uint64_t size = 0;
-    if (ioctl(fd, BLKGETSIZE64, &size) == 0) node.sizeBytes = size;
-    int roFlag = 0;
-    if (!ro && ioctl(fd, BLKROGET, &roFlag) == 0 && roFlag != 0) ro = true;
+    ReadBlockDeviceFacts(fd, &node.sizeBytes, &ro);
   } else {
     node.sizeBytes = static_cast<uint64_t>(st.st_size);
     // An image whose permissions let nobody write it is write-protected for
