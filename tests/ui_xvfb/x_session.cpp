@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -314,6 +315,11 @@ unsigned Image::Pixel(int x, int y) const {
 
 std::string ArtifactDir() {
   if (const char* dir = std::getenv("ZT_ARTIFACT_DIR"); dir != nullptr && *dir != '\0') {
+    // The folder is made when missing, so that a fresh build tree keeps its
+    // screenshots instead of failing to write them.
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) std::fprintf(stderr, "cannot create %s: %s\n", dir, error.message().c_str());
     return dir;
   }
   // Without a place to keep them, screenshots live in a folder of this

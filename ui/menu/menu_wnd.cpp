@@ -51,6 +51,9 @@ void CMenuWnd::Init(CControlUI* pOwner, RECT rc) {
   CPaintManagerUI* ownerManager = pOwner->GetManager();
   HWND parent = ownerManager != nullptr ? ownerManager->GetPaintWindow() : nullptr;
   if (Create(parent, "", WS_POPUP, WS_EX_TOOLWINDOW, rc) == nullptr) return;
+  // Building the window re-frames it at its client origin, which for a
+  // pop-up is the screen's corner: put it back where it was asked for.
+  MoveWindow(GetHWND(), rc.left, rc.top, rc.Width(), rc.Height(), false);
   m_hWndTopParent = GetHWND();
   for (HWND up = GetParent(m_hWndTopParent); up != nullptr; up = GetParent(up)) {
     m_hWndTopParent = up;

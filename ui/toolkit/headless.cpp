@@ -105,4 +105,8 @@ bool SaveWindowPng(HWND hWnd, const std::string& path) {
 
 void SetWorkArea(const RECT& rc) { WS().SetHeadlessWorkArea(rc); }
 
+ModalHook SetModalHook(ModalHook hook) { return WS().SetModalHook(std::move(hook)); }
+
+HWND ModalWindow() { return WS().ModalWindow(); }
+
 }  // namespace zt::headless

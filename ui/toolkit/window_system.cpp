@@ -219,31 +219,37 @@ bool WindowSystem::Peek(QueuedMessage& out) {
   }
 }
 
+bool WindowSystem::WaitForWork() {
+  int timeout = -1;
+  if (!timers_.empty()) {
+    std::uint64_t now = NowMs();
+    std::uint64_t next = UINT64_MAX;
+    for (const Timer& t : timers_) next = std::min(next, t.due);
+    timeout = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1 << 30));
+  }
+  if (Backend().IsHeadless()) {
+    if (timeout < 0) return false;
+    AdvanceVirtualTime(static_cast<unsigned>(timeout));
+    return true;
+  }
+  Backend().WaitEvents(timeout);
+  return true;
+}
+
 bool WindowSystem::Get(QueuedMessage& out) {
   for (;;) {
     if (Peek(out)) return out.message != WM_QUIT;
-    int timeout = -1;
-    if (!timers_.empty()) {
-      std::uint64_t now = NowMs();
-      std::uint64_t next = UINT64_MAX;
-      for (const Timer& t : timers_) next = std::min(next, t.due);
-      timeout = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1 << 30));
+    if (!WaitForWork()) {
+      // Nothing can ever happen again: end the loop instead of hanging.
+      std::fprintf(stderr, "zt toolkit: headless message loop idle with nothing to wait for\n");
+      out = QueuedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(-1), 0};
+      return false;
     }
-    if (Backend().IsHeadless()) {
-      if (timeout < 0) {
-        // Nothing can ever happen again: end the loop instead of hanging.
-        std::fprintf(stderr, "zt toolkit: headless message loop idle with nothing to wait for\n");
-        out = QueuedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(-1), 0};
-        return false;
-      }
-      AdvanceVirtualTime(static_cast<unsigned>(timeout));
-      continue;
-    }
-    Backend().WaitEvents(timeout);
   }
 }
 
 void WindowSystem::Dispatch(const QueuedMessage& msg) {
+  ++activity_;
   if (msg.hwnd == nullptr) return;
   Record* r = Find(msg.hwnd);
   if (r == nullptr) return;
@@ -269,6 +275,12 @@ int WindowSystem::RunLoop() {
   return static_cast<int>(static_cast<std::intptr_t>(msg.wParam));
 }
 
+WindowSystem::ModalHook WindowSystem::SetModalHook(ModalHook hook) {
+  ModalHook old = std::move(modalHook_);
+  modalHook_ = std::move(hook);
+  return old;
+}
+
 UINT WindowSystem::RunModal(HWND hWnd) {
   Record* r = Find(hWnd);
   if (r == nullptr) return 0;
@@ -277,11 +289,39 @@ UINT WindowSystem::RunModal(HWND hWnd) {
   modal_.push_back(&frame);
   Show(hWnd, true, true);
   if (owner != nullptr) Enable(owner, false);
+  // The hook is copied for each call: it may replace itself while it runs.
+  auto callHook = [this, hWnd](ModalPhase phase) {
+    if (!modalHook_) return false;
+    ModalHook hook = modalHook_;
+    hook(hWnd, phase);
+    return true;
+  };
+  if (Exists(hWnd)) callHook(ModalPhase::kStarted);
   bool quit = false;
   int quitCode = 0;
   QueuedMessage msg;
   while (Exists(hWnd)) {
-    if (!Get(msg)) {
+    bool got = Peek(msg);
+    // Nothing to do: the hook may act (inject input, close the window)
+    // before the loop waits.
+    if (!got) {
+      const std::uint64_t before = activity_;
+      if (callHook(ModalPhase::kIdle)) {
+        if (!Exists(hWnd)) break;
+        got = Peek(msg);
+        // A hook that acted (its input was handled inside the call) gets the
+        // next idle turn before the loop waits.
+        if (!got && activity_ != before) continue;
+      }
+    }
+    if (!got) {
+      if (WaitForWork()) continue;
+      // Headless and nothing can ever happen: the loop ends with the result
+      // so far. No quit message was posted, so none is passed on.
+      std::fprintf(stderr, "zt toolkit: headless modal loop idle with nothing to wait for\n");
+      break;
+    }
+    if (msg.message == WM_QUIT) {
       quit = true;
       quitCode = static_cast<int>(static_cast<std::intptr_t>(msg.wParam));
       break;
@@ -296,7 +336,8 @@ UINT WindowSystem::RunModal(HWND hWnd) {
       Backend().RaiseNativeWindow(owner);
     }
   }
-  // The quit message belongs to the outermost loop.
+  // A quit message posted while the modal loop ran belongs to the outermost
+  // loop: it is passed on, exactly once.
   if (quit) PostQuit(quitCode);
   return frame.result;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +68,15 @@ class WindowSystem {
   int RunLoop();
   // Runs a modal loop for hWnd (see CWindowWnd::ShowModal).
   UINT RunModal(HWND hWnd);
+  // The modal hook: called with the modal window when a modal loop starts
+  // (the window shown, its owner disabled) and whenever that loop has
+  // nothing left to do and would wait. Tests inject input from it.
+  enum class ModalPhase { kStarted, kIdle };
+  using ModalHook = std::function<void(HWND modal, ModalPhase phase)>;
+  // Installs `hook` (empty: none); returns the previous one.
+  ModalHook SetModalHook(ModalHook hook);
+  // The innermost window running a modal loop, null outside of one.
+  HWND ModalWindow() const { return modal_.empty() ? nullptr : modal_.back()->hwnd; }
   void PumpUntilIdle();
 
   // Default processing of CWindowWnd::HandleMessage.
@@ -155,6 +165,10 @@ class WindowSystem {
   Record* Find(HWND hWnd);
   const Record* Find(HWND hWnd) const;
   bool FireDueTimers();
+  // Waits until something may have happened: native events, or (headless)
+  // the virtual clock moved to the next timer. False when nothing can ever
+  // happen again (headless, no timers).
+  bool WaitForWork();
   bool PaintOne();
   static bool IsInputMessage(UINT msg);
   void SendSize(HWND hWnd, WPARAM kind);
@@ -166,6 +180,8 @@ class WindowSystem {
   std::deque<QueuedMessage> queue_;
   std::vector<Timer> timers_;
   std::vector<ModalFrame*> modal_;
+  ModalHook modalHook_;
+  std::uint64_t activity_ = 0;  // messages dispatched so far
   int inNativeCallback_ = 0;
   bool quitPending_ = false;
   int quitCode_ = 0;

@@ -1,0 +1,242 @@
+// The pop-up menu: its window and pages, placement inside the work area,
+// and how it closes (a pick, Escape, focus loss) with the picked operation
+// requested only after the menu has gone.
+#include <gtest/gtest.h>
+
+#include "popups_fixture.h"
+#include "ui/menu/menu_wnd.h"
+#include "ui/toolkit/tab_layout_ui.h"
+
+namespace zt::testing {
+namespace {
+
+constexpr int kCreatePage = 6;
+constexpr int kFormatPage = 7;
+
+class MenuTest : public PopupTest {
+ protected:
+  // Opens a context menu at client point (x, y) of the host the way the
+  // main window does: Init with a 150 x 40 rectangle, a page, the host's
+  // resources, the main window, then the final move.
+  CMenuWnd* OpenContextMenu(int page, int x = 100, int y = 120, bool withMainWindow = true) {
+    POINT pt{x, y};
+    ClientToScreen(hostWnd_, &pt);
+    auto* menu = new CMenuWnd;
+    menu->Init(host_->GetPaintManager().GetRoot(), RECT{pt.x, pt.y, pt.x + 150, pt.y + 40});
+    EXPECT_NE(menu->GetHWND(), nullptr);
+    menu->SelectMenuPage(page);
+    menu->GetPaintManager().UseParentResource(&host_->GetPaintManager());
+    if (withMainWindow) menu->m_pMainWnd = host_;
+    MoveWindow(menu->GetHWND(), pt.x, pt.y, 150, 40, true);
+    menuWnd_ = menu->GetHWND();
+    host_->watchedMenu = menuWnd_;
+    headless::PumpUntilIdle();
+    return menu;
+  }
+
+  // Clicks the entry named `name` (or the first entry of the shown page).
+  void ClickEntry(CMenuWnd* menu, const char* name) {
+    CControlUI* entry = menu->GetPaintManager().FindControl(name);
+    ASSERT_NE(entry, nullptr) << name;
+    const POINT pt = Centre(entry);
+    headless::Click(menuWnd_, pt.x, pt.y);
+  }
+
+  HWND menuWnd_ = nullptr;
+};
+
+TEST_F(MenuTest, OpensAsAPopUpOwnedByTheOwnersWindow) {
+  CMenuWnd* menu = OpenContextMenu(kFormatPage);
+  EXPECT_STREQ(menu->GetWindowClassName(), "MenuWnd");
+  EXPECT_EQ(menu->GetSkinFile(), "menu.xml");
+  EXPECT_EQ(menu->GetClassStyle(), CS_DBLCLKS);
+  EXPECT_EQ(GetWindowStyle(menuWnd_) & (WS_POPUP | WS_CAPTION), WS_POPUP);
+  EXPECT_EQ(GetWindowExStyle(menuWnd_), WS_EX_TOOLWINDOW);
+  EXPECT_EQ(GetParent(menuWnd_), hostWnd_);
+  EXPECT_EQ(menu->GetTopParent(), hostWnd_);
+  EXPECT_EQ(menu->GetOwner(), host_->GetPaintManager().GetRoot());
+  EXPECT_TRUE(IsWindowVisible(menuWnd_));
+  EXPECT_EQ(GetFocusWindow(), menuWnd_);
+  // The host keeps its active look while the menu has the focus.
+  ASSERT_FALSE(host_->activeLook.empty());
+  EXPECT_EQ(host_->activeLook.back(), 1);
+  RECT rc{};
+  GetWindowRect(menuWnd_, &rc);
+  EXPECT_EQ(rc.Width(), 150);
+  EXPECT_EQ(rc.Height(), 40);
+  DestroyWindow(menuWnd_);
+  headless::PumpUntilIdle();
+}
+
+TEST_F(MenuTest, NullOwnerCreatesNoWindow) {
+  auto* menu = new CMenuWnd;
+  menu->Init(nullptr, RECT{10, 10, 160, 50});
+  EXPECT_EQ(menu->GetHWND(), nullptr);
+  EXPECT_EQ(menu->GetOwner(), nullptr);
+  // The opener's later calls find no window and do nothing.
+  menu->SelectMenuPage(kFormatPage);
+  EXPECT_EQ(menu->GetMenuPageWidth("id_general"), 0);
+  delete menu;
+}
+
+struct PageCase {
+  const char* name;
+  int width, height;
+};
+
+TEST_F(MenuTest, PagesAndTheirSizes) {
+  CMenuWnd* menu = OpenContextMenu(kCreatePage);
+  const PageCase cases[] = {
+      {"id_general", 160, 120}, {"id_view", 160, 120},      {"id_partitions", 160, 180},
+      {"id_wizard", 180, 70},   {"id_advanced", 160, 70},   {"id_help", 190, 130},
+      {"no_such_page", 0, 0},   {"CreatePartition", 0, 22},
+  };
+  for (const PageCase& c : cases) {
+    EXPECT_EQ(menu->GetMenuPageWidth(c.name), c.width) << c.name;
+    EXPECT_EQ(menu->GetMenuPageHeight(c.name), c.height) << c.name;
+  }
+  auto* tab = static_cast<CTabLayoutUI*>(menu->GetPaintManager().FindControl("IDR_MENU"));
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->GetCount(), 8);
+  EXPECT_EQ(tab->GetCurSel(), kCreatePage);
+  EXPECT_TRUE(menu->GetPaintManager().FindControl("CreatePartition")->IsVisible());
+  menu->SelectMenuPage(kFormatPage);
+  EXPECT_EQ(tab->GetCurSel(), kFormatPage);
+  // A page that does not exist selects nothing.
+  menu->SelectMenuPage(8);
+  EXPECT_EQ(tab->GetCurSel(), kFormatPage);
+  DestroyWindow(menuWnd_);
+  headless::PumpUntilIdle();
+}
+
+struct PlaceCase {
+  const char* what;
+  RECT asked;
+  RECT placed;
+};
+
+TEST_F(MenuTest, InitPlacesTheMenuInsideTheWorkArea) {
+  headless::SetWorkArea(RECT{0, 0, 1024, 768});
+  const PlaceCase cases[] = {
+      {"inside", {100, 100, 250, 140}, {100, 100, 250, 140}},
+      {"past the bottom", {100, 750, 250, 790}, {100, 728, 250, 768}},
+      {"past the right", {1000, 100, 1150, 140}, {874, 100, 1024, 140}},
+      {"bottom right corner", {1000, 750, 1150, 790}, {874, 728, 1024, 768}},
+      {"taller than the work area", {100, 700, 250, 1500}, {100, 0, 250, 800}},
+      {"wider than the work area", {900, 100, 2000, 140}, {0, 100, 1100, 140}},
+  };
+  for (const PlaceCase& c : cases) {
+    auto* menu = new CMenuWnd;
+    menu->Init(host_->GetPaintManager().GetRoot(), c.asked);
+    RECT rc{};
+    GetWindowRect(menu->GetHWND(), &rc);
+    EXPECT_EQ(rc, c.placed) << c.what;
+    DestroyWindow(menu->GetHWND());
+    headless::PumpUntilIdle();
+  }
+}
+
+struct PickCase {
+  int page;
+  const char* entry;
+  int mode;  // -1: no request
+};
+
+TEST_F(MenuTest, PickingAnEntryClosesTheMenuThenRequestsItsOperation) {
+  const PickCase cases[] = {
+      {kFormatPage, "FormatPartition", 1},
+      {kCreatePage, "CreatePartition", 0},
+  };
+  for (const PickCase& c : cases) {
+    host_->requests.clear();
+    CMenuWnd* menu = OpenContextMenu(c.page);
+    ClickEntry(menu, c.entry);
+    headless::PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(menuWnd_)) << c.entry;
+    ASSERT_EQ(host_->requests.size(), 1u) << c.entry;
+    EXPECT_EQ(host_->requests[0].mode, c.mode);
+    EXPECT_FALSE(host_->requests[0].menuStillThere) << "the request ran inside the menu";
+  }
+}
+
+TEST_F(MenuTest, WithoutMainWindowAPickOnlyCloses) {
+  CMenuWnd* menu = OpenContextMenu(kFormatPage, 100, 120, /*withMainWindow=*/false);
+  ClickEntry(menu, "FormatPartition");
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(menuWnd_));
+  EXPECT_TRUE(host_->requests.empty());
+}
+
+TEST_F(MenuTest, MenuBarEntryClosesAndRequestsNothing) {
+  // The "About" entry of the help page, shown as a menu-bar drop-down.
+  CMenuWnd* menu = OpenContextMenu(5);
+  MoveWindow(menuWnd_, 300, 200, menu->GetMenuPageWidth("id_help"),
+             menu->GetMenuPageHeight("id_help"), true);
+  headless::PumpUntilIdle();
+  auto* help = static_cast<CContainerUI*>(menu->GetPaintManager().FindControl("id_help"));
+  ASSERT_NE(help, nullptr);
+  CControlUI* about = help->GetItemAt(help->GetCount() - 1);
+  const POINT pt = Centre(about);
+  headless::Click(menuWnd_, pt.x, pt.y);
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(menuWnd_));
+  EXPECT_TRUE(host_->requests.empty());
+}
+
+TEST_F(MenuTest, EscapeClosesWithoutRequest) {
+  OpenContextMenu(kFormatPage);
+  headless::KeyDown(menuWnd_, VK_ESCAPE);
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(menuWnd_));
+  EXPECT_TRUE(host_->requests.empty());
+  // The focus went back to the host, which works as before.
+  EXPECT_TRUE(IsWindow(hostWnd_));
+}
+
+TEST_F(MenuTest, OtherKeysAndTheWheelAreTakenAndKeepItOpen) {
+  OpenContextMenu(kFormatPage);
+  headless::KeyDown(menuWnd_, VK_RETURN);
+  headless::KeyDown(menuWnd_, VK_DOWN);
+  headless::Wheel(menuWnd_, 50, 20, -3);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(IsWindow(menuWnd_));
+  EXPECT_TRUE(host_->requests.empty());
+  DestroyWindow(menuWnd_);
+  headless::PumpUntilIdle();
+}
+
+TEST_F(MenuTest, ClickingOutsideClosesWithoutRequest) {
+  OpenContextMenu(kFormatPage);
+  headless::Click(hostWnd_, 400, 300);
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(menuWnd_));
+  EXPECT_TRUE(host_->requests.empty());
+}
+
+TEST_F(MenuTest, FocusMovingToItselfKeepsItOpen) {
+  OpenContextMenu(kFormatPage);
+  SendMessageTo(menuWnd_, WM_KILLFOCUS, reinterpret_cast<WPARAM>(menuWnd_), 0);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(IsWindowVisible(menuWnd_));
+  DestroyWindow(menuWnd_);
+  headless::PumpUntilIdle();
+}
+
+TEST_F(MenuTest, FocusLostDuringANotificationHidesThenCloses) {
+  CMenuWnd* menu = OpenContextMenu(kFormatPage);
+  bool existedHidden = false;
+  host_->onRequest = [&](int) {
+    // Something the notification does takes the focus away.
+    SetFocusWindow(hostWnd_);
+    existedHidden = IsWindow(menuWnd_) && !IsWindowVisible(menuWnd_);
+  };
+  ClickEntry(menu, "FormatPartition");
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(existedHidden);
+  EXPECT_FALSE(IsWindow(menuWnd_));
+  ASSERT_EQ(host_->requests.size(), 1u);
+  EXPECT_EQ(host_->requests[0].mode, 1);
+}
+
+}  // namespace
+}  // namespace zt::testing

@@ -1,0 +1,184 @@
+// The message box: the layout and caption chosen by kind, the modal loop
+// over its owner, and the results of real clicks and keys inside that loop.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "popups_fixture.h"
+#include "ui/message_box/message_box.h"
+
+namespace zt::testing {
+namespace {
+
+struct KindCase {
+  int kind;
+  const char* skinFile;
+  const char* caption;
+};
+
+TEST(MessageBoxKinds, LayoutAndDefaultCaptionByKind) {
+  const KindCase cases[] = {
+      {0, "MessageBox/Error.xml", "Error Message"},
+      {1, "MessageBox/Confirm.xml", "Confirm Message"},
+      {2, "MessageBox/Inform.xml", "Inform Message"},
+      {3, "MessageBox/Error.xml", "Error Message"},
+      {-1, "MessageBox/Error.xml", "Error Message"},
+  };
+  for (const KindCase& c : cases) {
+    EXPECT_STREQ(CMessageBox::SkinFileForKind(c.kind), c.skinFile) << c.kind;
+    EXPECT_STREQ(CMessageBox::DefaultCaptionForKind(c.kind), c.caption) << c.kind;
+  }
+  CMessageBox box;
+  EXPECT_EQ(box.GetSkinFile(), "MessageBox.xml");
+  EXPECT_STREQ(box.GetWindowClassName(), "UIMessageBox");
+  EXPECT_EQ(box.GetClassStyle(), 0x80Bu);
+}
+
+class MessageBoxTest : public PopupTest {
+ protected:
+  // The box's window while it is open (the only one of its class).
+  static HWND BoxWindow(CMessageBox* box) { return box->GetHWND(); }
+
+  static POINT ControlCentre(CMessageBox* box, const char* name) {
+    CControlUI* control = box->GetPaintManager().FindControl(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control != nullptr ? Centre(control) : POINT{0, 0};
+  }
+
+  CModalDriver driver_;
+};
+
+TEST_F(MessageBoxTest, NullCaptionShowsTheDefaultAndTheBoxIsModalAndCentred) {
+  auto* box = new CMessageBox;
+  std::string title, message;
+  RECT boxRect{}, hostRect{};
+  bool hostEnabled = true;
+  DWORD style = 0, exStyle = 0;
+  driver_.Then([&] {
+    HWND hwnd = BoxWindow(box);
+    title = box->GetPaintManager().FindControl("title")->GetText();
+    message = box->GetPaintManager().FindControl("message")->GetText();
+    GetWindowRect(hwnd, &boxRect);
+    GetWindowRect(hostWnd_, &hostRect);
+    hostEnabled = IsWindowEnabled(hostWnd_);
+    style = GetWindowStyle(hwnd);
+    exStyle = GetWindowExStyle(hwnd);
+    // A click on the owner's OK button (which closes the owner) while the
+    // box is open reaches nothing.
+    const POINT hostOk = Centre(host_->GetPaintManager().FindControl("okbtn"));
+    headless::Click(hostWnd_, hostOk.x, hostOk.y);
+    const POINT ok = ControlCentre(box, "okbtn");
+    headless::Click(hwnd, ok.x, ok.y);
+  });
+  const UINT result = box->Show(hostWnd_, CMessageBox::kError, nullptr,
+                                "There are four primary partitions", 300, 150);
+  EXPECT_EQ(result, 1u);
+  EXPECT_EQ(title, "Error Message");
+  EXPECT_EQ(message, "There are four primary partitions");
+  EXPECT_FALSE(hostEnabled);
+  EXPECT_TRUE(IsWindowEnabled(hostWnd_));
+  EXPECT_EQ(boxRect.Width(), 300);
+  EXPECT_EQ(boxRect.Height(), 150);
+  EXPECT_EQ(boxRect.left + 150, (hostRect.left + hostRect.right) / 2);
+  EXPECT_EQ(boxRect.top + 75, (hostRect.top + hostRect.bottom) / 2);
+  // The system caption is the layout's; the rest of the style is as created.
+  EXPECT_EQ(style & (WS_POPUP | WS_CAPTION), WS_POPUP);
+  EXPECT_EQ(exStyle, WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW);
+  // The owner's OK did not run: it is still there.
+  EXPECT_TRUE(IsWindow(hostWnd_));
+}
+
+struct ResultCase {
+  const char* what;
+  int kind;
+  const char* button;  // clicked, or null for a key
+  unsigned int key;
+  UINT expected;
+};
+
+TEST_F(MessageBoxTest, ResultsOfClicksAndKeys) {
+  const ResultCase cases[] = {
+      {"OK", CMessageBox::kError, "okbtn", 0, 1},
+      {"close button", CMessageBox::kError, "closebtn", 0, 2},
+      {"Escape", CMessageBox::kError, nullptr, VK_ESCAPE, 1},
+      {"confirm OK", CMessageBox::kConfirm, "okbtn", 0, 1},
+      {"confirm Cancel", CMessageBox::kConfirm, "cancelbtn", 0, 2},
+      {"confirm close button", CMessageBox::kConfirm, "closebtn", 0, 2},
+      {"confirm Escape", CMessageBox::kConfirm, nullptr, VK_ESCAPE, 1},
+  };
+  for (const ResultCase& c : cases) {
+    auto* box = new CMessageBox;
+    driver_.Then([&] {
+      HWND hwnd = BoxWindow(box);
+      if (c.button != nullptr) {
+        const POINT pt = ControlCentre(box, c.button);
+        headless::Click(hwnd, pt.x, pt.y);
+      } else {
+        headless::KeyDown(hwnd, c.key);
+      }
+    });
+    EXPECT_EQ(box->Show(hostWnd_, c.kind, "Format Partition", "text", 300, 150), c.expected)
+        << c.what;
+  }
+}
+
+TEST_F(MessageBoxTest, ReturnAndOtherClicksLeaveTheBoxOpen) {
+  auto* box = new CMessageBox;
+  bool openAfterReturn = false, openAfterMessageClick = false;
+  driver_.Then([&] {
+    headless::KeyDown(BoxWindow(box), VK_RETURN);
+    headless::PumpUntilIdle();
+    openAfterReturn = IsWindow(BoxWindow(box));
+    const POINT pt = ControlCentre(box, "message");
+    headless::Click(BoxWindow(box), pt.x, pt.y);
+    openAfterMessageClick = IsWindow(BoxWindow(box));
+  });
+  driver_.Then([&] {
+    const POINT pt = ControlCentre(box, "okbtn");
+    headless::Click(BoxWindow(box), pt.x, pt.y);
+  });
+  EXPECT_EQ(box->Show(hostWnd_, CMessageBox::kError, nullptr, "text", 300, 120), 1u);
+  EXPECT_TRUE(openAfterReturn);
+  EXPECT_TRUE(openAfterMessageClick);
+}
+
+TEST_F(MessageBoxTest, GivenCaptionReplacesTheLayoutText) {
+  auto* box = new CMessageBox;
+  std::string title;
+  driver_.Then([&] {
+    title = box->GetPaintManager().FindControl("title")->GetText();
+    headless::KeyDown(BoxWindow(box), VK_ESCAPE);
+  });
+  box->Show(hostWnd_, CMessageBox::kError, "Create Partition", "text", 300, 150);
+  EXPECT_EQ(title, "Create Partition");
+}
+
+TEST_F(MessageBoxTest, InformKindHasNoLayoutAndStillCloses) {
+  // The package holds no inform layout: the box is an empty window, the
+  // caption and text have nowhere to go, and Escape still ends it.
+  auto* box = new CMessageBox;
+  bool hasTitle = true;
+  driver_.Then([&] {
+    hasTitle = box->GetPaintManager().FindControl("title") != nullptr;
+    headless::KeyDown(BoxWindow(box), VK_ESCAPE);
+  });
+  EXPECT_EQ(box->Show(hostWnd_, CMessageBox::kInform, nullptr, "text", 300, 120), 1u);
+  EXPECT_FALSE(hasTitle);
+}
+
+TEST_F(MessageBoxTest, WithoutOwnerItCentresOnTheWorkArea) {
+  headless::SetWorkArea(RECT{0, 0, 1000, 800});
+  auto* box = new CMessageBox;
+  RECT rc{};
+  driver_.Then([&] {
+    GetWindowRect(BoxWindow(box), &rc);
+    headless::KeyDown(BoxWindow(box), VK_ESCAPE);
+  });
+  EXPECT_EQ(
+      box->Show(nullptr, CMessageBox::kError, nullptr, "Zelvaran Tessaly is running!", 300, 120),
+      1u);
+  EXPECT_EQ(rc, (RECT{350, 340, 650, 460}));
+}
+
+}  // namespace
+}  // namespace zt::testing
