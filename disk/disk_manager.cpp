@@ -1,6 +1,7 @@
 #include "disk/disk_manager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/diagnostics.h"
@@ -65,7 +66,8 @@ std::vector<std::string> DiskManager::LastProbeProblems() const {
   for (const auto& item : items_) {
     auto* mbr = dynamic_cast<CMBRDiskManagerItem*>(item.get());
     if (mbr == nullptr) continue;
-    all.insert(all.end(), mbr->TableProblems().begin(), mbr->TableProblems().end());
+    const std::vector<std::string> lines = mbr->TableProblems();
+    all.insert(all.end(), lines.begin(), lines.end());
   }
   return all;
 }
@@ -83,7 +85,9 @@ void DiskManager::EnumerateDisks() {
     {
       DriveFile drive(n);
       if (uint32_t rc = drive.Open(n)) {
-        problems_.push_back(spec->path + ": cannot open: " + std::strerror(static_cast<int>(rc)));
+        problems_.push_back(spec->path + ": cannot open: " +
+                            (rc == ENOTBLK ? "neither an image file nor a block device"
+                                           : std::strerror(static_cast<int>(rc))));
         continue;
       }
       if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "partition/partition_layout_record.h"
+#include "partition/table_findings.h"
 
 namespace zt {
 
@@ -37,6 +39,31 @@ class IDiskManagerItemInterface {
   virtual IPartitionMangerInterface* GetPartitionManager() = 0;
   virtual IDiskEntryInterface* GetDiskEntry() = 0;
   virtual IDeviceOperateInterface* GetStorage() = 0;
+
+  // What keeps writes safe, beyond the drive layout itself.
+
+  // What the latest reading of the table found wrong, and the sectors it
+  // claims without being trusted about them. A disk whose table is not
+  // fully trusted gets no partition table written by this program. The
+  // default is a sound table.
+  virtual const TableFindings& GetTableFindings() const;
+  bool IsTableTrusted() const { return GetTableFindings().IsTrusted(); }
+  // The first finding, empty for a trusted table.
+  std::string FirstTableProblem() const;
+
+  // Whether the drive refuses writes: a read-only device or image, or an
+  // image file whose permissions let nobody write it.
+  virtual bool IsWriteProtected() { return false; }
+  // The image file or device node, for messages; empty when unknown.
+  virtual std::string GetDrivePath() const { return std::string(); }
+
+  // Whether the kernel can be told records once they are the table: no
+  // partition it lists that they would remove or renumber is in use. false
+  // with why naming the busy partitions. The default is true.
+  virtual bool KernelCanFollow(const std::vector<PartitionLayoutRecord>& records, std::string* why);
+  // What the last WritePartitionLayout wrote but could not tell the kernel
+  // (the table and the kernel's partitions are apart); empty when nothing.
+  virtual std::string KernelSyncProblem() const { return std::string(); }
 };
 
 }  // namespace zt

@@ -35,15 +35,24 @@ uint32_t DriveFile::Open(int32_t diskNumber, bool readOnly) {
 uint32_t DriveFile::OpenPath(const std::string& path, bool readOnly) {
   Close();
   path_ = path;
+  // Only image files and block devices are drives. Anything else is refused
+  // before it is opened: a FIFO would block the open until a writer came,
+  // and a terminal could become the controlling one.
+  struct stat before {};
+  if (stat(path.c_str(), &before) != 0) return static_cast<uint32_t>(errno);
+  if (!S_ISREG(before.st_mode) && !S_ISBLK(before.st_mode)) return ENOTBLK;
+  // O_NONBLOCK keeps the open itself from waiting should the path be
+  // replaced by something else between the stat and the open.
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = -1;
   bool ro = readOnly;
   if (!ro) {
-    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDWR | flags);
     if (fd < 0 && IsRefusedWriteOpen(errno)) ro = true;
     if (fd < 0 && !ro) return static_cast<uint32_t>(errno);
   }
   if (fd < 0) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | flags);
     if (fd < 0) return static_cast<uint32_t>(errno);
   }
   struct stat st {};
@@ -52,17 +61,27 @@ uint32_t DriveFile::OpenPath(const std::string& path, bool readOnly) {
     ::close(fd);
     return static_cast<uint32_t>(err);
   }
+  if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+    ::close(fd);
+    return ENOTBLK;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   isBlockDevice_ = S_ISBLK(st.st_mode);
   if (isBlockDevice_) {
     uint64_t size = 0;
     if (ioctl(fd, BLKGETSIZE64, &size) == 0) sizeBytes_ = size;
     int roFlag = 0;
     if (!ro && ioctl(fd, BLKROGET, &roFlag) == 0 && roFlag != 0) ro = true;
-  } else if (S_ISREG(st.st_mode)) {
-    sizeBytes_ = static_cast<uint64_t>(st.st_size);
   } else {
-    ::close(fd);
-    return ENOTBLK;
+    sizeBytes_ = static_cast<uint64_t>(st.st_size);
+    // An image whose permissions let nobody write it is write-protected for
+    // every user, root included (root could open it for writing anyway).
+    if (!ro && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      ::close(fd);
+      ro = true;
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) return static_cast<uint32_t>(errno);
+    }
   }
   fd_ = fd;
   readOnly_ = ro;

@@ -1,8 +1,11 @@
 // One open drive of the disk source: an image file or a block device.
 //
 // A drive is opened read-write; when the system refuses that (EROFS, EACCES,
-// EPERM) or the block device reports itself read-only, it is opened
-// read-only and every write answers EROFS, the write-protected code. A
+// EPERM), the block device reports itself read-only, or the image file's
+// permissions let nobody write it, it is opened read-only and every write
+// answers EROFS, the write-protected code. A path that is neither a regular
+// file nor a block device (a FIFO, a terminal, a directory) is refused with
+// ENOTBLK without being opened. A
 // DriveFile remembers its disk number, so a transfer on a drive whose open
 // failed tries the open again. All sector numbers here are absolute.
 #pragma once

@@ -14,7 +14,7 @@ struct RememberedLayout {
   uint64_t totalSectors = 0;
   int32_t result = 0;
   std::vector<PartitionLayoutRecord> records;
-  std::vector<std::string> problems;
+  TableFindings findings;
 };
 
 ListingScopeCache<int32_t, RememberedLayout>& RememberedLayouts() {
@@ -23,10 +23,9 @@ ListingScopeCache<int32_t, RememberedLayout>& RememberedLayouts() {
 }
 
 int32_t Hand(const RememberedLayout& layout, std::vector<PartitionLayoutRecord>& out,
-             std::vector<std::string>* problems) {
+             TableFindings* findings) {
   out = layout.records;
-  if (problems != nullptr)
-    problems->insert(problems->end(), layout.problems.begin(), layout.problems.end());
+  if (findings != nullptr) *findings = layout.findings;
   return layout.result;
 }
 
@@ -34,20 +33,19 @@ int32_t Hand(const RememberedLayout& layout, std::vector<PartitionLayoutRecord>&
 
 int32_t ReadDriveLayout(int32_t diskNumber, const std::string& path, IDeviceOperateInterface& disk,
                         int32_t bytesPerSector, uint64_t totalSectors,
-                        std::vector<PartitionLayoutRecord>& out,
-                        std::vector<std::string>* problems) {
+                        std::vector<PartitionLayoutRecord>& out, TableFindings* findings) {
   const RememberedLayout* known = RememberedLayouts().Find(diskNumber);
   if (known != nullptr && known->path == path && known->bytesPerSector == bytesPerSector &&
       known->totalSectors == totalSectors) {
-    return Hand(*known, out, problems);
+    return Hand(*known, out, findings);
   }
   RememberedLayout layout;
   layout.path = path;
   layout.bytesPerSector = bytesPerSector;
   layout.totalSectors = totalSectors;
   layout.result =
-      ReadMbrLayout(disk, bytesPerSector, totalSectors, layout.records, &layout.problems);
-  const int32_t result = Hand(layout, out, problems);
+      ReadMbrTable(disk, bytesPerSector, totalSectors, layout.records, &layout.findings);
+  const int32_t result = Hand(layout, out, findings);
   RememberedLayouts().Remember(diskNumber, std::move(layout));
   return result;
 }

@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "partition/partition_layout_record.h"
+#include "partition/table_findings.h"
 
 namespace zt {
 
 class IDeviceOperateInterface;
 
-// As ReadMbrLayout, for drive diskNumber (whose path keys the memory).
+// As ReadMbrTable, for drive diskNumber (whose path keys the memory).
+// findings may be null. Outside a listing scope the disk is always read.
 int32_t ReadDriveLayout(int32_t diskNumber, const std::string& path, IDeviceOperateInterface& disk,
                         int32_t bytesPerSector, uint64_t totalSectors,
-                        std::vector<PartitionLayoutRecord>& out,
-                        std::vector<std::string>* problems);
+                        std::vector<PartitionLayoutRecord>& out, TableFindings* findings);
 
 }  // namespace zt

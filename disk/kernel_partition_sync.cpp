@@ -1,15 +1,19 @@
 #include "disk/kernel_partition_sync.h"
 
+#include <fcntl.h>
 #include <linux/blkpg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "base/diagnostics.h"
+#include "disk/mount_table.h"
 #include "disk/sysfs_block.h"
 
 namespace zt {
@@ -46,6 +50,22 @@ int Blkpg(int fd, int op, const KernelPartitionSpec& p) {
 bool IsBlockNode(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+}
+
+// Waits until path is a block node, looking again every few milliseconds,
+// for at most seconds.
+bool WaitForBlockNode(const std::string& path, int seconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (!IsBlockNode(path)) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool SameAs(const KernelPartitionSpec& w, const KernelPartition& k) {
+  return w.number == k.number && w.startBytes == k.startBytes && w.lengthBytes == k.lengthBytes;
 }
 
 void Report(std::vector<std::string>* problems, const std::string& line) {
@@ -92,8 +112,7 @@ uint32_t SyncKernelPartitions(int fd, const std::vector<KernelPartitionSpec>& wa
   for (const KernelPartition& k : current) {
     bool same = false;
     for (size_t i = 0; i < wanted.size(); ++i) {
-      if (wanted[i].number == k.number && wanted[i].startBytes == k.startBytes &&
-          wanted[i].lengthBytes == k.lengthBytes) {
+      if (SameAs(wanted[i], k)) {
         keep[i] = true;
         same = true;
       }
@@ -111,14 +130,42 @@ uint32_t SyncKernelPartitions(int fd, const std::vector<KernelPartitionSpec>& wa
       continue;
     }
     const std::string node = "/dev/" + PartitionNodeName(diskName, wanted[i].number);
-    bool appeared = IsBlockNode(node);
-    for (int t = 1; t < waitTries && !appeared; ++t) {
-      sleep(1);
-      appeared = IsBlockNode(node);
-    }
-    if (!appeared) fail(ENOENT, node + " did not appear");
+    if (!WaitForBlockNode(node, waitTries)) fail(ENOENT, node + " did not appear");
   }
   return first;
+}
+
+std::vector<std::string> BusyPartitionsInTheWay(int fd,
+                                                const std::vector<KernelPartitionSpec>& wanted) {
+  std::vector<std::string> busy;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISBLK(st.st_mode)) return busy;
+  const std::vector<MountEntry> mounts = ReadMountTable();
+  for (const KernelPartition& k : ListKernelPartitions(st.st_rdev)) {
+    bool stays = false;
+    for (const KernelPartitionSpec& w : wanted) stays = stays || SameAs(w, k);
+    if (stays) continue;
+    const std::string node = "/dev/" + k.name;
+    std::string why;
+    for (const MountEntry& m : mounts) {
+      if (m.dev == k.dev) {
+        why = "mounted at " + m.mountPoint;
+        break;
+      }
+    }
+    if (why.empty()) {
+      // The kernel grants an exclusive open only when nothing claims the
+      // partition (a mount, swap, a device-mapper table, another program).
+      const int probe = ::open(node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC | O_NONBLOCK);
+      if (probe >= 0) {
+        ::close(probe);
+      } else if (errno == EBUSY) {
+        why = "in use";
+      }
+    }
+    if (!why.empty()) busy.push_back(node + " (" + why + ")");
+  }
+  return busy;
 }
 
 }  // namespace zt

@@ -27,10 +27,19 @@ std::vector<KernelPartitionSpec> KernelSpecsFromLayout(
 // "sdb" 1 -> "sdb1"; a disk name ending in a digit takes a 'p': "loop0p1".
 std::string PartitionNodeName(const std::string& diskName, int32_t number);
 
+// The kernel partitions of the whole-disk block device fd that telling the
+// kernel about wanted would remove or renumber and that are in use now
+// (mounted, or held exclusively: swap, device mapper, another program), one
+// line each ("/dev/loop0p5 (mounted at /mnt/x)"). Such a partition cannot
+// be removed, so the kernel could not follow the new table.
+std::vector<std::string> BusyPartitionsInTheWay(int fd,
+                                                const std::vector<KernelPartitionSpec>& wanted);
+
 // fd is open on the whole-disk block device. 0 when the kernel's list now
 // matches wanted, else the errno of the first failed step (the remaining
-// steps are still tried); each failure adds a line to problems. waitTries
-// bounds the 1-second waits for each new node.
+// steps are still tried); each failure adds a line to problems. Each new
+// partition's node is waited for until it is there, at most waitTries
+// seconds.
 uint32_t SyncKernelPartitions(int fd, const std::vector<KernelPartitionSpec>& wanted,
                               std::vector<std::string>* problems, int waitTries = 6);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/diagnostics.h"
+#include "disk/disk_source.h"
 #include "disk/drive_layout_reader.h"
 #include "disk/kernel_partition_sync.h"
 #include "partition/mbr_table_writer.h"
@@ -29,23 +30,48 @@ CMBRDiskManagerItem::~CMBRDiskManagerItem() {
 
 int32_t CMBRDiskManagerItem::ListPartitions(std::vector<PartitionLayoutRecord>& out) {
   out.clear();
-  m_tableProblems.clear();
+  m_findings = TableFindings();
   if (m_wholeDiskVolume) return 0;
-  if (uint32_t rc = m_layoutDevice->EnsureOpen()) return static_cast<int32_t>(rc);
-  std::vector<std::string> problems;
+  if (uint32_t rc = m_layoutDevice->EnsureOpen()) {
+    // A table that cannot be read cannot be trusted either.
+    m_findings.problems.push_back(std::string("the partition table cannot be read: ") +
+                                  std::strerror(static_cast<int>(rc)));
+    return static_cast<int32_t>(rc);
+  }
   const int32_t rc =
       ReadDriveLayout(GetDiskNumber(), m_layoutDevice->Drive().path(), *m_layoutDevice,
-                      GetBytesPerSector(), GetTotalSectors(), out, &problems);
-  for (const std::string& p : problems) {
-    const std::string line = m_layoutDevice->Drive().path() + ": " + p;
-    Diag("%s", line.c_str());
-    m_tableProblems.push_back(line);
+                      GetBytesPerSector(), GetTotalSectors(), out, &m_findings);
+  if (rc != 0 && m_findings.problems.empty()) {
+    m_findings.problems.push_back(std::string("the partition table cannot be read: ") +
+                                  std::strerror(rc));
+  }
+  for (const std::string& p : m_findings.problems) {
+    Diag("%s: %s", m_layoutDevice->Drive().path().c_str(), p.c_str());
   }
   return rc;
 }
 
+std::vector<std::string> CMBRDiskManagerItem::TableProblems() const {
+  std::vector<std::string> lines;
+  for (const std::string& p : m_findings.problems) lines.push_back(GetDrivePath() + ": " + p);
+  lines.insert(lines.end(), m_writeProblems.begin(), m_writeProblems.end());
+  return lines;
+}
+
+bool CMBRDiskManagerItem::IsWriteProtected() {
+  if (m_layoutDevice->EnsureOpen() != 0) return false;
+  return m_layoutDevice->Drive().readOnly();
+}
+
+std::string CMBRDiskManagerItem::GetDrivePath() const {
+  const std::string& opened = m_layoutDevice->Drive().path();
+  if (!opened.empty()) return opened;
+  const DriveSpec* spec = DiskSource::Instance().GetDrive(GetDiskNumber());
+  return spec != nullptr ? spec->path : std::string();
+}
+
 int32_t CMBRDiskManagerItem::WritePartitionLayout(std::vector<PartitionLayoutRecord> records) {
-  m_tableProblems.clear();
+  m_writeProblems.clear();
   if (uint32_t rc = m_layoutDevice->EnsureOpen()) return static_cast<int32_t>(rc);
   MbrDiskFacts facts;
   facts.bytesPerSector = GetBytesPerSector();
@@ -58,12 +84,34 @@ int32_t CMBRDiskManagerItem::WritePartitionLayout(std::vector<PartitionLayoutRec
   DriveFile& drive = m_layoutDevice->Drive();
   if (uint32_t err = drive.Flush()) return static_cast<int32_t>(err);
   if (drive.isBlockDevice()) {
-    // The table is on the disk; a kernel that was not told only means the
-    // new partition has no node yet, which mounting will report.
+    // The table is on the disk whatever the kernel answers; what it could
+    // not be told stays in m_writeProblems for the caller to report.
     SyncKernelPartitions(drive.fd(), KernelSpecsFromLayout(records, GetBytesPerSector()),
-                         &m_tableProblems);
+                         &m_writeProblems);
   }
   return 0;
+}
+
+bool CMBRDiskManagerItem::KernelCanFollow(const std::vector<PartitionLayoutRecord>& records,
+                                          std::string* why) {
+  if (m_layoutDevice->EnsureOpen() != 0) return true;  // the write itself will fail
+  DriveFile& drive = m_layoutDevice->Drive();
+  if (!drive.isBlockDevice()) return true;
+  const std::vector<std::string> busy =
+      BusyPartitionsInTheWay(drive.fd(), KernelSpecsFromLayout(records, GetBytesPerSector()));
+  if (busy.empty()) return true;
+  if (why != nullptr) {
+    std::string list;
+    for (const std::string& b : busy) list += (list.empty() ? "" : ", ") + b;
+    *why = "disk " + std::to_string(GetDiskNumber()) + " (" + GetDrivePath() +
+           "): the new table would renumber or remove " + list +
+           ", which the kernel cannot let go while it is in use; unmount it first";
+  }
+  return false;
+}
+
+std::string CMBRDiskManagerItem::KernelSyncProblem() const {
+  return m_writeProblems.empty() ? std::string() : m_writeProblems.front();
 }
 
 int32_t CMBRDiskManagerItem::CreatePartitionManager() {

@@ -44,12 +44,19 @@ class CMBRDiskManagerItem : public IDiskManagerItemInterface, public IDiskGeomet
   IPartitionMangerInterface* GetPartitionManager() override { return m_partitionManager.get(); }
   IDiskEntryInterface* GetDiskEntry() override { return m_entry.get(); }
   IDeviceOperateInterface* GetStorage() override { return m_storage.get(); }
+  const TableFindings& GetTableFindings() const override { return m_findings; }
+  bool IsWriteProtected() override;
+  std::string GetDrivePath() const override;
+  bool KernelCanFollow(const std::vector<PartitionLayoutRecord>& records,
+                       std::string* why) override;
+  std::string KernelSyncProblem() const override;
 
   // Sector 0 holds a volume boot sector, not a partition table.
   bool HasWholeDiskVolume() const { return m_wholeDiskVolume; }
   LayoutDevice& GetLayoutDevice() { return *m_layoutDevice; }
-  // Findings of the last ListPartitions and WritePartitionLayout ("path: what").
-  const std::vector<std::string>& TableProblems() const { return m_tableProblems; }
+  // Findings of the last ListPartitions, then what the last
+  // WritePartitionLayout could not tell the kernel ("path: what").
+  std::vector<std::string> TableProblems() const;
 
  private:
   std::unique_ptr<IDiskEntryInterface> m_entry;
@@ -57,7 +64,8 @@ class CMBRDiskManagerItem : public IDiskManagerItemInterface, public IDiskGeomet
   std::unique_ptr<LayoutDevice> m_layoutDevice;
   std::unique_ptr<IPartitionMangerInterface> m_partitionManager;
   bool m_wholeDiskVolume;
-  std::vector<std::string> m_tableProblems;
+  TableFindings m_findings;
+  std::vector<std::string> m_writeProblems;
 };
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #include "partition/mbr_partition_manager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "disk/device_operate_interface.h"
 #include "disk/disk_entry_interface.h"
@@ -145,26 +146,15 @@ void CMBRPartitionManager::LoadRemovableVolume() {
   AddPartitionItem(0, count - 1, 0, 0x00, 0);
 }
 
-void CMBRPartitionManager::ReadUntrustedSpans() {
-  m_untrusted.clear();
-  IDeviceOperateInterface* disk = m_pDiskItem->GetStorage();
-  if (disk == nullptr) return;
-  std::vector<PartitionLayoutRecord> ignored;
-  if (ReadMbrLayoutChecked(*disk, m_nBytesPerSector, m_pDiskItem->GetTotalSectors(), ignored,
-                           nullptr, &m_untrusted) != 0) {
-    m_untrusted.clear();
-  }
-  std::sort(m_untrusted.begin(), m_untrusted.end(),
-            [](const SectorSpan& a, const SectorSpan& b) { return a.first < b.first; });
-}
-
 int32_t CMBRPartitionManager::Load() {
   std::vector<PartitionLayoutRecord> list;
   if (m_pDiskItem->ListPartitions(list) != 0) list.clear();
+  m_loadedRecords = list;
+  m_loadedTotalSectors = m_pDiskItem->GetTotalSectors();
+  m_loadedFindings = m_pDiskItem->GetTableFindings();
   if (list.empty() && m_pDiskItem->GetDiskType() == kDiskTypeRemovableMedia) {
     LoadRemovableVolume();
   } else {
-    ReadUntrustedSpans();
     for (const PartitionLayoutRecord& r : list) {
       AddPartitionItem(r.startSector, r.sectorCount, r.hiddenSectors, r.partitionType, r.active);
     }
@@ -191,7 +181,7 @@ int32_t CMBRPartitionManager::AddFreeRegions() {
   auto addFree = [&](uint64_t start, uint64_t count) {
     uint64_t pos = start;
     const uint64_t end = start + count;
-    for (const SectorSpan& span : m_untrusted) {
+    for (const SectorSpan& span : m_loadedFindings.untrusted) {
       if (span.last < pos || span.first >= end) continue;
       if (span.first > pos) addPiece(pos, span.first - pos);
       pos = std::max(pos, span.last + 1);
@@ -286,8 +276,10 @@ IPartitionManagerItemInterface* CMBRPartitionManager::AddPendingPartition(int32_
                                                                           int32_t primary,
                                                                           char driveLetter) {
   // The caller formats this item before the table is written, so space that
-  // is not free must be refused here, before anything touches the disk.
-  if (!IsFreeSpace(startSector, sectorCount, primary)) return nullptr;
+  // is not free, or on a disk that gets no table, is refused here, before
+  // anything touches the disk.
+  if (!m_loadedFindings.IsTrusted() || !IsFreeSpace(startSector, sectorCount, primary))
+    return nullptr;
   return BuildNewPartition(fileSystemType, startSector, sectorCount, primary, driveLetter);
 }
 
@@ -307,9 +299,11 @@ bool CMBRPartitionManager::IsFreeSpace(uint64_t startSector, uint64_t sectorCoun
 int32_t CMBRPartitionManager::CreatePartition(int32_t fileSystemType, uint64_t startSector,
                                               uint64_t sectorCount, int32_t primary,
                                               char driveLetter) {
-  // The chosen space must be free: storing the new item under the key of an
-  // existing partition would drop that partition from the table.
-  if (!IsFreeSpace(startSector, sectorCount, primary)) return kErrInvalidParams;
+  // The chosen space must be free (storing the new item under the key of an
+  // existing partition would drop that partition from the table), and the
+  // table on the disk must still be the sound one the model describes.
+  if (int32_t rc = CheckCreate(fileSystemType, startSector, sectorCount, primary, nullptr))
+    return rc;
 
   CPartitionManagerItem* item =
       BuildNewPartition(fileSystemType, startSector, sectorCount, primary, driveLetter);
@@ -321,12 +315,32 @@ int32_t CMBRPartitionManager::CreatePartition(int32_t fileSystemType, uint64_t s
 }
 
 int32_t CMBRPartitionManager::BuildLayoutRecords(std::vector<PartitionLayoutRecord>& out) {
+  std::map<uint64_t, IPartitionManagerItemInterface*> items;
+  for (const auto& [key, item] : m_items) items.emplace(key, item.get());
+  RecordsOf(items, out);
+  return 0;
+}
+
+void CMBRPartitionManager::PlanLayoutRecords(int32_t fileSystemType, uint64_t startSector,
+                                             uint64_t sectorCount, int32_t primary,
+                                             std::vector<PartitionLayoutRecord>& out) {
+  std::unique_ptr<CPartitionManagerItem> pending(
+      BuildNewPartition(fileSystemType, startSector, sectorCount, primary, '*'));
+  std::map<uint64_t, IPartitionManagerItemInterface*> items;
+  for (const auto& [key, item] : m_items) items.emplace(key, item.get());
+  items.insert_or_assign(pending->GetStartSector(), pending.get());
+  RecordsOf(items, out);
+}
+
+void CMBRPartitionManager::RecordsOf(
+    const std::map<uint64_t, IPartitionManagerItemInterface*>& items,
+    std::vector<PartitionLayoutRecord>& out) {
   out.clear();
   std::vector<PartitionLayoutRecord> listed;
   if (m_pDiskItem->ListPartitions(listed) != 0) listed.clear();
   int32_t primaries = 0;
   int32_t logicals = 0;
-  for (const auto& [key, item] : m_items) {
+  for (const auto& [key, item] : items) {
     IPartitionEntryInterface* entry = item->GetPartitionEntry();
     if (entry->IsFree() != 0) continue;
     PartitionLayoutRecord r;
@@ -347,7 +361,87 @@ int32_t CMBRPartitionManager::BuildLayoutRecords(std::vector<PartitionLayoutReco
                                             : PartitionTypeForFileSystem(item->GetFileSystemType());
     out.push_back(r);
   }
+}
+
+std::string CMBRPartitionManager::DiskName() {
+  const std::string path = m_pDiskItem->GetDrivePath();
+  return "disk " + std::to_string(m_nDiskNumber) + (path.empty() ? "" : " (" + path + ")");
+}
+
+namespace {
+
+bool SameRecord(const PartitionLayoutRecord& a, const PartitionLayoutRecord& b) {
+  return a.partitionType == b.partitionType && a.active == b.active && a.primary == b.primary &&
+         a.partitionNumber == b.partitionNumber && a.hiddenSectors == b.hiddenSectors &&
+         a.startSector == b.startSector && a.sectorCount == b.sectorCount;
+}
+
+void SetWhy(std::string* why, const std::string& text) {
+  if (why != nullptr) *why = text;
+}
+
+}  // namespace
+
+int32_t CMBRPartitionManager::CheckTableUnchanged(std::string* why) {
+  std::vector<PartitionLayoutRecord> now;
+  const int32_t rc = m_pDiskItem->ListPartitions(now);
+  if (rc != 0) {
+    SetWhy(why, DiskName() + ": the partition table cannot be read: " + std::strerror(rc));
+    return kErrInvalidParams;
+  }
+  const bool same = m_pDiskItem->GetTotalSectors() == m_loadedTotalSectors &&
+                    now.size() == m_loadedRecords.size() &&
+                    std::equal(now.begin(), now.end(), m_loadedRecords.begin(), SameRecord) &&
+                    m_pDiskItem->GetTableFindings().problems == m_loadedFindings.problems;
+  if (!same) {
+    SetWhy(why, DiskName() +
+                    ": the partition table changed since the disks were read; reload the disks "
+                    "and try again");
+    return kErrInvalidParams;
+  }
   return 0;
+}
+
+int32_t CMBRPartitionManager::CheckCreate(int32_t fileSystemType, uint64_t startSector,
+                                          uint64_t sectorCount, int32_t primary, std::string* why) {
+  if (!m_loadedFindings.IsTrusted()) {
+    SetWhy(why, DiskName() +
+                    ": the partition table is damaged, so no table is written to this disk: " +
+                    m_loadedFindings.problems.front());
+    return kErrInvalidParams;
+  }
+  if (int32_t rc = CheckTableUnchanged(why)) return rc;
+  if (!IsFreeSpace(startSector, sectorCount, primary)) {
+    SetWhy(why, DiskName() + ": the chosen space is not unallocated");
+    return kErrInvalidParams;
+  }
+  std::vector<PartitionLayoutRecord> plan;
+  PlanLayoutRecords(fileSystemType, startSector, sectorCount, primary, plan);
+  std::string busy;
+  if (!m_pDiskItem->KernelCanFollow(plan, &busy)) {
+    SetWhy(why, busy);
+    return kErrInvalidParams;
+  }
+  return 0;
+}
+
+int32_t CMBRPartitionManager::CheckFormat(uint64_t startSector, std::string* why) {
+  if (int32_t rc = CheckTableUnchanged(why)) return rc;
+  for (const PartitionLayoutRecord& r : m_loadedRecords) {
+    if (r.startSector != startSector) continue;
+    const uint64_t last = r.startSector + r.sectorCount - 1;
+    if (m_loadedFindings.IsRangeTrusted(r.startSector, last)) return 0;
+    SetWhy(why, DiskName() +
+                    ": sectors of this partition are also claimed by a damaged part of the "
+                    "partition table, so it is not formatted: " +
+                    m_loadedFindings.problems.front());
+    return kErrInvalidParams;
+  }
+  // A removable medium without a table is one volume the table does not list.
+  if (m_loadedRecords.empty() && startSector == 0 && m_loadedFindings.IsTrusted()) return 0;
+  SetWhy(why, DiskName() + ": no partition of the table starts at sector " +
+                  std::to_string(startSector) + "; reload the disks and try again");
+  return kErrInvalidParams;
 }
 
 }  // namespace zt

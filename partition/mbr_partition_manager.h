@@ -5,8 +5,12 @@
 // Keys are the entries' start sectors (for a logical partition the sector
 // after its EBR track). Free regions never touch each other, never hold a
 // file system item (partitions always do) and never cover sectors that a
-// damaged table claims for something it dropped. The map is built once by Load and
-// changed afterwards only by CreatePartition.
+// damaged table claims for something it dropped. The map is built once by
+// Load and changed afterwards only by CreatePartition.
+//
+// No table is ever written to a disk whose table the reader could not fully
+// describe, nor over a table other than the one the model was built on:
+// CreatePartition reads the table again first and refuses then.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +53,19 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   IPartitionManagerItemInterface* AddPendingPartition(int32_t fileSystemType, uint64_t startSector,
                                                       uint64_t sectorCount, int32_t primary,
                                                       char driveLetter) override;
+  int32_t CheckCreate(int32_t fileSystemType, uint64_t startSector, uint64_t sectorCount,
+                      int32_t primary, std::string* why) override;
+  int32_t CheckFormat(uint64_t startSector, std::string* why) override;
 
   // Adds a free region for every gap of at least one cylinder.
   int32_t AddFreeRegions();
   // One record per partition of the model, in start order, numbered as the
   // written table will number them (primaries 1-4, logicals from 5). Returns 0.
   int32_t BuildLayoutRecords(std::vector<PartitionLayoutRecord>& out);
+  // The records the table would hold with the new partition added, as
+  // CreatePartition would write them; the model is not changed.
+  void PlanLayoutRecords(int32_t fileSystemType, uint64_t startSector, uint64_t sectorCount,
+                         int32_t primary, std::vector<PartitionLayoutRecord>& out);
 
   // FAT16 0x04, FAT32 0x0B, NTFS 0x07, anything else 0x00.
   static uint8_t PartitionTypeForFileSystem(int32_t fileSystemType);
@@ -67,8 +78,15 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
 
  private:
   void LoadRemovableVolume();
-  // Sectors the table claims but could not be trusted about; never free.
-  void ReadUntrustedSpans();
+  // Reads the table again and compares it with the one Load built the
+  // model on. 0, or -1 with why.
+  int32_t CheckTableUnchanged(std::string* why);
+  // "disk N (path)", for messages.
+  std::string DiskName();
+  // Records of the partitions of items (free regions skipped) in key order,
+  // numbered and typed as the written table will be.
+  void RecordsOf(const std::map<uint64_t, IPartitionManagerItemInterface*>& items,
+                 std::vector<PartitionLayoutRecord>& out);
   void AddPartitionItem(uint64_t startSector, uint64_t sectorCount, uint64_t hiddenSectors,
                         uint8_t partitionType, int32_t active);
   // Steps shared by CreatePartition and AddPendingPartition.
@@ -84,7 +102,11 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   int32_t m_nDiskNumber;
   IDiskManagerItemInterface* m_pDiskItem;
   std::map<uint64_t, std::unique_ptr<IPartitionManagerItemInterface>> m_items;
-  std::vector<SectorSpan> m_untrusted;
+  // What Load built the model on: the table's records, the disk's size and
+  // the reader's findings (sectors in its untrusted spans are never free).
+  std::vector<PartitionLayoutRecord> m_loadedRecords;
+  uint64_t m_loadedTotalSectors = 0;
+  TableFindings m_loadedFindings;
 };
 
 }  // namespace zt

@@ -1,5 +1,6 @@
 #include "partition/mbr_table_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
@@ -255,16 +256,20 @@ void Reader::WalkChain() {
         Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
                 ") runs past the end of the disk (%" PRIu64 " sectors); ignored",
                 ebr, first, last, total_);
+        Untrust(first, last);
       } else if (first < extFirst_ || last > extLast_) {
         chainDamaged_ = true;
         Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
                 ") lies outside the extended partition (sectors %" PRIu64 "-%" PRIu64 "); ignored",
                 ebr, first, last, extFirst_, extLast_);
+        // The part outside the extended partition may hold its data too.
+        Untrust(first, last);
       } else if (const Span* s = Overlap(first, last)) {
         chainDamaged_ = true;
         Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
                 ") overlaps sectors %" PRIu64 "-%" PRIu64 "; ignored",
                 ebr, first, last, s->first, s->last);
+        Untrust(first, last);
       } else {
         taken_.push_back({first, last});
         PartitionLayoutRecord r;
@@ -288,6 +293,8 @@ void Reader::WalkChain() {
       Problem("EBR at sector %" PRIu64 " points outside the extended partition (to sector %" PRIu64
               "); chain cut",
               ebr, next);
+      // What the link claims (the next EBR and its partition) lies there.
+      Untrust(next, next + std::max<uint64_t>(link.sectorCount, 1) - 1);
       return;
     }
     if (visited.count(next) != 0) {
@@ -348,6 +355,17 @@ int32_t ReadMbrLayoutChecked(IDeviceOperateInterface& disk, int32_t bytesPerSect
   if (untrusted != nullptr) untrusted->clear();
   Reader reader(disk, bytesPerSector, totalSectors, out, problems, untrusted);
   return reader.Run();
+}
+
+int32_t ReadMbrTable(IDeviceOperateInterface& disk, int32_t bytesPerSector, uint64_t totalSectors,
+                     std::vector<PartitionLayoutRecord>& out, TableFindings* findings) {
+  TableFindings found;
+  const int32_t rc = ReadMbrLayoutChecked(disk, bytesPerSector, totalSectors, out, &found.problems,
+                                          &found.untrusted);
+  std::sort(found.untrusted.begin(), found.untrusted.end(),
+            [](const SectorSpan& a, const SectorSpan& b) { return a.first < b.first; });
+  if (findings != nullptr) *findings = std::move(found);
+  return rc;
 }
 
 }  // namespace zt

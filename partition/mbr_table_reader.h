@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "partition/partition_layout_record.h"
+#include "partition/table_findings.h"
 
 namespace zt {
 
@@ -24,12 +25,6 @@ class IDeviceOperateInterface;
 int32_t ReadMbrLayout(IDeviceOperateInterface& disk, int32_t bytesPerSector, uint64_t totalSectors,
                       std::vector<PartitionLayoutRecord>& out, std::vector<std::string>* problems);
 
-// Sectors first..last (inclusive) of the disk.
-struct SectorSpan {
-  uint64_t first = 0;
-  uint64_t last = 0;
-};
-
 // ReadMbrLayout, and also the sectors that the table claims for something it
 // could not be trusted about: every dropped entry's range on the disk, and
 // the whole extended partition when its chain is damaged (cut, looping, or
@@ -39,5 +34,10 @@ int32_t ReadMbrLayoutChecked(IDeviceOperateInterface& disk, int32_t bytesPerSect
                              uint64_t totalSectors, std::vector<PartitionLayoutRecord>& out,
                              std::vector<std::string>* problems,
                              std::vector<SectorSpan>* untrusted);
+
+// ReadMbrLayoutChecked with its findings in one value, the untrusted spans
+// sorted by first sector. findings may be null.
+int32_t ReadMbrTable(IDeviceOperateInterface& disk, int32_t bytesPerSector, uint64_t totalSectors,
+                     std::vector<PartitionLayoutRecord>& out, TableFindings* findings);
 
 }  // namespace zt

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zt {
 
@@ -29,6 +30,21 @@ class IPartitionMangerInterface {
                                                               uint64_t startSector,
                                                               uint64_t sectorCount, int32_t primary,
                                                               char driveLetter) = 0;
+
+  // Checks made under the disk's lock right before anything is written;
+  // each reads the table again. 0 when the write may go ahead, otherwise a
+  // negative code of the error table, with why set to a sentence that names
+  // the disk and says what is wrong. The defaults allow everything.
+
+  // A create of a partition in the chosen space (as for CreatePartition):
+  // the table is fully trusted, still the one the model was built on, the
+  // space is free, and the kernel can follow the new numbering.
+  virtual int32_t CheckCreate(int32_t fileSystemType, uint64_t startSector, uint64_t sectorCount,
+                              int32_t primary, std::string* why);
+  // A format of the partition starting at startSector: the table is still
+  // the one the model was built on and the partition's own entry is sound
+  // and meets no sector that a damaged part of the table claims.
+  virtual int32_t CheckFormat(uint64_t startSector, std::string* why);
 };
 
 }  // namespace zt

@@ -65,7 +65,7 @@ uint64_t MemoryDisk::Checksum() const {
 }
 
 int32_t FakeDiskItem::ListPartitions(std::vector<PartitionLayoutRecord>& out) {
-  return ReadMbrLayout(*device_, entry.bps, entry.total, out, nullptr);
+  return ReadMbrTable(*device_, entry.bps, entry.total, out, &findings_);
 }
 
 int32_t FakeDiskItem::WritePartitionLayout(std::vector<PartitionLayoutRecord> records) {

@@ -96,6 +96,7 @@ class FakeDiskItem : public IDiskManagerItemInterface, public IDiskGeometry {
   IDeviceOperateInterface* GetStorage() override { return device_; }
   int32_t GetTracksPerCylinder() const override { return entry.GetTracksPerCylinder(); }
   int32_t GetSectorsPerTrack() const override { return entry.GetSectorsPerTrack(); }
+  const TableFindings& GetTableFindings() const override { return findings_; }
 
   FakeDiskEntry entry;
   uint32_t signature = 0x12345678;
@@ -103,6 +104,7 @@ class FakeDiskItem : public IDiskManagerItemInterface, public IDiskGeometry {
 
  private:
   IDeviceOperateInterface* device_;
+  TableFindings findings_;
 };
 
 // `fdisk -b 4096 -l` of an image with 4096-byte sectors.

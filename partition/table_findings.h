@@ -1,0 +1,32 @@
+// What reading a disk's partition table found wrong, and which sectors the
+// table claims without being trusted about them.
+//
+// A table with any finding is not fully trusted: the program never writes a
+// table to such a disk (the rewrite would drop what the reader could not
+// describe), and no sector of an untrusted span is ever offered as free.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zt {
+
+// Sectors first..last (inclusive) of the disk.
+struct SectorSpan {
+  uint64_t first = 0;
+  uint64_t last = 0;
+};
+
+struct TableFindings {
+  // One line per finding, in reading order, without the drive's path.
+  std::vector<std::string> problems;
+  // Sorted by first sector; they may overlap each other.
+  std::vector<SectorSpan> untrusted;
+
+  bool IsTrusted() const { return problems.empty(); }
+  // Whether sectors first..last meet no untrusted span.
+  bool IsRangeTrusted(uint64_t first, uint64_t last) const;
+};
+
+}  // namespace zt
