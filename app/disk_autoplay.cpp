@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/diagnostics.h"
+#include "base/xdg_paths.h"
 #include "disk/private_profile.h"
 
 namespace zt {
@@ -17,17 +18,7 @@ constexpr const char* kSection = "AutoplayHandlers";
 constexpr const char* kValue = "DisableAutoplay";
 }  // namespace
 
-std::string SettingsFilePath() {
-  const char* config = getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config && config[0] == '/') {
-    base = config;
-  } else {
-    const char* home = getenv("HOME");
-    base = std::string(home ? home : "") + "/.config";
-  }
-  return base + "/diskformatter/settings.ini";
-}
+std::string SettingsFilePath() { return UserConfigFile("diskformatter/settings.ini"); }
 
 DiskAutoPlay::DiskAutoPlay() { OpenKey(); }
 
@@ -43,6 +34,10 @@ DiskAutoPlay::~DiskAutoPlay() {
 
 bool DiskAutoPlay::OpenKey() {
   const std::string path = SettingsFilePath();
+  if (path.empty()) {
+    Diag("DiskAutoPlay::OpenKey failed, Last Error Code %d (%s, %d)", ENOENT, __FILE__, __LINE__);
+    return false;
+  }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   int fd = ec ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

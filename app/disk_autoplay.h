@@ -1,7 +1,7 @@
 // Switches desktop AutoPlay off while the program runs and back on after.
 //
 // The switch is the value DisableAutoplay (1 off, 0 on) in section
-// [AutoplayHandlers] of the program's settings file under $XDG_CONFIG_HOME.
+// [AutoplayHandlers] of the program's settings file (SettingsFilePath).
 // Undoing a write means writing the opposite value, not restoring what was
 // there before. The real protection of a disk being rewritten is the disk
 // lock of the volume control; this value is for desktop helpers that honour
@@ -13,7 +13,8 @@
 
 namespace zt {
 
-// $XDG_CONFIG_HOME/diskformatter/settings.ini ($HOME/.config when unset).
+// diskformatter/settings.ini in the user's configuration directory
+// (UserConfigFile); empty when the user has no home at all.
 std::string SettingsFilePath();
 
 class DiskAutoPlay {

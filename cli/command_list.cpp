@@ -15,6 +15,7 @@
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
 #include "disk/disk_type.h"
+#include "disk/listing_scope.h"
 #include "partition/file_system_type.h"
 #include "partition/format_size.h"
 #include "partition/partition_entry_interface.h"
@@ -38,12 +39,14 @@ std::string Printable(const std::string& s) {
 }
 
 // Reports the drives of the source that could not be opened or measured,
-// and what the listed drives' tables showed wrong; with --verbose also the
-// drives that opened but are not usable (GPT, no table).
+// and what the listed drives' tables showed wrong; then every named drive
+// that opened but is not usable (GPT, no table), one line each, so a drive
+// never vanishes without a word. Drives found on the machine are named only
+// with --verbose.
 void ReportProbeProblems(DiskManager& disks) {
   for (const std::string& p : disks.LastProbeProblems())
     fprintf(stderr, "%s\n", Printable(p).c_str());
-  if (DiagnosticsEnabled()) {
+  if (DiskSource::Instance().NamesDrives() || DiagnosticsEnabled()) {
     for (const std::string& p : disks.LeftOutDrives()) {
       fprintf(stderr, "left out: %s\n", Printable(p).c_str());
     }
@@ -127,6 +130,19 @@ void WriteJson(DiskManager& disks) {
     w.EndObject();
   }
   w.EndArray();
+  w.Key("skipped");
+  w.BeginArray();
+  for (const DiskManager::SkippedDrive& s : disks.SkippedDrives()) {
+    w.BeginObject();
+    w.Key("number");
+    w.Number(s.diskNumber);
+    w.Key("path");
+    w.String(s.path);
+    w.Key("reason");
+    w.String(s.reason);
+    w.EndObject();
+  }
+  w.EndArray();
   w.EndObject();
   printf("%s\n", w.Text().c_str());
 }
@@ -164,6 +180,10 @@ int RunListCommand(const std::vector<std::string>& args) {
   if (!parsed.positional.empty()) {
     return UsageError("list", "unexpected argument " + parsed.positional[0]);
   }
+  // One scope for the whole listing: the enumeration and every question the
+  // output asks afterwards (partition numbers, type bytes) share one read
+  // of each drive's table. Nothing is written while it lasts.
+  ListingScope scope;
   DiskManager& disks = DiskManager::Instance();
   ReportProbeProblems(disks);
   if (parsed.flags.count("--json")) {

@@ -75,19 +75,21 @@ std::vector<std::string> DiskManager::LastProbeProblems() const {
 void DiskManager::EnumerateDisks() {
   problems_.clear();
   leftOut_.clear();
+  skipped_.clear();
   DiskSource& source = DiskSource::Instance();
   const int32_t count = std::min(source.GetDriveCount(), kMaxDrives);
-  for (int32_t n = kMaxDrives; n < source.GetDriveCount(); ++n)
-    leftOut_.push_back(source.GetDrive(n)->path + ": only drives 0 to 127 are probed");
   for (int32_t n = 0; n < count; ++n) {
     const DriveSpec* spec = source.GetDrive(n);
     DriveProbe probe;
     {
       DriveFile drive(n);
       if (uint32_t rc = drive.Open(n)) {
-        problems_.push_back(spec->path + ": cannot open: " +
-                            (rc == ENOTBLK ? "neither an image file nor a block device"
-                                           : std::strerror(static_cast<int>(rc))));
+        const std::string why =
+            std::string("cannot open: ") +
+            (rc == ENOTBLK ? "neither an image file nor a block device"
+                           : std::strerror(static_cast<int>(rc)));
+        problems_.push_back(spec->path + ": " + why);
+        skipped_.push_back({n, spec->path, why});
         continue;
       }
       if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
@@ -97,6 +99,9 @@ void DiskManager::EnumerateDisks() {
                      ProbeDrive(drive, spec->removable, spec->sectorSize, probeBuffer_, &probe)) {
         problems_.push_back(spec->path + ": cannot read its size and geometry: " +
                             std::strerror(static_cast<int>(rc)));
+        skipped_.push_back({n, spec->path,
+                            std::string("cannot read its size and geometry: ") +
+                                std::strerror(static_cast<int>(rc))});
         continue;
       }
     }
@@ -104,6 +109,7 @@ void DiskManager::EnumerateDisks() {
     const DiskDecision decision = DecideDisk(probe, inUse);
     if (decision.action == DiskAction::kLeaveOut) {
       leftOut_.push_back(spec->path + ": " + decision.reason);
+      skipped_.push_back({n, spec->path, decision.reason});
       Diag("%s: left out: %s", spec->path.c_str(), decision.reason);
       continue;
     }
@@ -118,6 +124,10 @@ void DiskManager::EnumerateDisks() {
     IDiskManagerItemInterface* item = DiskManagerItemFactory::Instance().Create(
         entry, decision.diskType, decision.wholeDiskVolume);
     if (item != nullptr) items_.emplace_back(item);
+  }
+  for (int32_t n = kMaxDrives; n < source.GetDriveCount(); ++n) {
+    leftOut_.push_back(source.GetDrive(n)->path + ": only drives 0 to 127 are probed");
+    skipped_.push_back({n, source.GetDrive(n)->path, "only drives 0 to 127 are probed"});
   }
 }
 

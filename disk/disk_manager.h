@@ -36,6 +36,15 @@ class DiskManager {
   // "path: reason" for drives that opened but are not listed.
   const std::vector<std::string>& LeftOutDrives() const { return leftOut_; }
 
+  // Every drive of the source that the last refresh did not list, in disk
+  // number order, whether it failed to open or measure or was left out.
+  struct SkippedDrive {
+    int32_t diskNumber = -1;
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<SkippedDrive>& SkippedDrives() const { return skipped_; }
+
  private:
   DiskManager() = default;
   void EnumerateDisks();
@@ -44,6 +53,7 @@ class DiskManager {
   std::vector<std::unique_ptr<IDiskManagerItemInterface>> items_;
   std::vector<std::string> problems_;
   std::vector<std::string> leftOut_;
+  std::vector<SkippedDrive> skipped_;
 };
 
 }  // namespace zt

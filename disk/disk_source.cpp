@@ -29,6 +29,28 @@ bool ReadSysfsLine(const std::string& path, std::string* out) {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// A drive's path as every later step needs it: absolute, so that the volume
+// paths built from it, the loop devices attached to it and the lock taken on
+// it all name the same file whatever the working directory is then. A
+// relative path is taken from the working directory now; one that resolves
+// becomes the file's real path (as the kernel names a loop device's
+// backing file), one that does not is joined to the directory and left to
+// fail when it is opened.
+std::string AbsoluteDrivePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    std::string resolved(real);
+    free(real);
+    return resolved;
+  }
+  char* cwd = getcwd(nullptr, 0);
+  if (cwd == nullptr) return path;
+  std::string joined(cwd);
+  free(cwd);
+  if (joined.empty() || joined.back() != '/') joined += '/';
+  return joined + path;
+}
+
 // Whole-disk block devices of the machine, by /sys/block name. RAM disks and
 // loop devices that are not bound to a file are never real drives.
 std::vector<DriveSpec> MachineDrives() {
@@ -96,6 +118,7 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
     if (error) *error = "\"" + spec + "\": no path";
     return false;
   }
+  result.path = AbsoluteDrivePath(result.path);
   while (comma != std::string::npos) {
     size_t next = spec.find(',', comma + 1);
     std::string flag = Trim(
@@ -123,12 +146,14 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
 void DiskSource::SetDrives(std::vector<DriveSpec> drives) {
   drives_ = std::move(drives);
   explicit_ = true;
+  named_ = true;
   resolved_ = true;
 }
 
 void DiskSource::Reset() {
   drives_.clear();
   explicit_ = false;
+  named_ = false;
   resolved_ = false;
 }
 
@@ -137,8 +162,10 @@ const std::vector<DriveSpec>& DiskSource::Drives() {
     const char* setting = std::getenv("DISKFORMATTER_DISKS");
     if (setting != nullptr && Trim(setting) != "") {
       drives_ = SettingDrives(setting);
+      named_ = true;
     } else {
       drives_ = MachineDrives();
+      named_ = false;
     }
     resolved_ = true;
   }

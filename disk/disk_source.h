@@ -6,6 +6,8 @@
 // whole-disk block device under /sys/block sorted by name (no ram, zram, or
 // loop device without a backing file). A SPEC is a path to an image file or a
 // block device, optionally followed by flags: "PATH,sector=4096,removable".
+// A relative PATH is made absolute when the SPEC is parsed, from the working
+// directory of that moment, so every later step names the same file.
 // Tests always name their drives so the machine's disks are never reached.
 #pragma once
 
@@ -38,10 +40,17 @@ class DiskSource {
   int32_t GetDriveCount() { return static_cast<int32_t>(Drives().size()); }
   // null when diskNumber is not a drive of the source.
   const DriveSpec* GetDrive(int32_t diskNumber);
+  // Whether the drives were named (--disk or DISKFORMATTER_DISKS) rather
+  // than found on the machine.
+  bool NamesDrives() {
+    Drives();
+    return named_;
+  }
 
  private:
   bool resolved_ = false;
   bool explicit_ = false;
+  bool named_ = false;
   std::vector<DriveSpec> drives_;
 };
 

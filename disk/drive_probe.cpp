@@ -108,9 +108,10 @@ DiskDecision DecideDisk(const DriveProbe& probe, bool inUse) {
         d.diskType = kDiskTypeRemovableMedia;
         return d;
       }
-      d.reason = probe.classifiedType == kDiskTypeGpt       ? "GPT disk"
+      d.reason = probe.totalSectors == 0                    ? "smaller than one sector"
+                 : probe.classifiedType == kDiskTypeGpt     ? "GPT disk"
                  : probe.classifiedType == kDiskTypeDynamic ? "dynamic disk"
-                                                            : "first sector not recognised";
+                                                            : "no MBR (no 0x55AA boot signature)";
       return d;
   }
 }

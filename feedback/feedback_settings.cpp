@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/xdg_paths.h"
+
 namespace zt {
 namespace {
 
@@ -51,18 +53,7 @@ std::string ChooseSupportAddress(const char* environmentValue, std::string_view 
   return std::string(kDefaultSupportAddress);
 }
 
-std::string FeedbackConfigPath() {
-  std::string base;
-  // Relative XDG base directories are ignored, as XDG requires.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.config";
-  } else {
-    return {};
-  }
-  return base + "/zelvaran-tessaly/feedback.conf";
-}
+std::string FeedbackConfigPath() { return UserConfigFile("zelvaran-tessaly/feedback.conf"); }
 
 std::string LoadSupportAddress() {
   const std::string path = FeedbackConfigPath();

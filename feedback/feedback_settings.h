@@ -25,8 +25,9 @@ std::optional<std::string> FindConfigValue(std::string_view text, std::string_vi
 // configuration text (empty when there is no file).
 std::string ChooseSupportAddress(const char* environmentValue, std::string_view configText);
 
-// $XDG_CONFIG_HOME/zelvaran-tessaly/feedback.conf, with $HOME/.config when
-// XDG_CONFIG_HOME is unset or not absolute; empty when neither is usable.
+// zelvaran-tessaly/feedback.conf in the user's configuration directory
+// (UserConfigFile: $XDG_CONFIG_HOME, else HOME/.config); empty when the user
+// has no home at all.
 std::string FeedbackConfigPath();
 
 // The address for this process, read from the environment and the file.

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "disk/disk_source.h"
+#include "tests/support/temp_dir.h"
 
 namespace zt {
 namespace {
@@ -72,6 +75,53 @@ TEST(DiskSourceTest, SettingListsDrivesAndExplicitDrivesWin) {
   EXPECT_EQ(source.GetDriveCount(), 0);
   unsetenv("DISKFORMATTER_DISKS");
   source.SetDrives({});
+}
+
+// A relative path names the file of the working directory at parse time,
+// and keeps naming it after the directory changes; the setting's paths too.
+TEST(DiskSourceTest, RelativePathsBecomeAbsoluteWhenParsed) {
+  test::TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+  { std::ofstream(dir.File("sub/disk.img")) << "x"; }
+  char* before = getcwd(nullptr, 0);
+  ASSERT_NE(before, nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  char* real = realpath("sub/disk.img", nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string expected = real;
+  free(real);
+  char* here = getcwd(nullptr, 0);
+  const std::string cwd = here;
+  free(here);
+
+  const std::pair<const char*, std::string> cases[] = {
+      {"sub/disk.img", expected},
+      {"./sub/disk.img,removable", expected},
+      {"sub/../sub/disk.img", expected},
+      {"missing.img", cwd + "/missing.img"},  // joined; opening it fails later
+      {"/abs/x.img", "/abs/x.img"},           // absolute paths stay as given
+  };
+  for (const auto& [spec, path] : cases) {
+    DriveSpec d;
+    std::string error;
+    ASSERT_TRUE(DiskSource::ParseSpec(spec, &d, &error)) << spec << ": " << error;
+    EXPECT_EQ(d.path, path) << spec;
+  }
+
+  setenv("DISKFORMATTER_DISKS", "sub/disk.img", 1);
+  DiskSource& source = DiskSource::Instance();
+  source.Reset();
+  ASSERT_EQ(source.GetDriveCount(), 1);
+  EXPECT_TRUE(source.NamesDrives());
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(source.GetDrive(0)->path, expected);
+  unsetenv("DISKFORMATTER_DISKS");
+  source.Reset();
+  EXPECT_FALSE(source.NamesDrives());
+  source.SetDrives({});
+  EXPECT_TRUE(source.NamesDrives());
+  ASSERT_EQ(chdir(before), 0);
+  free(before);
 }
 
 // The machine's list is only read from /sys/block here; nothing is opened.

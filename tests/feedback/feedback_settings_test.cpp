@@ -1,5 +1,7 @@
 // Where the support address comes from.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -89,8 +91,15 @@ TEST(SupportAddress, ConfigPathFallsBackToHome) {
   ScopedEnv config("XDG_CONFIG_HOME", "relative/dir");
   ScopedEnv home("HOME", "/home/someone");
   EXPECT_EQ(FeedbackConfigPath(), "/home/someone/.config/zelvaran-tessaly/feedback.conf");
+  // Without HOME the account's home from the user database is used, as
+  // the disk utility does; a home of "/" counts as none.
   ScopedEnv noHome("HOME", nullptr);
-  EXPECT_EQ(FeedbackConfigPath(), "");
+  const passwd* account = getpwuid(getuid());
+  const std::string accountHome =
+      account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+  EXPECT_EQ(FeedbackConfigPath(), accountHome.size() > 1 && accountHome[0] == '/'
+                                      ? accountHome + "/.config/zelvaran-tessaly/feedback.conf"
+                                      : "");
   ScopedEnv address(kSupportAddressVariable, nullptr);
   EXPECT_EQ(LoadSupportAddress(), kDefaultSupportAddress);
 }
