@@ -34,6 +34,19 @@ void PrintMainHelp(FILE* out) {
           "  --verbose     diagnostic lines on stderr\n"
           "  --help        this text; COMMAND --help explains a command\n"
           "\n"
+          "Settings (environment):\n"
+          "  DISKFORMATTER_DISKS        the drives to work on without --disk: SPECs\n"
+          "                             separated by ';'\n"
+          "  DISKFORMATTER_LETTER_ROOT  where drive-letter slots are mounted\n"
+          "                             (default /media/diskformatter): letter X is\n"
+          "                             the folder X below it\n"
+          "  DISKFORMATTER_VERBOSE=1    the same as --verbose\n"
+          "  XDG_CONFIG_HOME            the settings file is\n"
+          "                             $XDG_CONFIG_HOME/diskformatter/settings.ini\n"
+          "                             (default ~/.config)\n"
+          "  XDG_RUNTIME_DIR            where the program's locks live (default\n"
+          "                             /run/lock)\n"
+          "\n"
           "Exit codes: 0 done, 1 the operation failed, 2 usage error.\n");
 }
 

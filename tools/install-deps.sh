@@ -13,6 +13,7 @@ packages=(
   dosfstools ntfs-3g mtools fdisk util-linux fuse3 e2fsprogs exfatprogs
   xvfb xdotool openbox x11-utils imagemagick fonts-dejavu-core
   hyperfine time python3 binutils
+  desktop-file-utils man-db dpkg-dev file
   xdg-utils pkexec
 )
 

@@ -38,6 +38,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1800
 
+# The install: cmake --install into a temporary folder, manual pages, the
+# desktop entry and the Debian package.
+bash tools/check-install.sh build
+
 if command -v clang++ >/dev/null && [ -f fuzz/CMakeLists.txt ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_FUZZ=ON \
     -DZT_BUILD_UI=OFF -DZT_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Checks the install of a build: `cmake --install` into a temporary DESTDIR,
+# the installed command line run on an image file it makes, the desktop entry
+# validated, every manual page formatted without a warning, and the Debian
+# package built with cpack and its contents and fields read back.
+# usage: tools/check-install.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: check-install.sh BUILD_DIR}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "check-install: $*" >&2; exit 1; }
+ok() { echo "check-install: ok: $*"; }
+
+dest="$work/dest"
+DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
+cli="$dest/usr/bin/diskformatter-cli"
+[ -x "$cli" ] || fail "no diskformatter-cli under $dest/usr/bin"
+
+"$cli" --help | grep -q '^usage: diskformatter-cli' || fail "installed --help"
+img="$work/disk.img"
+truncate -s 64M "$img"
+printf 'label: dos\nstart=2048, size=32768, type=c\n' | sfdisk -q "$img"
+"$cli" --disk "$img" list --json >"$work/list.json"
+python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1]))["disks"]
+assert len(d) == 1 and any(not i["free"] for i in d[0]["items"]), d
+' "$work/list.json" || fail "installed list --json"
+ok "installed diskformatter-cli runs (--help, list --json on an image)"
+
+for page in "$dest"/usr/share/man/man1/*.1; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
+  [ -z "$warnings" ] || fail "man -l $(basename "$page"): $warnings"
+done
+for p in diskformatter-cli feedback; do
+  [ -f "$dest/usr/share/man/man1/$p.1" ] || fail "no manual page for $p"
+done
+ok "manual pages format without warnings"
+
+if [ -x "$dest/usr/bin/diskformatter" ]; then
+  entry="$dest/usr/share/applications/diskformatter.desktop"
+  desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
+  grep -q '^Exec=pkexec /usr/bin/diskformatter$' "$entry" || fail "desktop entry does not launch through pkexec"
+  for s in 16 22 24 32 48 64 128 256; do
+    f="$dest/usr/share/icons/hicolor/${s}x${s}/apps/diskformatter.png"
+    file "$f" | grep -q "PNG image data, $s x $s" || fail "icon $f"
+  done
+  policy="$dest/usr/share/polkit-1/actions/org.zelvaran.tessaly.diskformatter.policy"
+  grep -q '>/usr/bin/diskformatter<' "$policy" || fail "polkit action does not name /usr/bin/diskformatter"
+  ok "desktop entry, icons and polkit action"
+fi
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack -G DEB"; }
+deb=$(ls "$work"/*.deb)
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/diskformatter-cli ./usr/share/man/man1/diskformatter-cli.1; do
+  grep -q " $f" <<<"$contents" || fail "$f missing from $(basename "$deb")"
+done
+grep -q ' ./usr/lib/\| ./usr/include/' <<<"$contents" && fail "$(basename "$deb") carries libraries or headers"
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libblkid1 libmount1 ntfs-3g; do
+  grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
+done
+grep -q 'dosfstools\|mkntfs' <<<"$depends" && fail "Depends names a mkfs package: $depends"
+ok "$(basename "$deb"): Depends: $depends"
+if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+  apt-get install -s "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get cannot install $(basename "$deb")"; }
+  ok "apt-get install -s accepts $(basename "$deb")"
+fi
