@@ -4,6 +4,8 @@
 // control; and window focus moving between an owner and its pop-up.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/ui_toolkit/test_window.h"
 #include "ui/toolkit/window_api.h"
 
@@ -59,6 +61,9 @@ class CRecorderUI : public CControlUI {
       case UIEVENT_MOUSEMOVE:
         if (recordMoves) name = "move";
         break;
+      case UIEVENT_CAPTURELOST:
+        name = "capturelost";
+        break;
       default:
         break;
     }
@@ -69,9 +74,11 @@ class CRecorderUI : public CControlUI {
         entry += "@" + std::to_string(e.ptMouse.x);
       events.push_back(entry);
     }
+    if (e.Type == UIEVENT_BUTTONDOWN && onDown) onDown();
     CControlUI::DoEvent(e);
   }
   Events events;
+  std::function<void()> onDown;
   bool recordMoves = false;
 };
 
@@ -146,12 +153,63 @@ TEST_F(EventDispatchTest, WheelDirectionsAndKeysForTheFocusedControl) {
   EXPECT_EQ(b_->events, (Events{"setfocus", "key40", "char122"}));
 }
 
+TEST_F(EventDispatchTest, AWheelMessageGivesOneEventPerNotch) {
+  // Each case leaves no part of a notch over, except the last.
+  struct Case {
+    std::vector<int> deltas;
+    Events expected;
+  };
+  const Case cases[] = {
+      {{-360}, {"wheeldown", "wheeldown", "wheeldown"}},
+      {{240}, {"wheelup", "wheelup"}},
+      {{60, 60}, {"wheelup"}},      // a fine wheel: half notches add up
+      {{60, -120}, {"wheeldown"}},  // a turn back drops the half notch
+      {{119}, {}},
+  };
+  headless::MouseMove(h_, 50, 50);
+  for (const Case& c : cases) {
+    a_->events.clear();
+    for (int d : c.deltas) headless::WheelDelta(h_, 50, 50, d);
+    EXPECT_EQ(a_->events, c.expected) << c.deltas.front();
+  }
+}
+
 TEST_F(EventDispatchTest, HiddenControlsGetNoMouse) {
   a_->SetVisible(false);
   headless::Click(h_, 50, 50);
   // b now fills the row.
   EXPECT_EQ(a_->events, Events{});
   EXPECT_EQ(b_->events, (Events{"enter", "setfocus", "down", "up@50"}));
+}
+
+TEST_F(EventDispatchTest, AModalWindowOpenedOnAPressEndsThatPress) {
+  // a's press opens a modal window; the release happens in it. Afterwards
+  // a no longer holds the mouse: moves reach the control under the
+  // pointer and b takes clicks.
+  a_->recordMoves = true;
+  UINT result = 0;
+  a_->onDown = [&] {
+    auto* dlg = new TestWindow("<Window size='100,50'><Button name='ok'/></Window>");
+    dlg->deleteOnFinal = true;
+    ASSERT_NE(dlg->Create(h_, "dlg", WS_POPUP, 0, 300, 0, 100, 50), nullptr);
+    dlg->onNotify = [dlg](TNotifyUI& msg) {
+      if (msg.sType == "click") dlg->Close(5);
+    };
+    headless::ScopedModalHook hook([](HWND modal, headless::ModalPhase phase) {
+      if (phase == headless::ModalPhase::kStarted) headless::Click(modal, 50, 25);
+    });
+    result = dlg->ShowModal();
+  };
+  headless::MouseMove(h_, 50, 50);
+  headless::LeftDown(h_, 50, 50);
+  EXPECT_EQ(result, 5u);
+  a_->onDown = nullptr;
+  headless::MouseMove(h_, 60, 50);
+  headless::MouseMove(h_, 150, 50);
+  headless::Click(h_, 150, 50);
+  EXPECT_EQ(a_->events, (Events{"enter", "move@50", "setfocus", "down", "capturelost", "leave",
+                                "enter", "move@60", "leave", "killfocus"}));
+  EXPECT_EQ(b_->events, (Events{"enter", "setfocus", "down", "up@150"}));
 }
 
 TEST(WindowFocusTest, PopupLosesFocusToItsOwnerAndClosesItself) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/ui_toolkit/test_window.h"
+#include "ui/toolkit/button_ui.h"
 #include "ui/toolkit/window_api.h"
 
 namespace zt {
@@ -63,6 +64,35 @@ TEST(ModalHookTest, ClickInjectedFromTheHookGivesTheResult) {
   EXPECT_TRUE(IsWindowEnabled(owner.GetHWND()));
   EXPECT_EQ(NextQuitCode(5), 5);
   DestroyWindow(owner.GetHWND());
+}
+
+TEST(ModalHookTest, APressedButtonIsLetGoWhenAModalWindowOpens) {
+  TestWindow owner(kLayout);
+  ASSERT_NE(owner.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 100), nullptr);
+  const HWND h = owner.GetHWND();
+  auto* btn = static_cast<CButtonUI*>(owner.pm.FindControl("btn"));
+  ASSERT_NE(btn, nullptr);
+  headless::MouseMove(h, 100, 25);
+  headless::LeftDown(h, 100, 25);
+  ASSERT_NE(btn->GetButtonState() & UISTATE_PUSHED, 0u);
+  TestWindow* dlg = NewDialog(h, 1);
+  ASSERT_NE(dlg, nullptr);
+  {
+    headless::ScopedModalHook hook([](HWND modal, headless::ModalPhase phase) {
+      if (phase == headless::ModalPhase::kStarted) headless::Click(modal, 100, 25);
+    });
+    EXPECT_EQ(dlg->ShowModal(), 1u);
+  }
+  EXPECT_EQ(btn->GetButtonState() & (UISTATE_PUSHED | UISTATE_CAPTURED), 0u);
+  owner.TakeEvents();
+  // Hover works again, and a release without a press clicks nothing.
+  headless::MouseMove(h, 101, 25);
+  EXPECT_EQ(btn->GetButtonState(), UISTATE_HOT);
+  headless::LeftUp(h, 101, 25);
+  EXPECT_EQ(owner.TakeEvents(), Events{});
+  headless::Click(h, 100, 25);
+  EXPECT_EQ(owner.TakeEvents(), (Events{"click:btn"}));
+  DestroyWindow(h);
 }
 
 TEST(ModalHookTest, KeysAndStepsArriveWhileTheLoopIdles) {

@@ -111,6 +111,12 @@ void CButtonUI::DoEvent(TEventUI& event) {
         if (m_rcItem.Contains(event.ptMouse)) Activate();
       }
       return;
+    case UIEVENT_CAPTURELOST:
+      if (m_uButtonState & (UISTATE_PUSHED | UISTATE_CAPTURED)) {
+        m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+        Invalidate();
+      }
+      return;
     case UIEVENT_MOUSEENTER:
     case UIEVENT_MOUSELEAVE:
       if (TrackHover(m_uButtonState, event.Type, IsEnabled())) Invalidate();

@@ -261,6 +261,7 @@ void CControlUI::DoEvent(TEventUI& event) {
     case UIEVENT_MOUSEENTER:
     case UIEVENT_MOUSELEAVE:
     case UIEVENT_WINDOWSIZE:
+    case UIEVENT_CAPTURELOST:
       return;
     default:
       break;

@@ -77,6 +77,11 @@ void Wheel(HWND hWnd, int x, int y, int notches) {
     Input(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, step * WHEEL_DELTA), ScreenPoint(hWnd, x, y));
 }
 
+void WheelDelta(HWND hWnd, int x, int y, int delta) {
+  MouseMove(hWnd, x, y);
+  Input(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), ScreenPoint(hWnd, x, y));
+}
+
 void KeyDown(HWND hWnd, unsigned int vk) {
   Input(hWnd, WM_KEYDOWN, vk, 0);
   Input(hWnd, WM_KEYUP, vk, 0);

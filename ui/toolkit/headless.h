@@ -59,8 +59,12 @@ void LeftUp(HWND hWnd, int x, int y);
 void Click(HWND hWnd, int x, int y);        // move, down, up
 void DoubleClick(HWND hWnd, int x, int y);  // click, then down (double), up
 void RightClick(HWND hWnd, int x, int y);   // move, down, up, context menu
-// notches > 0 scrolls up (away from the user), < 0 down.
+// notches > 0 scrolls up (away from the user), < 0 down: one wheel message
+// per notch.
 void Wheel(HWND hWnd, int x, int y, int notches);
+// One wheel message with `delta` (WHEEL_DELTA = 120 per notch), as a fast
+// or a fine wheel sends it.
+void WheelDelta(HWND hWnd, int x, int y, int delta);
 void KeyDown(HWND hWnd, unsigned int vk);  // key down and up
 void TypeText(HWND hWnd, const std::string& utf8);
 

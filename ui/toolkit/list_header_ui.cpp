@@ -109,6 +109,12 @@ void CListHeaderItemUI::DoEvent(TEventUI& event) {
         Invalidate();
       }
       return;
+    case UIEVENT_CAPTURELOST:
+      if ((m_uButtonState & (UISTATE_PUSHED | UISTATE_CAPTURED)) != 0) {
+        m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+        Invalidate();
+      }
+      return;
     case UIEVENT_MOUSEMOVE:
       if ((m_uButtonState & UISTATE_CAPTURED) != 0) {
         const int dx = m_iSepWidth >= 0 ? event.ptMouse.x - m_ptLastMouse.x

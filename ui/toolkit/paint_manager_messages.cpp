@@ -58,6 +58,19 @@ CControlUI* CPaintManagerUI::FindOwnControl(POINT pt) const {
   return control != nullptr && control->GetManager() == this ? control : nullptr;
 }
 
+void CPaintManagerUI::CancelMouseTracking() {
+  ReleaseCapture();
+  m_pEventKey = nullptr;
+  if (CControlUI* pressed = m_pEventClick) {
+    m_pEventClick = nullptr;
+    DispatchMouseEvent(pressed, UIEVENT_CAPTURELOST, m_ptLastMousePos, 0);
+  }
+  if (CControlUI* hover = m_pEventHover) {
+    m_pEventHover = nullptr;
+    DispatchMouseEvent(hover, UIEVENT_MOUSELEAVE, m_ptLastMousePos, 0);
+  }
+}
+
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   {
     std::vector<IMessageFilterUI*> filters = m_filters;
@@ -197,11 +210,22 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     }
     case WM_MOUSEWHEEL: {
       const POINT pt = TrackMousePoint(lParam, true);
-      CControlUI* control = FindOwnControl(pt);
-      if (control == nullptr) return false;
-      int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-      DispatchMouseEvent(control, UIEVENT_SCROLLWHEEL, pt, LOWORD(wParam),
-                         MAKEWPARAM(delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0), lParam);
+      if (FindOwnControl(pt) == nullptr) return false;
+      // One scroll-wheel event per notch (WHEEL_DELTA); finer wheels add up
+      // until they make a notch, and a change of direction starts afresh.
+      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      if ((delta < 0) != (m_iWheelRemainder < 0)) m_iWheelRemainder = 0;
+      m_iWheelRemainder += delta;
+      const int notches = m_iWheelRemainder / WHEEL_DELTA;
+      m_iWheelRemainder -= notches * WHEEL_DELTA;
+      for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
+        // Each step finds the control again: the previous one may have
+        // scrolled another control under the pointer or removed itself.
+        CControlUI* control = FindOwnControl(pt);
+        if (control == nullptr) break;
+        DispatchMouseEvent(control, UIEVENT_SCROLLWHEEL, pt, LOWORD(wParam),
+                           MAKEWPARAM(notches < 0 ? SB_LINEDOWN : SB_LINEUP, 0), lParam);
+      }
       lRes = 0;
       return true;
     }
@@ -226,6 +250,12 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       lRes = 0;
       return true;
     }
+    case WM_ENABLE:
+      // A disabled window gets no more input, so a press in progress can
+      // never see its release: forget it (and the hover) now, so that the
+      // window behaves normally once it is enabled again.
+      if (wParam == 0) CancelMouseTracking();
+      return false;
     case WM_MOUSELEAVE: {
       if (m_pEventHover != nullptr) {
         CControlUI* old = m_pEventHover;

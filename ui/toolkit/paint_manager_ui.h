@@ -132,6 +132,10 @@ class CPaintManagerUI {
   void SetCapture();
   void ReleaseCapture();
   bool IsCaptured() const;
+  // Ends the press and the hover this window tracks: the pressed control
+  // gets UIEVENT_CAPTURELOST, the hovered one UIEVENT_MOUSELEAVE. Runs when
+  // the window is disabled.
+  void CancelMouseTracking();
 
   // Marks a part of the window as needing a repaint.
   void Invalidate(const RECT& rc);
@@ -217,6 +221,7 @@ class CPaintManagerUI {
   CControlUI* m_pEventKey = nullptr;
   POINT m_ptLastMousePos;
   bool m_bCaptured = false;
+  int m_iWheelRemainder = 0;  // wheel delta short of a whole notch
   bool m_bUpdateNeeded = true;
   bool m_bFirstLayout = true;
   bool m_bMouseTracking = false;

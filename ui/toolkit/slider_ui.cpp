@@ -122,6 +122,13 @@ void CSliderUI::DoEvent(TEventUI& event) {
         Invalidate();
       }
       return;
+    case UIEVENT_CAPTURELOST:
+      // The thumb stays where the drag left it.
+      if ((m_uButtonState & UISTATE_CAPTURED) != 0) {
+        m_uButtonState &= ~UISTATE_CAPTURED;
+        Invalidate();
+      }
+      return;
     case UIEVENT_CONTEXTMENU:
       return;
     case UIEVENT_SCROLLWHEEL: {

@@ -41,7 +41,13 @@ enum {
   UIEVENT_SETCURSOR = 23,
   UIEVENT_TIMER = 24,
   UIEVENT_RBUTTONUP = 25,
-  UIEVENT__LAST = 26,
+  // The press the control was tracking (it had the mouse since its
+  // UIEVENT_BUTTONDOWN) ended without a release: its window was disabled,
+  // by a modal window opening for instance. The control drops its pressed,
+  // captured or dragging state without acting. Not a mouse event, so it
+  // reaches disabled controls too.
+  UIEVENT_CAPTURELOST = 26,
+  UIEVENT__LAST = 27,
 };
 
 // Control state bits.
