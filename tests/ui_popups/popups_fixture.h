@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,43 +60,28 @@ class CHostWnd : public CSampleWnd, public IOperationRequestSink {
   std::function<void(int)> onRequest;
 };
 
-// Runs steps while a modal loop is waiting for input: a window timer fires
-// whenever the loop would otherwise wait (the headless clock jumps to it),
-// and each tick runs the next step.
-class CModalDriver : public CWindowWnd {
+// Runs steps inside a modal loop: each time the loop would wait (so the
+// window has been laid out and painted), the next step runs and injects its
+// input there.
+class CModalDriver {
  public:
-  CModalDriver() = default;
-  ~CModalDriver() override {
-    if (GetHWND() != nullptr) DestroyWindow(GetHWND());
-  }
-
-  const char* GetWindowClassName() const override { return "ZtModalDriver"; }
-
   void Then(std::function<void()> step) {
-    // The window is made on first use, after the test has started the
+    // The hook goes in on first use, after the test has started the
     // headless toolkit.
-    if (GetHWND() == nullptr) Create(nullptr, "driver", WS_POPUP, 0, -100, -100, 1, 1);
-    steps_.push_back(std::move(step));
-    WindowSystem::Instance().SetTimer(GetHWND(), 1, 10);
-  }
-
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    if (uMsg == WM_TIMER && wParam == 1) {
-      if (steps_.empty()) {
-        WindowSystem::Instance().KillTimer(GetHWND(), 1);
-        return 0;
-      }
-      std::function<void()> step = std::move(steps_.front());
-      steps_.pop_front();
-      if (steps_.empty()) WindowSystem::Instance().KillTimer(GetHWND(), 1);
-      step();
-      return 0;
+    if (!hook_) {
+      hook_.emplace([this](HWND, headless::ModalPhase phase) {
+        if (phase != headless::ModalPhase::kIdle || steps_.empty()) return;
+        std::function<void()> next = std::move(steps_.front());
+        steps_.pop_front();
+        next();
+      });
     }
-    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    steps_.push_back(std::move(step));
   }
 
  private:
   std::deque<std::function<void()>> steps_;
+  std::optional<headless::ScopedModalHook> hook_;
 };
 
 class PopupTest : public ::testing::Test {
