@@ -1,4 +1,4 @@
-// The polkit action shipped in data/: the id the program names, an
+// The polkit action the package installs: the id the program names, an
 // administrator password for every session kind, and the two annotations
 // pkexec needs to start the graphical program with the user's display.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 
 TEST(PolkitActionTest, ActionLetsPkexecStartTheWindowedProgram) {
   pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_file(ZT_SOURCE_DIR "/data/org.zelvaran.diskformatter.policy"));
+  ASSERT_TRUE(doc.load_file(ZT_SOURCE_DIR "/packaging/org.zelvaran.tessaly.diskformatter.policy.in"));
   pugi::xml_node action = doc.child("policyconfig").find_child_by_attribute(
       "action", "id", kPolkitActionId);
   ASSERT_TRUE(action) << "no action " << kPolkitActionId;
@@ -26,7 +26,7 @@ TEST(PolkitActionTest, ActionLetsPkexecStartTheWindowedProgram) {
     if (key == "org.freedesktop.policykit.exec.path") path = a.child_value();
     if (key == "org.freedesktop.policykit.exec.allow_gui") gui = a.child_value();
   }
-  EXPECT_EQ(path, "/usr/bin/diskformatter");
+  EXPECT_EQ(path, "@CMAKE_INSTALL_FULL_BINDIR@/diskformatter");
   EXPECT_EQ(gui, "true");
 }
 

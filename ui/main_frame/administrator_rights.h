@@ -2,11 +2,13 @@
 // disks, not for image files named with --disk or DISKFORMATTER_DISKS.
 //
 // A desktop user who starts the program on the machine's disks is asked for
-// the administrator password through polkit: the program starts itself again
-// through pkexec (the polkit action "org.zelvaran.diskformatter.run" lets the
-// elevated copy reach the user's display). When that is impossible or
-// refused, the program runs on without rights and says so in the main
-// window instead of showing an empty disk list.
+// the administrator password through polkit: the desktop entry starts it
+// through pkexec, and the installed program started without rights starts
+// itself again the same way (the polkit action
+// "org.zelvaran.tessaly.diskformatter" names the installed program and lets
+// the elevated copy reach the user's display). When that is impossible or
+// refused, the program runs on without rights and says so in the main window
+// instead of showing an empty disk list.
 #pragma once
 
 #include <string>
@@ -14,7 +16,7 @@
 
 namespace zt {
 
-inline constexpr const char* kPolkitActionId = "org.zelvaran.diskformatter.run";
+inline constexpr const char* kPolkitActionId = "org.zelvaran.tessaly.diskformatter";
 
 // The real user is root.
 bool HasAdministratorRights();

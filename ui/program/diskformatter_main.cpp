@@ -127,10 +127,13 @@ int ProgramMain(int argc, char** argv) {
   const char* setting = std::getenv("DISKFORMATTER_DISKS");
   const bool disksNamed = !drives.empty() || (setting != nullptr && setting[0] != '\0');
 
-  bool rightsMissing = RightsMissingFor(disksNamed);
-  if (rightsMissing) {
-    // The elevated copy does the whole run; this one only waits for it.
-    if (RunElevated(ProgramPath(argv[0]), args) >= 0) return 0;
+  const bool rightsMissing = RightsMissingFor(disksNamed);
+  // Only the installed program may go through pkexec: the polkit action
+  // names it, and only for it does the elevated copy keep the display. The
+  // elevated copy does the whole run; this one only waits for it.
+  if (rightsMissing && ProgramPath(argv[0]) == ZT_INSTALLED_PROGRAM &&
+      RunElevated(ZT_INSTALLED_PROGRAM, args) >= 0) {
+    return 0;
   }
   WindowProgramHost host(rightsMissing);
   return RunProgram(host);
