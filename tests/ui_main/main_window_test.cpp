@@ -1,0 +1,213 @@
+// The main window over image disks: the disk list shows what the command
+// line lists, block i of the disk bar is row i, the operations list and the
+// context menu follow the selected row's kind, and the window commands.
+#include <cstdio>
+#include <sstream>
+
+#include "main_window_fixture.h"
+#include "ui/controls/horizontal_layout_option_ui.h"
+#include "ui/toolkit/list_text_element_ui.h"
+#include "ui/toolkit/tab_layout_ui.h"
+
+namespace zt::testing {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST_F(MainWindowTest, RowsAreWhatTheCommandLineLists) {
+  OpenWindow();
+  std::vector<std::string> args = DiskArgs();
+  args.insert(args.begin(), CliPath());
+  args.push_back("list");
+  std::string listed;
+  ASSERT_EQ(test::RunTool(args, "", &listed), 0);
+
+  // The command line prints a header per disk and one line per item; the
+  // window's rows give the same lines when printed the same way.
+  std::vector<std::string> want, got;
+  int disk = 0;
+  for (const std::string& line : Lines(listed)) {
+    if (line.rfind("Disk ", 0) == 0) {
+      char type[32] = {};
+      int number = -1;
+      ASSERT_EQ(std::sscanf(line.c_str(), "Disk %d (%31[^)])", &number, type), 2) << line;
+      want.push_back("{b}Disk " + std::to_string(++disk) + " (" + type + "){/b}");
+    } else if (line.size() > 7 && line[5] != '#' && line[2] == ' ') {
+      want.push_back(line);
+    }
+  }
+  ASSERT_GT(Disks()->GetCount(), 0);
+  unsigned item = 0;
+  for (int i = 0; i < Disks()->GetCount(); ++i) {
+    auto* row = static_cast<ClistTextNodeUI*>(Disks()->GetItemAt(i));
+    ASSERT_NE(row->GetNode(), nullptr);
+    if (row->GetNode()->level == 0) {
+      got.push_back(row->GetText(0));
+      item = 0;
+      EXPECT_EQ(row->GetTag(), 0u);
+      EXPECT_EQ(row->GetUserData(), "");
+      continue;
+    }
+    char line[256];
+    std::snprintf(line, sizeof line, "  %3u  %-24s %-12s %-11s %-11s %-11s %-7s %s", item++,
+                  row->GetText(0).c_str(), row->GetText(1).c_str(), row->GetText(2).c_str(),
+                  row->GetText(3).c_str(), row->GetText(4).c_str(), row->GetText(5).c_str(),
+                  row->GetText(6).c_str());
+    got.push_back(line);
+    EXPECT_NE(row->GetTag(), 0u) << line;
+  }
+  EXPECT_EQ(got, want);
+  // Gaps read "*" and "Unallocated " with its blank.
+  const int gap = FirstRowWithData("unallocated");
+  ASSERT_GE(gap, 0);
+  auto* gapRow = static_cast<CListTextElementUI*>(Disks()->GetItemAt(gap));
+  EXPECT_EQ(gapRow->GetText(0), "*");
+  EXPECT_EQ(gapRow->GetText(1), "Unallocated ");
+}
+
+TEST_F(MainWindowTest, BlockIStandsForRowI) {
+  OpenWindow();
+  std::vector<CControlUI*>* blocks = Pm().GetOptionGroup("diskoption");
+  ASSERT_NE(blocks, nullptr);
+  ASSERT_EQ(static_cast<int>(blocks->size()), Disks()->GetCount());
+  for (int i = 0; i < Disks()->GetCount(); ++i) {
+    auto* block = static_cast<CHorizontalLayoutOptionUI*>((*blocks)[i]);
+    EXPECT_EQ(block->GetBlockIndex(), i);
+    if (Disks()->GetItemAt(i)->GetTag() == 0) continue;  // disk headers are not clickable
+    auto* bar = static_cast<CListUI*>(Pm().FindControl("diskinfo"));
+    bar->EnsureVisible(bar->GetItemIndex(block->GetParent()));
+    headless::PumpUntilIdle();
+    Click(block);
+    headless::PumpUntilIdle();
+    EXPECT_EQ(Disks()->GetCurSel(), i) << "block " << i;
+    for (int j = 0; j < static_cast<int>(blocks->size()); ++j) {
+      EXPECT_EQ(static_cast<CHorizontalLayoutOptionUI*>((*blocks)[j])->IsSelected(), i == j);
+    }
+  }
+  // And the other way round: selecting a row selects its block.
+  const int gap = FirstRowWithData("unallocated");
+  Disks()->SelectItem(gap, false);
+  EXPECT_TRUE(static_cast<CHorizontalLayoutOptionUI*>((*blocks)[gap])->IsSelected());
+}
+
+TEST_F(MainWindowTest, OperationsFollowTheSelectedRow) {
+  OpenWindow();
+  struct Case {
+    const char* data;
+    int rows;
+  };
+  for (const Case& c : {Case{"allocated", 2}, Case{"unallocated", 1}}) {
+    const int index = FirstRowWithData(c.data);
+    ASSERT_GE(index, 0) << c.data;
+    Click(Row(index));
+    headless::PumpUntilIdle();
+    EXPECT_EQ(Operations()->GetCount(), c.rows) << c.data;
+    EXPECT_NE(Operations()->GetItemAt(0)->GetText().find("Operations"), std::string::npos);
+    if (c.rows == 2) {
+      EXPECT_NE(Operations()->GetItemAt(1)->GetText().find("Format partition"), std::string::npos);
+    }
+  }
+  Click(Row(0));  // a disk row offers nothing
+  headless::PumpUntilIdle();
+  EXPECT_EQ(Operations()->GetCount(), 1);
+}
+
+TEST_F(MainWindowTest, ContextMenuFollowsTheRowsKind) {
+  OpenWindow();
+  struct Case {
+    int row;
+    int page;  // -1: no menu
+  };
+  const Case cases[] = {{FirstRowWithData("allocated"), 7},
+                        {FirstRowWithData("unallocated"), 6},
+                        {0, -1}};
+  for (const Case& c : cases) {
+    ASSERT_GE(c.row, 0);
+    CControlUI* row = Row(c.row);
+    const POINT p = Centre(row);
+    headless::RightClick(hwnd_, p.x, p.y);
+    headless::PumpUntilIdle();
+    EXPECT_EQ(Disks()->GetCurSel(), c.row);
+    const HWND menu = GetFocusWindow();
+    if (c.page < 0) {
+      EXPECT_EQ(menu, hwnd_) << "row " << c.row;
+      continue;
+    }
+    ASSERT_NE(menu, hwnd_) << "no menu for row " << c.row;
+    auto* pages = static_cast<CTabLayoutUI*>(ControlOf(menu, "IDR_MENU"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->GetCurSel(), c.page);
+    RECT rc{};
+    GetWindowRect(menu, &rc);
+    EXPECT_EQ(rc.Width(), 150);
+    EXPECT_EQ(rc.Height(), 40);
+    headless::KeyDown(menu, VK_ESCAPE);
+    headless::PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(menu));
+  }
+}
+
+TEST_F(MainWindowTest, EscapeDoesNothingAndCloseButtonCloses) {
+  OpenWindow();
+  headless::KeyDown(hwnd_, VK_ESCAPE);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(IsWindow(hwnd_));
+  Click(Pm().FindControl("closebtn"));
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(hwnd_));
+}
+
+TEST_F(MainWindowTest, SystemCloseClosesTheWindow) {
+  OpenWindow();
+  SendMessageTo(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(hwnd_));
+}
+
+TEST_F(MainWindowTest, MaximiseSwapsTheButtons) {
+  OpenWindow();
+  CControlUI* maxButton = Pm().FindControl("maxbtn");
+  CControlUI* restoreButton = Pm().FindControl("restorebtn");
+  ASSERT_TRUE(maxButton && restoreButton);
+  EXPECT_TRUE(maxButton->IsVisible());
+  EXPECT_FALSE(restoreButton->IsVisible());
+  Click(maxButton);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(IsZoomed(hwnd_));
+  EXPECT_FALSE(maxButton->IsVisible());
+  EXPECT_TRUE(restoreButton->IsVisible());
+  Click(restoreButton);
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsZoomed(hwnd_));
+  EXPECT_TRUE(maxButton->IsVisible());
+  EXPECT_FALSE(restoreButton->IsVisible());
+}
+
+TEST_F(MainWindowTest, WithoutRightsTheListExplainsWhy) {
+  OpenWindow(true);
+  EXPECT_EQ(Disks()->GetCount(), 0);
+  CControlUI* note = Pm().FindControl("rightsnote");
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->IsVisible());
+  EXPECT_EQ(note->GetText(), "To run this software you must have Administrator rights");
+}
+
+TEST_F(MainWindowTest, CreatedCentredAt930x650) {
+  headless::SetWorkArea(RECT{0, 0, 1600, 1000});
+  OpenWindow();
+  RECT rc{};
+  GetWindowRect(hwnd_, &rc);
+  EXPECT_EQ(rc.Width(), 930);
+  EXPECT_EQ(rc.Height(), 650);
+  EXPECT_EQ(rc.left, (1600 - 930) / 2);
+  EXPECT_EQ(rc.top, (1000 - 650) / 2);
+  EXPECT_STREQ(window_->GetWindowClassName(), "ZelvaranFormatter");
+}
+
+}  // namespace
+}  // namespace zt::testing
