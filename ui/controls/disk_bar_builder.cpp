@@ -1,0 +1,92 @@
+#include "ui/controls/disk_bar_builder.h"
+
+#include <climits>
+#include <string>
+
+#include "ui/toolkit/label_ui.h"
+#include "ui/toolkit/progress_ui.h"
+#include "ui/toolkit/text_ui.h"
+#include "ui/toolkit/vertical_layout_ui.h"
+
+namespace zt {
+
+namespace {
+
+int blockCounter = 0;
+
+constexpr int kHeaderWidth = 90;
+constexpr size_t kHeaderTextWidth = 50;
+constexpr int kUsageBarHeight = 12;
+
+// The usage bar counts in int; sizes above its range are halved together
+// until they fit, which keeps the share the bar shows.
+void FitUsage(std::uint32_t& capacity, std::uint32_t& used) {
+  while (capacity > static_cast<std::uint32_t>(INT_MAX) ||
+         used > static_cast<std::uint32_t>(INT_MAX)) {
+    capacity /= 2;
+    used /= 2;
+  }
+}
+
+}  // namespace
+
+void ResetBlockCounter() { blockCounter = 0; }
+
+int GetBlockCounter() { return blockCounter; }
+
+void BuildDiskHeader(CHorizontalLayoutOptionUI* block, std::string_view text) {
+  if (block == nullptr) return;
+  block->SetBlockIndex(blockCounter++);
+  block->SetInset(RECT{4, 4, 4, 4});
+  block->SetSelectedImage("file='toolbar_hover.png' corner='1,1,1,1'");
+  auto* column = new CHorizontalLayoutUI;
+  column->SetFixedWidth(kHeaderWidth);
+  block->Add(column);
+  // Left-aligned, padded with spaces to 50 characters ("%-50s").
+  std::string padded(text);
+  if (padded.size() < kHeaderTextWidth) padded.resize(kHeaderTextWidth, ' ');
+  auto* label = new CTextUI;
+  label->SetShowHtml(true);
+  label->SetText(padded);
+  column->Add(label);
+}
+
+CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBlock,
+                                             std::string_view text, std::uint32_t capacity,
+                                             std::uint32_t used, std::uint32_t /*freeSpace*/,
+                                             bool boot, bool /*primary*/) {
+  if (diskBlock == nullptr) return nullptr;
+  auto* block = new CHorizontalLayoutOptionUI;
+  if (!diskBlock->Add(block)) {
+    delete block;
+    return nullptr;
+  }
+  block->SetBlockIndex(blockCounter++);
+  block->SetBkImage("file='disk_bg.png' corner='8,8,8,8'");
+  block->SetSelectedImage(boot ? "file='tree_hot.bmp' corner='2,1,2,1'"
+                               : "file='tree_select.bmp' corner='2,1,2,1'");
+  block->SetContextMenuUsed(true);
+
+  auto* column = new CVerticalLayoutUI;
+  column->SetInset(RECT{10, 10, 10, 0});
+  block->Add(column);
+  auto* label = new CLabelUI;
+  label->SetShowHtml(true);
+  label->SetText(text);
+  column->Add(label);
+  FitUsage(capacity, used);
+  auto* bar = new CProgressUI;
+  bar->SetVisible(true);
+  bar->SetForeImage("file='progress_fore.png' corner='3,3,3,3'");
+  bar->SetBkImage("file='progress_back.png' corner='3,3,3,3'");
+  bar->SetMinValue(0);
+  bar->SetMaxValue(static_cast<int>(capacity));
+  bar->SetValue(static_cast<int>(used));
+  bar->SetMaxHeight(kUsageBarHeight);
+  column->Add(bar);
+
+  block->SetGroup(diskBlock->GetGroup());
+  return block;
+}
+
+}  // namespace zt

@@ -1,0 +1,97 @@
+#include "ui/controls/disk_list_ui.h"
+
+#include <string>
+#include <vector>
+
+#include "ui/controls/horizontal_layout_option_ui.h"
+#include "ui/controls/list_text_node_ui.h"
+#include "ui/toolkit/paint_manager_ui.h"
+
+namespace zt {
+
+namespace {
+
+constexpr std::string_view kTextRowClass = "ListTextElementUI";
+
+// The row of the tree a control is, or null.
+ClistTextNodeUI* AsTreeRow(CControlUI* control) {
+  if (control == nullptr || control->GetClass() != kTextRowClass) return nullptr;
+  auto* row = static_cast<ClistTextNodeUI*>(control->GetInterface("ListTextNode"));
+  return row != nullptr && row->GetNode() != nullptr ? row : nullptr;
+}
+
+// Fills the columns of `row` from "part|part|...": each part before a "|"
+// is one column; the split stops at an empty part, and what follows the
+// last "|" is not shown.
+void SplitColumns(ClistTextNodeUI* row, std::string_view text) {
+  int column = 0;
+  for (size_t bar = text.find('|'); bar != std::string_view::npos && bar > 0;
+       bar = text.find('|')) {
+    row->CListTextElementUI::SetText(column++, text.substr(0, bar));
+    text.remove_prefix(bar + 1);
+  }
+}
+
+}  // namespace
+
+CDiskListUI::CDiskListUI() { SetItemShowHtml(true); }
+
+std::string_view CDiskListUI::GetClass() const { return "DiskListUI"; }
+
+void* CDiskListUI::GetInterface(std::string_view name) {
+  if (name == "DiskList") return this;
+  return CListExUI::GetInterface(name);
+}
+
+CListExUI::Node* CDiskListUI::NodeOfRow(CControlUI* row) const {
+  ClistTextNodeUI* treeRow = AsTreeRow(row);
+  return treeRow != nullptr ? treeRow->GetNode() : nullptr;
+}
+
+CListExUI::Node* CDiskListUI::AppendNode(std::string_view text, Node* parent) {
+  if (parent == nullptr) parent = root.get();
+  auto* row = new ClistTextNodeUI;
+  std::unique_ptr<Node> node = MakeNode(text, parent);
+  if (node->level == 0) row->SetAttribute("align", "left");
+  node->element = row;
+  // The owner gives the columns before any column text is set.
+  row->SetOwner(this);
+  if (!IsShownInTree(node.get())) row->SetVisible(false);
+  SplitColumns(row, node->text);
+  row->SetNode(node.get());
+  return InsertRow(std::move(node), row);
+}
+
+void CDiskListUI::SetNodeExpanded(Node* node, bool expanded) {
+  if (node == nullptr || node == root.get() || node->expanded == expanded) return;
+  node->expanded = expanded;
+  UpdateDescendantRows(node, expanded);
+}
+
+// Removing a row of the tree would leave its node pointing at a destroyed
+// row; tree rows go only with RemoveAll.
+bool CDiskListUI::Remove(CControlUI* control) {
+  if (AsTreeRow(control) != nullptr) return false;
+  return CListExUI::Remove(control);
+}
+
+bool CDiskListUI::RemoveAt(int index) {
+  if (AsTreeRow(GetItemAt(index)) != nullptr) return false;
+  return CListExUI::RemoveAt(index);
+}
+
+bool CDiskListUI::SelectItem(int index, bool bTakeFocus) {
+  if (index == GetCurSel()) return true;
+  const bool result = CListExUI::SelectItem(index, bTakeFocus);
+  if (index < 0 || m_pManager == nullptr) return result;
+  std::vector<CControlUI*>* group = m_pManager->GetOptionGroup(kDiskOptionGroup);
+  if (group == nullptr || index >= static_cast<int>(group->size())) return result;
+  CControlUI* member = (*group)[static_cast<size_t>(index)];
+  if (auto* block = static_cast<CHorizontalLayoutOptionUI*>(
+          member->GetInterface(CHorizontalLayoutOptionUI::kInterfaceName))) {
+    block->SetSelected(true);
+  }
+  return result;
+}
+
+}  // namespace zt

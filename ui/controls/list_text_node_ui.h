@@ -1,0 +1,26 @@
+// ClistTextNodeUI: a multi-column text row of the disk list that knows the
+// tree node it shows, so that the row's tag and user data stay free for the
+// window that fills the list. The row does not own its node. Its class name
+// stays "ListTextElementUI".
+#pragma once
+
+#include "ui/controls/list_ex_ui.h"
+#include "ui/toolkit/list_text_element_ui.h"
+
+namespace zt {
+
+class ClistTextNodeUI : public CListTextElementUI {
+ public:
+  ~ClistTextNodeUI() override;
+
+  // Also "ListTextNode".
+  void* GetInterface(std::string_view name) override;
+
+  void SetNode(CListExUI::Node* node) { this->node = node; }
+  CListExUI::Node* GetNode() const { return node; }
+
+ private:
+  CListExUI::Node* node = nullptr;
+};
+
+}  // namespace zt

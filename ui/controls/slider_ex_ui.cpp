@@ -1,0 +1,260 @@
+#include "ui/controls/slider_ex_ui.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window_messages.h"
+
+namespace zt {
+
+namespace {
+
+std::string DestModifier(const RECT& rc) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "dest='%d,%d,%d,%d'", rc.left, rc.top, rc.right, rc.bottom);
+  return buf;
+}
+
+}  // namespace
+
+std::string_view CSliderExUI::GetClass() const { return "SliderExUI"; }
+
+void* CSliderExUI::GetInterface(std::string_view name) {
+  if (name == "SliderEx") return this;
+  return CSliderUI::GetInterface(name);
+}
+
+void CSliderExUI::SetLeftValue(int value) {
+  leftValue = value;
+  m_nValue = rightValue - leftValue;
+  Invalidate();
+}
+
+void CSliderExUI::SetRightValue(int value) {
+  rightValue = value;
+  m_nValue = rightValue - leftValue;
+  Invalidate();
+}
+
+RECT CSliderExUI::ThumbRectAt(int position) const {
+  if (!m_bHorizontal) return RECT{};
+  const long long min = m_nMin;
+  // A range that is empty is taken as one unit wide, as painting does.
+  const long long max = m_nMax > m_nMin ? m_nMax : min + 1;
+  const int w = m_szThumb.cx;
+  const int h = m_szThumb.cy;
+  const int x =
+      static_cast<int>((m_rcItem.right - m_rcItem.left - w) * (position - min) / (max - min)) +
+      m_rcItem.left;
+  const int y = (m_rcItem.bottom + m_rcItem.top - h) / 2;
+  return RECT{x, y, x + w, y + h};
+}
+
+RECT CSliderExUI::GetLeftThumbRect() const { return ThumbRectAt(leftValue); }
+RECT CSliderExUI::GetRightThumbRect() const { return ThumbRectAt(rightValue); }
+
+int CSliderExUI::PositionFromX(int x) const {
+  const long long track = m_rcItem.right - m_rcItem.left - m_szThumb.cx;
+  // A track no wider than the thumb has one place only.
+  if (track <= 0) return m_nMin;
+  const long long half = m_szThumb.cx / 2;
+  return static_cast<int>(
+      static_cast<long long>(m_nMax - m_nMin) * (x - m_rcItem.left - half) / track + m_nMin);
+}
+
+void CSliderExUI::PlaceActiveThumb(int x) {
+  const int half = m_szThumb.cx / 2;
+  if (activeThumb == kLeftThumb) {
+    if (x >= GetRightThumbRect().right - half) {
+      leftValue = rightValue - minGap;
+    } else if (x <= m_rcItem.left + half) {
+      leftValue = m_nMin;
+    } else {
+      leftValue = std::min(PositionFromX(x), rightValue - minGap);
+    }
+  } else {
+    if (x >= m_rcItem.right - half) {
+      rightValue = m_nMax;
+    } else if (x <= GetLeftThumbRect().left + half) {
+      rightValue = leftValue + minGap;
+    } else {
+      rightValue = std::max(PositionFromX(x), leftValue + minGap);
+    }
+  }
+  m_nValue = rightValue - leftValue;
+}
+
+void CSliderExUI::DoEvent(TEventUI& event) {
+  const bool mouse = event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND;
+  if (!IsMouseEnabled() && mouse) {
+    if (m_pParent != nullptr) {
+      m_pParent->DoEvent(event);
+    } else {
+      CLabelUI::DoEvent(event);
+    }
+    return;
+  }
+  switch (event.Type) {
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_DBLCLICK: {
+      if (!IsEnabled()) return;
+      const RECT active = activeThumb == kLeftThumb ? GetLeftThumbRect() : GetRightThumbRect();
+      const RECT other = activeThumb == kLeftThumb ? GetRightThumbRect() : GetLeftThumbRect();
+      if (active.Contains(event.ptMouse)) {
+        m_uButtonState |= UISTATE_CAPTURED;
+      } else if (other.Contains(event.ptMouse)) {
+        activeThumb = activeThumb == kLeftThumb ? kRightThumb : kLeftThumb;
+        m_uButtonState |= UISTATE_CAPTURED;
+      }
+      return;
+    }
+    case UIEVENT_BUTTONUP:
+      m_uButtonState &= ~UISTATE_CAPTURED;
+      if (m_bHorizontal) {
+        PlaceActiveThumb(event.ptMouse.x);
+      } else {
+        SetValue(ValueFromPoint(event.ptMouse));
+      }
+      if (m_pManager != nullptr) m_pManager->SendNotify(this, "valuechanged");
+      Invalidate();
+      return;
+    case UIEVENT_CONTEXTMENU:
+      return;
+    case UIEVENT_SCROLLWHEEL:
+      // A disabled slider keeps its range.
+      if (IsEnabled()) OnWheel(event);
+      return;
+    case UIEVENT_MOUSEMOVE:
+      if ((m_uButtonState & UISTATE_CAPTURED) != 0) {
+        if (m_bHorizontal) {
+          PlaceActiveThumb(event.ptMouse.x);
+        } else {
+          SetValue(ValueFromPoint(event.ptMouse));
+        }
+        Invalidate();
+      }
+      return;
+    case UIEVENT_SETCURSOR:
+      if (IsEnabled()) {
+        const bool overThumb = GetLeftThumbRect().Contains(event.ptMouse) ||
+                               GetRightThumbRect().Contains(event.ptMouse);
+        // Off the thumbs the arrow comes back, so the hand does not stay.
+        SetCursorShape(overThumb ? CursorShape::kHand : CursorShape::kArrow);
+        return;
+      }
+      break;
+    case UIEVENT_MOUSEENTER:
+    case UIEVENT_MOUSELEAVE:
+      if (IsEnabled()) {
+        if (event.Type == UIEVENT_MOUSEENTER) {
+          m_uButtonState |= UISTATE_HOT;
+        } else {
+          m_uButtonState &= ~UISTATE_HOT;
+        }
+        Invalidate();
+      }
+      return;
+    default:
+      break;
+  }
+  CControlUI::DoEvent(event);
+}
+
+void CSliderExUI::OnWheel(const TEventUI& event) {
+  const int step = GetChangeStep();
+  switch (LOWORD(event.wParam)) {
+    case SB_LINEUP:
+      if (activeThumb == kLeftThumb) {
+        const int moved = leftValue + step;
+        if (rightValue - moved >= minGap) SetLeftValue(moved);
+      } else {
+        if (rightValue == m_nMax) return;
+        SetRightValue(std::min(rightValue + step, m_nMax));
+      }
+      break;
+    case SB_LINEDOWN:
+      if (activeThumb == kLeftThumb) {
+        if (leftValue == m_nMin) return;
+        SetLeftValue(std::max(leftValue - step, m_nMin));
+      } else {
+        const int moved = rightValue - step;
+        if (moved - leftValue >= minGap) SetRightValue(moved);
+      }
+      break;
+    default:
+      break;
+  }
+  m_nValue = rightValue - leftValue;
+  if (m_nValue > minGap && m_pManager != nullptr) m_pManager->SendNotify(this, "valuechanged");
+}
+
+void CSliderExUI::SetAttribute(std::string_view name, std::string_view value) {
+  const std::string text(value);
+  if (name == "leftvalue") {
+    SetLeftValue(std::atoi(text.c_str()));
+  } else if (name == "rightvalue") {
+    SetRightValue(std::atoi(text.c_str()));
+  } else if (name == "thumbimage1") {
+    thumbImage1 = text;
+    Invalidate();
+  } else if (name == "thumbhotimage1") {
+    thumbHotImage1 = text;
+    Invalidate();
+  } else if (name == "thumbpushedimage1") {
+    thumbPushedImage1 = text;
+    Invalidate();
+  }
+  CSliderUI::SetAttribute(name, value);
+  // The base's "value" would break value == rightValue - leftValue.
+  m_nValue = rightValue - leftValue;
+}
+
+void CSliderExUI::DrawThumb(CRenderContext& ctx, std::string& image, const std::string& modify) {
+  if (image.empty()) return;
+  if (!DrawImage(ctx, image, modify)) image.clear();
+}
+
+void CSliderExUI::PaintStatusImage(CRenderContext& ctx) {
+  long long min = m_nMin;
+  long long max = m_nMax;
+  if (max <= min) max = min + 1;
+  m_nValue = static_cast<int>(std::clamp<long long>(rightValue - leftValue, min, max));
+
+  if (m_bHorizontal && !m_sForeImage.empty()) {
+    const long long width = m_rcItem.right - m_rcItem.left;
+    const RECT range{static_cast<int>((leftValue - min) * width / (max - min)), 0,
+                     static_cast<int>((rightValue - min) * width / (max - min)),
+                     m_rcItem.bottom - m_rcItem.top};
+    if (!DrawImage(ctx, m_sForeImage, DestModifier(range))) m_sForeImage.clear();
+  }
+
+  RECT left = GetLeftThumbRect();
+  RECT right = GetRightThumbRect();
+  left.Offset(-m_rcItem.left, -m_rcItem.top);
+  right.Offset(-m_rcItem.left, -m_rcItem.top);
+  leftModify = DestModifier(left);
+  rightModify = DestModifier(right);
+  if (thumbImage1.empty()) thumbImage1 = m_sThumbImage;
+
+  // The active thumb is drawn second, so it lies on top.
+  auto drawPair = [&](std::string& rightImage, std::string& leftImage) {
+    if (activeThumb == kRightThumb) {
+      DrawThumb(ctx, leftImage, leftModify);
+      DrawThumb(ctx, rightImage, rightModify);
+    } else {
+      DrawThumb(ctx, rightImage, rightModify);
+      DrawThumb(ctx, leftImage, leftModify);
+    }
+  };
+  if ((m_uButtonState & UISTATE_CAPTURED) != 0 && !m_sThumbPushedImage.empty()) {
+    drawPair(m_sThumbPushedImage, thumbPushedImage1);
+  } else if ((m_uButtonState & UISTATE_HOT) != 0 && !m_sThumbHotImage.empty()) {
+    drawPair(m_sThumbHotImage, thumbHotImage1);
+  }
+  if (!m_sThumbImage.empty()) drawPair(m_sThumbImage, thumbImage1);
+}
+
+}  // namespace zt
