@@ -16,10 +16,12 @@
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 #include "ui/controls/disk_list_ui.h"
+#include "ui/controls/list_text_node_ui.h"
 #include "ui/controls/operation_list_ui.h"
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/resource_table.h"
 #include "ui/toolkit/headless.h"
+#include "ui/toolkit/list_text_element_ui.h"
 #include "ui/toolkit/window_api.h"
 #include "ui/toolkit/window_system.h"
 

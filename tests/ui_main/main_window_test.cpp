@@ -37,7 +37,7 @@ TEST_F(MainWindowTest, RowsAreWhatTheCommandLineLists) {
       int number = -1;
       ASSERT_EQ(std::sscanf(line.c_str(), "Disk %d (%31[^)])", &number, type), 2) << line;
       want.push_back("{b}Disk " + std::to_string(++disk) + " (" + type + "){/b}");
-    } else if (line.size() > 7 && line[5] != '#' && line[2] == ' ') {
+    } else if (line.find("  #  Partition") == std::string::npos && line.size() > 7) {
       want.push_back(line);
     }
   }
@@ -80,7 +80,12 @@ TEST_F(MainWindowTest, BlockIStandsForRowI) {
     EXPECT_EQ(block->GetBlockIndex(), i);
     if (Disks()->GetItemAt(i)->GetTag() == 0) continue;  // disk headers are not clickable
     auto* bar = static_cast<CListUI*>(Pm().FindControl("diskinfo"));
-    bar->EnsureVisible(bar->GetItemIndex(block->GetParent()));
+    // Scroll the bar so that the block is inside it.
+    const RECT& area = bar->GetPos();
+    const int top = block->GetPos().top - area.top;
+    SIZE pos = bar->GetScrollPos();
+    pos.cy += top - 4;
+    bar->SetScrollPos(pos);
     headless::PumpUntilIdle();
     Click(block);
     headless::PumpUntilIdle();

@@ -10,6 +10,7 @@
 #include "partition/format_size.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
+#include "ui/controls/disk_bar_builder.h"
 #include "ui/controls/disk_list_ui.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
 #include "ui/controls/operation_list_ui.h"
@@ -34,7 +35,7 @@ void CMainFrameWnd::FillDiskList() {
   auto* bar = static_cast<CListUI*>(m_PaintManager.FindControl("diskinfo"));
   m_pDiskList->RemoveAll();
   if (bar != nullptr) bar->RemoveAll();
-  CHorizontalLayoutOptionUI::ResetBlockCounter();
+  ResetBlockCounter();
 
   CControlUI* rightsNote = m_PaintManager.FindControl("rightsnote");
   if (rightsNote != nullptr) {

@@ -2,10 +2,9 @@
 
 #include "app/operation_messages.h"
 #include "ui/controls/disk_list_ui.h"
-#include "ui/controls/horizontal_layout_option_ui.h"
-#include "ui/controls/menu_option_ui.h"
+#include "ui/controls/list_text_node_ui.h"
 #include "ui/controls/operation_list_ui.h"
-#include "ui/controls/slider_ex_ui.h"
+#include "ui/controls/program_controls.h"
 #include "ui/main_frame/web_page.h"
 #include "ui/menu/menu_wnd.h"
 #include "ui/toolkit/window_api.h"
@@ -97,13 +96,9 @@ void CMainFrameWnd::OnFinalMessage(HWND hWnd) {
 }
 
 CControlUI* CMainFrameWnd::CreateControl(const char* pstrClass) {
-  const std::string_view tag(pstrClass);
-  if (tag == "OperationList") return new COperationListUI;
-  if (tag == "DiskList") return new CDiskListUI;
-  if (tag == "MenuOption") return new CMenuOptionUI;
-  if (tag == "HorizontalLayoutOption") return new CHorizontalLayoutOptionUI;
-  if (tag == "SliderEx") return new CSliderExUI;
-  return nullptr;
+  // "OperationList", "DiskList", "MenuOption", "HorizontalLayoutOption",
+  // "SliderEx"; any other tag is the toolkit's.
+  return CreateProgramControl(pstrClass);
 }
 
 void CMainFrameWnd::PostOperationRequest(int mode) {
