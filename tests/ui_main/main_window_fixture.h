@@ -14,6 +14,7 @@
 #include "disk/disk_manager.h"
 #include "disk/disk_source.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"
 #include "ui/controls/disk_list_ui.h"
 #include "ui/controls/list_text_node_ui.h"
