@@ -111,7 +111,7 @@ class MainWindowTest : public ::testing::Test {
     const RECT& rc = c->GetPos();
     return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
   }
-  void Click(HWND h, const CControlUI* c) {
+  static void Click(HWND h, const CControlUI* c) {
     const POINT p = Centre(c);
     headless::Click(h, p.x, p.y);
   }

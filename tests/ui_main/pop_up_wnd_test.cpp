@@ -114,7 +114,9 @@ TEST_F(PopUpWndTest, GapOf10000MiBFillsTheSlider) {
   EXPECT_EQ(D("file_system")->GetText(), "FAT32");
   EXPECT_EQ(Entries(D<CComboUI>("cluster_size")), ClusterSizeChoices());
   EXPECT_EQ(D("cluster_size")->GetText(), "Default");
-  EXPECT_EQ(Entries(D<CComboUI>("driver_letter")), DriveLetterChoices());
+  std::vector<std::string> letters = DriveLetterChoices();
+  letters.push_back("* (no letter)");
+  EXPECT_EQ(Entries(D<CComboUI>("driver_letter")), letters);
   int32_t selected = -1;
   IPartitionManagerItemInterface* gap = dialog_->GetPartitionItem();
   ASSERT_NE(gap, nullptr);

@@ -1,8 +1,7 @@
 // The main window's side of an operation: the dialog, the error boxes, the
 // reload, and the busy look while the apply runs on this thread.
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <thread>
 
 #include "app/operation_request.h"
 #include "ui/controls/disk_list_ui.h"
@@ -73,14 +72,11 @@ FormatProgress CMainFrameWnd::FormatProgressCallback() {
 void CMainFrameWnd::Wait(int milliseconds) {
   // The fixed wait after a create: sleep in slices and keep the window
   // painted (a window manager that exposes it meanwhile gets its pixels).
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  for (;;) {
+  for (int left = milliseconds; left > 0; left -= kWaitSliceMs) {
     Repaint();
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= end) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-    IApplyReporter::Wait(static_cast<int>(std::min<int64_t>(left.count(), kWaitSliceMs)));
+    IApplyReporter::Wait(std::min(left, kWaitSliceMs));
   }
+  Repaint();
 }
 
 void CMainFrameWnd::SetBusy(bool busy) {

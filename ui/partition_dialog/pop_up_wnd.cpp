@@ -88,7 +88,12 @@ void CPopUpWnd::Initialise() {
   if (m_nMode == kCreateMode) {
     if (m_pPartitionItem != nullptr) m_pPartitionManager = m_pPartitionItem->GetPartitionManager();
     if (m_pLabel != nullptr) m_pLabel->SetText("New Volume");
-    FillList(m_pDriveLetter, DriveLetterChoices(), 0);
+    // The free letters, then the choice of none, as the command line has it:
+    // on this system a letter is a mount slot, and a new partition need not
+    // be mounted.
+    std::vector<std::string> letters = DriveLetterChoices();
+    letters.push_back(kNoDriveLetterChoice);
+    FillList(m_pDriveLetter, letters, 0);
     FillList(m_pFileSystem, DialogFileSystemChoices(), 0);
     FillList(m_pClusterSize, ClusterSizeChoices(), 0);
     SetUpPartitionType();

@@ -21,6 +21,10 @@
 
 namespace zt {
 
+// The last entry of the drive letter list: the partition gets no letter
+// ('*', its first character).
+inline constexpr const char* kNoDriveLetterChoice = "* (no letter)";
+
 class CComboUI;
 class CEditUI;
 class CLabelUI;
