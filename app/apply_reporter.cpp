@@ -1,5 +1,8 @@
 #include "app/apply_reporter.h"
 
+#include <chrono>
+#include <thread>
+
 #include "disk/volume_mount_wait.h"
 
 namespace zt {
@@ -7,5 +10,13 @@ namespace zt {
 // The same wait as mounting uses, so one replacement shortens every fixed
 // wait of an apply in tests.
 void IApplyReporter::Wait(int milliseconds) { MountWait(milliseconds); }
+
+void IApplyReporter::WaitUntil(int milliseconds, const std::function<bool()>& settled) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!settled() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 }  // namespace zt

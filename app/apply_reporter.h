@@ -7,6 +7,7 @@
 // order.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "format/format_progress.h"
@@ -28,8 +29,13 @@ class IApplyReporter {
   // Progress of the format about to run; empty when nobody listens.
   virtual FormatProgress FormatProgressCallback() { return {}; }
 
-  // A fixed wait of the sequence (the settle time after a create).
+  // A fixed wait of the sequence.
   virtual void Wait(int milliseconds);
+
+  // Waits until settled() holds, looking again every few milliseconds, for
+  // at most milliseconds (the settle time after a create). Returns at once
+  // when it holds already.
+  virtual void WaitUntil(int milliseconds, const std::function<bool()>& settled);
 };
 
 // The caption used when an error box is shown without one.

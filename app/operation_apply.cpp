@@ -1,5 +1,7 @@
 #include "app/operation_apply.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +12,8 @@
 #include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_type.h"
+#include "disk/drive_lock.h"
+#include "disk/kernel_partition_sync.h"
 #include "disk/mount_point_list.h"
 #include "disk/volume_control.h"
 #include "disk/volume_mount.h"
@@ -32,6 +36,20 @@ int32_t BytesPerSectorOf(IPartitionManagerItemInterface* item) {
   return bps == 0 ? 512 : bps;
 }
 
+std::string DiskName(IDiskManagerItemInterface* disk) {
+  const std::string path = disk->GetDrivePath();
+  return "disk " + std::to_string(disk->GetDiskNumber()) + (path.empty() ? "" : " (" + path + ")");
+}
+
+// The lock text of the error table, and which disk could not be locked.
+void ReportLocked(IApplyReporter& reporter, const char* caption, IDiskManagerItemInterface* disk) {
+  std::string text = GetErrorMessage(kErrLockVolume);
+  if (disk != nullptr) {
+    text += ": " + DiskName(disk) + " is in use by another program; nothing was written";
+  }
+  reporter.ShowError(caption, text);
+}
+
 }  // namespace
 
 bool CanCreateInGap(IPartitionManagerItemInterface* gap) {
@@ -48,6 +66,7 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   IPartitionMangerInterface* manager = item->GetPartitionManager();
   const int32_t partitionNumber = manager->GetPartitionNumber(start);
   const int32_t diskNumber = manager->GetDiskNumber();
+  IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(diskNumber);
 
   char volumePath[128] = {};
   MountPointList::Instance().FindVolumePath(
@@ -60,11 +79,28 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   std::string devicePath(volumePath);
   if (devicePath.back() == '\\' || devicePath.back() == '/') devicePath.pop_back();
 
+  // Nothing is tried on a disk that refuses writes.
+  if (disk != nullptr && disk->IsWriteProtected()) {
+    ReportCode(reporter, kFormatCaption, kErrWriteProtected);
+    return kErrWriteProtected;
+  }
+
+  // The volume's lock is the whole drive's lock; it is held until the
+  // formatted volume is flushed.
   VolumeHandle handle = OpenAndLockVolume(devicePath.c_str());
   if (!handle.IsValid()) {
-    ReportCode(reporter, kFormatCaption, kErrLockVolume);
+    ReportLocked(reporter, kFormatCaption, disk);
     reporter.ReloadDisks();
     return kErrLockVolume;
+  }
+  // Under the lock the table is read again: the partition must still be
+  // where the model says, and lie clear of anything a damaged table claims.
+  std::string why;
+  if (int32_t rc = manager->CheckFormat(start, &why)) {
+    reporter.ShowError(kFormatCaption, why);
+    ReleaseVolume(handle);
+    reporter.ReloadDisks();
+    return rc;
   }
   const char letter = item->GetDriveLetter();
   Diag("format: volume %s on %s at byte %llu", volumePath, handle.drivePath.c_str(),
@@ -83,16 +119,23 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
     result = format.Format(item, record.m_strFileSystem.c_str(), record.m_strLabel.c_str(),
                            record.m_nClusterBytes / bps);
   }
+  // A volume whose sectors did not reach the medium is not formatted.
+  if (result == 0 && handle.lockFd >= 0 && fsync(handle.lockFd) != 0) result = kErrFormatVolume;
   if (result != 0) ReportCode(reporter, kFormatCaption, kErrFormatVolume);
   ReleaseVolume(handle);
 
+  int32_t code = result == 0 ? 0 : kErrFormatVolume;
   if (result == 0 && letter != '*') {
-    if (!MountPartition(letter, diskNumber, partitionNumber)) {
-      SetVolumeMountPoint(letter, volumePath);  // a last try; its result is not used
+    // The volume was formatted; when it cannot get its letter back either
+    // way, that is said, since it is no longer where it was.
+    if (!MountPartition(letter, diskNumber, partitionNumber) &&
+        !SetVolumeMountPoint(letter, volumePath)) {
+      ReportCode(reporter, kFormatCaption, kErrMountVolume);
+      code = kErrMountVolume;
     }
   }
   reporter.ReloadDisks();
-  return result == 0 ? 0 : kErrFormatVolume;
+  return code;
 }
 
 int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
@@ -116,6 +159,26 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     ReportCode(reporter, kCreateCaption, kErrRemovableOnePartition);
     return kErrRemovableOnePartition;
   }
+  // Nothing is tried on a disk that refuses writes.
+  if (disk->IsWriteProtected()) {
+    ReportCode(reporter, kCreateCaption, kErrWriteProtected);
+    return kErrWriteProtected;
+  }
+  // The whole drive is locked before the table is read again, and stays
+  // locked until the new table is flushed and the kernel has been told.
+  DriveLock lock = LockDrive(disk->GetDrivePath());
+  if (!lock.IsHeld()) {
+    ReportLocked(reporter, kCreateCaption, disk);
+    return kErrLockVolume;
+  }
+  std::string why;
+  if (int32_t rc = manager->CheckCreate(record.m_fileSystemType, record.startSector,
+                                        record.m_n64SectorCount, record.m_bPrimary, &why)) {
+    reporter.ShowError(kCreateCaption, why + "; nothing was written");
+    lock.Release();
+    reporter.ReloadDisks();
+    return rc;
+  }
   const int32_t bps = BytesPerSectorOf(item);
   std::unique_ptr<IPartitionManagerItemInterface> newItem(manager->AddPendingPartition(
       record.m_fileSystemType, record.startSector, record.m_n64SectorCount, record.m_bPrimary,
@@ -138,6 +201,7 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     // space, which no entry describes.
     ReportCode(reporter, kCreateCaption, kErrFormatVolume);
     newItem.reset();
+    lock.Release();
     reporter.ReloadDisks();
     return kErrFormatVolume;
   }
@@ -149,7 +213,15 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   if (code != 0) {
     ReportCode(reporter, kCreateCaption, code);
     result = code < 0 ? code : kErrInvalidParams;
+  } else if (const std::string apart = disk->KernelSyncProblem(); !apart.empty()) {
+    // The table is written, but the kernel's partitions are not those of
+    // the table: never left so without a word.
+    reporter.ShowError(
+        kCreateCaption,
+        "The partition table was written, but the kernel could not be told: " + apart);
+    result = kErrInvalidParams;
   }
+  lock.Release();
 
   uint64_t dataStart = record.startSector;
   if (!newItem->IsPrimary() && newItem->GetPartitionEntry()) {
@@ -172,7 +244,12 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     UpdateBootIni();
   }
   newItem.reset();
-  reporter.Wait(2000);
+  // The settle time ends as soon as the new partition's node is there (an
+  // image has none to wait for).
+  const std::string drivePath = disk->GetDrivePath();
+  reporter.WaitUntil(2000, [&] {
+    return partitionNumber < 0 || KernelShowsPartition(drivePath, partitionNumber);
+  });
   reporter.ReloadDisks();
   return result;
 }

@@ -9,7 +9,7 @@ int32_t RunProgram(IProgramHost& host) {
   DiskAutoPlay autoPlay;  // switched back on when it goes out of scope
   autoPlay.Disable(false);
   host.SetInstance();
-  if (IsAlreadyRunning()) {
+  if (host.IsSingleInstance() && IsAlreadyRunning()) {
     host.ShowAlreadyRunning(kAlreadyRunningText);
     return 0;
   }

@@ -15,6 +15,9 @@ class IProgramHost {
   virtual ~IProgramHost() = default;
   // Hands the toolkit what it needs before anything is shown.
   virtual void SetInstance() {}
+  // Whether a second copy must stop. The command line answers false: its
+  // commands are kept apart by the lock of the disk they write instead.
+  virtual bool IsSingleInstance() const { return true; }
   // The already-running message: caption empty (the error box's default
   // "Error Message"), text, 300 x 120, modal, no parent.
   virtual void ShowAlreadyRunning(const char* text) = 0;

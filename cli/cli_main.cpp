@@ -1,7 +1,9 @@
 // Entry of diskformatter-cli: global options, then one subcommand of the
 // command table. Commands that change disks run through the program's
-// start-up order, so AutoPlay is off while they run and a second copy stops
-// with "Zelvaran Tessaly is running!".
+// start-up order, so AutoPlay is off while they run. They are not a single
+// instance: each write is made under the lock of its disk, so commands on
+// different disks run side by side and a second command on one disk waits
+// a moment for it and then fails, naming the disk.
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,18 +46,23 @@ void PrintMainHelp(FILE* out) {
           "  XDG_CONFIG_HOME            the settings file is\n"
           "                             $XDG_CONFIG_HOME/diskformatter/settings.ini\n"
           "                             (default ~/.config)\n"
-          "  XDG_RUNTIME_DIR            where the program's locks live (default\n"
-          "                             /run/lock)\n"
+          "  XDG_RUNTIME_DIR            where the window's single-instance lock\n"
+          "                             lives (default /run/lock); commands lock\n"
+          "                             the disk they write instead\n"
           "\n"
           "Exit codes: 0 done, 1 the operation failed, 2 usage error.\n");
 }
 
-// Runs a disk-changing command as the single instance of the program.
+// Runs a disk-changing command through the program's start-up order.
 class CliProgramHost : public IProgramHost {
  public:
   CliProgramHost(const CliCommand& command, std::vector<std::string> args)
       : command_(command), args_(std::move(args)) {}
-  void ShowAlreadyRunning(const char* text) override { PrintMessage("", text); }
+  bool IsSingleInstance() const override { return false; }
+  void ShowAlreadyRunning(const char* text) override {
+    PrintMessage("", text);
+    exitCode_ = kExitFailed;
+  }
   bool CreateMainWindow() override { return true; }
   void RunMessageLoop() override { exitCode_ = command_.run(args_); }
   int ExitCode() const { return exitCode_; }
@@ -63,7 +70,8 @@ class CliProgramHost : public IProgramHost {
  private:
   const CliCommand& command_;
   std::vector<std::string> args_;
-  int exitCode_ = kExitOk;
+  // A command that never ran did not do its work.
+  int exitCode_ = kExitFailed;
 };
 
 }  // namespace

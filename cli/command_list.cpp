@@ -83,6 +83,13 @@ void WriteJson(DiskManager& disks) {
     w.Number(disk->GetBytesPerSector());
     w.Key("total_sectors");
     w.Unsigned(disk->GetTotalSectors());
+    // A disk whose table is not fully trusted gets no table written.
+    w.Key("table_trusted");
+    w.Bool(disk->IsTableTrusted());
+    w.Key("table_problems");
+    w.BeginArray();
+    for (const std::string& p : disk->GetTableFindings().problems) w.String(p);
+    w.EndArray();
     w.Key("items");
     w.BeginArray();
     const uint32_t count = manager ? manager->GetItemCount() : 0;
@@ -156,6 +163,10 @@ void WriteText(DiskManager& disks) {
     printf("%sDisk %d (%s) %s  %s\n", d ? "\n" : "", disk->GetDiskNumber(),
            GetDiskTypeName(disk->GetDiskType()), FormatSize(static_cast<int64_t>(bytes)).c_str(),
            drive ? Printable(drive->path).c_str() : "");
+    if (!disk->IsTableTrusted()) {
+      printf("  Damaged partition table, no partition is created here: %s\n",
+             Printable(disk->FirstTableProblem()).c_str());
+    }
     printf("  %3s  %-24s %-12s %-11s %-11s %-11s %-7s %s\n", "#", "Partition", "File System",
            "Capacity", "Used", "Unused", "Status", "Type");
     IPartitionMangerInterface* manager = disk->GetPartitionManager();

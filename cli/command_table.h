@@ -1,6 +1,7 @@
 // The subcommands of diskformatter-cli as a table: name, one-line summary,
 // full help, the function that runs it, and whether it changes disks (and so
-// runs as the single instance of the program).
+// runs through the program's start-up order; its writes are made under the
+// lock of the disk it changes).
 //
 // Exit codes of every command: 0 done, 1 the operation failed (the message
 // says why), 2 usage error.

@@ -168,4 +168,13 @@ std::vector<std::string> BusyPartitionsInTheWay(int fd,
   return busy;
 }
 
+bool KernelShowsPartition(const std::string& drivePath, int32_t number) {
+  struct stat st {};
+  if (stat(drivePath.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return true;
+  for (const KernelPartition& k : ListKernelPartitions(st.st_rdev)) {
+    if (k.number == number) return IsBlockNode("/dev/" + k.name);
+  }
+  return false;
+}
+
 }  // namespace zt

@@ -35,6 +35,11 @@ std::string PartitionNodeName(const std::string& diskName, int32_t number);
 std::vector<std::string> BusyPartitionsInTheWay(int fd,
                                                 const std::vector<KernelPartitionSpec>& wanted);
 
+// Whether the kernel lists partition number of the drive at drivePath with
+// its node in /dev. Always true for an image file, which has no partition
+// nodes of its own.
+bool KernelShowsPartition(const std::string& drivePath, int32_t number);
+
 // fd is open on the whole-disk block device. 0 when the kernel's list now
 // matches wanted, else the errno of the first failed step (the remaining
 // steps are still tried); each failure adds a line to problems. Each new

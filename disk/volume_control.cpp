@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "disk/drive_lock.h"
 #include "disk/mount_table.h"
 #include "disk/sysfs_block.h"
 #include "disk/volume_path.h"
@@ -124,19 +125,21 @@ VolumeHandle OpenAndLockVolume(const char* volumePath) {
     h.drivePath = where.drivePath;
     h.offset = where.offset;
   }
-  const int fd = ::open(h.drivePath.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat kind {};
+  if (stat(h.drivePath.c_str(), &kind) != 0 || (!S_ISREG(kind.st_mode) && !S_ISBLK(kind.st_mode))) {
+    Diag("%s: not an image file or a block device", h.drivePath.c_str());
+    return VolumeHandle();
+  }
+  const int fd = ::open(h.drivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     Diag("%s: cannot open for locking: %s", h.drivePath.c_str(), std::strerror(errno));
     return VolumeHandle();
   }
   struct stat st {};
   h.lockOnBlockDevice = fstat(fd, &st) == 0 && S_ISBLK(st.st_mode);
-  bool locked = false;
-  for (int attempt = 0; attempt < kLockAttempts && !locked; ++attempt) {
-    locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    std::this_thread::sleep_for(kAttemptWait);
-  }
-  if (!locked) {
+  // The five attempts 100 ms apart become one wait of at most their 500 ms
+  // that ends the moment the lock is granted.
+  if (!LockExclusiveWithin(fd, kLockAttempts * kAttemptWait)) {
     Diag("%s: lock not granted", h.drivePath.c_str());
     ::close(fd);
     return VolumeHandle();
@@ -163,15 +166,17 @@ uint32_t DismountVolume(VolumeHandle& h) {
     const std::string node = NodeOf(dev);
     if (node.empty()) continue;
     // A FUSE driver closes its device only after its unmount completed, so
-    // an exclusive open may need a moment.
+    // an exclusive open may need a moment: it is looked at again every few
+    // milliseconds for at most the five attempts' 500 ms.
+    const auto deadline = std::chrono::steady_clock::now() + kLockAttempts * kAttemptWait;
     int fd = -1;
     int err = 0;
-    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    while (true) {
       fd = ::open(node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
       if (fd >= 0) break;
       err = errno;
-      if (err != EBUSY) break;
-      std::this_thread::sleep_for(kAttemptWait);
+      if (err != EBUSY || std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (fd < 0) {
       Diag("%s: not free for exclusive use: %s", node.c_str(), std::strerror(err));

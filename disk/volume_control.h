@@ -38,9 +38,10 @@ class VolumeHandle {
 };
 
 // Opens the drive of volumePath (a path of mounted_volume_record.h) and
-// takes the lock, trying 5 times 100 ms apart (the wait follows every
-// attempt). The invalid handle when the path is unknown, the drive does not
-// open or the lock is never granted.
+// takes the lock, waiting while another holds it for at most the 5 x 100 ms
+// of the five attempts, and going on the moment it is granted. The invalid
+// handle when the path is unknown, the drive does not open or the lock is
+// not granted in that time.
 VolumeHandle OpenAndLockVolume(const char* volumePath);
 
 // 0 when every mount of the volume is gone and its node (if any) is held

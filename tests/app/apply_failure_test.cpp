@@ -36,6 +36,7 @@ class FakeHost : public IOperationRequestHost {
     DiskManager::Instance().Refresh();
   }
   void Wait(int ms) override { waits.push_back(ms); }
+  void WaitUntil(int ms, const std::function<bool()>&) override { waits.push_back(ms); }
   IPartitionManagerItemInterface* SelectedItem() override { return selected; }
   int32_t RunOperationDialog(int32_t mode, const char* skin, int32_t w, int32_t h) override {
     dialogs.push_back({mode, skin, w, h});
@@ -246,6 +247,64 @@ TEST_F(ApplyFailureTest, FormatOfAnUnknownVolumeReturnsSilently) {
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(host.reloads, 0);
   EXPECT_EQ(Head(img, 64 << 20), before);
+}
+
+// The window's model is older than the disk: another program rewrote the
+// table after the disks were read. Under the lock both sequences read the
+// table again and refuse; the other program's table and the bytes of the
+// partition it made stay as they were.
+TEST_F(ApplyFailureTest, StaleModelIsRefusedUnderTheLock) {
+  const std::string img =
+      MakeImage("stale.img", 64, "label: dos\nstart=2048, size=20480, type=7\n");
+  UseDrives({{img, 512, false}});
+  IPartitionManagerItemInterface* gap = FirstGapOf(0);
+  ASSERT_NE(gap, nullptr);
+  IPartitionMangerInterface* m = DiskManager::Instance().FindDiskItem(0)->GetPartitionManager();
+  IPartitionManagerItemInterface* part = m->GetItem(0);
+  ASSERT_FALSE(part->IsFree());
+  // Another program adds a partition in the gap and writes into it.
+  ASSERT_EQ(test::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", "-a", img},
+                          "start=40960, size=40960, type=83\n"),
+            0);
+  {
+    std::fstream f(img, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(41000 * 512);
+    f << "another program's data";
+  }
+  const std::string before = Head(img, 64 << 20);
+  const std::string changed = "disk 0 (" + img +
+                              "): the partition table changed since the disks were read; reload "
+                              "the disks and try again";
+
+  FakeHost host;
+  host.record.SetPartitionItem(gap);
+  host.record.SetStartSector(gap->GetStartSector());
+  host.record.SetSectorCount(40960);
+  host.record.SetPrimary(1);
+  host.record.SetDriveLetter('*');
+  host.record.SetFileSystemName("NTFS");
+  host.record.SetFileSystemType(kFsNtfs);
+  host.record.SetClusterBytes(4096);
+  EXPECT_EQ(ApplyCreate(host.record, host), -1);
+  EXPECT_EQ(host.messages,
+            (std::vector<Message>{{"Create Partition", changed + "; nothing was written"}}));
+  EXPECT_EQ(host.reloads, 1);
+  EXPECT_TRUE(Head(img, 64 << 20) == before);
+
+  // The format sequence on the stale model of the same kind.
+  UseDrives({{img, 512, false}});
+  part = DiskManager::Instance().FindDiskItem(0)->GetPartitionManager()->GetItem(0);
+  ASSERT_TRUE(test::RunTool(
+                  {"sfdisk", "-q", "--no-reread", "--no-tell-kernel", "--delete", img, "2"}) == 0);
+  const std::string before2 = Head(img, 64 << 20);
+  FakeHost host2;
+  host2.record.SetPartitionItem(part);
+  host2.record.SetFileSystemName("NTFS");
+  host2.record.SetClusterBytes(4096);
+  host2.record.SetDriveLetter('*');
+  EXPECT_EQ(ApplyFormat(host2.record, host2), -1);
+  EXPECT_EQ(host2.messages, (std::vector<Message>{{"Format Partition", changed}}));
+  EXPECT_TRUE(Head(img, 64 << 20) == before2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -134,43 +135,48 @@ TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
   EXPECT_NE(text.out.find("* a?b?"), std::string::npos) << text.out;
 }
 
-TEST_F(CliBehaviour, SecondCopyWhileOneRuns) {
+// The window's single-instance lock does not stop a command: commands are
+// kept apart by the lock of the disk they write.
+TEST_F(CliBehaviour, CommandsRunBesideTheWindowsInstance) {
   const std::string img = world_.Image("one.img", 64, "label: dos\n");
   const std::string before = Head(img, 64 << 20);
-  // This test process plays the running copy.
+  // This test process plays the running window.
   const std::string lock = world_.dir.File("ZelvaranTessaly_Free_0326.lock");
   int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(world_.Run({img}, {"list"}).rc, 0);
   auto r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
                               "NTFS", "--letter", "none"});
-  EXPECT_EQ(r.rc, 0);
-  EXPECT_EQ(r.err, "Error Message: Zelvaran Tessaly is running!\n");
-  EXPECT_EQ(Head(img, 64 << 20), before);
-  // list only reads and runs beside the other copy.
-  EXPECT_EQ(world_.Run({img}, {"list"}).rc, 0);
   close(fd);
-  r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs", "NTFS",
-                         "--letter", "none"});
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_NE(Head(img, 64 << 20), before);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Head(img, 64 << 20) != before);
+  EXPECT_EQ(test::SfdiskDump(img).size(), 1u);
 }
 
-TEST_F(CliBehaviour, VolumeThatCannotBeLockedIsLeftAlone) {
+// Another program holds the drive's lock for the whole attempt: neither a
+// format nor a create writes, and both name the disk.
+TEST_F(CliBehaviour, DiskThatCannotBeLockedIsLeftAlone) {
   const std::string img = world_.Image("locked.img", 64, "label: dos\n");
   auto r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
                               "NTFS", "--letter", "none", "--label", "MINE"});
   ASSERT_EQ(r.rc, 0) << r.err;
   const std::string before = Head(img, 64 << 20);
-  // Another program holds the drive's lock for the whole attempt.
   int fd = open(img.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  const std::string held = "Failed to lock volume: disk 0 (" + img +
+                           ") is in use by another program; nothing was written\n";
   r = world_.Run({img}, {"format", "0:0", "--fs", "FAT32"});
-  close(fd);
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "Format Partition: Failed to lock volume\n");
-  EXPECT_EQ(Head(img, 64 << 20), before);
+  EXPECT_EQ(r.err, "Format Partition: " + held);
+  r = world_.Run({img}, {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs", "NTFS",
+                         "--letter", "none"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "Create Partition: " + held);
+  close(fd);
+  EXPECT_TRUE(Head(img, 64 << 20) == before);
 }
 
 TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {
@@ -183,6 +189,36 @@ TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {
   ASSERT_TRUE(ok);
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items[0].disk, 1);
+}
+
+// A FIFO (or anything else that is neither an image file nor a block
+// device) named as a drive is reported and skipped at once; nothing waits
+// for a writer that never comes.
+TEST_F(CliBehaviour, FifoGivenAsDriveIsRefusedWithoutBlocking) {
+  const std::string fifo = world_.dir.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string img = world_.Image("ok.img", 64, "label: dos\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"list"},
+      {"list", "--json"},
+      {"format", "0:0", "--fs", "NTFS"},
+      {"create", "0:0", "--size-mb", "8", "--type", "primary", "--fs", "NTFS", "--letter", "none"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
+    std::vector<std::string> argv = {"timeout", "20", testing::CliPath(), "--disk", fifo,
+                                     "--disk",  img};
+    argv.insert(argv.end(), command.begin(), command.end());
+    std::string out, err;
+    const int rc = test::RunTool(argv, "", &out, &err);
+    EXPECT_NE(rc, 124) << "blocked";
+    EXPECT_EQ(rc, command.front() == "list" ? 0 : 2) << err;
+    if (command.front() == "list") {
+      EXPECT_NE(err.find(fifo + ": cannot open: neither an image file nor a block device"),
+                std::string::npos)
+          << err;
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// A write-protected disk: an image behind a read-only loop device (as root;
-// the image's own permissions do not stop root). Neither a create nor a
-// format may change a byte; both say so with their caption and exit 1.
+// A write-protected disk: an image behind a read-only loop device, a loop
+// device with its read-only flag set, an image without write permission
+// (as root, whom the permissions alone would not stop). Neither a create
+// nor a format may change a byte; both say so with their caption and exit 1.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -41,16 +43,33 @@ class WriteProtected : public ::testing::Test {
   std::string loop_;
 };
 
+// Each way a drive refuses writes: both commands say so before anything is
+// tried, and the image is unchanged.
 TEST_F(WriteProtected, CreateAndFormatChangeNothing) {
+  // An image nobody may write is refused even to root, who could open it.
+  const std::string noWrite =
+      world_.Image("nowrite.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
+  ASSERT_EQ(chmod(noWrite.c_str(), 0444), 0);
+  // A loop device whose read-only flag is set after it was attached.
+  std::string out;
+  ASSERT_EQ(test::RunTool({"losetup", "-f", "--show", image_}, "", &out), 0);
+  const std::string flagged = out.substr(0, out.find('\n'));
+  ASSERT_EQ(test::RunTool({"blockdev", "--setro", flagged}), 0);
   const std::string before = Head(image_, 64 << 20);
-  auto r = world_.Run({loop_}, {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs",
-                                "NTFS", "--letter", "none"});
-  EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "Create Partition: Failed to format volume\n");
-  r = world_.Run({loop_}, {"format", "0:0", "--fs", "NTFS"});
-  EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("Format Partition: "), std::string::npos) << r.err;
-  EXPECT_EQ(Head(image_, 64 << 20), before);
+  const std::string beforeNoWrite = Head(noWrite, 64 << 20);
+  for (const std::string& drive : {loop_, flagged, noWrite}) {
+    SCOPED_TRACE(drive);
+    auto r = world_.Run({drive}, {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs",
+                                  "NTFS", "--letter", "none"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "Create Partition: The current disk is write-protected\n");
+    r = world_.Run({drive}, {"format", "0:0", "--fs", "NTFS"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "Format Partition: The current disk is write-protected\n");
+  }
+  test::RunTool({"losetup", "-d", flagged});
+  EXPECT_TRUE(Head(image_, 64 << 20) == before);
+  EXPECT_TRUE(Head(noWrite, 64 << 20) == beforeNoWrite);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+// A logical partition created in front of a mounted one renumbers it,
+// and the kernel cannot let go of a mounted partition: the create is
+// refused before anything is written, naming the partition. Once it is
+// unmounted the same create goes through and the kernel's partitions are
+// those of the new table. As root, on a loop device of a scratch image.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "disk/kernel_partition_sync.h"
+#include "disk/sysfs_block.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/support/validators.h"
+
+namespace zt {
+namespace {
+
+using testing::CliWorld;
+
+class RenumberBusyE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root for loop devices";
+    if (access("/dev/loop-control", F_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
+    if (access(testing::CliPath().c_str(), X_OK) != 0)
+      GTEST_SKIP() << "diskformatter-cli not built";
+    for (const char* tool : {"losetup", "sfdisk", "mkfs.ext4"}) {
+      if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    // A primary and two logicals with space between them: a new logical
+    // there comes between them in the chain and makes the second one 7.
+    image_ = world_.Image("busy.img", 128,
+                          "label: dos\nstart=2048, size=20480, type=7\n"
+                          "start=30720, size=200000, type=5\n"
+                          "start=32768, size=20480, type=83\n"
+                          "start=180224, size=40960, type=83\n");
+    std::string out;
+    if (test::RunTool({"losetup", "-f", "--show", image_}, "", &out) != 0)
+      GTEST_SKIP() << "losetup cannot attach a loop device";
+    loop_ = out.substr(0, out.find('\n'));
+    fd_ = open(loop_.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd_, 0);
+    // A detached loop device keeps the partitions it was given: they go
+    // first, then the kernel is told this image's table.
+    ASSERT_EQ(SyncKernelPartitions(fd_, {}, nullptr), 0u);
+    ASSERT_EQ(SyncKernelPartitions(fd_,
+                                   {{1, 2048ull * 512, 20480ull * 512},
+                                    {5, 32768ull * 512, 20480ull * 512},
+                                    {6, 180224ull * 512, 40960ull * 512}},
+                                   nullptr),
+              0u);
+    logical_ = loop_ + "p6";
+    ASSERT_EQ(test::RunTool({"mkfs.ext4", "-q", "-F", logical_}), 0);
+    mountPoint_ = world_.dir.File("mnt");
+    mkdir(mountPoint_.c_str(), 0700);
+    if (mount(logical_.c_str(), mountPoint_.c_str(), "ext4", 0, nullptr) != 0)
+      GTEST_SKIP() << "cannot mount ext4 here";
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
+    if (fd_ >= 0) {
+      SyncKernelPartitions(fd_, {}, nullptr);
+      close(fd_);
+    }
+    if (!loop_.empty()) test::RunTool({"losetup", "-d", loop_});
+  }
+
+  // Index of the gap between the two logicals.
+  int GapInFront() {
+    auto r = world_.Run({loop_}, {"list", "--json"});
+    bool ok = false;
+    for (const auto& item : testing::ParseListJson(r.out, &ok)) {
+      if (item.free && item.start > 32768 && item.start < 180224) return item.index;
+    }
+    return -1;
+  }
+
+  CliWorld world_;
+  std::string image_, loop_, logical_, mountPoint_;
+  int fd_ = -1;
+  bool mounted_ = false;
+};
+
+TEST_F(RenumberBusyE2E, MountedPartitionThatWouldBeRenumberedRefusesTheCreate) {
+  std::string tableBefore;
+  ASSERT_EQ(test::RunTool({"sfdisk", "-d", image_}, "", &tableBefore), 0);
+  const int gap = GapInFront();
+  ASSERT_GE(gap, 0);
+  const std::vector<std::string> create = {"create",    "0:" + std::to_string(gap),
+                                           "--size-mb", "20",
+                                           "--type",    "logical",
+                                           "--fs",      "NTFS",
+                                           "--letter",  "none"};
+  auto r = world_.Run({loop_}, create);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "Create Partition: disk 0 (" + loop_ + "): the new table would renumber or " +
+                       "remove " + logical_ + " (mounted at " + mountPoint_ +
+                       "), which the kernel cannot let go while it is in use; unmount it first; "
+                       "nothing was written\n");
+  std::string tableAfter;
+  ASSERT_EQ(test::RunTool({"sfdisk", "-d", image_}, "", &tableAfter), 0);
+  EXPECT_EQ(tableAfter, tableBefore);
+
+  ASSERT_EQ(umount2(mountPoint_.c_str(), 0), 0);
+  mounted_ = false;
+  r = world_.Run({loop_}, create);
+  EXPECT_EQ(r.rc, 0) << r.err;
+  // The old second logical is number 7 now, in the table and in the kernel.
+  const std::vector<test::ToolPartition> dump = test::SfdiskDump(image_);
+  struct stat st {};
+  ASSERT_EQ(fstat(fd_, &st), 0);
+  const std::vector<KernelPartition> kernel = ListKernelPartitions(st.st_rdev);
+  int real = 0;
+  for (const test::ToolPartition& p : dump) {
+    if (p.type == 0x05 || p.type == 0x0F || p.type == 0x85) continue;
+    ++real;
+    bool found = false;
+    for (const KernelPartition& k : kernel) {
+      found = found || (k.number == p.number && k.startBytes == p.start * 512 &&
+                        k.lengthBytes == p.size * 512);
+    }
+    EXPECT_TRUE(found) << "partition " << p.number << " at " << p.start;
+  }
+  EXPECT_EQ(real, 4);
+  EXPECT_EQ(kernel.size(), 4u);
+}
+
+}  // namespace
+}  // namespace zt
