@@ -11,6 +11,11 @@ namespace zt {
 // wait of an apply in tests.
 void IApplyReporter::Wait(int milliseconds) { MountWait(milliseconds); }
 
+void IApplyReporter::ShowFormatError(const std::string& caption, const std::string& text,
+                                     const std::string& reason) {
+  ShowError(caption, reason.empty() ? text : text + "\n" + reason);
+}
+
 void IApplyReporter::WaitUntil(int milliseconds, const std::function<bool()>& settled) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);

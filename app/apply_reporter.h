@@ -22,6 +22,13 @@ class IApplyReporter {
   // and the text, 300 x 150 pixels.
   virtual void ShowError(const std::string& caption, const std::string& text) = 0;
 
+  // The error box of a failed format: text ("Failed to format volume") and
+  // on a second line reason, the formatter's own message ("This drive is
+  // too small for FAT32"); reason is empty when there is none. By default
+  // one ShowError with both lines as its text.
+  virtual void ShowFormatError(const std::string& caption, const std::string& text,
+                               const std::string& reason);
+
   // DiskManager Refresh and refill of every view. Pointers into the old disk
   // model, the operation record's item among them, are dead afterwards.
   virtual void ReloadDisks() = 0;

@@ -31,6 +31,19 @@ void ReportCode(IApplyReporter& reporter, const char* caption, int32_t code) {
   reporter.ShowError(caption, GetErrorMessage(code));
 }
 
+// "Failed to format volume", followed by the formatter's own message when
+// its code has one of its own.
+void ReportFormatFailure(IApplyReporter& reporter, const char* caption, int32_t formatResult) {
+  int32_t count = 0;
+  const ErrorTableEntry* table = ErrorTable(&count);
+  std::string reason;
+  for (int32_t i = 0; i < count; ++i) {
+    if (table[i].code == formatResult && formatResult != kErrFormatVolume)
+      reason = table[i].message;
+  }
+  reporter.ShowFormatError(caption, GetErrorMessage(kErrFormatVolume), reason);
+}
+
 int32_t BytesPerSectorOf(IPartitionManagerItemInterface* item) {
   const int32_t bps = item->GetBytesPerSector();
   return bps == 0 ? 512 : bps;
@@ -121,7 +134,7 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   }
   // A volume whose sectors did not reach the medium is not formatted.
   if (result == 0 && handle.lockFd >= 0 && fsync(handle.lockFd) != 0) result = kErrFormatVolume;
-  if (result != 0) ReportCode(reporter, kFormatCaption, kErrFormatVolume);
+  if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result);
   ReleaseVolume(handle);
 
   int32_t code = result == 0 ? 0 : kErrFormatVolume;
@@ -199,7 +212,7 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   if (formatResult != 0) {
     // The table is left as it was: what the formatter left lies in free
     // space, which no entry describes.
-    ReportCode(reporter, kCreateCaption, kErrFormatVolume);
+    ReportFormatFailure(reporter, kCreateCaption, formatResult);
     newItem.reset();
     lock.Release();
     reporter.ReloadDisks();

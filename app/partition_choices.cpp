@@ -1,9 +1,14 @@
 #include "app/partition_choices.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "disk/mount_point_list.h"
 #include "format/cluster_size.h"
+#include "format/fat/fat_geometry.h"
+#include "format/fat/fat_layout.h"
+#include "format/fat_format_request.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_manger_interface.h"
 
@@ -113,6 +118,124 @@ SizeLimits SizeLimitsForGap(int32_t fileSystemType, const std::string& clusterNa
 
 uint32_t LimitedMaximum(const GapSlider& slider, const SizeLimits& limits) {
   return slider.maximum > limits.maxMB ? limits.maxMB : slider.maximum;
+}
+
+bool PartitionSizeWorks(int32_t fileSystemType, const std::string& clusterName,
+                        int32_t bytesPerSector, uint64_t chosenSectors, uint64_t lostSectors) {
+  if (bytesPerSector <= 0 || chosenSectors <= lostSectors) return false;
+  const uint64_t bps = static_cast<uint64_t>(bytesPerSector);
+  const uint64_t volume = chosenSectors - lostSectors;
+  const uint32_t clusterBytes =
+      ClusterSizeFromName(clusterName.c_str(), fileSystemType, bytesPerSector, chosenSectors);
+  const uint64_t sectorsPerCluster = clusterBytes / bps;
+  if (sectorsPerCluster == 0) return false;
+  if (fileSystemType == kFsNtfs) return volume >= 16065 && volume <= 0xFFFFFFFFull;
+  if (volume > 0xFFFFFF7Full || sectorsPerCluster > 128) return false;
+  const auto total = static_cast<uint32_t>(volume);
+  const auto spc = static_cast<uint32_t>(sectorsPerCluster);
+  fat::FatLayoutPlan plan;
+  if (!fat::PlanFatLayout(kFatType32, total, spc, static_cast<uint32_t>(bps), &plan) ||
+      plan.fatSectors == 0)
+    return false;
+  fat::FinishFatLayout(kFatType32, total, spc, static_cast<uint32_t>(bps), &plan);
+  const uint64_t clusters = fat::GeometricClusterCount(total, spc, plan);
+  return clusters >= fat::kFat32MinClusters && clusters <= fat::kFat32MaxClusters;
+}
+
+WorkingSizes WorkingSizesForGap(int32_t fileSystemType, const std::string& clusterName,
+                                int32_t bytesPerSector, uint64_t gapBytes, uint64_t lostSectors) {
+  WorkingSizes sizes;
+  if (bytesPerSector <= 0) return sizes;
+  const uint64_t bps = static_cast<uint64_t>(bytesPerSector);
+  const uint64_t fsMaxSectors = fileSystemType == kFsNtfs ? 0xFFFFFFFFull : 0xFFFFFF7Full;
+  const uint64_t top = std::min(gapBytes, (fsMaxSectors + lostSectors) * bps) / kMiB;
+  auto works = [&](uint64_t mb) {
+    return PartitionSizeWorks(fileSystemType, clusterName, bytesPerSector, mb * kMiB / bps,
+                              lostSectors);
+  };
+  // The smallest size: the minimum of a fixed cluster size lies within a few
+  // thousand MiB, and "Default" only grows its cluster where the larger one
+  // still has enough clusters, so the first size that works is the minimum.
+  uint64_t low = 1;
+  while (low <= top && !works(low)) ++low;
+  if (low > top) return sizes;
+  // The largest: sizes that work end where a small cluster has too many
+  // clusters; the cluster count grows with the size, so halve the range.
+  uint64_t high = top;
+  if (!works(high)) {
+    uint64_t good = low;
+    uint64_t bad = high;
+    while (bad - good > 1) {
+      const uint64_t mid = good + (bad - good) / 2;
+      (works(mid) ? good : bad) = mid;
+    }
+    high = good;
+  }
+  sizes.any = true;
+  sizes.minMB = static_cast<uint32_t>(low);
+  sizes.maxMB = static_cast<uint32_t>(std::min<uint64_t>(high, 0xFFFFFFFFull));
+  return sizes;
+}
+
+namespace {
+
+// The first character of text at *i, as the user typed it, for a message;
+// *i moves past it. A byte that starts no whole UTF-8 character is named by
+// its value.
+std::string NameCharacterAt(const std::string& text, size_t* i) {
+  const auto lead = static_cast<unsigned char>(text[*i]);
+  char hex[64];
+  if (lead < 0x20 || lead == 0x7F) {
+    snprintf(hex, sizeof hex, "control character 0x%02X", lead);
+    ++*i;
+    return hex;
+  }
+  if (lead < 0x80) {
+    std::string named = "'" + std::string(1, static_cast<char>(lead)) + "'";
+    ++*i;
+    return named;
+  }
+  const size_t length = lead >= 0xF0 && lead < 0xF5   ? 4
+                        : lead >= 0xE0 && lead < 0xF0 ? 3
+                        : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                      : 0;
+  bool whole = length != 0 && *i + length <= text.size();
+  uint32_t code = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+  for (size_t k = 1; whole && k < length; ++k) {
+    const auto c = static_cast<unsigned char>(text[*i + k]);
+    whole = (c & 0xC0) == 0x80;
+    code = (code << 6) | (c & 0x3F);
+  }
+  if (!whole) {
+    snprintf(hex, sizeof hex, "byte 0x%02X (not a whole UTF-8 character)", lead);
+    ++*i;
+    return hex;
+  }
+  snprintf(hex, sizeof hex, " (U+%04X)", code);
+  std::string named = "'" + text.substr(*i, length) + "'" + hex;
+  *i += length;
+  return named;
+}
+
+}  // namespace
+
+bool FatVolumeLabel(const std::string& label, std::string* stored, std::string* refused) {
+  std::string upper;
+  for (size_t i = 0; i < label.size();) {
+    const auto c = static_cast<unsigned char>(label[i]);
+    if (c < 0x20 || c >= 0x7F || std::strchr("*?.,;:/\\|+=<>[]\"", c) != nullptr) {
+      *refused = "cannot hold " + NameCharacterAt(label, &i);
+      return false;
+    }
+    upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+    ++i;
+  }
+  if (!upper.empty() && upper.find_first_not_of(' ') == std::string::npos) {
+    *refused = "cannot be only spaces";
+    return false;
+  }
+  *stored = upper;
+  return true;
 }
 
 Placement PlaceInGap(uint64_t gapStart, int32_t bytesPerSector, uint32_t leftMB, uint32_t sizeMB) {

@@ -72,6 +72,36 @@ SizeLimits SizeLimitsForGap(int32_t fileSystemType, const std::string& clusterNa
 // raised; the minimum gap between the thumbs is minMB.
 uint32_t LimitedMaximum(const GapSlider& slider, const SizeLimits& limits);
 
+// Whether a new partition formats: chosenSectors is the space taken from the
+// gap (what the record's sector count holds), lostSectors the part of it
+// that is not the volume (the EBR track of a logical partition, 0 for a
+// primary one). The cluster size is the one the record gets for that space;
+// FAT32 then needs a cluster count in FAT32's range by the FAT formatter's
+// own layout arithmetic, NTFS at least 16,065 sectors; both need a cluster
+// of at least one sector and a volume that 32-bit sector counts reach.
+bool PartitionSizeWorks(int32_t fileSystemType, const std::string& clusterName,
+                        int32_t bytesPerSector, uint64_t chosenSectors, uint64_t lostSectors);
+
+// The sizes in whole MiB that a new partition in a gap can really have:
+// maxMB is what fits the gap (never rounded up) and the file system allows,
+// minMB the smallest size that formats with the cluster size it will get.
+// any is false when no size works. Every size in between works in practice;
+// PartitionSizeWorks decides a given one.
+struct WorkingSizes {
+  bool any = false;
+  uint32_t minMB = 0;
+  uint32_t maxMB = 0;
+};
+WorkingSizes WorkingSizesForGap(int32_t fileSystemType, const std::string& clusterName,
+                                int32_t bytesPerSector, uint64_t gapBytes, uint64_t lostSectors);
+
+// A FAT volume label as FAT stores it: letters in upper case. false, with
+// *refused saying why ("cannot hold '+'"): the first character a FAT label
+// cannot hold is named (control
+// characters, * ? . , ; : / \ | + = < > [ ] ", anything beyond ASCII, a
+// byte that is not a whole UTF-8 character), or for a label of only spaces.
+bool FatVolumeLabel(const std::string& label, std::string* stored, std::string* refused);
+
 // Start sector and sector count of a partition leftMB into the gap and
 // sizeMB long.
 struct Placement {

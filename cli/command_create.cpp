@@ -11,6 +11,7 @@
 #include "cli/command_table.h"
 #include "cli/listed_item.h"
 #include "format/cluster_size.h"
+#include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 
@@ -66,19 +67,29 @@ int32_t FillCreateRecord(const CreateOptions& o, IPartitionManagerItemInterface*
     return 2;
   }
   const int32_t fsType = FileSystemTypeFromName(o.fs, record.GetPendingFileSystemType());
-  const SizeLimits limits = SizeLimitsForGap(fsType, o.cluster, bps, gap->GetSectorCount());
-  const uint32_t maximum = LimitedMaximum(slider, limits);
-  if (limits.minMB > maximum) {
-    UsageError("create", "the gap holds at most " + std::to_string(maximum) + " MB; " + o.fs +
-                             " with this cluster size needs " + std::to_string(limits.minMB) +
-                             " MB");
+  // The limits stated and checked are the ones that format: whole MiB that
+  // fit the gap, and the cluster size the new partition itself will get.
+  // A free region's hidden sectors are the disk's sectors per track, the
+  // EBR track a logical partition takes from the chosen space.
+  const uint64_t lost = wanted == "Primary" || !gap->GetPartitionEntry()
+                            ? 0
+                            : gap->GetPartitionEntry()->GetHiddenSectors();
+  const WorkingSizes sizes = WorkingSizesForGap(fsType, o.cluster, bps, gap->GetTotalBytes(), lost);
+  const uint32_t maximum = sizes.maxMB;
+  if (!sizes.any) {
+    UsageError("create", "no " + o.fs + " partition with cluster size " + o.cluster +
+                             " fits this gap of " + std::to_string(gap->GetTotalBytes() / kMiB) +
+                             " whole MB");
     return 2;
   }
-  if (o.sizeMB < limits.minMB || o.sizeMB > maximum ||
-      static_cast<uint64_t>(o.frontMB) + o.sizeMB > maximum) {
-    UsageError("create", "--size-mb must lie between " + std::to_string(limits.minMB) + " and " +
-                             std::to_string(maximum) + " minus --front-mb (gap of " +
-                             std::to_string(slider.maximum) + " MB)");
+  const uint64_t chosen = static_cast<uint64_t>(o.sizeMB) * kMiB / static_cast<uint64_t>(bps);
+  if (o.sizeMB < sizes.minMB || o.sizeMB > maximum ||
+      static_cast<uint64_t>(o.frontMB) + o.sizeMB > gap->GetTotalBytes() / kMiB ||
+      !PartitionSizeWorks(fsType, o.cluster, bps, chosen, lost)) {
+    UsageError("create", "--size-mb must lie between " + std::to_string(sizes.minMB) + " and " +
+                             std::to_string(maximum) + " minus --front-mb (" + o.fs + ", cluster " +
+                             o.cluster + ", gap of " + std::to_string(gap->GetTotalBytes() / kMiB) +
+                             " whole MB)");
     return 2;
   }
 
@@ -87,7 +98,7 @@ int32_t FillCreateRecord(const CreateOptions& o, IPartitionManagerItemInterface*
   record.SetSectorCount(place.sectorCount);
   record.SetPrimary(wanted == "Primary" ? 1 : 0);
   record.SetDriveLetter(letter);
-  record.SetLabel(FilterLabel(o.label));
+  record.SetLabel(o.label);
   record.SetFileSystemName(o.fs);
   record.SetFileSystemType(fsType);
   record.SetClusterBytes(static_cast<int32_t>(ClusterSizeFromName(
@@ -132,6 +143,12 @@ int RunCreateCommand(const std::vector<std::string>& args) {
                      DialogFileSystemChoices());
   if (o.fs.empty()) return UsageError("create", "--fs FAT32|NTFS is required");
   if (parsed.values.count("--label")) o.label = parsed.values["--label"];
+  o.label = FilterLabel(o.label);
+  if (o.fs != "NTFS") {
+    std::string refused;
+    if (!FatVolumeLabel(o.label, &o.label, &refused))
+      return UsageError("create", "--label: a FAT volume label " + refused);
+  }
   if (parsed.values.count("--cluster")) {
     o.cluster = MatchChoice(parsed.values["--cluster"], ClusterSizeChoices());
     if (o.cluster.empty())

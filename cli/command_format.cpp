@@ -46,12 +46,19 @@ int RunFormatCommand(const std::vector<std::string>& args) {
     return UsageError("format", "item " + parsed.positional[0] + " is the active (boot) partition");
 
   const bool haveLabel = parsed.values.count("--label") != 0;
-  const std::string typedLabel = haveLabel ? parsed.values["--label"] : "";
+  const char* current = item->GetVolumeLabel() ? item->GetVolumeLabel() : "";
+  std::string label = FilterLabel(haveLabel ? parsed.values["--label"] : std::string(current));
+  if (fs != "NTFS") {
+    std::string refused;
+    if (!FatVolumeLabel(label, &label, &refused)) {
+      return UsageError("format", std::string(haveLabel ? "--label" : "the volume's label") +
+                                      ": a FAT volume label " + refused);
+    }
+  }
   CliHost host(item, [&](int32_t, OperationRecord& record) {
     IPartitionManagerItemInterface* target = host.SelectedItem();
-    const char* current = target->GetVolumeLabel() ? target->GetVolumeLabel() : "";
     record.SetDriveLetter(target->GetDriveLetter());
-    record.SetLabel(FilterLabel(haveLabel ? typedLabel : std::string(current)));
+    record.SetLabel(label);
     record.SetFileSystemName(fs);
     record.SetFileSystemType(FileSystemTypeFromName(fs, record.GetPendingFileSystemType()));
     record.SetClusterBytes(static_cast<int32_t>(

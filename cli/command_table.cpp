@@ -16,8 +16,10 @@ const std::vector<CliCommand>& CliCommands() {
        "\n"
        "  --json   the same as one JSON document on stdout\n"
        "\n"
-       "A drive that cannot be opened is reported on stderr and skipped. list only\n"
-       "reads, so it runs beside another copy of the program.\n",
+       "A drive that cannot be opened is reported on stderr and skipped; so is a\n"
+       "named drive that is left out (no MBR, GPT, too small), one line each, and\n"
+       "--json lists both under \"skipped\" with the reason. list only reads, so\n"
+       "it runs beside another copy of the program.\n",
        RunListCommand, false},
       {"format", "format a partition to FAT32 or NTFS",
        "usage: diskformatter-cli [--disk SPEC]... format D:I --fs FAT32|NTFS\n"
@@ -32,7 +34,10 @@ const std::vector<CliCommand>& CliCommands() {
        "\n"
        "  --fs FAT32|NTFS   the new file system\n"
        "  --label TEXT      volume label (default: the current one); cut before\n"
-       "                    the first of \\ / : * ? \" < > |\n"
+       "                    the first of \\ / : * ? \" < > |. A FAT label is stored\n"
+       "                    upper case and refused when it holds a character FAT\n"
+       "                    cannot (control, non-ASCII, . , ; + = [ ]) or only\n"
+       "                    spaces; an NTFS label stays as given\n"
        "  --cluster NAME    Default, 512Bytes, 1K, 2K, 4K, 8K, 16K, 32K or 64K\n"
        "                    (default: Default)\n",
        RunFormatCommand, true},
@@ -55,12 +60,14 @@ const std::vector<CliCommand>& CliCommands() {
        "  --letter X|none   a free drive letter (default: the first free one);\n"
        "                    none assigns no letter\n"
        "  --fs FAT32|NTFS   the file system\n"
-       "  --label TEXT      volume label (default: New Volume)\n"
+       "  --label TEXT      volume label (default: New Volume), as for format\n"
        "  --cluster NAME    as for format (default: Default)\n"
        "\n"
-       "The smallest size is that of the file system: NTFS 16,065 sectors, FAT32\n"
-       "65,535 clusters of the chosen size (Default: the default cluster size for\n"
-       "a partition as large as the gap).\n",
+       "The sizes offered are those that format: at most the whole MiB the gap\n"
+       "holds, at least what the file system needs with the cluster size the new\n"
+       "partition gets (NTFS 16,065 sectors; FAT32 65,525 clusters after its FATs,\n"
+       "Default meaning the default cluster size for the new partition's size).\n"
+       "A size outside them is refused with the range.\n",
        RunCreateCommand, true},
       {"demo", "make the demo disk images",
        "usage: diskformatter-cli demo [DIR]\n"

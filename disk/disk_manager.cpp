@@ -84,10 +84,9 @@ void DiskManager::EnumerateDisks() {
     {
       DriveFile drive(n);
       if (uint32_t rc = drive.Open(n)) {
-        const std::string why =
-            std::string("cannot open: ") +
-            (rc == ENOTBLK ? "neither an image file nor a block device"
-                           : std::strerror(static_cast<int>(rc)));
+        const std::string why = std::string("cannot open: ") +
+                                (rc == ENOTBLK ? "neither an image file nor a block device"
+                                               : std::strerror(static_cast<int>(rc)));
         problems_.push_back(spec->path + ": " + why);
         skipped_.push_back({n, spec->path, why});
         continue;

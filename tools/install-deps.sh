@@ -12,7 +12,7 @@ packages=(
   libgtk-3-dev
   dosfstools ntfs-3g mtools fdisk util-linux fuse3 e2fsprogs exfatprogs
   xvfb xdotool openbox x11-utils imagemagick fonts-dejavu-core
-  hyperfine time python3 binutils
+  hyperfine time python3 binutils strace
   desktop-file-utils man-db dpkg-dev file
   xdg-utils pkexec
 )

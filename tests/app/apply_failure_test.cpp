@@ -189,7 +189,10 @@ TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
   host.record.SetFileSystemType(kFsFat32);
   host.record.SetClusterBytes(512);
   EXPECT_EQ(ApplyCreate(host.record, host), -21);
-  EXPECT_EQ(host.messages, (std::vector<Message>{{"Create Partition", "Failed to format volume"}}));
+  // The formatter's own reason follows on a second line.
+  EXPECT_EQ(host.messages,
+            (std::vector<Message>{{"Create Partition",
+                                   "Failed to format volume\nThis drive is too small for FAT32"}}));
   EXPECT_EQ(Head(img, 512), mbrBefore);
   std::string tableAfter;
   test::RunTool({"sfdisk", "-d", img}, "", &tableAfter);

@@ -68,7 +68,8 @@ TEST_F(CliBehaviour, UsageErrorsWriteNothing) {
       {"create", "0:1", "--size-mb", "6", "--type", "primary", "--fs", "NTFS"},   // below 7 MB
       {"create", "0:1", "--size-mb", "5000", "--type", "primary", "--fs", "NTFS"},
       {"create", "0:1", "--size-mb", "50", "--front-mb", "60", "--type", "primary", "--fs", "NTFS"},
-      {"create", "0:1", "--size-mb", "50", "--type", "primary", "--fs", "FAT32"},  // FAT32 minimum
+      // FAT32 minimum: 33 MiB takes the Default 4 KB clusters and has too few.
+      {"create", "0:1", "--size-mb", "33", "--type", "primary", "--fs", "FAT32"},
       {"create", "0:1", "--size-mb", "10", "--type", "primary", "--fs", "NTFS", "--letter", "C"},
       {"create", "0:1", "--size-mb", "1.5", "--type", "primary", "--fs", "NTFS"},
       {"create", "0:1", "--size-mb", "10", "--type", "extended", "--fs", "NTFS"},
