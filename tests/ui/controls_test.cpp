@@ -189,6 +189,20 @@ TEST_F(ControlsTest, ComboEscapeClosesWithoutAChange) {
   EXPECT_FALSE(combo->IsDropped());
 }
 
+TEST_F(ControlsTest, ComboClosesWhenTheFocusLeavesTheProgram) {
+  auto* combo = Find<CComboUI>("filesystem");
+  Click(combo);
+  ASSERT_TRUE(combo->IsDropped());
+  const HWND dropWnd = combo->GetDropWindow()->GetHWND();
+  EXPECT_TRUE(IsPopupWindowStyle(GetWindowStyle(dropWnd), GetWindowExStyle(dropWnd)));
+  EXPECT_EQ(GetFocusWindow(), dropWnd);
+  headless::FocusLeavesProgram();
+  EXPECT_FALSE(combo->IsDropped());
+  EXPECT_FALSE(IsWindow(dropWnd));
+  EXPECT_EQ(combo->GetCurSel(), 0);
+  EXPECT_TRUE(NotesOf("itemselect").empty());
+}
+
 TEST_F(ControlsTest, ComboWheelAndKeysMoveTheChoice) {
   auto* combo = Find<CComboUI>("filesystem");
   const POINT pt = Centre(combo);

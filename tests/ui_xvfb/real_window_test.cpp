@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ui_dump_reader.h"
 #include "x_session.h"
 
 namespace zt::testing {
@@ -43,12 +44,15 @@ class RealWindowTest : public ::testing::Test {
   // Starts the demo at (x, y) and waits for its window and control layout.
   void OpenDemo(const std::string& title, int x, int y,
                 const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> argv = {ZT_BINARY_DIR "/ui/zt-ui-demo",
-                                     "--trace",
-                                     "--title",
-                                     title,
-                                     "--pos",
-                                     std::to_string(x) + "," + std::to_string(y)};
+    std::vector<std::string> argv = env_;
+    if (!argv.empty()) argv.insert(argv.begin(), "/usr/bin/env");
+    const std::vector<std::string> demo = {ZT_BINARY_DIR "/ui/zt-ui-demo",
+                                           "--trace",
+                                           "--title",
+                                           title,
+                                           "--pos",
+                                           std::to_string(x) + "," + std::to_string(y)};
+    argv.insert(argv.end(), demo.begin(), demo.end());
     argv.insert(argv.end(), extra.begin(), extra.end());
     ASSERT_TRUE(demo_.Start(argv, session_.Display()));
     ASSERT_TRUE(demo_.WaitForLine("ready", seconds(20))) << "the demo did not start";
@@ -93,6 +97,7 @@ class RealWindowTest : public ::testing::Test {
   }
 
   XSession session_;
+  std::vector<std::string> env_;  // settings for the demo ("NAME=VALUE")
   ChildProcess demo_;
   std::string window_;
   std::map<std::string, Rect> controls_;
@@ -242,6 +247,57 @@ TEST_F(WindowManagerTest, ButtonsInTheCaptionAreNotDragAreas) {
   EXPECT_GT(zoomed->width, before.width);
   EXPECT_LE(zoomed->width, 1280);
   EXPECT_LE(zoomed->height, 1024);
+}
+
+TEST_F(WindowManagerTest, DropDownClosesWhenTheUserClicksAnotherWindow) {
+  // Another program's window, below ours.
+  ChildProcess other;
+  ASSERT_TRUE(other.Start(
+      {ZT_BINARY_DIR "/ui/zt-ui-demo", "--trace", "--title", "zt-other", "--pos", "620,520"},
+      session_.Display()));
+  ASSERT_TRUE(other.WaitForLine("ready", seconds(20)));
+  ASSERT_TRUE(session_.FindWindow("zt-other", seconds(10)));
+  const std::string dump = ArtifactDir() + "/ui_xvfb_drop_down_dump.txt";
+  env_ = {"ZT_UI_DUMP=" + dump};
+  OpenDemo("zt-sample-dropdown", 40, 40);
+
+  ClickControl("filesystem");
+  ASSERT_TRUE(demo_.WaitForLine("notify dropdown filesystem", seconds(5)));
+  const std::vector<DumpLine> open = WaitForDump(dump, seconds(5), [](const auto& d) {
+    const std::optional<DumpLine> w = FindWindowLine(d, "ComboWnd");
+    return w && w->Flag("visible");
+  });
+  const std::optional<DumpLine> drop = FindWindowLine(open, "ComboWnd");
+  ASSERT_TRUE(drop) << "no drop-down window in the dump";
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_TRUE(drop->Rect(&left, &top, &right, &bottom));
+  // Right below the combo, unframed and unmoved: an override-redirect
+  // window that the window manager leaves alone.
+  const WindowGeometry g = Geometry();
+  const Rect combo = controls_.at("filesystem");
+  EXPECT_EQ(left, g.x + combo.left);
+  EXPECT_EQ(top, g.y + combo.bottom);
+  std::this_thread::sleep_for(milliseconds(300));
+  const std::optional<std::string> native =
+      session_.RootChildWithGeometry(left, top, right - left, bottom - top);
+  ASSERT_TRUE(native) << "the drop-down is not a top-level X window where the toolkit put it";
+  EXPECT_TRUE(session_.IsOverrideRedirect(*native));
+  Capture("ui_xvfb_drop_down_before_other_click.png");
+
+  // A click on plain background of the other program's window.
+  session_.Click(620 + 300, 520 + 470);
+  const std::vector<DumpLine> closed = WaitForDump(
+      dump, seconds(5), [](const auto& d) { return !d.empty() && !FindWindowLine(d, "ComboWnd"); });
+  EXPECT_FALSE(FindWindowLine(closed, "ComboWnd")) << "the drop-down stayed open";
+  Capture("ui_xvfb_drop_down_after_other_click.png");
+  // Closing by focus loss keeps the choice.
+  bool fat32Selected = false;
+  for (const DumpLine& l : closed)
+    if (l.Get("name") == "fs_fat32") fat32Selected = l.Flag("selected");
+  EXPECT_TRUE(fat32Selected);
+  if (HasFailure()) {
+    for (const std::string& line : demo_.Lines()) std::printf("demo: %s\n", line.c_str());
+  }
 }
 
 }  // namespace

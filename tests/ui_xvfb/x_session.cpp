@@ -248,6 +248,29 @@ std::optional<WindowGeometry> XSession::WaitForChange(const std::string& windowI
   return g;
 }
 
+std::optional<std::string> XSession::RootChildWithGeometry(int x, int y, int width, int height) {
+  std::string out;
+  if (Run({"xwininfo", "-root", "-children", "-int"}, &out) != 0) return std::nullopt;
+  // Lines such as:   12582920 "title": ("class" "Class")  150x71+64+184  +64+184
+  const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "+" +
+                               std::to_string(x) + "+" + std::to_string(y) + " ";
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find(geometry) == std::string::npos) continue;
+    std::istringstream words(line);
+    std::string id;
+    if (words >> id) return id;
+  }
+  return std::nullopt;
+}
+
+bool XSession::IsOverrideRedirect(const std::string& windowId) {
+  std::string out;
+  return Run({"xwininfo", "-id", windowId}, &out) == 0 &&
+         out.find("Override Redirect State: yes") != std::string::npos;
+}
+
 bool XSession::StartWindowManager() {
   if (access("/usr/bin/openbox", X_OK) != 0) return false;
   if (!windowManager_.Start({"openbox", "--sm-disable"}, display_)) return false;

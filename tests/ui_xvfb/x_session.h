@@ -69,6 +69,13 @@ class XSession {
                                               const WindowGeometry& before,
                                               std::chrono::milliseconds timeout);
 
+  // The id of a direct child of the root window with exactly this
+  // geometry (a window no window manager framed), or nullopt.
+  std::optional<std::string> RootChildWithGeometry(int x, int y, int width, int height);
+  // Whether the window is override-redirect (never managed by a window
+  // manager).
+  bool IsOverrideRedirect(const std::string& windowId);
+
   // Starts openbox on the session; false when it is missing or fails.
   bool StartWindowManager();
   void StopWindowManager();

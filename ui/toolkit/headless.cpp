@@ -92,6 +92,11 @@ void TypeText(HWND hWnd, const std::string& utf8) {
   WS().PumpUntilIdle();
 }
 
+void FocusLeavesProgram() {
+  WS().SetFocus(nullptr, true);
+  WS().PumpUntilIdle();
+}
+
 DWORD PixelAt(HWND hWnd, int x, int y) {
   WS().PumpUntilIdle();
   CPaintManagerUI* pm = WS().Painter(hWnd);

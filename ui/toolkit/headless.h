@@ -67,6 +67,9 @@ void Wheel(HWND hWnd, int x, int y, int notches);
 void WheelDelta(HWND hWnd, int x, int y, int delta);
 void KeyDown(HWND hWnd, unsigned int vk);  // key down and up
 void TypeText(HWND hWnd, const std::string& utf8);
+// The keyboard focus leaves the program (the user clicked another
+// program's window): the focus window gets WM_KILLFOCUS with wParam 0.
+void FocusLeavesProgram();
 
 // Paints what is invalid and returns a pixel of the window surface as
 // straight 0xAARRGGBB.

@@ -14,6 +14,7 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
+using ULONG_PTR = std::uintptr_t;
 
 // A window handle: an opaque value that stays unique for the life of the
 // process (handles are never reused), so a stale handle is simply unknown.

@@ -78,6 +78,38 @@ bool GetCursorPos(POINT* pt) {
   return true;
 }
 
+HWND WindowFromPoint(POINT pt) { return WS().WindowFromPoint(pt); }
+
+void mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD, ULONG_PTR) {
+  WindowSystem& ws = WS();
+  POINT pt = ws.CursorPos();
+  if (dwFlags & MOUSEEVENTF_MOVE) {
+    if (dwFlags & MOUSEEVENTF_ABSOLUTE) {
+      const RECT desk = ws.WorkArea(nullptr);
+      pt.x =
+          desk.left + static_cast<int>(static_cast<long long>(dx & 0xFFFF) * desk.Width() / 65536);
+      pt.y =
+          desk.top + static_cast<int>(static_cast<long long>(dy & 0xFFFF) * desk.Height() / 65536);
+    } else {
+      pt.x += static_cast<int>(dx);
+      pt.y += static_cast<int>(dy);
+    }
+    ws.SetCursorPos(pt);
+  }
+  const HWND target = ws.WindowFromPoint(pt);
+  if (target == nullptr) return;
+  const RECT rc = ws.ScreenRect(target);
+  const LPARAM at = MAKELPARAM(pt.x - rc.left, pt.y - rc.top);
+  if (dwFlags & MOUSEEVENTF_MOVE) ws.PostInput(target, WM_MOUSEMOVE, 0, at);
+  if (dwFlags & MOUSEEVENTF_LEFTDOWN) ws.PostInput(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  if (dwFlags & MOUSEEVENTF_LEFTUP) ws.PostInput(target, WM_LBUTTONUP, 0, at);
+  if (dwFlags & MOUSEEVENTF_RIGHTDOWN) ws.PostInput(target, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  if (dwFlags & MOUSEEVENTF_RIGHTUP) {
+    ws.PostInput(target, WM_RBUTTONUP, 0, at);
+    ws.PostInput(target, WM_CONTEXTMENU, 0, MAKELPARAM(pt.x, pt.y));
+  }
+}
+
 RECT GetMonitorWorkArea(HWND hWnd) { return WS().WorkArea(hWnd); }
 
 void SetWindowRoundRegion(HWND hWnd, const RECT&, int cx, int cy) {

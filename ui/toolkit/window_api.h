@@ -12,6 +12,15 @@
 namespace zt {
 
 bool IsWindow(HWND hWnd);
+// A pop-up window: WS_POPUP without a caption and with WS_EX_TOOLWINDOW, as
+// menus and drop-downs are created. It is override-redirect where the
+// window system has that (no decoration, never placed or moved by a window
+// manager) and closes itself on WM_KILLFOCUS; the focus leaving the program
+// (a click on another program's window or the desktop) reaches the
+// toolkit's focus window as WM_KILLFOCUS with no new focus window (wParam 0).
+inline bool IsPopupWindowStyle(DWORD style, DWORD exStyle) {
+  return (style & WS_POPUP) != 0 && (style & WS_CAPTION) == 0 && (exStyle & WS_EX_TOOLWINDOW) != 0;
+}
 DWORD GetWindowStyle(HWND hWnd);
 void SetWindowStyle(HWND hWnd, DWORD style);
 DWORD GetWindowExStyle(HWND hWnd);
@@ -40,6 +49,26 @@ void SetFocusWindow(HWND hWnd);
 bool DestroyWindow(HWND hWnd);
 // The cursor position in screen coordinates (last known).
 bool GetCursorPos(POINT* pt);
+// The topmost visible window of the program at a screen point: a pop-up
+// before other windows, then the most recently shown or activated. Null
+// when none of the program's windows is there.
+HWND WindowFromPoint(POINT pt);
+
+// Synthesised mouse input, queued like the user's own for the program's
+// window under the pointer (nothing happens over another program's window).
+// Without MOUSEEVENTF_MOVE the pointer stays where it is and dx, dy are
+// ignored; with it the pointer first moves by dx, dy pixels, or with
+// MOUSEEVENTF_ABSOLUTE to dx, dy in 0..65535 across the desktop's work
+// area. Button flags are sent in the order down before up, left before right.
+enum : DWORD {
+  MOUSEEVENTF_MOVE = 0x0001,
+  MOUSEEVENTF_LEFTDOWN = 0x0002,
+  MOUSEEVENTF_LEFTUP = 0x0004,
+  MOUSEEVENTF_RIGHTDOWN = 0x0008,
+  MOUSEEVENTF_RIGHTUP = 0x0010,
+  MOUSEEVENTF_ABSOLUTE = 0x8000,
+};
+void mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwData, ULONG_PTR dwExtraInfo);
 // Usable area of the display that holds most of the window (the whole
 // desktop for a null handle).
 RECT GetMonitorWorkArea(HWND hWnd);

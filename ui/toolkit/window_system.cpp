@@ -7,6 +7,7 @@
 
 #include "ui/toolkit/backend/window_backend.h"
 #include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/ui_inspector.h"
 #include "ui/toolkit/window_wnd.h"
 
 namespace zt {
@@ -88,6 +89,13 @@ void WindowSystem::Detach(HWND hWnd) {
 
 bool WindowSystem::Exists(HWND hWnd) const { return Find(hWnd) != nullptr; }
 
+std::vector<HWND> WindowSystem::Windows() const {
+  // Handles grow with every window, so their order is the creation order.
+  std::vector<HWND> out;
+  for (const auto& [h, rec] : windows_) out.push_back(h);
+  return out;
+}
+
 CWindowWnd* WindowSystem::WindowObject(HWND hWnd) const {
   const Record* r = Find(hWnd);
   return r ? r->wnd : nullptr;
@@ -126,6 +134,7 @@ bool WindowSystem::Destroy(HWND hWnd) {
   CWindowWnd* wnd = r ? r->wnd : nullptr;
   if (wnd != nullptr) wnd->HandleMessage(WM_NCDESTROY, 0, 0);
   windows_.erase(hWnd);
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), hWnd), zOrder_.end());
   if (focus_ == hWnd) focus_ = nullptr;
   if (wnd != nullptr) {
     wnd->m_hWnd = nullptr;
@@ -220,6 +229,11 @@ bool WindowSystem::Peek(QueuedMessage& out) {
 }
 
 bool WindowSystem::WaitForWork() {
+  inspect::OnLoopIdle();
+  // Looking at the windows may have laid one out and queued its messages.
+  if (!queue_.empty()) return true;
+  for (const auto& [h, rec] : windows_)
+    if (rec.needPaint) return true;
   int timeout = -1;
   if (!timers_.empty()) {
     std::uint64_t now = NowMs();
@@ -525,6 +539,7 @@ void WindowSystem::Show(HWND hWnd, bool show, bool takeFocus) {
   Backend().ShowNativeWindow(hWnd, show, takeFocus);
   if (changed) Send(hWnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
   if (show) {
+    BringToFront(hWnd);
     InvalidateWindow(hWnd);
     if (takeFocus) SetFocus(hWnd);
   } else if (focus_ == hWnd) {
@@ -602,6 +617,7 @@ void WindowSystem::SetFocus(HWND hWnd, bool fromNative) {
   // The kill-focus handler may have moved the focus on (or closed windows).
   if (focus_ != hWnd) return;
   if (hWnd != nullptr) {
+    BringToFront(hWnd);
     if (!fromNative) Backend().RaiseNativeWindow(hWnd);
     Send(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   }
@@ -619,6 +635,31 @@ void WindowSystem::SetTitle(HWND hWnd, const char* title) {
     r->title = title ? title : "";
     Backend().SetNativeTitle(hWnd, r->title.c_str());
   }
+}
+
+void WindowSystem::BringToFront(HWND hWnd) {
+  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), hWnd), zOrder_.end());
+  zOrder_.insert(zOrder_.begin(), hWnd);
+}
+
+HWND WindowSystem::WindowFromPoint(POINT pt) const {
+  HWND found = nullptr;
+  for (bool popups : {true, false}) {
+    for (HWND h : zOrder_) {
+      const Record* r = Find(h);
+      if (r == nullptr || !r->visible || r->iconic || !r->rect.Contains(pt)) continue;
+      if (popups && !IsPopupWindowStyle(r->style, r->exStyle)) continue;
+      found = h;
+      break;
+    }
+    if (found != nullptr) break;
+  }
+  return found;
+}
+
+std::string WindowSystem::Title(HWND hWnd) const {
+  const Record* r = Find(hWnd);
+  return r ? r->title : std::string();
 }
 
 RECT WindowSystem::WorkArea(HWND hWnd) {

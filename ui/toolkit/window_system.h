@@ -47,6 +47,8 @@ class WindowSystem {
   // Forgets the window object (its destructor runs): no message reaches it.
   void Detach(HWND hWnd);
   bool Exists(HWND hWnd) const;
+  // Every window, in creation order.
+  std::vector<HWND> Windows() const;
   CWindowWnd* WindowObject(HWND hWnd) const;
   void SetPainter(HWND hWnd, CPaintManagerUI* painter);
   CPaintManagerUI* Painter(HWND hWnd) const;
@@ -118,7 +120,10 @@ class WindowSystem {
   void SetFocus(HWND hWnd, bool fromNative = false);
   void SetRoundRegion(HWND hWnd, SIZE corner);
   void SetTitle(HWND hWnd, const char* title);
+  std::string Title(HWND hWnd) const;
   POINT CursorPos() const { return cursor_; }
+  // See WindowFromPoint in window_api.h.
+  HWND WindowFromPoint(POINT screen) const;
   void SetCursorPos(POINT pt) { cursor_ = pt; }
   RECT WorkArea(HWND hWnd);
   void SetHeadlessWorkArea(const RECT& rc) { headlessWorkArea_ = rc; }
@@ -177,6 +182,9 @@ class WindowSystem {
   bool forceHeadless_ = false;
   std::uintptr_t nextHandle_ = 0x1000;
   std::map<HWND, Record> windows_;
+  // Front first: windows as they were last shown or activated.
+  std::vector<HWND> zOrder_;
+  void BringToFront(HWND hWnd);
   std::deque<QueuedMessage> queue_;
   std::vector<Timer> timers_;
   std::vector<ModalFrame*> modal_;

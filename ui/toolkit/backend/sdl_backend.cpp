@@ -23,7 +23,14 @@ namespace {
 struct NativeWindow {
   SDL_Window* window = nullptr;
   Uint32 id = 0;
+  bool popup = false;
 };
+
+// While a pop-up is open the wait for events is cut into slices this long:
+// SDL reports a focus loss only from inside its event pump, some time after
+// the window system told it, and an open menu must hear of it without the
+// user moving the pointer over one of our windows first.
+constexpr int kPopupWaitSliceMs = 50;
 
 UINT TranslateKey(SDL_Keycode key) {
   switch (key) {
@@ -97,9 +104,14 @@ class SdlBackend : public IWindowBackend {
 
   bool IsHeadless() const override { return false; }
 
-  bool CreateNativeWindow(HWND hWnd, const char* title, const RECT& rc, DWORD,
+  bool CreateNativeWindow(HWND hWnd, const char* title, const RECT& rc, DWORD style,
                           DWORD exStyle) override {
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE;
+    // A pop-up (menu, drop-down) is override-redirect on X11: the window
+    // manager neither decorates, places nor moves it, and it takes the
+    // keyboard only when we give it.
+    const bool popup = IsPopupWindowStyle(style, exStyle);
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    flags |= popup ? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_RESIZABLE;
     if (exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
     SDL_Window* w = SDL_CreateWindow(title, rc.left, rc.top, std::max(1, rc.Width()),
                                      std::max(1, rc.Height()), flags);
@@ -107,12 +119,13 @@ class SdlBackend : public IWindowBackend {
       std::fprintf(stderr, "zt toolkit: cannot create a window: %s\n", SDL_GetError());
       return false;
     }
-    NativeWindow nw{w, SDL_GetWindowID(w)};
+    NativeWindow nw{w, SDL_GetWindowID(w), popup};
     windows_[hWnd] = nw;
     byId_[nw.id] = hWnd;
-    // Owned windows (dialogs, menus) stay above their owner: on X11 this
-    // makes the window transient for it. Elsewhere it may fail, harmlessly.
-    if (SDL_Window* owner = Native(WindowSystem::Instance().Owner(hWnd)))
+    // Owned windows (dialogs) stay above their owner: on X11 this makes the
+    // window transient for it. Elsewhere it may fail, harmlessly. A pop-up
+    // is above everything anyway.
+    if (SDL_Window* owner = Native(WindowSystem::Instance().Owner(hWnd)); owner && !popup)
       SDL_SetWindowModalFor(w, owner);
     // Hit testing may be unsupported (headless drivers); the window then
     // simply has no native drag or resize areas.
@@ -134,7 +147,7 @@ class SdlBackend : public IWindowBackend {
     if (show) {
       SDL_ShowWindow(w);
       if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w);
-      if (takeFocus) SDL_RaiseWindow(w);
+      if (takeFocus) RaiseNativeWindow(hWnd);
     } else {
       SDL_HideWindow(w);
     }
@@ -155,7 +168,10 @@ class SdlBackend : public IWindowBackend {
 
   void RaiseNativeWindow(HWND hWnd) override {
     SDL_Window* w = Native(hWnd);
-    if (w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) SDL_RaiseWindow(w);
+    if (w == nullptr || !(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) return;
+    SDL_RaiseWindow(w);
+    // No window manager hands the keyboard to an override-redirect window.
+    if (IsPopup(hWnd)) SDL_SetWindowInputFocus(w);
   }
 
   void SetNativeTitle(HWND hWnd, const char* title) override {
@@ -234,12 +250,16 @@ class SdlBackend : public IWindowBackend {
   }
 
   void WaitEvents(int timeoutMs) override {
+    if (AnyPopupShown() && (timeoutMs < 0 || timeoutMs > kPopupWaitSliceMs))
+      timeoutMs = kPopupWaitSliceMs;
     SDL_Event ev;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeoutMs);
     if (!got) return;
+    focusLost_ = false;
     do {
       Handle(ev);
     } while (SDL_PollEvent(&ev));
+    if (focusLost_) CheckFocusLeftProgram();
   }
 
   std::uint64_t NowMs() override { return SDL_GetTicks64() - start_; }
@@ -252,6 +272,26 @@ class SdlBackend : public IWindowBackend {
   HWND ById(Uint32 id) {
     auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : it->second;
+  }
+  bool IsPopup(HWND hWnd) const {
+    auto it = windows_.find(hWnd);
+    return it != windows_.end() && it->second.popup;
+  }
+  bool AnyPopupShown() const {
+    for (const auto& [h, nw] : windows_)
+      if (nw.popup && (SDL_GetWindowFlags(nw.window) & SDL_WINDOW_SHOWN)) return true;
+    return false;
+  }
+
+  // A window of ours lost the keyboard. When none of ours has it now (the
+  // events of one batch include the gain when it moved between two of
+  // ours), the focus left the program: the toolkit's focus window hears it
+  // as WM_KILLFOCUS, which closes an open menu or drop-down.
+  void CheckFocusLeftProgram() {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if (focus != nullptr && ById(SDL_GetWindowID(focus)) != nullptr) return;
+    WindowSystem& ws = WindowSystem::Instance();
+    if (ws.Focus() != nullptr) ws.SetFocus(nullptr, true);
   }
 
   static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data) {
@@ -340,10 +380,15 @@ class SdlBackend : public IWindowBackend {
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (!ws.IsEnabled(h)) {
               // A window under a modal one sends the user back to the modal one.
-              if (HWND modal = ws.Focus(); modal != nullptr && modal != h) RaiseNativeWindow(modal);
+              // (The focus may have left the program meanwhile.)
+              HWND modal = ws.ModalWindow() != nullptr ? ws.ModalWindow() : ws.Focus();
+              if (modal != nullptr && modal != h) RaiseNativeWindow(modal);
               break;
             }
             ws.SetFocus(h, true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            focusLost_ = true;
             break;
           default:
             break;
@@ -434,6 +479,7 @@ class SdlBackend : public IWindowBackend {
   std::uint64_t start_ = 0;
   bool moving_ = false;
   bool staleLeft_ = false;
+  bool focusLost_ = false;
 };
 
 }  // namespace
