@@ -247,6 +247,17 @@ TEST_F(DiskBarTest, GroupMembershipFollowsTheGroupName) {
   EXPECT_EQ(Pm().GetOptionGroup("diskoption")->size(), 4u);
 }
 
+// Emptying the bar, as every reload does, empties the group.
+TEST_F(DiskBarTest, EmptyingTheBarEmptiesTheGroup) {
+  Find<CListUI>("diskinfo")->RemoveAll();
+  blocks_.clear();
+  diskBlocks_.clear();
+  Settle();
+  EXPECT_EQ(Pm().GetOptionGroup("diskoption"), nullptr);
+  // A selection in the list now finds no block.
+  EXPECT_TRUE(DiskList()->SelectItem(2));
+}
+
 TEST_F(DiskBarTest, OwnerListIsHandedToTheGroupOnce) {
   auto* extra = new CHorizontalLayoutOptionUI;
   diskBlocks_[1]->Add(extra);

@@ -201,6 +201,17 @@ TEST_F(SliderExTest, WithoutALeftImageBothThumbsUseTheBaseThumb) {
   EXPECT_TRUE(Near(Pixel(rangeLeft - 1, 12), kWhite));
   EXPECT_TRUE(Near(Pixel(60, 20), kWhite));
   EXPECT_TRUE(Near(Pixel(300, 20), kWhite));
+  // The thumbs cover exactly their rectangles: (110, 15)-(130, 25) and
+  // (210, 15)-(230, 25).
+  EXPECT_TRUE(Near(Pixel(110, 15), kRight));
+  EXPECT_TRUE(Near(Pixel(129, 24), kRight));
+  EXPECT_TRUE(Near(Pixel(109, 20), kWhite));
+  EXPECT_TRUE(Near(Pixel(120, 14), kRange));
+  EXPECT_TRUE(Near(Pixel(120, 25), kRange));
+  EXPECT_TRUE(Near(Pixel(210, 15), kRight));
+  EXPECT_TRUE(Near(Pixel(229, 24), kRight));
+  EXPECT_TRUE(Near(Pixel(230, 20), kWhite));
+  EXPECT_TRUE(Near(Pixel(220, 14), kRange));
   KeepPicture("slider_ex_range");
 }
 

@@ -152,6 +152,33 @@ TEST_F(TreeListTest, RowsUnderACollapsedParentArriveHidden) {
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"A", "-A1", "-A1x"}));
 }
 
+// A row that cannot be inserted (here: under a parent of another list, whose
+// place lies beyond this list's end) leaves no row and no node behind.
+TEST_F(TreeListTest, AFailedInsertionChangesNothing) {
+  OpenLists();
+  for (int i = 0; i < 4; ++i) Disks()->AppendNode("row|", nullptr);
+  Node* foreign = Disks()->GetRootNode()->child(3);
+  EXPECT_EQ(Ops()->AppendNode("x", foreign), nullptr);
+  EXPECT_EQ(Ops()->GetCount(), 0);
+  EXPECT_EQ(foreign->childCount(), 0);
+  EXPECT_EQ(Ops()->GetRootNode()->childCount(), 0);
+  EXPECT_NE(Ops()->AppendNode("y", nullptr), nullptr);
+}
+
+// Rows added while the list is hidden are shown by the tree's state once
+// the list is shown.
+TEST_F(TreeListTest, AListFilledWhileHiddenShowsItsRows) {
+  OpenLists();
+  Ops()->SetVisible(false);
+  Node* a = Ops()->AppendNode("A", nullptr);
+  Node* a1 = Ops()->AppendNode("A1", a);
+  Ops()->AppendNode("A1x", a1);
+  Ops()->SetNodeExpanded(a, false);
+  Ops()->SetNodeExpanded(a, true);
+  Ops()->SetVisible(true);
+  EXPECT_EQ(Rows(Ops()), (std::vector<std::string>{"A", "A1", "-A1x"}));
+}
+
 TEST_F(TreeListTest, LabelRowsCannotBeAddedOrRemovedDirectly) {
   OpenLists();
   for (CListExUI* list : {static_cast<CListExUI*>(Ops()), static_cast<CListExUI*>(Disks())}) {

@@ -52,7 +52,10 @@ bool CContainerUI::Add(CControlUI* control) {
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
   if (control == nullptr || index < 0 || index > static_cast<int>(m_items.size())) return false;
-  if (std::find(m_items.begin(), m_items.end(), control) != m_items.end()) return false;
+  // Only a child of this container can already be one of its items.
+  if (control->GetParent() == this &&
+      std::find(m_items.begin(), m_items.end(), control) != m_items.end())
+    return false;
   m_items.insert(m_items.begin() + index, control);
   // A child added to a live tree is initialised at once; one added while a
   // layout is being built waits for the tree to be attached.

@@ -299,32 +299,48 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (control == nullptr) return;
-  if (IsSelfOrDescendant(m_pFocus, control)) m_pFocus = nullptr;
-  if (IsSelfOrDescendant(m_pEventHover, control)) m_pEventHover = nullptr;
-  if (IsSelfOrDescendant(m_pEventClick, control)) {
+  // A control without children (every control being destroyed: a container
+  // deletes its children first) can only be itself; only a live subtree
+  // needs the parent walk. That keeps destroying a large tree linear in the
+  // option groups' size rather than in their size times their depth.
+  const auto* container = static_cast<CContainerUI*>(control->GetInterface("Container"));
+  const bool leaf = container == nullptr || container->CContainerUI::GetCount() == 0;
+  auto within = [&](const CControlUI* c) {
+    return leaf ? c == control : IsSelfOrDescendant(c, control);
+  };
+  if (within(m_pFocus)) m_pFocus = nullptr;
+  if (within(m_pEventHover)) m_pEventHover = nullptr;
+  if (within(m_pEventClick)) {
     m_pEventClick = nullptr;
     m_bCaptured = false;
   }
-  if (IsSelfOrDescendant(m_pEventKey, control)) m_pEventKey = nullptr;
+  if (within(m_pEventKey)) m_pEventKey = nullptr;
   for (auto it = m_timers.begin(); it != m_timers.end();) {
-    if (IsSelfOrDescendant(it->control, control)) {
+    if (within(it->control)) {
       if (m_hWnd) WindowSystem::Instance().KillTimer(m_hWnd, it->nativeId);
       it = m_timers.erase(it);
     } else {
       ++it;
     }
   }
-  for (auto it = m_optionGroups.begin(); it != m_optionGroups.end();) {
-    auto& members = it->second;
-    members.erase(std::remove_if(members.begin(), members.end(),
-                                 [&](CControlUI* c) { return IsSelfOrDescendant(c, control); }),
-                  members.end());
-    it = members.empty() ? m_optionGroups.erase(it) : std::next(it);
+  // Only members of an option group need the groups walked (a leaf that
+  // joined none is in no group).
+  if (!leaf || m_groupMemberships.count(control) != 0) {
+    for (auto it = m_optionGroups.begin(); it != m_optionGroups.end();) {
+      auto& members = it->second;
+      members.erase(std::remove_if(members.begin(), members.end(),
+                                   [&](CControlUI* c) {
+                                     if (!within(c)) return false;
+                                     ForgetMembership(c);
+                                     return true;
+                                   }),
+                    members.end());
+      it = members.empty() ? m_optionGroups.erase(it) : std::next(it);
+    }
   }
-  m_asyncNotify.erase(
-      std::remove_if(m_asyncNotify.begin(), m_asyncNotify.end(),
-                     [&](const TNotifyUI& n) { return IsSelfOrDescendant(n.pSender, control); }),
-      m_asyncNotify.end());
+  m_asyncNotify.erase(std::remove_if(m_asyncNotify.begin(), m_asyncNotify.end(),
+                                     [&](const TNotifyUI& n) { return within(n.pSender); }),
+                      m_asyncNotify.end());
 }
 
 CControlUI* CPaintManagerUI::GetRoot() const { return m_pRoot; }
@@ -525,8 +541,12 @@ bool CPaintManagerUI::AddOptionGroup(std::string_view groupName, CControlUI* con
   if (it == m_optionGroups.end())
     it = m_optionGroups.emplace(std::string(groupName), std::vector<CControlUI*>{}).first;
   auto& members = it->second;
-  if (std::find(members.begin(), members.end(), control) != members.end()) return false;
+  // A control in no group yet needs no search for a duplicate.
+  int& memberships = m_groupMemberships[control];
+  if (memberships > 0 && std::find(members.begin(), members.end(), control) != members.end())
+    return false;
   members.push_back(control);
+  ++memberships;
   return true;
 }
 
@@ -539,11 +559,22 @@ void CPaintManagerUI::RemoveOptionGroup(std::string_view groupName, CControlUI* 
   auto it = m_optionGroups.find(groupName);
   if (it == m_optionGroups.end()) return;
   auto& members = it->second;
-  members.erase(std::remove(members.begin(), members.end(), control), members.end());
+  auto found = std::find(members.begin(), members.end(), control);
+  if (found == members.end()) return;
+  members.erase(found);
+  ForgetMembership(control);
   if (members.empty()) m_optionGroups.erase(it);
 }
 
-void CPaintManagerUI::RemoveAllOptionGroups() { m_optionGroups.clear(); }
+void CPaintManagerUI::ForgetMembership(CControlUI* control) {
+  auto it = m_groupMemberships.find(control);
+  if (it != m_groupMemberships.end() && --it->second <= 0) m_groupMemberships.erase(it);
+}
+
+void CPaintManagerUI::RemoveAllOptionGroups() {
+  m_optionGroups.clear();
+  m_groupMemberships.clear();
+}
 
 // --- Painting ------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/toolkit/control_ui.h"
@@ -170,7 +171,9 @@ class CPaintManagerUI {
 
   // --- Option groups ----------------------------------------------------------
   bool AddOptionGroup(std::string_view groupName, CControlUI* control);
-  // The members of a group in joining order; null when there is no such group.
+  // The members of a group in joining order; null when there is no such
+  // group. Members join and leave only through AddOptionGroup and
+  // RemoveOptionGroup.
   std::vector<CControlUI*>* GetOptionGroup(std::string_view groupName);
   void RemoveOptionGroup(std::string_view groupName, CControlUI* control);
   void RemoveAllOptionGroups();
@@ -201,6 +204,7 @@ class CPaintManagerUI {
   void ProcessAsyncNotifies();
   void CleanupDelayed();
   bool IsInTree(CControlUI* control) const;
+  void ForgetMembership(CControlUI* control);
   // The point of a mouse message in client coordinates (`screen`: the
   // message carries screen coordinates), remembered as the last mouse
   // position.
@@ -247,6 +251,9 @@ class CPaintManagerUI {
   std::deque<TNotifyUI> m_asyncNotify;
   std::vector<TimerInfo> m_timers;
   std::map<std::string, std::vector<CControlUI*>, std::less<>> m_optionGroups;
+  // How many groups each member is in, so that reaping a control that is in
+  // none does not walk the groups.
+  std::unordered_map<CControlUI*, int> m_groupMemberships;
   std::vector<CControlUI*> m_delayedCleanup;
 };
 
