@@ -183,6 +183,30 @@ TEST_F(MenuTest, MenuBarEntryClosesAndRequestsNothing) {
   EXPECT_TRUE(host_->requests.empty());
 }
 
+TEST_F(MenuTest, MenuBarDropDownOpensFromAnEmptyRectangle) {
+  // The menu-bar path opens the menu at a point and sizes it afterwards
+  // from the page's fixed size.
+  auto* menu = new CMenuWnd;
+  menu->Init(host_->GetPaintManager().GetRoot(), RECT{300, 200, 300, 200});
+  ASSERT_NE(menu->GetHWND(), nullptr);
+  menuWnd_ = menu->GetHWND();
+  headless::PumpUntilIdle();
+  menu->SelectMenuPage(2);
+  MoveWindow(menuWnd_, 300, 200, menu->GetMenuPageWidth("id_partitions"),
+             menu->GetMenuPageHeight("id_partitions"), true);
+  headless::PumpUntilIdle();
+  RECT rc{};
+  GetWindowRect(menuWnd_, &rc);
+  EXPECT_EQ(rc, (RECT{300, 200, 460, 380}));
+  // Its eight entries fill the page.
+  auto* page = static_cast<CContainerUI*>(menu->GetPaintManager().FindControl("id_partitions"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetItemAt(7)->GetPos().bottom, 180 - 2);
+  headless::KeyDown(menuWnd_, VK_ESCAPE);
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(menuWnd_));
+}
+
 TEST_F(MenuTest, EscapeClosesWithoutRequest) {
   OpenContextMenu(kFormatPage);
   headless::KeyDown(menuWnd_, VK_ESCAPE);

@@ -166,6 +166,27 @@ TEST_F(MessageBoxTest, InformKindHasNoLayoutAndStillCloses) {
   EXPECT_FALSE(hasTitle);
 }
 
+TEST_F(MessageBoxTest, QuitEndsTheLoopAndTheBoxGoesLater) {
+  auto* box = new CMessageBox;
+  HWND hwnd = nullptr;
+  driver_.Then([&] {
+    hwnd = box->GetHWND();
+    PostQuitMessage(3);
+  });
+  EXPECT_EQ(box->Show(hostWnd_, CMessageBox::kError, nullptr, "text", 300, 120), 0u);
+  // The quit is passed on to the enclosing loop, which this test is.
+  QueuedMessage quit;
+  ASSERT_TRUE(WindowSystem::Instance().Peek(quit));
+  EXPECT_EQ(quit.message, WM_QUIT);
+  EXPECT_EQ(quit.wParam, 3u);
+  // The box outlived its Show and still releases itself when it goes.
+  ASSERT_TRUE(IsWindow(hwnd));
+  EXPECT_TRUE(IsWindowEnabled(hostWnd_));
+  DestroyWindow(hwnd);
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
 TEST_F(MessageBoxTest, WithoutOwnerItCentresOnTheWorkArea) {
   headless::SetWorkArea(RECT{0, 0, 1000, 800});
   auto* box = new CMessageBox;

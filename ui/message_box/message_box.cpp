@@ -49,7 +49,11 @@ UINT CMessageBox::Show(HWND parent, int kind, const char* caption, const char* t
   SetTitle(caption);
   SetMessage(text);
   CenterWindow();
-  return ShowModal();
+  const UINT result = ShowModal();
+  // A quit message ends the loop early and leaves the box open: it must not
+  // report to this call's flag any more when it goes later.
+  if (!finalMessageRan) m_pFinalMessageRan = nullptr;
+  return result;
 }
 
 void CMessageBox::SetTitle(const char* caption) {

@@ -29,8 +29,10 @@ class CMessageBox : public WindowImplBase {
 
   // Creates the box over `parent` (may be null: no owner), puts the caption
   // (the kind's default when null) and the text in, centres it on the owner
-  // and runs it modally. Returns the value the box closed with. The object
-  // is gone when this returns.
+  // and runs it modally. Returns the value the box closed with; the object
+  // is gone when this returns. A quit message posted meanwhile ends the
+  // loop early (returning 0) and leaves the box open; it still deletes
+  // itself when its window goes.
   UINT Show(HWND parent, int kind, const char* caption, const char* text, int width, int height);
 
   // The caption and the text; nothing when the layout lacks the control.

@@ -1,0 +1,180 @@
+// The popups as real X windows under a window manager: a message box opened
+// over its owner is centred on it, and while it is open the owner takes no
+// clicks, which work again after it closes; the context menu opens
+// undecorated where it was put, closes on a click elsewhere without asking
+// for anything, and asks for its operation when its entry is picked.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "x_session.h"
+
+namespace zt::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct Rect {
+  int left, top, right, bottom;
+};
+
+class PopupRealWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string reason;
+    if (!session_.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
+    if (!session_.StartWindowManager()) GTEST_SKIP() << "openbox could not be started";
+  }
+
+  // The probe's visible windows other than `except`, waiting for one.
+  std::optional<std::string> OtherWindow(const std::string& except, milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      std::string out;
+      if (session_.Run(
+              {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(probe_.Pid())},
+              &out) == 0) {
+        std::istringstream lines(out);
+        for (std::string id; std::getline(lines, id);) {
+          if (!id.empty() && id != except) return id;
+        }
+      }
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    return std::nullopt;
+  }
+
+  XSession session_;
+  ChildProcess probe_;
+};
+
+TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
+  ASSERT_TRUE(probe_.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--title",
+                            "zt-popups-owner", "--pos", "200,150"},
+                           session_.Display()));
+  ASSERT_TRUE(probe_.WaitForLine("ready", seconds(20)));
+  // The owner's first layout runs inside the box's modal loop.
+  std::optional<std::string> line = probe_.WaitForLine("control okbtn ", seconds(20));
+  ASSERT_TRUE(line) << "the probe did not lay out its window";
+  int okLeft = 0, okTop = 0, okRight = 0, okBottom = 0;
+  std::istringstream(line->substr(14)) >> okLeft >> okTop >> okRight >> okBottom;
+  const std::optional<std::string> owner = session_.FindWindow("zt-popups-owner", seconds(10));
+  ASSERT_TRUE(owner);
+  const std::optional<std::string> box = OtherWindow(*owner, seconds(10));
+  ASSERT_TRUE(box) << "no message box window";
+  // Let the window manager settle both windows and the first frames arrive.
+  std::this_thread::sleep_for(milliseconds(500));
+
+  const std::optional<WindowGeometry> o = session_.Geometry(*owner);
+  const std::optional<WindowGeometry> b = session_.Geometry(*box);
+  ASSERT_TRUE(o && b);
+  EXPECT_EQ(b->width, 300);
+  EXPECT_EQ(b->height, 150);
+  EXPECT_NEAR(b->x + b->width / 2, o->x + o->width / 2, 2);
+  EXPECT_NEAR(b->y + b->height / 2, o->y + o->height / 2, 2);
+
+  const std::string shot = ArtifactDir() + "/popups_xvfb_message_box.png";
+  ASSERT_TRUE(session_.Screenshot(shot));
+  Image image;
+  ASSERT_TRUE(image.Load(shot));
+  // The box's caption bar is on top of the owner.
+  const unsigned caption = image.Pixel(b->x + 240, b->y + 30);
+  EXPECT_NEAR(static_cast<int>((caption >> 16) & 0xFF), 0x2F, 12) << std::hex << caption;
+  EXPECT_NEAR(static_cast<int>(caption & 0xFF), 0xC4, 12) << std::hex << caption;
+
+  // The owner's OK button (which ends the probe) takes no click meanwhile.
+  const int ownerOkX = o->x + (okLeft + okRight) / 2;
+  const int ownerOkY = o->y + (okTop + okBottom) / 2;
+  session_.Click(ownerOkX, ownerOkY);
+  EXPECT_FALSE(probe_.WaitForLine("notify click okbtn", seconds(1)))
+      << "the owner took a click while the message box was open";
+
+  // The box's own OK ends it with 1.
+  session_.Click(b->x + 150, b->y + b->height - 17);
+  EXPECT_TRUE(probe_.WaitForLine("box-result 1", seconds(10)));
+
+  // Afterwards the owner takes clicks again: its OK ends the probe.
+  std::this_thread::sleep_for(milliseconds(300));
+  session_.Click(ownerOkX, ownerOkY);
+  EXPECT_TRUE(probe_.WaitForLine("notify click okbtn", seconds(10)));
+  EXPECT_EQ(probe_.Wait(seconds(10)), 0);
+  if (HasFailure()) {
+    for (const std::string& l : probe_.Lines()) std::printf("probe: %s\n", l.c_str());
+  }
+}
+
+class PopupMenuRealWindowTest : public PopupRealWindowTest {
+ protected:
+  // Starts the probe with its context menu open; the owner's and the
+  // menu's windows.
+  void OpenMenu(const std::string& title, int x, int y) {
+    ASSERT_TRUE(probe_.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--menu", "--title",
+                              title, "--pos", std::to_string(x) + "," + std::to_string(y)},
+                             session_.Display()));
+    ASSERT_TRUE(probe_.WaitForLine("ready", seconds(20)));
+    std::optional<std::string> line = probe_.WaitForLine("control tabbtn ", seconds(20));
+    ASSERT_TRUE(line) << "the probe did not lay out its window";
+    Rect button{};
+    std::istringstream(line->substr(15)) >> button.left >> button.top >> button.right >>
+        button.bottom;
+    std::optional<std::string> owner = session_.FindWindow(title, seconds(10));
+    ASSERT_TRUE(owner);
+    owner_ = *owner;
+    std::this_thread::sleep_for(milliseconds(300));
+    const std::optional<WindowGeometry> o = session_.Geometry(owner_);
+    ASSERT_TRUE(o);
+    // The menu opens from a click in its owner, as a context menu does.
+    session_.Click(o->x + (button.left + button.right) / 2,
+                   o->y + (button.top + button.bottom) / 2);
+    ASSERT_TRUE(probe_.WaitForLine("menu-open", seconds(10)));
+    std::optional<std::string> menu = OtherWindow(owner_, seconds(10));
+    ASSERT_TRUE(menu) << "no menu window";
+    menu_ = *menu;
+    std::this_thread::sleep_for(milliseconds(500));
+  }
+
+  std::string owner_, menu_;
+};
+
+TEST_F(PopupMenuRealWindowTest, OpensUndecoratedWhereItWasPut) {
+  OpenMenu("zt-popups-menu-place", 200, 150);
+  const std::optional<WindowGeometry> o = session_.Geometry(owner_);
+  const std::optional<WindowGeometry> m = session_.Geometry(menu_);
+  ASSERT_TRUE(o && m);
+  EXPECT_EQ(m->x, o->x + 100);
+  EXPECT_EQ(m->y, o->y + 120);
+  EXPECT_EQ(m->width, 150);
+  EXPECT_EQ(m->height, 40);
+  const std::string shot = ArtifactDir() + "/popups_xvfb_context_menu.png";
+  ASSERT_TRUE(session_.Screenshot(shot));
+  Image image;
+  ASSERT_TRUE(image.Load(shot));
+  // The menu's frame and fill, with no window-manager frame around it.
+  EXPECT_EQ(image.Pixel(m->x, m->y + 20) & 0xF0F0F0, 0x90A0B0u)
+      << std::hex << image.Pixel(m->x, m->y + 20);
+  EXPECT_EQ(image.Pixel(m->x + 4, m->y + 4) & 0xF0F0F0, 0xF0F0F0u);
+}
+
+TEST_F(PopupMenuRealWindowTest, ClickOnTheOwnerClosesItWithoutRequest) {
+  OpenMenu("zt-popups-menu-owner", 200, 150);
+  const std::optional<WindowGeometry> o = session_.Geometry(owner_);
+  ASSERT_TRUE(o);
+  // Plain background of the owner, away from its controls.
+  session_.Click(o->x + 300, o->y + 470);
+  EXPECT_TRUE(probe_.WaitForLine("menu-closed", seconds(10)));
+  for (const std::string& l : probe_.Lines()) EXPECT_NE(l.rfind("request", 0), 0u) << l;
+}
+
+TEST_F(PopupMenuRealWindowTest, PickingTheEntryRequestsItsOperationAndCloses) {
+  OpenMenu("zt-popups-menu-pick", 200, 150);
+  const std::optional<WindowGeometry> m = session_.Geometry(menu_);
+  ASSERT_TRUE(m);
+  session_.Click(m->x + 75, m->y + 19);
+  EXPECT_TRUE(probe_.WaitForLine("request 1", seconds(10)));
+  EXPECT_TRUE(probe_.WaitForLine("menu-closed", seconds(10)));
+}
+
+}  // namespace
+}  // namespace zt::testing
