@@ -165,8 +165,8 @@ TEST_F(OperationTest, FormatOfAReadOnlyImageShowsTheFailure) {
   EXPECT_EQ(dialogs_, 1);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].substr(0, boxes_[0].find('|')), "Format Partition");
-  // The formatter's own reason may follow the table's text.
-  EXPECT_EQ(boxes_[0].rfind("Format Partition|Failed to format volume", 0), 0u) << boxes_[0];
+  // Write protection is refused before anything is opened for writing.
+  EXPECT_EQ(boxes_[0], "Format Partition|The current disk is write-protected");
   EXPECT_EQ(WriteTime(specs_[0]), bytes);
   EXPECT_TRUE(IsWindow(hwnd_));
   chmod(specs_[0].c_str(), 0644);

@@ -79,6 +79,16 @@ void CMainFrameWnd::Wait(int milliseconds) {
   Repaint();
 }
 
+void CMainFrameWnd::WaitUntil(int milliseconds, const std::function<bool()>& settled) {
+  // The settle time after a create, in slices with the window painted
+  // between them; it ends as soon as the condition holds.
+  for (int left = milliseconds; left > 0 && !settled(); left -= kWaitSliceMs) {
+    Repaint();
+    IApplyReporter::WaitUntil(std::min(left, kWaitSliceMs), settled);
+  }
+  Repaint();
+}
+
 void CMainFrameWnd::SetBusy(bool busy) {
   if (busy == m_bBusy) return;
   m_bBusy = busy;

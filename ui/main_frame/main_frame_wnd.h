@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/operation_record.h"
@@ -68,6 +69,7 @@ class CMainFrameWnd : public WindowImplBase,
   void ShowError(const std::string& caption, const std::string& text) override;
   FormatProgress FormatProgressCallback() override;
   void Wait(int milliseconds) override;
+  void WaitUntil(int milliseconds, const std::function<bool()>& settled) override;
 
   // Without administrator rights on the machine's disks the window lists
   // nothing and shows the rights text instead; set before the window is
