@@ -18,6 +18,9 @@ std::string RowUserData(IPartitionManagerItemInterface& item);
 
 inline constexpr const char* kRowUnallocated = "unallocated";
 inline constexpr const char* kRowAllocated = "allocated";
+// A gap of a disk whose partition table is not fully trusted: no partition
+// may be created there, so it offers nothing.
+inline constexpr const char* kRowUntrustedGap = "untrusted";
 
 // The numbers a partition block draws. When the smaller of used and free
 // exceeds 1 GiB they are whole GiB, otherwise whole MiB, so the bar never

@@ -12,6 +12,7 @@
 #include "partition/partition_manger_interface.h"
 #include "ui/controls/disk_bar_builder.h"
 #include "ui/controls/disk_list_ui.h"
+#include "ui/controls/list_text_node_ui.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
 #include "ui/controls/operation_list_ui.h"
 #include "ui/main_frame/administrator_rights.h"
@@ -27,6 +28,9 @@ namespace {
 
 constexpr int kDiskBarRowHeight = 60;
 constexpr const char* kDiskOptionGroup = "diskoption";
+constexpr const char* kDamagedDiskRow = "{b}Disk %d (%s){/b}|{c #B00020}Damaged table{/c}|";
+constexpr const char* kDefaultNote =
+    "We recommend closing all other applications while running Zelvaran Tessaly";
 
 }  // namespace
 
@@ -34,6 +38,7 @@ void CMainFrameWnd::FillDiskList() {
   if (m_pDiskList == nullptr) return;
   auto* bar = static_cast<CListUI*>(m_PaintManager.FindControl("diskinfo"));
   m_pDiskList->RemoveAll();
+  m_tableProblems.clear();
   if (bar != nullptr) bar->RemoveAll();
   ResetBlockCounter();
 
@@ -59,9 +64,15 @@ void CMainFrameWnd::FillDiskList() {
     const uint64_t size =
         disk->GetTotalSectors() * static_cast<uint64_t>(disk->GetBytesPerSector());
 
-    char text[128];
-    std::snprintf(text, sizeof text, "{b}Disk %d (%s){/b}|", i + 1, typeName);
+    // A table that is not fully trusted is named as damaged on its disk row;
+    // its problem shows in the note while a row of the disk is selected, and
+    // its gaps offer no new partition.
+    const bool trusted = disk->IsTableTrusted();
+    char text[160];
+    std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, i + 1,
+                  typeName);
     CListExUI::Node* diskNode = m_pDiskList->AppendNode(text, nullptr);
+    if (!trusted && diskNode != nullptr) m_tableProblems[diskNode] = disk->FirstTableProblem();
 
     CHorizontalLayoutOptionUI* diskBlock = nullptr;
     if (bar != nullptr) {
@@ -85,7 +96,8 @@ void CMainFrameWnd::FillDiskList() {
       Diag("strNode = %s", rowText.c_str());
       CListExUI::Node* node = m_pDiskList->AppendNode(rowText, diskNode);
       if (node != nullptr && node->element != nullptr) {
-        node->element->SetUserData(RowUserData(*item));
+        const std::string data = RowUserData(*item);
+        node->element->SetUserData(!trusted && data == kRowUnallocated ? kRowUntrustedGap : data);
         node->element->SetTag(reinterpret_cast<UINT_PTR>(item));
       }
       if (diskBlock != nullptr) {
@@ -100,7 +112,21 @@ void CMainFrameWnd::FillDiskList() {
   }
 }
 
+void CMainFrameWnd::ShowTableProblemOfSelection() {
+  CControlUI* note = m_PaintManager.FindControl("note");
+  if (note == nullptr || m_pDiskList == nullptr) return;
+  std::string problem;
+  auto* row = static_cast<ClistTextNodeUI*>(m_pDiskList->GetItemAt(m_pDiskList->GetCurSel()));
+  CListExUI::Node* node = row != nullptr ? row->GetNode() : nullptr;
+  while (node != nullptr && node->level > 0) node = node->parent;
+  const auto found = m_tableProblems.find(node);
+  if (found != m_tableProblems.end()) problem = found->second;
+  note->SetText(problem.empty() ? kDefaultNote : "Damaged partition table: " + problem);
+  note->SetAttribute("textcolor", problem.empty() ? "#FF5A6472" : "#FFB00020");
+}
+
 void CMainFrameWnd::FillOperationList() {
+  ShowTableProblemOfSelection();
   if (m_pOperationList == nullptr) return;
   m_pOperationList->savedSelectedBkColor = m_pOperationList->GetSelectedItemBkColor();
   m_pOperationList->savedSelectedImage = m_pOperationList->GetSelectedItemImage();

@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "app/operation_record.h"
 #include "app/operation_request.h"
+#include "ui/controls/list_ex_ui.h"
 #include "ui/menu/operation_request_sink.h"
 #include "ui/window_impl_base.h"
 
@@ -93,6 +95,8 @@ class CMainFrameWnd : public WindowImplBase,
   void SetBusy(bool busy);
   void ShowProgress(uint64_t done, uint64_t total);
   void Repaint();
+  // The note names the table problem of the selected row's disk, if any.
+  void ShowTableProblemOfSelection();
 
   OperationRecord m_record;
   COperationListUI* m_pOperationList = nullptr;
@@ -102,6 +106,8 @@ class CMainFrameWnd : public WindowImplBase,
   bool m_bOwnsItself = true;
   bool m_bBusy = false;
   int m_nLastProgress = -1;
+  // The first problem of each disk row whose table is not fully trusted.
+  std::map<const CListExUI::Node*, std::string> m_tableProblems;
 };
 
 }  // namespace zt
