@@ -1,8 +1,9 @@
 // The popups as real X windows under a window manager: a message box opened
 // over its owner is centred on it, and while it is open the owner takes no
 // clicks, which work again after it closes; the context menu opens
-// undecorated where it was put, closes on a click elsewhere without asking
-// for anything, and asks for its operation when its entry is picked.
+// undecorated where it was put, closes on a click elsewhere (its owner or
+// another program's window) without asking for anything, and asks for its
+// operation when its entry is picked.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -163,6 +164,19 @@ TEST_F(PopupMenuRealWindowTest, ClickOnTheOwnerClosesItWithoutRequest) {
   ASSERT_TRUE(o);
   // Plain background of the owner, away from its controls.
   session_.Click(o->x + 300, o->y + 470);
+  EXPECT_TRUE(probe_.WaitForLine("menu-closed", seconds(10)));
+  for (const std::string& l : probe_.Lines()) EXPECT_NE(l.rfind("request", 0), 0u) << l;
+}
+
+TEST_F(PopupMenuRealWindowTest, ClickOnAnotherProgramClosesIt) {
+  ChildProcess other;
+  ASSERT_TRUE(other.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--plain", "--title",
+                           "zt-popups-other", "--pos", "700,500"},
+                          session_.Display()));
+  ASSERT_TRUE(other.WaitForLine("ready", seconds(20)));
+  ASSERT_TRUE(session_.FindWindow("zt-popups-other", seconds(10)));
+  OpenMenu("zt-popups-menu-other", 100, 100);
+  session_.Click(700 + 300, 500 + 470);
   EXPECT_TRUE(probe_.WaitForLine("menu-closed", seconds(10)));
   for (const std::string& l : probe_.Lines()) EXPECT_NE(l.rfind("request", 0), 0u) << l;
 }
