@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,7 +55,8 @@ std::string DiskName(IDiskManagerItemInterface* disk) {
   return "disk " + std::to_string(disk->GetDiskNumber()) + (path.empty() ? "" : " (" + path + ")");
 }
 
-// The lock text of the error table, and which disk could not be locked.
+// The lock text of the error table, and, for a lock another program holds,
+// which disk it is (disk null: the drive could not be opened at all).
 void ReportLocked(IApplyReporter& reporter, const char* caption, IDiskManagerItemInterface* disk) {
   std::string text = GetErrorMessage(kErrLockVolume);
   if (disk != nullptr) {
@@ -100,9 +102,10 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
 
   // The volume's lock is the whole drive's lock; it is held until the
   // formatted volume is flushed.
-  VolumeHandle handle = OpenAndLockVolume(devicePath.c_str());
+  int lockError = 0;
+  VolumeHandle handle = OpenAndLockVolume(devicePath.c_str(), &lockError);
   if (!handle.IsValid()) {
-    ReportLocked(reporter, kFormatCaption, disk);
+    ReportLocked(reporter, kFormatCaption, lockError == EWOULDBLOCK ? disk : nullptr);
     reporter.ReloadDisks();
     return kErrLockVolume;
   }
@@ -179,9 +182,10 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   }
   // The whole drive is locked before the table is read again, and stays
   // locked until the new table is flushed and the kernel has been told.
-  DriveLock lock = LockDrive(disk->GetDrivePath());
+  int lockError = 0;
+  DriveLock lock = LockDrive(disk->GetDrivePath(), kDriveLockWait, &lockError);
   if (!lock.IsHeld()) {
-    ReportLocked(reporter, kCreateCaption, disk);
+    ReportLocked(reporter, kCreateCaption, lockError == EWOULDBLOCK ? disk : nullptr);
     return kErrLockVolume;
   }
   std::string why;

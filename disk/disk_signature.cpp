@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +17,7 @@
 #include "base/byte_order.h"
 #include "base/diagnostics.h"
 #include "disk/disk_source.h"
+#include "disk/drive_lock.h"
 #include "disk/fd_transfer.h"
 #include "disk/listing_scope.h"
 #include "disk/mbr_sector.h"
@@ -58,8 +61,24 @@ bool InitializeDisk(int32_t diskNumber, uint32_t signature) {
   int bytesPerSector = spec->sectorSize;
   if (block && (ioctl(fd, BLKSSZGET, &bytesPerSector) != 0 || bytesPerSector < 512))
     bytesPerSector = 512;
+  // The write is made under the drive's lock, like every other, and only
+  // to a sector 0 that is still blank now that the lock is held: another
+  // program may have written a table since the disk was probed.
+  if (!LockExclusiveWithin(fd, std::chrono::milliseconds(0))) {
+    Diag("%s: locked by another program; not initialised", spec->path.c_str());
+    ::close(fd);
+    return false;
+  }
   std::vector<uint8_t> sector(static_cast<size_t>(bytesPerSector));
   bool ok = ReadAt(fd, sector.data(), sector.size(), 0) == 0;
+  if (ok && (LoadLE32(sector.data() + kMbrDiskSignatureOffset) != 0 ||
+             std::any_of(sector.begin() + kMbrTableOffset,
+                         sector.begin() + kMbrTableOffset + kMbrSlotCount * kMbrSlotSize,
+                         [](uint8_t b) { return b != 0; }))) {
+    Diag("%s: no longer blank; not initialised", spec->path.c_str());
+    ::close(fd);
+    return false;
+  }
   if (ok) {
     NoteDriveWrite();
     BuildEmptyMbr(sector.data(), signature);

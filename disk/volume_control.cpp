@@ -106,7 +106,10 @@ void VolumeHandle::CloseAll() {
   lockFd = -1;
 }
 
-VolumeHandle OpenAndLockVolume(const char* volumePath) {
+VolumeHandle OpenAndLockVolume(const char* volumePath, int* error) {
+  int unused = 0;
+  int& err = error != nullptr ? *error : unused;
+  err = ENOENT;
   VolumeHandle h;
   VolumeLocation where;
   if (volumePath == nullptr || !ResolveVolumePath(volumePath, &where)) return h;
@@ -132,6 +135,7 @@ VolumeHandle OpenAndLockVolume(const char* volumePath) {
   }
   const int fd = ::open(h.drivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
+    err = errno;
     Diag("%s: cannot open for locking: %s", h.drivePath.c_str(), std::strerror(errno));
     return VolumeHandle();
   }
@@ -140,11 +144,13 @@ VolumeHandle OpenAndLockVolume(const char* volumePath) {
   // The five attempts 100 ms apart become one wait of at most their 500 ms
   // that ends the moment the lock is granted.
   if (!LockExclusiveWithin(fd, kLockAttempts * kAttemptWait)) {
+    err = EWOULDBLOCK;
     Diag("%s: lock not granted", h.drivePath.c_str());
     ::close(fd);
     return VolumeHandle();
   }
   h.lockFd = fd;
+  err = 0;
   return h;
 }
 

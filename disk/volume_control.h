@@ -41,8 +41,9 @@ class VolumeHandle {
 // takes the lock, waiting while another holds it for at most the 5 x 100 ms
 // of the five attempts, and going on the moment it is granted. The invalid
 // handle when the path is unknown, the drive does not open or the lock is
-// not granted in that time.
-VolumeHandle OpenAndLockVolume(const char* volumePath);
+// not granted in that time; *error (when given) is then EWOULDBLOCK for a
+// lock another program holds, another errno otherwise.
+VolumeHandle OpenAndLockVolume(const char* volumePath, int* error = nullptr);
 
 // 0 when every mount of the volume is gone and its node (if any) is held
 // exclusively; otherwise the errno of the step that failed (EBUSY for a

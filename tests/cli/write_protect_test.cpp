@@ -54,6 +54,15 @@ TEST_F(WriteProtected, CreateAndFormatChangeNothing) {
   std::string out;
   ASSERT_EQ(test::RunTool({"losetup", "-f", "--show", image_}, "", &out), 0);
   const std::string flagged = out.substr(0, out.find('\n'));
+  // The flag outlives the binding, so the next user of this loop device
+  // gets it cleared again, also when an assertion below fails.
+  struct ClearFlag {
+    std::string node;
+    ~ClearFlag() {
+      test::RunTool({"blockdev", "--setrw", node});
+      test::RunTool({"losetup", "-d", node});
+    }
+  } clear{flagged};
   ASSERT_EQ(test::RunTool({"blockdev", "--setro", flagged}), 0);
   const std::string before = Head(image_, 64 << 20);
   const std::string beforeNoWrite = Head(noWrite, 64 << 20);
@@ -67,7 +76,6 @@ TEST_F(WriteProtected, CreateAndFormatChangeNothing) {
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "Format Partition: The current disk is write-protected\n");
   }
-  test::RunTool({"losetup", "-d", flagged});
   EXPECT_TRUE(Head(image_, 64 << 20) == before);
   EXPECT_TRUE(Head(noWrite, 64 << 20) == beforeNoWrite);
 }

@@ -1,6 +1,10 @@
 // The disk list over named image files: which drives are listed, which are
 // left out untouched, blank drives initialised, sizes and sector sizes, and
 // the reasons a front end can show for drives that could not be opened.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -200,6 +204,26 @@ TEST_F(EnumerationTest, InitialisationKeepsTheBootCode) {
   const std::string sum = Checksum(image);
   DiskManager::Instance().Refresh();
   EXPECT_EQ(Checksum(image), sum);
+}
+
+// A blank disk that another program has locked (a partitioning tool about
+// to write it) is listed but not initialised; once the lock is gone, the
+// next listing initialises it.
+TEST_F(EnumerationTest, BlankDiskLockedByAnotherProgramIsNotInitialised) {
+  const std::string image = dir_.MakeImage("lockedblank.img", 16 * kMiB);
+  const int other = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  test::UseDrives({image});
+  DiskManager::Instance().Refresh();
+  EXPECT_NE(DiskManager::Instance().FindDiskItem(0), nullptr);
+  std::vector<uint8_t> s0 = ReadBytes(image, 0, 512);
+  EXPECT_TRUE(std::all_of(s0.begin(), s0.end(), [](uint8_t b) { return b == 0; }));
+  ::close(other);
+  DiskManager::Instance().Refresh();
+  s0 = ReadBytes(image, 0, 512);
+  EXPECT_NE(LoadLE32(&s0[440]), 0u);
+  EXPECT_EQ(s0[510], 0x55);
 }
 
 // Findings of the table reader reach the front end as "path: what" lines.

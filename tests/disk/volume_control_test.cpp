@@ -1,6 +1,6 @@
 // Locking, dismounting and releasing volumes of image files (no root
-// needed): the lock's five tries, a lock granted on a later try, and the
-// invalid handle.
+// needed): a free lock, a lock granted once its holder lets go, a lock never
+// granted within the five tries' time, and the invalid handle.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -34,11 +34,13 @@ class VolumeControlTest : public ::testing::Test {
 };
 
 TEST_F(VolumeControlTest, LockDismountReleaseOfAnUnmountedImagePartition) {
-  const auto t0 = Clock::now();
   VolumeHandle h = OpenAndLockVolume(path_.c_str());
   ASSERT_TRUE(h.IsValid());
-  // The wait follows every attempt, the successful first one included.
-  EXPECT_GE(Clock::now() - t0, milliseconds(95));
+  // The drive is held: no other open file gets its lock.
+  const int other = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
   EXPECT_EQ(h.drivePath, image_);
   EXPECT_EQ(h.offset, 1048576u);
   EXPECT_EQ(DismountVolume(h), 0u);
@@ -47,7 +49,9 @@ TEST_F(VolumeControlTest, LockDismountReleaseOfAnUnmountedImagePartition) {
   EXPECT_EQ(DismountVolume(h), static_cast<uint32_t>(EBADF));
 }
 
-TEST_F(VolumeControlTest, LockGrantedAtTheThirdTry) {
+// The holder lets go after 150 ms, within the 500 ms the lock is waited
+// for: the lock is granted then, not before.
+TEST_F(VolumeControlTest, LockGrantedOnceTheHolderLetsGo) {
   const int other = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
@@ -60,7 +64,7 @@ TEST_F(VolumeControlTest, LockGrantedAtTheThirdTry) {
   const auto spent = Clock::now() - t0;
   release.join();
   ASSERT_TRUE(h.IsValid());
-  EXPECT_GE(spent, milliseconds(250));
+  EXPECT_GE(spent, milliseconds(140));
   ReleaseVolume(h);
 }
 

@@ -1,8 +1,10 @@
 // A logical partition created in front of a mounted one renumbers it,
 // and the kernel cannot let go of a mounted partition: the create is
-// refused before anything is written, naming the partition. Once it is
-// unmounted the same create goes through and the kernel's partitions are
-// those of the new table. As root, on a loop device of a scratch image.
+// refused before anything is written, naming the partition. A partition
+// that a program merely holds open is written past, but the command says
+// the kernel is behind and fails. With nothing holding it a create goes
+// through and the kernel's partitions are those of the new table. As root,
+// on a loop device of a scratch image.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -106,9 +108,31 @@ TEST_F(RenumberBusyE2E, MountedPartitionThatWouldBeRenumberedRefusesTheCreate) {
 
   ASSERT_EQ(umount2(mountPoint_.c_str(), 0), 0);
   mounted_ = false;
-  r = world_.Run({loop_}, create);
+  // A program that merely has the partition open claims nothing the check
+  // can see, but the kernel still cannot remove it: the table is written
+  // and the command says that the kernel is behind, and fails.
+  {
+    const int holder = open(logical_.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    r = world_.Run({loop_}, create);
+    close(holder);
+  }
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err.rfind("Create Partition: The partition table was written, but the kernel could "
+                        "not be told: /dev/",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_EQ(test::SfdiskDump(image_).size(), 5u) << "the table holds the new logical";
+
+  // With nothing holding it, the next create brings the kernel in step.
+  const int nextGap = GapInFront();
+  ASSERT_GE(nextGap, 0);
+  std::vector<std::string> second = create;
+  second[1] = "0:" + std::to_string(nextGap);
+  r = world_.Run({loop_}, second);
   EXPECT_EQ(r.rc, 0) << r.err;
-  // The old second logical is number 7 now, in the table and in the kernel.
+  // The old second logical is number 8 now, in the table and in the kernel.
   const std::vector<test::ToolPartition> dump = test::SfdiskDump(image_);
   struct stat st {};
   ASSERT_EQ(fstat(fd_, &st), 0);
@@ -124,8 +148,8 @@ TEST_F(RenumberBusyE2E, MountedPartitionThatWouldBeRenumberedRefusesTheCreate) {
     }
     EXPECT_TRUE(found) << "partition " << p.number << " at " << p.start;
   }
-  EXPECT_EQ(real, 4);
-  EXPECT_EQ(kernel.size(), 4u);
+  EXPECT_EQ(real, 5);
+  EXPECT_EQ(kernel.size(), 5u);
 }
 
 }  // namespace

@@ -453,3 +453,43 @@ TEST_F(Model, SixtyThirdLogicalIsRefusedBeforeAnyWrite) {
 
 }  // namespace
 }  // namespace zt
+
+namespace zt {
+namespace {
+
+// CreatePartition itself, without the apply sequence's check in front of
+// it, writes no table to a disk whose table is damaged or no longer the
+// one the model was built on; AddPendingPartition gives no item to format
+// on a damaged disk.
+TEST_F(Model, CreatePartitionRefusesDamagedAndChangedTables) {
+  // Overlapping primaries: the second is dropped, its sectors untrusted.
+  Disk(200000, {{0, 0x07, 2048, 20480}, {0, 0x0B, 20000, 30000}});
+  CMBRPartitionManager& damaged = Load();
+  const uint64_t sum = disk_->Checksum();
+  std::string why;
+  EXPECT_EQ(damaged.CheckCreate(kFsNtfs, 60000, 20000, 1, &why), kErrInvalidParams);
+  EXPECT_NE(why.find("the partition table is damaged"), std::string::npos) << why;
+  EXPECT_EQ(damaged.CreatePartition(kFsNtfs, 60000, 20000, 1, '*'), kErrInvalidParams);
+  EXPECT_EQ(damaged.AddPendingPartition(kFsNtfs, 60000, 20000, 1, '*'), nullptr);
+  EXPECT_EQ(disk_->Checksum(), sum);
+  EXPECT_EQ(disk_->writeCalls(), 0);
+  // The sound primary is met by the dropped one: not formatted.
+  EXPECT_EQ(damaged.CheckFormat(2048, &why), kErrInvalidParams);
+  EXPECT_NE(why.find("also claimed by a damaged part"), std::string::npos) << why;
+
+  // A sound table that changes under the model.
+  Disk(200000, {{0, 0x07, 2048, 20480}});
+  CMBRPartitionManager& stale = Load();
+  EXPECT_EQ(stale.CheckFormat(2048, nullptr), 0);
+  disk_->Poke(0, TableSector({{0, 0x07, 2048, 20480}, {0, 0x83, 100000, 20000}}));
+  const uint64_t changed = disk_->Checksum();
+  EXPECT_EQ(stale.CheckCreate(kFsNtfs, 40000, 20000, 1, &why), kErrInvalidParams);
+  EXPECT_NE(why.find("changed since the disks were read"), std::string::npos) << why;
+  EXPECT_EQ(stale.CreatePartition(kFsNtfs, 40000, 20000, 1, '*'), kErrInvalidParams);
+  EXPECT_EQ(stale.CheckFormat(2048, nullptr), kErrInvalidParams);
+  EXPECT_EQ(disk_->Checksum(), changed);
+  EXPECT_EQ(disk_->writeCalls(), 0);
+}
+
+}  // namespace
+}  // namespace zt

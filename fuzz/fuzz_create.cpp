@@ -1,0 +1,216 @@
+// Feeds arbitrary bytes to a create: they are a disk image held in memory,
+// the partition model is built on it, and a partition is created in a
+// place the input picks (a free region of the model, or any span at all).
+// A create is either refused with the image unchanged, or the table read
+// back afterwards still holds every partition the old table held, with
+// its type, start and size, and nothing it holds overlaps.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "disk/device_operate_interface.h"
+#include "disk/disk_entry_interface.h"
+#include "disk/disk_geometry.h"
+#include "disk/disk_manager_item_interface.h"
+#include "disk/disk_source.h"
+#include "partition/file_system_type.h"
+#include "partition/mbr_partition_manager.h"
+#include "partition/mbr_table_reader.h"
+#include "partition/mbr_table_writer.h"
+#include "partition/partition_manager_item_interface.h"
+
+namespace {
+
+using zt::PartitionLayoutRecord;
+
+// The image's sectors, with writes kept beside them; everything past the
+// image reads as zeros up to the claimed disk size.
+class FuzzDisk : public zt::IDeviceOperateInterface {
+ public:
+  FuzzDisk(const uint8_t* data, size_t size, int32_t bps, uint64_t total)
+      : data_(data), size_(size), bps_(bps), total_(total) {}
+
+  uint32_t WriteSectors(const void* buffer, uint64_t first, int32_t count, int32_t bps) override {
+    if (count < 0 || bps != bps_ || first > total_ || static_cast<uint64_t>(count) > total_ - first)
+      return EIO;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    for (int32_t i = 0; i < count; ++i) {
+      written_[first + i].assign(p + static_cast<size_t>(i) * bps,
+                                 p + static_cast<size_t>(i + 1) * bps);
+    }
+    return 0;
+  }
+
+  uint32_t ReadSectors(void* buffer, uint64_t first, int32_t count, int32_t bps) override {
+    if (count < 0 || bps != bps_ || first > total_ || static_cast<uint64_t>(count) > total_ - first)
+      return EIO;
+    auto* p = static_cast<uint8_t*>(buffer);
+    for (int32_t i = 0; i < count; ++i) Sector(first + i, p + static_cast<size_t>(i) * bps);
+    return 0;
+  }
+
+  // The sectors a write changed, compared with the image.
+  bool Changed() const {
+    std::vector<uint8_t> original(static_cast<size_t>(bps_));
+    for (const auto& [n, bytes] : written_) {
+      Original(n, original.data());
+      if (bytes != original) return true;
+    }
+    return false;
+  }
+
+ private:
+  void Original(uint64_t n, uint8_t* out) const {
+    std::memset(out, 0, static_cast<size_t>(bps_));
+    const uint64_t offset = n * static_cast<uint64_t>(bps_);
+    if (offset < size_) std::memcpy(out, data_ + offset, std::min<uint64_t>(bps_, size_ - offset));
+  }
+  void Sector(uint64_t n, uint8_t* out) const {
+    auto it = written_.find(n);
+    if (it != written_.end()) {
+      std::memcpy(out, it->second.data(), static_cast<size_t>(bps_));
+    } else {
+      Original(n, out);
+    }
+  }
+
+  const uint8_t* data_;
+  size_t size_;
+  int32_t bps_;
+  uint64_t total_;
+  std::map<uint64_t, std::vector<uint8_t>> written_;
+};
+
+class FuzzEntry : public zt::IDiskEntryInterface {
+ public:
+  FuzzEntry(uint64_t total, int32_t bps) : total_(total), bps_(bps) {}
+  uint64_t GetTotalSectors() const override { return total_; }
+  uint64_t GetFirstSector() const override { return 0; }
+  uint64_t GetLastSector() const override { return total_ - 1; }
+  int32_t GetBytesPerSector() const override { return bps_; }
+  int32_t GetTracksPerCylinder() const override { return 255; }
+  int32_t GetSectorsPerTrack() const override { return 63; }
+  int32_t GetReserved() const override { return 0; }
+  // No drive of the (empty) disk source: probes find nothing there.
+  int32_t GetDiskNumber() const override { return 99; }
+  int32_t GetDiskType() const override { return 0; }
+
+ private:
+  uint64_t total_;
+  int32_t bps_;
+};
+
+// The disk item as the program has it, over the memory disk: the table is
+// read and written by the program's own reader and writer.
+class FuzzDiskItem : public zt::IDiskManagerItemInterface, public zt::IDiskGeometry {
+ public:
+  FuzzDiskItem(FuzzDisk* disk, uint64_t total, int32_t bps) : disk_(disk), entry_(total, bps) {}
+  uint64_t GetTotalSectors() const override { return entry_.GetTotalSectors(); }
+  uint64_t GetFirstSector() const override { return 0; }
+  uint64_t GetLastSector() const override { return entry_.GetLastSector(); }
+  int32_t GetBytesPerSector() const override { return entry_.GetBytesPerSector(); }
+  int32_t GetReserved() const override { return 0; }
+  int32_t GetDiskNumber() const override { return entry_.GetDiskNumber(); }
+  int32_t GetDiskType() const override { return 0; }
+  int32_t GetTracksPerCylinder() const override { return 255; }
+  int32_t GetSectorsPerTrack() const override { return 63; }
+  int32_t ListPartitions(std::vector<PartitionLayoutRecord>& out) override {
+    return zt::ReadMbrTable(*disk_, GetBytesPerSector(), GetTotalSectors(), out, &findings_);
+  }
+  int32_t WritePartitionLayout(std::vector<PartitionLayoutRecord> records) override {
+    zt::MbrDiskFacts facts;
+    facts.bytesPerSector = GetBytesPerSector();
+    facts.totalSectors = GetTotalSectors();
+    return zt::WriteMbrLayout(*disk_, facts, records);
+  }
+  int32_t CreatePartitionManager() override { return 0; }
+  zt::IPartitionMangerInterface* GetPartitionManager() override { return nullptr; }
+  zt::IDiskEntryInterface* GetDiskEntry() override { return &entry_; }
+  zt::IDeviceOperateInterface* GetStorage() override { return disk_; }
+  const zt::TableFindings& GetTableFindings() const override { return findings_; }
+
+ private:
+  FuzzDisk* disk_;
+  FuzzEntry entry_;
+  zt::TableFindings findings_;
+};
+
+uint64_t TakeNumber(const uint8_t*& p, const uint8_t* end, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes && p < end; ++i) v = (v << 8) | *p++;
+  return v;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // No drive of this machine is ever reached.
+  zt::DiskSource::Instance().SetDrives({});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Byte 0: sector size and a claimed disk larger than the image; bytes 1-9:
+  // where the create goes; the rest is the image.
+  if (size < 10) return 0;
+  const int32_t bps = (data[0] & 1) ? 4096 : 512;
+  const bool truncated = (data[0] & 2) != 0;
+  const bool anySpan = (data[0] & 4) != 0;
+  const int32_t primary = (data[0] & 8) ? 1 : 0;
+  const uint8_t* pick = data + 1;
+  const uint8_t* pickEnd = data + 10;
+  const uint8_t* image = data + 10;
+  const size_t imageSize = size - 10;
+  uint64_t total = std::max<uint64_t>(imageSize / bps, 1);
+  if (truncated) total = total * 4 + 20000;
+
+  FuzzDisk disk(image, imageSize, bps, total);
+  FuzzDiskItem item(&disk, total, bps);
+  std::vector<PartitionLayoutRecord> before;
+  if (item.ListPartitions(before) != 0) return 0;
+  const bool trustedBefore = item.IsTableTrusted();
+
+  zt::CMBRPartitionManager manager(&item);
+  manager.Load();
+  uint64_t start = 0;
+  uint64_t count = 0;
+  if (anySpan) {
+    start = TakeNumber(pick, pickEnd, 4) % total;
+    count = TakeNumber(pick, pickEnd, 4) % (total - start + 1);
+  } else {
+    std::vector<zt::IPartitionManagerItemInterface*> gaps;
+    for (uint32_t i = 0; i < manager.GetItemCount(); ++i) {
+      if (manager.GetItem(i)->IsFree()) gaps.push_back(manager.GetItem(i));
+    }
+    if (gaps.empty()) return 0;
+    zt::IPartitionManagerItemInterface* gap = gaps[TakeNumber(pick, pickEnd, 1) % gaps.size()];
+    const uint64_t front = TakeNumber(pick, pickEnd, 4) % gap->GetSectorCount();
+    start = gap->GetStartSector() + front;
+    count = 1 + TakeNumber(pick, pickEnd, 4) % (gap->GetSectorCount() - front);
+  }
+
+  // As the apply sequence does: the check under the lock, then the write.
+  int32_t rc = manager.CheckCreate(zt::kFsNtfs, start, count, primary, nullptr);
+  if (rc == 0) rc = manager.CreatePartition(zt::kFsNtfs, start, count, primary, '*');
+  if (rc != 0) {
+    if (disk.Changed()) std::abort();  // a refused create wrote something
+    return 0;
+  }
+  // A table was written: the old one was sound, and the new one keeps it.
+  if (!trustedBefore) std::abort();
+  std::vector<PartitionLayoutRecord> after;
+  if (item.ListPartitions(after) != 0 || !item.IsTableTrusted()) std::abort();
+  for (const PartitionLayoutRecord& old : before) {
+    const bool kept = std::any_of(after.begin(), after.end(), [&](const PartitionLayoutRecord& r) {
+      return r.startSector == old.startSector && r.sectorCount == old.sectorCount &&
+             r.partitionType == old.partitionType && r.primary == old.primary;
+    });
+    if (!kept) std::abort();
+  }
+  if (after.size() != before.size() + 1) std::abort();
+  return 0;
+}
