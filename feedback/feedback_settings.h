@@ -1,6 +1,7 @@
 // The settings of the feedback program: the support address every message
 // goes to. The environment variable ZT_FEEDBACK_ADDRESS wins over the
-// "address" key of $XDG_CONFIG_HOME/zelvaran-tessaly/feedback.conf, which
+// "address" key of zelvaran-tessaly/feedback.conf in the user's
+// configuration directory ($XDG_CONFIG_HOME, else HOME/.config), which
 // wins over a built-in default that reaches nobody. A blank value counts as
 // not set, so an empty variable never produces a mail without a recipient.
 #ifndef ZT_FEEDBACK_FEEDBACK_SETTINGS_H_

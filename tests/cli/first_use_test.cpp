@@ -294,8 +294,14 @@ TEST_F(FirstUse, JsonListingReadsEachTableOnce) {
   ASSERT_EQ(test::SfdiskDump(img).size(), 58u);
   auto reads = [&](const std::vector<std::string>& args) {
     const std::string trace = world_.dir.File("trace.txt");
+    // LeakSanitizer cannot run under ptrace; a sanitizer build still
+    // checks everything else.
+    const char* asan = getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
     std::vector<std::string> argv = {
-        "strace", "-f", "-e", "trace=pread64", "-o", trace, testing::CliPath(), "--disk", img};
+        "env", asanOptions, "strace",           "-f",     "-e", "trace=pread64",
+        "-o",  trace,       testing::CliPath(), "--disk", img};
     argv.insert(argv.end(), args.begin(), args.end());
     std::string out;
     EXPECT_EQ(test::RunTool(argv, "", &out), 0);
