@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest
   libblkid-dev libmount-dev
-  libsdl2-dev libcairo2-dev libpango1.0-dev libstb-dev libzip-dev libpugixml-dev
+  libsdl2-dev libx11-dev libxext-dev libcairo2-dev libpango1.0-dev libstb-dev libzip-dev libpugixml-dev
   librsvg2-bin zip
   libgtk-3-dev
   dosfstools ntfs-3g mtools fdisk util-linux fuse3 e2fsprogs exfatprogs

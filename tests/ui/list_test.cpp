@@ -8,6 +8,7 @@
 #include "ui/toolkit/list_label_element_ui.h"
 #include "ui/toolkit/list_text_element_ui.h"
 #include "ui/toolkit/list_ui.h"
+#include "ui/toolkit/scroll_bar_ui.h"
 
 namespace zt::testing {
 namespace {
@@ -198,6 +199,39 @@ TEST_F(ListTest, WheelScrollsARowListThatDoesNotFit) {
   List()->SelectItem(List()->GetCount() - 1);
   headless::PumpUntilIdle();
   EXPECT_EQ(List()->GetScrollPos().cy, List()->GetScrollRange().cy);
+}
+
+TEST_F(ListTest, TheSkinsScrollbarImageIsDraggedThroughALongList) {
+  for (int i = 0; i < 60; ++i) {
+    auto* row = new CListTextElementUI;
+    List()->Add(row);
+    row->SetText(0, "logical " + std::to_string(i));
+  }
+  headless::PumpUntilIdle();
+  CScrollBarUI* bar = List()->GetList()->GetVerticalScrollBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsVisible());
+  const RECT body = List()->GetList()->GetPos();
+  // 16 pixels wide along the right of the rows, as the layout's defaults say.
+  EXPECT_EQ(bar->GetPos().right, body.right);
+  EXPECT_EQ(bar->GetPos().Width(), 16);
+  EXPECT_EQ(Row(0)->GetPos().right, body.right - 16);
+  // scrollbar.bmp: a rounded grey thumb on the light track colour.
+  const RECT thumb = bar->GetThumbRect();
+  const int cx = (thumb.left + thumb.right) / 2;
+  const int cy = (thumb.top + thumb.bottom) / 2;
+  EXPECT_EQ(headless::PixelAt(hwnd_, cx, cy), 0xFFB4BCC7u);
+  EXPECT_EQ(headless::PixelAt(hwnd_, thumb.left + 1, cy), 0xFFE6E9EEu);
+  EXPECT_EQ(headless::PixelAt(hwnd_, cx, thumb.bottom + 10), 0xFFE6E9EEu);
+  ASSERT_TRUE(headless::SaveWindowPng(hwnd_, ArtifactPath("ui_list_scrollbar.png")));
+  // Dragged to the end of the track: the last rows are shown.
+  headless::MouseMove(hwnd_, cx, cy);
+  headless::LeftDown(hwnd_, cx, cy);
+  headless::MouseMove(hwnd_, cx, body.bottom + 50);
+  headless::LeftUp(hwnd_, cx, body.bottom + 50);
+  EXPECT_EQ(List()->GetScrollPos().cy, List()->GetScrollRange().cy);
+  EXPECT_LE(Row(List()->GetCount() - 1)->GetPos().bottom, body.bottom);
+  EXPECT_EQ(bar->GetThumbRect().bottom, bar->GetPos().bottom);
 }
 
 TEST_F(ListTest, LabelRowsShowMarkupWhenTheListSaysSo) {

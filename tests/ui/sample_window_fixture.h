@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,17 @@
 #include "ui/toolkit/window_api.h"
 
 namespace zt::testing {
+
+// Where a headless test keeps a picture of a window: in $ZT_ARTIFACT_DIR,
+// else in the build tree's "artifacts" folder (made when missing).
+inline std::string ArtifactPath(const std::string& name) {
+  const char* env = std::getenv("ZT_ARTIFACT_DIR");
+  const std::string dir =
+      env != nullptr && *env != '\0' ? std::string(env) : std::string(ZT_BINARY_DIR) + "/artifacts";
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  return dir + "/" + name;
+}
 
 inline void StartHeadlessToolkit() {
   headless::Enable();

@@ -168,6 +168,39 @@ TEST_F(WindowBaseTest, EscapeEndsAModalRunWithResultOne) {
   EXPECT_FALSE(IsWindow(dialogWnd));
 }
 
+TEST_F(WindowBaseTest, AModalSkinnedWindowAnswersClicksAndKeysFromTheModalHook) {
+  // What each injected input makes ShowModal return: the OK button closes
+  // with 2, the close button with 1, Escape with 1, Return leaves it open
+  // (the loop then ends with nothing left to do and no result).
+  struct Case {
+    const char* input;
+    UINT result;
+  };
+  for (const Case& c :
+       {Case{"okbtn", 2}, Case{"closebtn", 1}, Case{"escape", 1}, Case{"return", 0}}) {
+    SCOPED_TRACE(c.input);
+    auto* dialog = new CSampleWnd(CSampleWnd::FinalAction::kDelete);
+    ASSERT_NE(dialog->Create(hwnd_, "modal", UI_WNDSTYLE_DIALOG, 0, 60, 60, 640, 480), nullptr);
+    const HWND dialogWnd = dialog->GetHWND();
+    const std::string input = c.input;
+    headless::ScopedModalHook hook([&](HWND modal, headless::ModalPhase phase) {
+      if (phase != headless::ModalPhase::kStarted || modal != dialogWnd) return;
+      if (input == "escape" || input == "return") {
+        headless::KeyDown(modal, input == "escape" ? VK_ESCAPE : VK_RETURN);
+        return;
+      }
+      CControlUI* button = dialog->GetPaintManager().FindControl(input);
+      ASSERT_NE(button, nullptr);
+      const RECT& rc = button->GetPos();
+      headless::Click(modal, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    });
+    EXPECT_EQ(dialog->ShowModal(), c.result);
+    EXPECT_EQ(IsWindow(dialogWnd), c.result == 0);
+    if (IsWindow(dialogWnd)) DestroyWindow(dialogWnd);
+    EXPECT_TRUE(IsWindowEnabled(hwnd_));
+  }
+}
+
 TEST_F(WindowBaseTest, ClickOnTheCloseButtonEndsTheWindow) {
   Click(Find("closebtn"));
   headless::PumpUntilIdle();

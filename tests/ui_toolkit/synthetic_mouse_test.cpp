@@ -85,6 +85,17 @@ TEST(SyntheticMouseTest, APopupIsAboveTheWindowsItCovers) {
   EXPECT_EQ(popup.TakeEvents(), (Events{"click:btn"}));
   EXPECT_EQ(owner.TakeEvents(), Events{});
   EXPECT_EQ(WindowFromPoint(POINT{500, 500}), nullptr);
+  // A dialog whose caption style is taken off after creation is no pop-up:
+  // activated last, it is on top.
+  TestWindow dialog(kLayout);
+  ASSERT_NE(dialog.Create(owner.GetHWND(), "dlg", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                          WS_EX_TOOLWINDOW, 0, 0, 200, 100),
+            nullptr);
+  SetWindowStyle(dialog.GetHWND(), GetWindowStyle(dialog.GetHWND()) & ~WS_CAPTION);
+  DestroyWindow(popup.GetHWND());
+  SetFocusWindow(dialog.GetHWND());
+  SetFocusWindow(owner.GetHWND());
+  EXPECT_EQ(WindowFromPoint(pt), owner.GetHWND());
   DestroyWindow(owner.GetHWND());
 }
 

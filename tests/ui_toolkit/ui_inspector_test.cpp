@@ -71,11 +71,11 @@ TEST(UiInspectorTest, DumpsAWindowsControlTree) {
                     (e.name.empty() ? "" : ":" + e.name));
     if (!e.name.empty()) byName[e.name] = e;
   }
-  EXPECT_EQ(order,
-            (std::vector<std::string>{"0:VerticalLayoutUI:root", "1:ButtonUI:ok", "1:LabelUI:gone",
-                                      "1:HorizontalLayoutUI:row", "2:OptionUI:a", "2:OptionUI:b",
-                                      "1:ListUI:list", "2:ListHeaderUI", "2:ListBodyUI",
-                                      "3:ListLabelElementUI:r0", "3:ListLabelElementUI:r1"}));
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "0:VerticalLayoutUI:root", "1:ButtonUI:ok", "1:LabelUI:gone",
+                       "1:HorizontalLayoutUI:row", "2:OptionUI:a", "2:OptionUI:b", "1:ListUI:list",
+                       "2:ListHeaderUI", "2:ListBodyUI", "3:ListLabelElementUI:r0",
+                       "3:ListLabelElementUI:r1", "3:ScrollBarUI"}));
   EXPECT_EQ(byName["ok"].rect, (RECT{0, 0, 300, 40}));
   EXPECT_EQ(byName["ok"].text, "OK");
   EXPECT_TRUE(byName["ok"].visible);

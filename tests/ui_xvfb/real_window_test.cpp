@@ -3,6 +3,7 @@
 // a window manager moves by its caption and resizes by its border.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -59,7 +60,7 @@ class RealWindowTest : public ::testing::Test {
     std::optional<std::string> id = session_.FindWindow(title, seconds(10));
     ASSERT_TRUE(id) << "no window named " << title;
     window_ = *id;
-    if (extra.empty()) {
+    if (std::find(extra.begin(), extra.end(), "--skin") == extra.end()) {
       // The named controls, printed after the first layout.
       while (controls_.count("okbtn") == 0) {
         std::optional<std::string> line = demo_.WaitForLine("control ", seconds(10));
@@ -139,6 +140,57 @@ TEST_F(RealWindowTest, RoundedLayoutLosesItsCorners) {
   EXPECT_TRUE(CloseTo(shot.Pixel(g.x, g.y + 100), 0x40A040));
 }
 
+TEST_F(RealWindowTest, TransparentPartsShowTheWindowBeneath) {
+  // A plain red window of another program lies under each shaped window.
+  struct Case {
+    const char* title;
+    const char* layout;
+    // Window points (negative: from the right or bottom edge).
+    std::vector<std::pair<int, int>> beneath;  // show the red window
+    std::vector<std::pair<int, int>> own;      // show the green layout
+  };
+  const Case cases[] = {
+      {"zt-shape-round",
+       "<Window size=\"300,200\" roundcorner=\"16,16\" caption=\"0,0,0,30\">"
+       "<VerticalLayout bkcolor=\"#FF40A040\" /></Window>",
+       {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {2, 1}},
+       {{150, 100}, {150, 0}, {0, 100}, {8, 8}}},
+      {"zt-shape-bktrans",
+       "<Window size=\"300,200\" bktrans=\"true\"><VerticalLayout>"
+       "<Control float=\"true\" pos=\"50,40,250,160\" bkcolor=\"#FF40A040\" />"
+       "</VerticalLayout></Window>",
+       {{10, 10}, {150, 20}, {290, 190}, {49, 100}, {250, 100}},
+       {{50, 40}, {150, 100}, {249, 159}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ChildProcess beneath;
+    ASSERT_TRUE(beneath.Start({ZT_BINARY_DIR "/ui/zt-ui-demo", "--trace", "--title",
+                               std::string(c.title) + "-beneath", "--pos", "100,70", "--skin",
+                               "<Window size=\"640,480\"><VerticalLayout bkcolor=\"#FFC03030\" />"
+                               "</Window>"},
+                              session_.Display()));
+    ASSERT_TRUE(beneath.WaitForLine("ready", seconds(20)));
+    ASSERT_TRUE(session_.FindWindow(std::string(c.title) + "-beneath", seconds(10)));
+    std::this_thread::sleep_for(milliseconds(300));
+    OpenDemo(c.title, 100, 70, {"--skin", c.layout});  // right over it
+    const WindowGeometry g = Geometry();
+    const Image shot = Capture(std::string("ui_xvfb_") + c.title + ".png");
+    auto at = [&](std::pair<int, int> p) {
+      return shot.Pixel(g.x + (p.first < 0 ? g.width + p.first : p.first),
+                        g.y + (p.second < 0 ? g.height + p.second : p.second));
+    };
+    for (auto p : c.beneath)
+      EXPECT_TRUE(CloseTo(at(p), 0xC03030))
+          << p.first << "," << p.second << ": " << std::hex << at(p);
+    for (auto p : c.own)
+      EXPECT_TRUE(CloseTo(at(p), 0x40A040))
+          << p.first << "," << p.second << ": " << std::hex << at(p);
+    demo_.Stop();
+    beneath.Stop();
+  }
+}
+
 TEST_F(RealWindowTest, SquareLayoutKeepsItsCorners) {
   OpenDemo("zt-sample-square", 120, 90,
            {"--skin",
@@ -175,6 +227,76 @@ TEST_F(RealWindowTest, ClicksReachTheControlUnderThePointer) {
   if (HasFailure()) {
     for (const std::string& line : demo_.Lines()) std::printf("demo: %s\n", line.c_str());
   }
+}
+
+TEST_F(RealWindowTest, ALongListScrollsByDraggingItsScrollbar) {
+  const std::string dump = ArtifactDir() + "/ui_xvfb_scroll_dump.txt";
+  env_ = {"ZT_UI_DUMP=" + dump};
+  OpenDemo("zt-sample-scroll", 60, 50, {"--rows", "60"});
+  auto findControl = [](const std::vector<DumpLine>& d, const std::string& cls,
+                        const std::string& name) -> std::optional<Rect> {
+    for (const DumpLine& l : d) {
+      if (l.kind != "control" || l.Get("class") != cls || l.Get("name") != name) continue;
+      Rect rc{};
+      if (l.Rect(&rc.left, &rc.top, &rc.right, &rc.bottom)) return rc;
+    }
+    return std::nullopt;
+  };
+  std::vector<DumpLine> before = WaitForDump(dump, seconds(5), [&](const auto& d) {
+    return findControl(d, "ListTextElementUI", "extra59").has_value();
+  });
+  // The list's scrollbar: the one that is shown.
+  std::optional<Rect> bar;
+  for (const DumpLine& l : before) {
+    Rect rc{};
+    if (l.Get("class") == "ScrollBarUI" && l.Flag("visible") &&
+        l.Rect(&rc.left, &rc.top, &rc.right, &rc.bottom))
+      bar = rc;
+  }
+  ASSERT_TRUE(bar) << "no scrollbar shown beside 66 rows";
+  const std::optional<Rect> last = findControl(before, "ListTextElementUI", "extra59");
+  ASSERT_TRUE(last);
+  EXPECT_GT(last->top, bar->bottom);
+
+  // From the thumb at the top of the track to past the bottom of the window.
+  const WindowGeometry g = Geometry();
+  session_.Drag(g.x + bar->cx(), g.y + bar->top + 8, g.x + bar->cx(), g.y + bar->bottom + 150);
+  const std::vector<DumpLine> after = WaitForDump(dump, seconds(5), [&](const auto& d) {
+    const std::optional<Rect> r = findControl(d, "ListTextElementUI", "extra59");
+    return r && r->bottom <= bar->bottom;
+  });
+  const std::optional<Rect> moved = findControl(after, "ListTextElementUI", "extra59");
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->bottom, bar->bottom) << "the list did not scroll to its end";
+  std::this_thread::sleep_for(milliseconds(300));
+  const Image shot = Capture("ui_xvfb_list_scrolled.png");
+  // The thumb (scrollbar.bmp's grey) now sits at the bottom of the track.
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x + bar->cx(), g.y + bar->bottom - 6), 0xB4BCC7))
+      << std::hex << shot.Pixel(g.x + bar->cx(), g.y + bar->bottom - 6);
+  EXPECT_TRUE(CloseTo(shot.Pixel(g.x + bar->cx(), g.y + bar->top + 6), 0xE6E9EE))
+      << std::hex << shot.Pixel(g.x + bar->cx(), g.y + bar->top + 6);
+}
+
+TEST_F(RealWindowTest, KeysReachAnOpenDropDown) {
+  // The drop-down is override-redirect, so no window manager gives it the
+  // keyboard: the toolkit does, and Escape closes it without a change.
+  const std::string dump = ArtifactDir() + "/ui_xvfb_drop_down_keys_dump.txt";
+  env_ = {"ZT_UI_DUMP=" + dump};
+  OpenDemo("zt-sample-dropkeys", 60, 50);
+  ClickControl("filesystem");
+  ASSERT_TRUE(demo_.WaitForLine("notify dropdown filesystem", seconds(5)));
+  const std::vector<DumpLine> open = WaitForDump(dump, seconds(5), [](const auto& d) {
+    const std::optional<DumpLine> w = FindWindowLine(d, "ComboWnd");
+    return w && w->Flag("focus");
+  });
+  ASSERT_TRUE(FindWindowLine(open, "ComboWnd")) << "no drop-down with the focus";
+  std::this_thread::sleep_for(milliseconds(200));
+  session_.Run({"xdotool", "key", "Escape"});
+  const std::vector<DumpLine> closed = WaitForDump(
+      dump, seconds(5), [](const auto& d) { return !d.empty() && !FindWindowLine(d, "ComboWnd"); });
+  EXPECT_FALSE(FindWindowLine(closed, "ComboWnd")) << "Escape did not close the drop-down";
+  // The window itself stays open: Escape went to the drop-down only.
+  EXPECT_EQ(demo_.Wait(milliseconds(300)), -1);
 }
 
 TEST_F(RealWindowTest, EscapeClosesTheWindow) {

@@ -5,7 +5,9 @@
 // places the window instead of centring it; --skin FILE opens another layout
 // of the package (or layout text starting with '<'). With --trace the
 // rectangles of the named controls are printed as "control NAME L T R B"
-// (client coordinates) once the window has its first layout.
+// (client coordinates) once the window has its first layout. --rows N adds
+// N rows to the sample list (so that it scrolls). ZT_UI_DUMP prints the
+// windows and controls (see ui/toolkit/ui_inspector.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,8 @@
 
 #include "ui/demo/sample_window.h"
 #include "ui/resource_table.h"
+#include "ui/toolkit/list_text_element_ui.h"
+#include "ui/toolkit/list_ui.h"
 #include "ui/toolkit/paint_manager_ui.h"
 #include "ui/toolkit/window_api.h"
 
@@ -21,6 +25,7 @@ int main(int argc, char** argv) {
   std::string title = "Zelvaran Tessaly sample";
   int x = -1, y = -1;
   std::string skin;
+  int rows = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--trace") == 0) {
       trace = true;
@@ -28,10 +33,13 @@ int main(int argc, char** argv) {
       title = argv[++i];
     } else if (std::strcmp(argv[i], "--skin") == 0 && i + 1 < argc) {
       skin = argv[++i];
+    } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+      rows = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--pos") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%d,%d", &x, &y) != 2) x = y = -1;
     } else {
-      std::fprintf(stderr, "usage: %s [--trace] [--title TEXT] [--pos X,Y] [--skin FILE]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--trace] [--title TEXT] [--pos X,Y] [--skin FILE] [--rows N]\n",
                    argv[0]);
       return 2;
     }
@@ -60,6 +68,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot create the window\n", argv[0]);
     delete window;
     return 1;
+  }
+  if (auto* list = static_cast<zt::CListUI*>(window->GetPaintManager().FindControl("samplelist"))) {
+    for (int i = 0; i < rows; ++i) {
+      auto* row = new zt::CListTextElementUI;
+      row->SetName("extra" + std::to_string(i));
+      list->Add(row);
+      row->SetText(0, "Logical " + std::to_string(i + 1));
+    }
   }
   if (x >= 0) {
     zt::MoveWindow(window->GetHWND(), x, y, 640, 480, true);

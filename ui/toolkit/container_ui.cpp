@@ -4,6 +4,7 @@
 
 #include "ui/toolkit/attribute_parse.h"
 #include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/scroll_bar_ui.h"
 #include "ui/toolkit/window_messages.h"
 
 namespace zt {
@@ -15,6 +16,7 @@ CContainerUI::~CContainerUI() {
   std::vector<CControlUI*> items;
   items.swap(m_items);
   for (CControlUI* c : items) delete c;
+  delete m_pVerticalScrollBar;
 }
 
 std::string_view CContainerUI::GetClass() const { return "ContainerUI"; }
@@ -116,7 +118,30 @@ void CContainerUI::SetMouseChildEnabled(bool enabled) { m_bMouseChildEnabled = e
 void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
   m_bVScroll = vertical;
   m_bHScroll = horizontal;
+  if (vertical && m_pVerticalScrollBar == nullptr) {
+    m_pVerticalScrollBar = new CScrollBarUI(this);
+    m_bVScrollBarShown = false;
+    m_bScrollBarStyled = false;
+    if (m_pManager != nullptr) {
+      m_pVerticalScrollBar->SetManager(m_pManager, this, true);
+      StyleScrollBar();
+    }
+  } else if (!vertical && m_pVerticalScrollBar != nullptr) {
+    delete m_pVerticalScrollBar;
+    m_pVerticalScrollBar = nullptr;
+    m_bVScrollBarShown = false;
+  }
   NeedUpdate();
+}
+
+void CContainerUI::StyleScrollBar() {
+  if (m_pVerticalScrollBar == nullptr || m_pManager == nullptr) return;
+  m_bScrollBarStyled = true;
+  const std::string defaults = m_pManager->GetDefaultAttributeList("VScrollBar");
+  if (!defaults.empty()) m_pVerticalScrollBar->ApplyAttributeList(defaults);
+  if (!m_sVScrollBarStyle.empty()) m_pVerticalScrollBar->ApplyAttributeList(m_sVScrollBarStyle);
+  // Whether it shows is the layout's business, whatever the style says.
+  m_pVerticalScrollBar->SetVisible(m_bVScrollBarShown);
 }
 
 SIZE CContainerUI::GetScrollPos() const { return m_szScrollPos; }
@@ -148,6 +173,8 @@ void CContainerUI::EndDown() { SetScrollPos(SIZE{m_szScrollPos.cx, m_szScrollRan
 RECT CContainerUI::GetInnerRect() const {
   RECT rc{m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
           m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+  if (m_pVerticalScrollBar != nullptr && m_bVScrollBarShown)
+    rc.right -= m_pVerticalScrollBar->GetFixedWidth();
   if (rc.right < rc.left) rc.right = rc.left;
   if (rc.bottom < rc.top) rc.bottom = rc.top;
   return rc;
@@ -164,17 +191,36 @@ void CContainerUI::ProcessScrollBar(RECT inner, int cxRequired, int cyRequired) 
     m_bUpdateNeeded = true;
     if (m_pManager) m_pManager->NeedUpdate();
   }
+  if (m_pVerticalScrollBar == nullptr) return;
+  const bool needed = m_szScrollRange.cy > 0;
+  if (needed != m_bVScrollBarShown) {
+    // The inner area changes with the scrollbar: lay out again. Content
+    // whose height does not grow with the width settles in this one round.
+    m_bVScrollBarShown = needed;
+    m_pVerticalScrollBar->SetVisible(needed);
+    m_bUpdateNeeded = true;
+    if (m_pManager) m_pManager->NeedUpdate();
+    if (!needed) return;
+  }
+  if (!needed) return;
+  const int width = m_pVerticalScrollBar->GetFixedWidth();
+  m_pVerticalScrollBar->SetScrollRange(m_szScrollRange.cy);
+  m_pVerticalScrollBar->SetScrollPos(m_szScrollPos.cy);
+  m_pVerticalScrollBar->SetPos(RECT{inner.right, inner.top, inner.right + width, inner.bottom},
+                               false);
 }
 
 void CContainerUI::SetVisible(bool visible) {
   if (m_bVisible == visible) return;
   CControlUI::SetVisible(visible);
   for (CControlUI* c : m_items) c->SetInternVisible(IsVisible());
+  if (m_pVerticalScrollBar != nullptr) m_pVerticalScrollBar->SetInternVisible(IsVisible());
 }
 
 void CContainerUI::SetInternVisible(bool visible) {
   CControlUI::SetInternVisible(visible);
   for (CControlUI* c : m_items) c->SetInternVisible(IsVisible());
+  if (m_pVerticalScrollBar != nullptr) m_pVerticalScrollBar->SetInternVisible(IsVisible());
 }
 
 void CContainerUI::SetMouseEnabled(bool enabled) { CControlUI::SetMouseEnabled(enabled); }
@@ -182,6 +228,10 @@ void CContainerUI::SetMouseEnabled(bool enabled) { CControlUI::SetMouseEnabled(e
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   for (CControlUI* c : m_items) c->SetManager(manager, this, init);
   CControlUI::SetManager(manager, parent, init);
+  if (m_pVerticalScrollBar != nullptr) {
+    m_pVerticalScrollBar->SetManager(manager, this, init);
+    if (!m_bScrollBarStyled) StyleScrollBar();
+  }
 }
 
 CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags) {
@@ -196,8 +246,13 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT fla
   }
   if (flags & UIFIND_HITTEST) {
     // Children are hit only inside the inner area, where they are drawn
-    // (float children anywhere in the container).
+    // (float children anywhere in the container); the scrollbar lies
+    // beside it.
     POINT pt = *static_cast<POINT*>(data);
+    if (m_pVerticalScrollBar != nullptr && m_bVScrollBarShown &&
+        m_pVerticalScrollBar->GetPos().Contains(pt)) {
+      if (CControlUI* bar = m_pVerticalScrollBar->FindControl(proc, data, flags)) return bar;
+    }
     RECT inner = GetInnerRect();
     for (int i = static_cast<int>(m_items.size()) - 1; i >= 0; --i) {
       CControlUI* c = m_items[static_cast<size_t>(i)];
@@ -284,6 +339,9 @@ void CContainerUI::DoPaint(CRenderContext& ctx, const RECT& rcPaint) {
   PaintStatusImage(ctx);
   PaintText(ctx);
   PaintChildren(ctx, rcTemp);
+  if (m_pVerticalScrollBar != nullptr && m_bVScrollBarShown) {
+    m_pVerticalScrollBar->DoPaint(ctx, rcTemp);
+  }
   // The frame lies over the children, so a child that fills the container
   // does not hide it.
   m_rcPaint = rcTemp;
@@ -320,6 +378,9 @@ void CContainerUI::SetAttribute(std::string_view name, std::string_view value) {
     EnableScrollBar(ParseBool(value), m_bHScroll);
   } else if (name == "hscrollbar") {
     EnableScrollBar(m_bVScroll, ParseBool(value));
+  } else if (name == "vscrollbarstyle") {
+    m_sVScrollBarStyle = std::string(value);
+    if (m_pVerticalScrollBar != nullptr && m_pManager != nullptr) StyleScrollBar();
   } else if (name == "scrollline") {
     m_nScrollLine = std::max(1, ParseInt(value));
   } else {

@@ -2,7 +2,10 @@
 // stacks them over its inner area (its rectangle less the inset) and can
 // scroll its content vertically and horizontally. Layout containers derive
 // from it and replace SetPos. Children are deleted with the container (or
-// when removed, unless auto-destroy is switched off).
+// when removed, unless auto-destroy is switched off). A container that
+// scrolls vertically owns a scrollbar (CScrollBarUI), shown along the right
+// of its inner area while the content does not fit; the inner area then
+// leaves room for it.
 #pragma once
 
 #include <vector>
@@ -10,6 +13,8 @@
 #include "ui/toolkit/control_ui.h"
 
 namespace zt {
+
+class CScrollBarUI;
 
 // The item operations of a container; lists implement them too.
 class IContainerUI {
@@ -74,6 +79,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   virtual void HomeUp();
   virtual void EndDown();
   int GetScrollLineSize() const { return m_nScrollLine; }
+  // The vertical scrollbar (null unless vertical scrolling is enabled); it
+  // is shown only while the content does not fit.
+  CScrollBarUI* GetVerticalScrollBar() const { return m_pVerticalScrollBar; }
   // The rectangle inside which children are laid out and clipped.
   RECT GetInnerRect() const;
 
@@ -110,6 +118,14 @@ class CContainerUI : public CControlUI, public IContainerUI {
   SIZE m_szScrollPos;
   SIZE m_szScrollRange;
   int m_nScrollLine = 8;
+
+ private:
+  // Applies the window's "VScrollBar" defaults and "vscrollbarstyle".
+  void StyleScrollBar();
+  CScrollBarUI* m_pVerticalScrollBar = nullptr;
+  bool m_bVScrollBarShown = false;
+  bool m_bScrollBarStyled = false;
+  std::string m_sVScrollBarStyle;
 };
 
 }  // namespace zt

@@ -9,8 +9,8 @@
 // box's Show) runs a nested loop until its window is destroyed. A test
 // drives that loop through a modal hook, which is called with the modal
 // window's handle
-//   - kStarted: once, when the loop starts (window shown and focused, its
-//     owner disabled), and
+//   - kStarted: once, when the loop starts (window shown, focused and laid
+//     out, its owner disabled), and
 //   - kIdle: each time the loop has nothing left to do and would wait.
 // The hook injects input with the functions below (each one pumps the
 // messages it causes, inside the running modal loop) or closes the window;

@@ -36,20 +36,6 @@ void CListBodyUI::DoEvent(TEventUI& event) {
 
 void CListBodyUI::DoPaint(CRenderContext& ctx, const RECT& rcPaint) {
   CVerticalLayoutUI::DoPaint(ctx, rcPaint);
-  // A thin position bar on the right edge while the rows do not fit.
-  const SIZE range = GetScrollRange();
-  if (range.cy <= 0) return;
-  const RECT inner = GetInnerRect();
-  const int height = inner.Height();
-  if (height <= 0) return;
-  const int total = height + range.cy;
-  int barHeight = std::max(16, height * height / total);
-  if (barHeight > height) barHeight = height;
-  const int top = inner.top + static_cast<int>(static_cast<long long>(height - barHeight) *
-                                               GetScrollPos().cy / range.cy);
-  RECT bar{inner.right - 5, top, inner.right - 1, top + barHeight};
-  CRenderClip clip(ctx, m_rcItem);
-  CRenderEngine::DrawColor(ctx, bar, 0x80808080u);
 }
 
 // --- CListUI -----------------------------------------------------------------
@@ -425,7 +411,7 @@ void CListUI::SetAttribute(std::string_view name, std::string_view value) {
     m_pHeader->SetVisible(value != "hidden");
   } else if (name == "headerbkimage") {
     m_pHeader->SetBkImage(value);
-  } else if (name == "vscrollbar" || name == "hscrollbar") {
+  } else if (name == "vscrollbar" || name == "hscrollbar" || name == "vscrollbarstyle") {
     m_pList->SetAttribute(name, value);
   } else if (SetListInfoAttribute(m_ListInfo, name, value)) {
     NeedUpdate();

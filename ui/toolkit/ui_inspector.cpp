@@ -11,6 +11,7 @@
 #include "ui/toolkit/list_interfaces.h"
 #include "ui/toolkit/option_ui.h"
 #include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/scroll_bar_ui.h"
 #include "ui/toolkit/window_system.h"
 #include "ui/toolkit/window_wnd.h"
 
@@ -84,6 +85,9 @@ std::vector<CControlUI*> Children(CControlUI* control) {
   if (auto* container = static_cast<IContainerUI*>(control->GetInterface("IContainer"))) {
     for (int i = 0; i < container->GetCount(); ++i)
       if (CControlUI* child = container->GetItemAt(i)) out.push_back(child);
+  }
+  if (auto* container = static_cast<CContainerUI*>(control->GetInterface("Container"))) {
+    if (CControlUI* bar = container->GetVerticalScrollBar()) out.push_back(bar);
   }
   return out;
 }

@@ -13,7 +13,8 @@
 // rectangles are in screen coordinates, control rectangles in the client
 // coordinates of their window. Depth 0 is the root control; the lines of a
 // tree come in depth-first order, children in their layout order. A list
-// shows its header, then its body with the rows. visible means shown: the
+// shows its header, then its body with the rows; a scrolling container's
+// scrollbar (class ScrollBarUI) comes after its children. visible means shown: the
 // control and all its parents are visible, its rectangle is not empty and
 // this window draws it (the rows of a closed drop-down are not shown; those
 // of an open one appear in the drop-down window's tree). enabled: the

@@ -70,6 +70,9 @@ HWND WindowSystem::CreateWindowFor(CWindowWnd* wnd, HWND owner, const char* titl
   rec.style = style & ~WS_VISIBLE;
   rec.exStyle = exStyle;
   rec.classStyle = classStyle;
+  // Decided by the styles the window is created with: the window base takes
+  // the caption off dialogs later, which does not make them pop-ups.
+  rec.popup = IsPopupWindowStyle(style, exStyle);
   rec.rect = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
   rec.restoreRect = rec.rect;
   windows_[hWnd] = rec;
@@ -310,7 +313,11 @@ UINT WindowSystem::RunModal(HWND hWnd) {
     hook(hWnd, phase);
     return true;
   };
-  if (Exists(hWnd)) callHook(ModalPhase::kStarted);
+  if (Exists(hWnd) && modalHook_) {
+    // The hook finds the window laid out, so control positions are final.
+    if (CPaintManagerUI* pm = Painter(hWnd)) pm->UpdateLayout();
+    if (Exists(hWnd)) callHook(ModalPhase::kStarted);
+  }
   bool quit = false;
   int quitCode = 0;
   QueuedMessage msg;
@@ -440,7 +447,8 @@ void WindowSystem::ExposeWindow(HWND hWnd) {
 void WindowSystem::Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty) {
   Record* r = Find(hWnd);
   if (r == nullptr || !r->visible || r->iconic) return;
-  Backend().Present(hWnd, surface, dirty, r->zoomed ? SIZE{} : r->roundCorner);
+  const bool transparent = r->painter != nullptr && r->painter->IsBackgroundTransparent();
+  Backend().Present(hWnd, surface, dirty, r->zoomed ? SIZE{} : r->roundCorner, transparent);
 }
 
 DWORD WindowSystem::Style(HWND hWnd) const {
@@ -648,7 +656,7 @@ HWND WindowSystem::WindowFromPoint(POINT pt) const {
     for (HWND h : zOrder_) {
       const Record* r = Find(h);
       if (r == nullptr || !r->visible || r->iconic || !r->rect.Contains(pt)) continue;
-      if (popups && !IsPopupWindowStyle(r->style, r->exStyle)) continue;
+      if (popups && !r->popup) continue;
       found = h;
       break;
     }

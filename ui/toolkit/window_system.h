@@ -153,6 +153,7 @@ class WindowSystem {
     bool needPaint = false;
     bool needFullPresent = false;
     bool destroying = false;
+    bool popup = false;  // created as a pop-up (IsPopupWindowStyle)
     SIZE roundCorner;
   };
   struct Timer {

@@ -34,9 +34,11 @@ class CWindowWnd {
   HWND Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DWORD dwExStyle,
               const RECT& rc);
   // Shows the window and runs a nested message loop until it is destroyed;
-  // the owner does not receive input meanwhile. Returns the value given to
-  // Close. A quit message ends the loop early (returning the result so far,
-  // 0 by default) and is passed on to the enclosing loop.
+  // the owner is disabled meanwhile (it lets go of a press in progress) and
+  // gets no input. Returns the value given to Close. A quit message ends
+  // the loop early (returning the result so far, 0 by default) and is
+  // passed on to the enclosing loop; no other quit message is ever left
+  // behind. Headless tests drive the loop with the modal hook (headless.h).
   UINT ShowModal();
   // Posts WM_CLOSE with nRet as wParam.
   void Close(UINT nRet = 1);

@@ -22,7 +22,7 @@ class HeadlessBackend : public IWindowBackend {
   void RaiseNativeWindow(HWND) override {}
   void SetNativeTitle(HWND, const char*) override {}
   void SetNativeIcon(HWND, const TImageInfo&) override {}
-  void Present(HWND, cairo_surface_t*, const RECT&, SIZE) override {}
+  void Present(HWND, cairo_surface_t*, const RECT&, SIZE, bool) override {}
   RECT WorkArea(HWND) override { return RECT{0, 0, 1920, 1040}; }
   void SetCursor(CursorShape) override {}
   void WaitEvents(int) override {}

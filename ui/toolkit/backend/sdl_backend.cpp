@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "ui/toolkit/backend/window_backend.h"
+#include "ui/toolkit/backend/x11_shape.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/utf8_code_points.h"
+#include "ui/toolkit/window_shape.h"
 #include "ui/toolkit/window_system.h"
 
 namespace zt {
@@ -24,6 +27,9 @@ struct NativeWindow {
   SDL_Window* window = nullptr;
   Uint32 id = 0;
   bool popup = false;
+  // The shape last given to the window system (empty: the whole window).
+  std::vector<RECT> shape;
+  bool shaped = false;
 };
 
 // While a pop-up is open the wait for events is cut into slices this long:
@@ -119,7 +125,7 @@ class SdlBackend : public IWindowBackend {
       std::fprintf(stderr, "zt toolkit: cannot create a window: %s\n", SDL_GetError());
       return false;
     }
-    NativeWindow nw{w, SDL_GetWindowID(w), popup};
+    NativeWindow nw{w, SDL_GetWindowID(w), popup, {}, false};
     windows_[hWnd] = nw;
     byId_[nw.id] = hWnd;
     // Owned windows (dialogs) stay above their owner: on X11 this makes the
@@ -190,9 +196,14 @@ class SdlBackend : public IWindowBackend {
     SDL_FreeSurface(s);
   }
 
-  void Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty, SIZE corner) override {
+  void Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty, SIZE corner,
+               bool transparent) override {
     SDL_Window* w = Native(hWnd);
     if (w == nullptr || surface == nullptr) return;
+    // Shaped where the window system can: what lies outside the corners or
+    // under transparent pixels shows what is beneath. Otherwise the corners
+    // are painted black.
+    const bool shapedHere = UpdateShape(hWnd, surface, corner, transparent);
     SDL_Surface* dst = SDL_GetWindowSurface(w);
     if (dst == nullptr) return;
     cairo_surface_flush(surface);
@@ -208,7 +219,7 @@ class SdlBackend : public IWindowBackend {
                       static_cast<unsigned char*>(dst->pixels) + rc.top * dst->pitch +
                           rc.left * dst->format->BytesPerPixel,
                       dst->pitch);
-    if (corner.cx > 0 && corner.cy > 0) ClearCorners(dst, corner);
+    if (!shapedHere && corner.cx > 0 && corner.cy > 0) ClearCorners(dst, corner);
     if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
     SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
     SDL_UpdateWindowSurfaceRects(w, &r, 1);
@@ -327,20 +338,45 @@ class SdlBackend : public IWindowBackend {
     }
   }
 
-  static void ClearCorners(SDL_Surface* dst, SIZE corner) {
-    // Pixels outside the corner ellipses become black: SDL windows have no
-    // shape of their own without a compositor.
-    double rx = corner.cx / 2.0, ry = corner.cy / 2.0;
-    int w = dst->w, h = dst->h, bpp = dst->format->BytesPerPixel;
-    for (int y = 0; y < static_cast<int>(ry) && y < h; ++y) {
-      double dy = ry - (y + 0.5);
-      double dx = rx * (1.0 - std::sqrt(std::max(0.0, 1.0 - (dy * dy) / (ry * ry))));
-      int n = std::min(w, static_cast<int>(dx));
-      for (int row : {y, h - 1 - y}) {
-        unsigned char* line = static_cast<unsigned char*>(dst->pixels) + row * dst->pitch;
-        std::memset(line, 0, static_cast<size_t>(n) * bpp);
-        std::memset(line + (w - n) * bpp, 0, static_cast<size_t>(n) * bpp);
+  // Gives the window the shape of its visible part; false when the window
+  // system cannot shape it (then nothing changes).
+  bool UpdateShape(HWND hWnd, cairo_surface_t* surface, SIZE corner, bool transparent) {
+    auto it = windows_.find(hWnd);
+    if (it == windows_.end()) return false;
+    NativeWindow& nw = it->second;
+    const bool wanted = transparent || (corner.cx > 0 && corner.cy > 0);
+    if (!wanted) {
+      if (nw.shaped) {
+        ClearWindowShape(nw.window);
+        nw.shaped = false;
+        nw.shape.clear();
       }
+      return true;
+    }
+    if (!CanShapeWindow(nw.window)) return false;
+    const int sw = cairo_image_surface_get_width(surface);
+    const int sh = cairo_image_surface_get_height(surface);
+    std::vector<RECT> rects =
+        transparent ? VisibleWindowRects(sw, sh, corner, cairo_image_surface_get_data(surface),
+                                         cairo_image_surface_get_stride(surface))
+                    : VisibleWindowRects(sw, sh, corner);
+    if (nw.shaped && rects == nw.shape) return true;
+    if (!SetWindowShapeRects(nw.window, rects)) return false;
+    nw.shape = std::move(rects);
+    nw.shaped = true;
+    return true;
+  }
+
+  static void ClearCorners(SDL_Surface* dst, SIZE corner) {
+    // Without a window shape the pixels outside the corner ellipses are
+    // painted black.
+    const int w = dst->w, h = dst->h, bpp = dst->format->BytesPerPixel;
+    for (int y = 0; y < h; ++y) {
+      const int n = CornerCut(y, w, h, corner);
+      if (n == 0) continue;
+      unsigned char* line = static_cast<unsigned char*>(dst->pixels) + y * dst->pitch;
+      std::memset(line, 0, static_cast<size_t>(n) * bpp);
+      std::memset(line + (w - n) * bpp, 0, static_cast<size_t>(n) * bpp);
     }
   }
 

@@ -32,9 +32,10 @@ class IWindowBackend {
   virtual void SetNativeTitle(HWND hWnd, const char* title) = 0;
   virtual void SetNativeIcon(HWND hWnd, const TImageInfo& image) = 0;
   // Copies `dirty` (client coordinates) of the surface to the window; the
-  // corner ellipse (0, 0 for none) shapes the window's visible area.
-  virtual void Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty,
-                       SIZE roundCorner) = 0;
+  // corner ellipse (0, 0 for none) and, for a `transparent` background, the
+  // surface's alpha shape the window's visible area (window_shape.h).
+  virtual void Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty, SIZE roundCorner,
+                       bool transparent) = 0;
   virtual RECT WorkArea(HWND hWnd) = 0;
   virtual void SetCursor(CursorShape shape) = 0;
   // Waits up to timeoutMs (-1: until something happens) for native events
