@@ -290,6 +290,10 @@ int RunDiskBench() {
                                    list->SelectItem(rows / 2);
                                    list->SelectItem(1);
                                  });
+  // The bar alone: the disk list emptied, so the window's layout is the bar's.
+  list->RemoveAll();
+  pm.PaintAll();
+  const double barOnlyPaint = MedianMs([&] { bar->NeedUpdate(); }, [&] { pm.PaintAll(); });
   const auto t0 = std::chrono::steady_clock::now();
   bar->RemoveAll();
   pm.PaintAll();
@@ -312,7 +316,8 @@ int RunDiskBench() {
   std::printf("disk bar %d disks x %d blocks (%zu blocks in \"diskoption\")\n", kDisks,
               1 + kPartitions, blocks);
   std::printf("  build (BuildDiskHeader, AddPartitionBlock) %8.2f ms\n", barBuild);
-  std::printf("  layout and paint                           %8.2f ms\n", barPaint);
+  std::printf("  layout and paint, with the full disk list  %8.2f ms\n", barPaint);
+  std::printf("  layout and paint, the bar alone            %8.2f ms\n", barOnlyPaint);
   std::printf("  select a row and its block, twice          %8.2f ms\n", select);
   std::printf("  teardown (RemoveAll, destroyed at paint)   %8.2f ms  (once)\n", barTeardown);
   return 0;

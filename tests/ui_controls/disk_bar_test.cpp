@@ -159,6 +159,18 @@ TEST_F(DiskBarTest, ClickOnABlockSelectsItsRowAndReportsARowClick) {
   EXPECT_EQ(Selection(), (std::vector<bool>{false, true, false, false, false}));
 }
 
+// A block whose row is hidden (its disk collapsed) is selected, but no row
+// is, so no click on a row is reported.
+TEST_F(DiskBarTest, BlockOfAHiddenRowReportsNoRowClick) {
+  DiskList()->SetNodeExpanded(DiskList()->GetRootNode()->child(0), false);
+  Settle();
+  const POINT pt = FreePoint(blocks_[2]);
+  headless::Click(hwnd_, pt.x, pt.y);
+  EXPECT_TRUE(blocks_[2]->IsSelected());
+  EXPECT_EQ(DiskList()->GetCurSel(), -1);
+  EXPECT_TRUE(NotesOf("itemclick").empty());
+}
+
 TEST_F(DiskBarTest, PressThenReleaseOutsideDoesNotSelect) {
   const POINT down = FreePoint(blocks_[2]);
   headless::MouseMove(hwnd_, down.x, down.y);
@@ -228,6 +240,8 @@ TEST_F(DiskBarTest, GroupMembershipFollowsTheGroupName) {
   CHorizontalLayoutOptionUI* block = blocks_[2];
   block->SetGroup("diskoption");  // unchanged
   EXPECT_EQ(Pm().GetOptionGroup("diskoption")->size(), 5u);
+  EXPECT_FALSE(Pm().AddOptionGroup("diskoption", block));  // a member joins once
+  EXPECT_EQ(Pm().GetOptionGroup("diskoption")->size(), 5u);
   block->SetGroup("");  // leaves the group, in the manager too
   EXPECT_EQ(block->GetGroup(), "");
   EXPECT_EQ(Pm().GetOptionGroup("diskoption")->size(), 4u);
@@ -249,9 +263,16 @@ TEST_F(DiskBarTest, GroupMembershipFollowsTheGroupName) {
 
 // Emptying the bar, as every reload does, empties the group.
 TEST_F(DiskBarTest, EmptyingTheBarEmptiesTheGroup) {
-  Find<CListUI>("diskinfo")->RemoveAll();
+  // Removing one disk row (destroyed later) takes its blocks out at once.
+  auto* info = Find<CListUI>("diskinfo");
+  ASSERT_TRUE(info->RemoveAt(1)) << info->GetCount();
+  ASSERT_NE(Pm().GetOptionGroup("diskoption"), nullptr);
+  EXPECT_EQ(*Pm().GetOptionGroup("diskoption"),
+            (std::vector<CControlUI*>{blocks_[0], blocks_[1], blocks_[2]}));
+  info->RemoveAll();
   blocks_.clear();
   diskBlocks_.clear();
+  EXPECT_EQ(Pm().GetOptionGroup("diskoption"), nullptr);
   Settle();
   EXPECT_EQ(Pm().GetOptionGroup("diskoption"), nullptr);
   // A selection in the list now finds no block.

@@ -75,6 +75,18 @@ TEST_F(SmoothScrollTest, OneNotchDownMovesTheOtherWay) {
   EXPECT_EQ(Pos(), 50);
 }
 
+// The wheel over the list's scrollbar scrolls the same eased way.
+TEST_F(SmoothScrollTest, WheelOverTheScrollbarIsEasedToo) {
+  const RECT rc = List()->GetPos();
+  const POINT pt{rc.right - 2, (rc.top + rc.bottom) / 2};
+  CControlUI* under = Pm().FindControl(pt);
+  ASSERT_NE(under, nullptr);
+  EXPECT_EQ(under->GetClass(), "ScrollBarUI");
+  headless::Wheel(hwnd_, pt.x, pt.y, -1);
+  EXPECT_EQ(List()->GetWheelSpeed(), -10);
+  EXPECT_EQ(RunTicks(), (std::vector<int>{-9, -9, -8, -7, -6, -5, -3, -2, -1, 0}));
+}
+
 TEST_F(SmoothScrollTest, AtTheTopTheFirstTickStops) {
   ASSERT_EQ(Pos(), 0);
   Notch(1);

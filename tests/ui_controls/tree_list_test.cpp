@@ -270,6 +270,27 @@ TEST_F(TreeListTest, DiskListSplitsColumnsAtBars) {
   }
 }
 
+// Text rows take the height of one line of the list's font (measured once
+// for all rows) unless the list's font changes.
+TEST_F(TreeListTest, DiskListRowsFollowTheListFont) {
+  Open(
+      "<Font name='DejaVu Sans' size='28'/>"
+      "<VerticalLayout><DiskList name='disks' height='250'/></VerticalLayout>");
+  Node* disk = Disks()->AppendNode("Disk 1|", nullptr);
+  Node* part = Disks()->AppendNode("C:|", disk);
+  Settle();
+  const int small = disk->element->GetHeight();
+  EXPECT_GT(small, 0);
+  EXPECT_EQ(part->element->GetHeight(), small);
+  Disks()->SetItemFont(1);
+  Settle();
+  EXPECT_GT(disk->element->GetHeight(), small + 10);
+  EXPECT_EQ(part->element->GetHeight(), disk->element->GetHeight());
+  Disks()->SetItemFont(-1);
+  Settle();
+  EXPECT_EQ(disk->element->GetHeight(), small);
+}
+
 TEST_F(TreeListTest, DiskListRowsKeepTheirNodeAndLeaveTagAndDataFree) {
   OpenLists();
   Node* disk = Disks()->AppendNode("Disk 1|", nullptr);

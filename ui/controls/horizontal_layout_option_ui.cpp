@@ -32,7 +32,10 @@ void CHorizontalLayoutOptionUI::SetManager(CPaintManagerUI* manager, CControlUI*
   if (m_pManager != nullptr && m_pManager != manager && !groupName.empty())
     m_pManager->RemoveOptionGroup(groupName, this);
   CHorizontalLayoutUI::SetManager(manager, parent, init);
-  if (m_pManager != nullptr && !groupName.empty()) m_pManager->AddOptionGroup(groupName, this);
+  // Only joining a tree (init) joins the group: a block being taken out of
+  // the tree for destruction is handed to its manager without it.
+  if (init && m_pManager != nullptr && !groupName.empty())
+    m_pManager->AddOptionGroup(groupName, this);
 }
 
 void CHorizontalLayoutOptionUI::SetGroup(std::string_view name) {

@@ -31,7 +31,7 @@ class CHorizontalLayoutOptionUI : public CHorizontalLayoutUI {
   // list's selected row. Without one: toggles the selection.
   bool Activate() override;
   // A block given a group before it was attached joins the group when it
-  // is attached.
+  // joins a tree.
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void DoEvent(TEventUI& event) override;
   // "group", "selected" ("true" selects), "selectedimage"; the rest goes to

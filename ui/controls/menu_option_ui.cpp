@@ -1,7 +1,7 @@
 #include "ui/controls/menu_option_ui.h"
 
-#include "ui/controls/pointer_click.h"
 #include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/window_api.h"
 
 namespace zt {
 
@@ -28,7 +28,12 @@ void CMenuOptionUI::DoEvent(TEventUI& event) {
     return;
   }
   if (event.Type == UIEVENT_MOUSEENTER && menuShown) {
-    SynthesizeClickAtPointer(m_pManager);
+    // A click where the pointer is; the point rides along, but without a
+    // move flag the pointer stays put.
+    const DWORD x = static_cast<DWORD>(event.ptMouse.x);
+    const DWORD y = static_cast<DWORD>(event.ptMouse.y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, x, y, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, x, y, 0, 0);
     return;
   }
   CButtonUI::DoEvent(event);

@@ -46,10 +46,21 @@ DWORD CListElementUI::ItemTextColor() const {
 }
 
 int CListElementUI::DefaultRowHeight() {
-  const TListInfoUI* info = m_pOwner != nullptr ? m_pOwner->GetListInfo() : nullptr;
+  TListInfoUI* info = m_pOwner != nullptr ? m_pOwner->GetListInfo() : nullptr;
   const int font = info != nullptr ? info->nFont : -1;
-  const SIZE sz = CRenderEngine::MeasureText(m_pManager, "Ag", font, false);
-  int height = sz.cy + 8;
+  int textHeight;
+  if (info != nullptr && info->nRowTextHeight > 0 && info->nRowTextHeightFont == font &&
+      info->pRowTextHeightManager == m_pManager) {
+    textHeight = info->nRowTextHeight;
+  } else {
+    textHeight = CRenderEngine::MeasureText(m_pManager, "Ag", font, false).cy;
+    if (info != nullptr) {
+      info->nRowTextHeight = textHeight;
+      info->nRowTextHeightFont = font;
+      info->pRowTextHeightManager = m_pManager;
+    }
+  }
+  int height = textHeight + 8;
   if (info != nullptr) height += info->rcTextPadding.top + info->rcTextPadding.bottom;
   return height;
 }

@@ -38,6 +38,12 @@ struct TListInfoUI {
   DWORD dwLineColor = 0;
   bool bShowHtml = false;
   bool bMultiExpandable = false;
+  // The height of one text line in nFont as the rows last measured it, so
+  // that laying out thousands of rows measures it once; kept together with
+  // the font and the manager it was measured for.
+  int nRowTextHeight = 0;
+  int nRowTextHeightFont = -1;
+  const void* pRowTextHeightManager = nullptr;
 };
 
 // Sets one of the "item..." attributes of a TListInfoUI; false when `name`

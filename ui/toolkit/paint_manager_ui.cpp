@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "ui/toolkit/container_ui.h"
 #include "ui/toolkit/resource_store.h"
@@ -301,8 +302,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (control == nullptr) return;
   // A control without children (every control being destroyed: a container
   // deletes its children first) can only be itself; only a live subtree
-  // needs the parent walk. That keeps destroying a large tree linear in the
-  // option groups' size rather than in their size times their depth.
+  // needs the parent walk.
   const auto* container = static_cast<CContainerUI*>(control->GetInterface("Container"));
   const bool leaf = container == nullptr || container->CContainerUI::GetCount() == 0;
   auto within = [&](const CControlUI* c) {
@@ -323,14 +323,31 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
       ++it;
     }
   }
-  // Only members of an option group need the groups walked (a leaf that
-  // joined none is in no group).
-  if (!leaf || m_groupMemberships.count(control) != 0) {
+  // Option groups: the members inside the control are found once from the
+  // control's side (a leaf that joined no group has none), then every group
+  // drops them in one pass, so reaping stays linear in the groups' size.
+  std::unordered_set<CControlUI*> leaving;
+  if (leaf) {
+    if (m_groupMemberships.count(control) != 0) leaving.insert(control);
+  } else {
+    struct Collect {
+      const std::unordered_map<CControlUI*, int>* members;
+      std::unordered_set<CControlUI*>* found;
+    } collect{&m_groupMemberships, &leaving};
+    control->FindControl(
+        [](CControlUI* c, void* data) -> CControlUI* {
+          auto* ctx = static_cast<Collect*>(data);
+          if (ctx->members->count(c) != 0) ctx->found->insert(c);
+          return nullptr;
+        },
+        &collect, UIFIND_ALL);
+  }
+  if (!leaving.empty()) {
     for (auto it = m_optionGroups.begin(); it != m_optionGroups.end();) {
       auto& members = it->second;
       members.erase(std::remove_if(members.begin(), members.end(),
                                    [&](CControlUI* c) {
-                                     if (!within(c)) return false;
+                                     if (leaving.count(c) == 0) return false;
                                      ForgetMembership(c);
                                      return true;
                                    }),
