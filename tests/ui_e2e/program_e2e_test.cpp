@@ -131,9 +131,7 @@ class ProgramE2eTest : public ::testing::Test {
     argv.insert(argv.end(), keys.begin(), keys.end());
     session_.Run(argv);
   }
-  void Type(const std::string& text) {
-    session_.Run({"xdotool", "type", "--delay", "30", text});
-  }
+  void Type(const std::string& text) { session_.Run({"xdotool", "type", "--delay", "30", text}); }
   // Empties the focused field (caret to the end, then back over it).
   void ClearField() {
     Keys({"End"});
@@ -192,9 +190,11 @@ TEST_F(ProgramE2eTest, FormatToNtfsWithTheMouse) {
   Type("RENEWED");
   Capture("ui_e2e_format_dialog.png");
   ClickAt(WaitFor("UIPopUpWnd", "okbtn"));
-  const auto after = Wait([](const auto& d) {
-    return !FindWindowLine(d, "UIPopUpWnd") && RowIn(d, "* RENEWED").has_value();
-  }, seconds(60));
+  const auto after = Wait(
+      [](const auto& d) {
+        return !FindWindowLine(d, "UIPopUpWnd") && RowIn(d, "* RENEWED").has_value();
+      },
+      seconds(60));
   ASSERT_TRUE(RowIn(after, "* RENEWED")) << "the list was not reloaded with the new label";
   EXPECT_FALSE(FindWindowLine(after, "UIMessageBox")) << "an error box is open";
   // blkid and the command line see NTFS there.
@@ -231,9 +231,11 @@ TEST_F(ProgramE2eTest, CreateInAGapFromTheContextMenu) {
   Choose("driver_letter", "*");
   Capture("ui_e2e_create_dialog.png");
   ClickAt(WaitFor("UIPopUpWnd", "okbtn"));
-  const auto after = Wait([](const auto& d) {
-    return !FindWindowLine(d, "UIPopUpWnd") && RowIn(d, "* NEWFAT").has_value();
-  }, seconds(60));
+  const auto after = Wait(
+      [](const auto& d) {
+        return !FindWindowLine(d, "UIPopUpWnd") && RowIn(d, "* NEWFAT").has_value();
+      },
+      seconds(60));
   ASSERT_TRUE(RowIn(after, "* NEWFAT")) << "the new partition is not listed";
   const std::vector<test::ToolPartition> now = test::SfdiskDump(image0_);
   const test::ToolPartition* added = nullptr;

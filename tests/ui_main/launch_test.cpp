@@ -49,8 +49,8 @@ class ScopedEnv {
 void WriteStandIn(const std::string& dir, const std::string& name, int code) {
   const std::string path = dir + "/" + name;
   std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << path
-                      << ".args.tmp'\n/bin/mv '" << path << ".args.tmp' '" << path << ".args'\nexit "
-                      << code << "\n";
+                      << ".args.tmp'\n/bin/mv '" << path << ".args.tmp' '" << path
+                      << ".args'\nexit " << code << "\n";
   chmod(path.c_str(), 0755);
 }
 

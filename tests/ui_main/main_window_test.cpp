@@ -128,9 +128,8 @@ TEST_F(MainWindowTest, ContextMenuFollowsTheRowsKind) {
     int row;
     int page;  // -1: no menu
   };
-  const Case cases[] = {{FirstRowWithData("allocated"), 7},
-                        {FirstRowWithData("unallocated"), 6},
-                        {0, -1}};
+  const Case cases[] = {
+      {FirstRowWithData("allocated"), 7}, {FirstRowWithData("unallocated"), 6}, {0, -1}};
   for (const Case& c : cases) {
     ASSERT_GE(c.row, 0);
     CControlUI* row = Row(c.row);

@@ -96,10 +96,11 @@ TEST_F(OperationTest, FormatToNtfsFromTheOperationsList) {
   ASSERT_EQ(after, row);
   EXPECT_EQ(Column(after, 1), "NTFS");
   // blkid reads the volume where the row's item says it is.
-  auto* item = reinterpret_cast<IPartitionManagerItemInterface*>(Disks()->GetItemAt(after)->GetTag());
+  auto* item =
+      reinterpret_cast<IPartitionManagerItemInterface*>(Disks()->GetItemAt(after)->GetTag());
   std::string type;
-  ASSERT_EQ(test::RunTool({"blkid", "-p", "-O", std::to_string(item->GetStartSector() * 512),
-                           "-o", "value", "-s", "TYPE", specs_[0]},
+  ASSERT_EQ(test::RunTool({"blkid", "-p", "-O", std::to_string(item->GetStartSector() * 512), "-o",
+                           "value", "-s", "TYPE", specs_[0]},
                           "", &type),
             0);
   EXPECT_EQ(type, "ntfs\n");

@@ -13,9 +13,10 @@ namespace {
 
 TEST(PolkitActionTest, ActionLetsPkexecStartTheWindowedProgram) {
   pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_file(ZT_SOURCE_DIR "/packaging/org.zelvaran.tessaly.diskformatter.policy.in"));
-  pugi::xml_node action = doc.child("policyconfig").find_child_by_attribute(
-      "action", "id", kPolkitActionId);
+  ASSERT_TRUE(
+      doc.load_file(ZT_SOURCE_DIR "/packaging/org.zelvaran.tessaly.diskformatter.policy.in"));
+  pugi::xml_node action =
+      doc.child("policyconfig").find_child_by_attribute("action", "id", kPolkitActionId);
   ASSERT_TRUE(action) << "no action " << kPolkitActionId;
   for (const char* kind : {"allow_any", "allow_inactive", "allow_active"}) {
     EXPECT_STREQ(action.child("defaults").child_value(kind), "auth_admin") << kind;

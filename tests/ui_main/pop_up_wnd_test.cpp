@@ -3,12 +3,12 @@
 // filters, the size limits of each file system, the result in the owner's
 // record, format mode, and the keyboard (Escape cancels, Tab walks the
 // fields, Return presses the focused button).
+#include "ui/partition_dialog/pop_up_wnd.h"
 #include "app/partition_choices.h"
 #include "format/cluster_size.h"
 #include "main_window_fixture.h"
 #include "partition/partition_manager_item_interface.h"
 #include "ui/controls/slider_ex_ui.h"
-#include "ui/partition_dialog/pop_up_wnd.h"
 #include "ui/toolkit/combo_ui.h"
 #include "ui/toolkit/edit_ui.h"
 
@@ -56,8 +56,8 @@ class PopUpWndTest : public MainWindowTest {
     dialog_->SetDeleteOnFinal(false);
     dialog_->SetMode(mode);
     dialog_->SetSkinFile(mode == 0 ? "PopUpWnd.xml" : "PopUpWnd_Format.xml");
-    dlg_ = dialog_->Create(hwnd_, "", kDialogStyle, kDialogExStyle, 0, 0, 600,
-                           mode == 0 ? 450 : 250);
+    dlg_ =
+        dialog_->Create(hwnd_, "", kDialogStyle, kDialogExStyle, 0, 0, 600, mode == 0 ? 450 : 250);
     ASSERT_NE(dlg_, nullptr);
     headless::PumpUntilIdle();
   }
@@ -200,7 +200,7 @@ TEST_F(PopUpWndTest, OkWritesThePlacementIntoTheRecord) {
   const OperationRecord& r = window_->Record();
   EXPECT_EQ(r.m_pPartitionItem, gap);
   EXPECT_EQ(r.startSector, gap->GetStartSector() + 204800);  // 100 MiB in
-  EXPECT_EQ(r.m_n64SectorCount, 1024000u);                    // 500 MiB
+  EXPECT_EQ(r.m_n64SectorCount, 1024000u);                   // 500 MiB
   EXPECT_EQ(r.m_strFileSystem, "NTFS");
   EXPECT_EQ(r.m_fileSystemType, 5);
   EXPECT_EQ(r.m_strLabel, "NEWVOL");
@@ -220,9 +220,9 @@ TEST_F(PopUpWndTest, FormatModeShowsThePartitionsLabelAndNoSizes) {
   EXPECT_EQ(Entries(D<CComboUI>("file_system")), (std::vector<std::string>{"FAT32", "NTFS"}));
   EXPECT_EQ(D<CComboUI>("cluster_size")->GetCurSel(), 0);
   EXPECT_EQ(D("cluster_size")->GetText(), "Default");
-  for (const char* absent : {"partition", "partition_size_front", "partition_size",
-                             "partition_size_back", "label_size", "partition_type",
-                             "driver_letter"}) {
+  for (const char* absent :
+       {"partition", "partition_size_front", "partition_size", "partition_size_back", "label_size",
+        "partition_type", "driver_letter"}) {
     EXPECT_EQ(D(absent), nullptr) << absent;
   }
   window_->Record().SetStartSector(77);  // a format leaves the create's values
@@ -256,9 +256,16 @@ TEST_F(PopUpWndTest, EscapeCancelsTheDialogAndTheProgramGoesOn) {
 
 TEST_F(PopUpWndTest, TabWalksTheFieldsInScreenOrder) {
   OpenDialog(1, 0);
-  const char* order[] = {"partition_size_front", "partition_size", "partition_size_back",
-                         "partition_label", "partition_type", "driver_letter",
-                         "file_system", "cluster_size", "okbtn", "cancelbtn"};
+  const char* order[] = {"partition_size_front",
+                         "partition_size",
+                         "partition_size_back",
+                         "partition_label",
+                         "partition_type",
+                         "driver_letter",
+                         "file_system",
+                         "cluster_size",
+                         "okbtn",
+                         "cancelbtn"};
   Click(dlg_, D(order[0]));
   for (size_t i = 1; i < std::size(order); ++i) {
     headless::KeyDown(dlg_, VK_TAB);

@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     Gap10000, SizeFieldsTest,
     ::testing::Values(
         Case{"front 2000", 0, 10000, 7, Field::kFront, 2000, 2000, 8000, 0},
-        Case{"front 9999 with FAT32 4K clusters", 0, 10000, 255, Field::kFront, 9999, 9745, 255,
-             0},
+        Case{"front 9999 with FAT32 4K clusters", 0, 10000, 255, Field::kFront, 9999, 9745, 255, 0},
         Case{"front unchanged", 2000, 10000, 7, Field::kFront, 2000, 2000, 8000, 0},
         Case{"back 20000 keeps the back space", 0, 9000, 7, Field::kBack, 20000, 0, 9000, 1000},
         Case{"back 3000", 0, 10000, 7, Field::kBack, 3000, 0, 7000, 3000},

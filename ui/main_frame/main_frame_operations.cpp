@@ -42,8 +42,7 @@ int32_t CMainFrameWnd::RunOperationDialog(int32_t mode, const char* skinFile, in
   auto* dialog = new CPopUpWnd(m_record, &m_PaintManager);
   dialog->SetMode(mode);
   dialog->SetSkinFile(skinFile);
-  if (dialog->Create(GetHWND(), "", kDialogStyle, kDialogExStyle, 0, 0, width, height) ==
-      nullptr) {
+  if (dialog->Create(GetHWND(), "", kDialogStyle, kDialogExStyle, 0, 0, width, height) == nullptr) {
     delete dialog;
     return 2;
   }
@@ -108,8 +107,7 @@ void CMainFrameWnd::SetBusy(bool busy) {
 void CMainFrameWnd::ShowProgress(uint64_t done, uint64_t total) {
   if (!m_bBusy) SetBusy(true);
   const int step =
-      total == 0 ? 0
-                 : static_cast<int>(std::min<uint64_t>(done, total) * kProgressSteps / total);
+      total == 0 ? 0 : static_cast<int>(std::min<uint64_t>(done, total) * kProgressSteps / total);
   // Repaint only when the bar moves a visible step.
   if (step == m_nLastProgress) return;
   m_nLastProgress = step;

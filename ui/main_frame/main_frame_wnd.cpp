@@ -29,9 +29,7 @@ CMainFrameWnd::~CMainFrameWnd() {
 
 const char* CMainFrameWnd::GetWindowClassName() const { return "ZelvaranFormatter"; }
 
-std::string CMainFrameWnd::GetSkinFolder() {
-  return CPaintManagerUI::GetInstancePath() + "Skin/";
-}
+std::string CMainFrameWnd::GetSkinFolder() { return CPaintManagerUI::GetInstancePath() + "Skin/"; }
 
 std::string CMainFrameWnd::GetSkinFile() { return "skin.xml"; }
 
@@ -240,8 +238,8 @@ void CMainFrameWnd::OnMenuBarDropDown(CControlUI* sender) {
   const std::string name = sender->GetName();
   const int height = menu->GetMenuPageHeight(name.c_str());
   const int width = menu->GetMenuPageWidth(name.c_str());
-  static const char* const kPages[] = {"id_general",  "id_view",     "id_partitions",
-                                       "id_wizard",   "id_advanced", "id_help"};
+  static const char* const kPages[] = {"id_general", "id_view",     "id_partitions",
+                                       "id_wizard",  "id_advanced", "id_help"};
   for (int i = 0; i < 6; ++i) {
     if (name == kPages[i]) menu->SelectMenuPage(i);
   }

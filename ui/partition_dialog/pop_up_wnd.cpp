@@ -222,19 +222,18 @@ void CPopUpWnd::ApplyTypedNumber(CControlUI* sender) {
 
 void CPopUpWnd::WriteResult() {
   IPartitionManagerItemInterface* item = m_pPartitionItem;
-  const int32_t bps = item != nullptr && item->GetBytesPerSector() != 0
-                          ? item->GetBytesPerSector()
-                          : 512;
+  const int32_t bps =
+      item != nullptr && item->GetBytesPerSector() != 0 ? item->GetBytesPerSector() : 512;
   uint64_t sectorCount = 0;
   if (m_nMode == kCreateMode) {
     const PartitionSizeFields f = SizeFields();
     const uint64_t gapStart = item != nullptr ? item->GetStartSector() : 0;
     // A gap of 1 MiB or less counts in kilobytes; its numbers must never
     // place a partition, so such a gap gets an empty one.
-    const Placement place =
-        m_bSliderInMegabytes ? PlaceInGap(gapStart, bps, static_cast<uint32_t>(f.left),
-                                          static_cast<uint32_t>(f.Value()))
-                             : Placement{gapStart, 0};
+    const Placement place = m_bSliderInMegabytes
+                                ? PlaceInGap(gapStart, bps, static_cast<uint32_t>(f.left),
+                                             static_cast<uint32_t>(f.Value()))
+                                : Placement{gapStart, 0};
     m_record.SetStartSector(place.startSector);
     m_record.SetSectorCount(place.sectorCount);
     sectorCount = place.sectorCount;
@@ -249,10 +248,11 @@ void CPopUpWnd::WriteResult() {
   m_record.SetLabel(m_pLabel != nullptr ? m_pLabel->GetText() : "");
   const std::string fileSystem = m_pFileSystem != nullptr ? m_pFileSystem->GetText() : "";
   m_record.SetFileSystemName(fileSystem);
-  m_record.SetFileSystemType(FileSystemTypeFromName(fileSystem, m_record.GetPendingFileSystemType()));
+  m_record.SetFileSystemType(
+      FileSystemTypeFromName(fileSystem, m_record.GetPendingFileSystemType()));
   const std::string cluster = m_pClusterSize != nullptr ? m_pClusterSize->GetText() : "";
-  m_record.SetClusterBytes(static_cast<int32_t>(ClusterSizeFromName(
-      cluster.c_str(), m_record.GetPendingFileSystemType(), bps, sectorCount)));
+  m_record.SetClusterBytes(static_cast<int32_t>(
+      ClusterSizeFromName(cluster.c_str(), m_record.GetPendingFileSystemType(), bps, sectorCount)));
   m_record.SetPartitionItem(item);
 }
 

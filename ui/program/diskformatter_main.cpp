@@ -30,8 +30,8 @@ namespace zt {
 
 namespace {
 
-constexpr DWORD kMainWindowStyle = 0x10CF0000;    // WS_VISIBLE | WS_OVERLAPPEDWINDOW
-constexpr DWORD kMainWindowExStyle = 0x60000;     // WS_EX_APPWINDOW | WS_EX_STATICEDGE
+constexpr DWORD kMainWindowStyle = 0x10CF0000;  // WS_VISIBLE | WS_OVERLAPPEDWINDOW
+constexpr DWORD kMainWindowExStyle = 0x60000;   // WS_EX_APPWINDOW | WS_EX_STATICEDGE
 constexpr int kMainWindowWidth = 930;
 constexpr int kMainWindowHeight = 650;
 constexpr int kAlreadyRunningWidth = 300;
