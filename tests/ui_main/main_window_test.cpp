@@ -173,6 +173,18 @@ TEST_F(MainWindowTest, SystemCloseClosesTheWindow) {
   EXPECT_FALSE(IsWindow(hwnd_));
 }
 
+TEST_F(MainWindowTest, ClosingAWindowThatOwnsItselfEndsTheMessageLoop) {
+  // As the program runs it: the window deletes itself after its last
+  // message and its destructor posts the quit message.
+  auto* window = new CMainFrameWnd;
+  const HWND h = window->Create(nullptr, "Zelvaran Tessaly", kStyle, kExStyle, 0, 0, 930, 650);
+  ASSERT_NE(h, nullptr);
+  headless::PumpUntilIdle();
+  SendMessageTo(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(CPaintManagerUI::MessageLoop(), 0);
+}
+
 TEST_F(MainWindowTest, MaximiseSwapsTheButtons) {
   OpenWindow();
   CControlUI* maxButton = Pm().FindControl("maxbtn");

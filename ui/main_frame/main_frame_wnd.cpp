@@ -59,11 +59,14 @@ LRESULT CMainFrameWnd::HandleCustomMessage(UINT, WPARAM, LPARAM, bool& bHandled)
 
 LRESULT CMainFrameWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
   // Unlike the base, no command is swallowed: SC_CLOSE closes the window.
-  const bool wasZoomed = IsZoomed(GetHWND());
-  CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  // Closing destroys the window and this object with it, so nothing of the
+  // object may be touched once its window is gone.
+  const HWND hWnd = GetHWND();
+  const bool wasZoomed = IsZoomed(hWnd);
   bHandled = true;
-  if (!IsWindow(GetHWND())) return 0;
-  const bool zoomed = IsZoomed(GetHWND());
+  CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  if (!IsWindow(hWnd)) return 0;
+  const bool zoomed = IsZoomed(hWnd);
   if (wasZoomed != zoomed) {
     CControlUI* maxButton = m_PaintManager.FindControl("maxbtn");
     CControlUI* restoreButton = m_PaintManager.FindControl("restorebtn");
