@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "main_window_fixture.h"
+#include "stand_in.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
 #include "ui/toolkit/list_text_element_ui.h"
 #include "ui/toolkit/tab_layout_ui.h"
@@ -202,6 +203,18 @@ TEST_F(MainWindowTest, MaximiseSwapsTheButtons) {
   EXPECT_FALSE(IsZoomed(hwnd_));
   EXPECT_TRUE(maxButton->IsVisible());
   EXPECT_FALSE(restoreButton->IsVisible());
+}
+
+TEST_F(MainWindowTest, TitleBarButtonsOpenTheMakersPages) {
+  WriteStandIn(dir_.path(), "xdg-open", 0);
+  ScopedEnv path("PATH", (dir_.path() + ":/usr/bin:/bin").c_str());
+  ScopedEnv site("DISKFORMATTER_SITE", "https://site.example");
+  OpenWindow();
+  Click(Pm().FindControl("linkerbtn"));
+  EXPECT_EQ(ReadArgs(dir_.File("xdg-open.args")), "https://site.example/?ref=tessaly\n");
+  std::remove(dir_.File("xdg-open.args").c_str());
+  Click(Pm().FindControl("updatebtn"));
+  EXPECT_EQ(ReadArgs(dir_.File("xdg-open.args")), "https://site.example/products?ref=tessaly\n");
 }
 
 TEST_F(MainWindowTest, WithoutRightsTheListExplainsWhy) {

@@ -41,8 +41,8 @@ TEST_F(PicturesTest, NoColumnTextIsCutAtTheDefaultSize) {
   // longest type name in bold, an 11-character FAT label in capitals, the
   // longest sizes and words.
   CListExUI::Node* disk = Disks()->AppendNode("{b}Disk 128 (RemovableMedia){/b}|", nullptr);
-  Disks()->AppendNode("Z: RECOVERYWIN|Unallocated |1023.99 GB|1023.99 GB|1023.99 GB|System|Logical|",
-                      disk);
+  Disks()->AppendNode(
+      "Z: RECOVERYWIN|Unallocated |1023.99 GB|1023.99 GB|1023.99 GB|System|Logical|", disk);
   headless::PumpUntilIdle();
   TListInfoUI* info = Disks()->GetListInfo();
   ASSERT_GE(info->nColumns, 7);
@@ -50,8 +50,8 @@ TEST_F(PicturesTest, NoColumnTextIsCutAtTheDefaultSize) {
     auto* row = static_cast<CListTextElementUI*>(Disks()->GetItemAt(i));
     for (int c = 0; c < row->GetColumnCount() && c < info->nColumns; ++c) {
       const SIZE need = CRenderEngine::MeasureText(&Pm(), row->GetText(c), info->nFont, true);
-      const int room = info->rcColumn[c].right - info->rcColumn[c].left -
-                       info->rcTextPadding.left - info->rcTextPadding.right;
+      const int room = info->rcColumn[c].right - info->rcColumn[c].left - info->rcTextPadding.left -
+                       info->rcTextPadding.right;
       EXPECT_LE(need.cx, room) << "row " << i << " column " << c << ": " << row->GetText(c)
                                << " needs " << need.cx << " of " << room;
     }

@@ -17,6 +17,8 @@ struct Case {
   int32_t front, size, back;  // after
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class SizeFieldsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SizeFieldsTest, TypedNumberMovesTheThumbs) {
