@@ -23,6 +23,7 @@
 #include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
+#include "partition/table_findings.h"
 
 namespace zt {
 
@@ -51,8 +52,7 @@ int32_t BytesPerSectorOf(IPartitionManagerItemInterface* item) {
 }
 
 std::string DiskName(IDiskManagerItemInterface* disk) {
-  const std::string path = disk->GetDrivePath();
-  return "disk " + std::to_string(disk->GetDiskNumber()) + (path.empty() ? "" : " (" + path + ")");
+  return DiskNameForMessages(disk->GetDiskNumber(), disk->GetDrivePath());
 }
 
 // The lock text of the error table, and, for a lock another program holds,

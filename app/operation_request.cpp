@@ -2,6 +2,11 @@
 
 #include "app/operation_apply.h"
 #include "app/operation_messages.h"
+#include "disk/disk_manager.h"
+#include "disk/disk_manager_item_interface.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+#include "partition/table_findings.h"
 
 namespace zt {
 
@@ -10,6 +15,17 @@ int32_t OnOperationRequest(int32_t mode, IOperationRequestHost& host) {
   if (mode == kOperationCreate) {
     IPartitionManagerItemInterface* gap = host.SelectedItem();
     if (!gap) return kRequestCancelled;
+    // A disk whose table is damaged gets no table written: no dialog.
+    IPartitionMangerInterface* manager = gap->GetPartitionManager();
+    IDiskManagerItemInterface* disk =
+        manager ? DiskManager::Instance().FindDiskItem(manager->GetDiskNumber()) : nullptr;
+    if (disk != nullptr && !disk->IsTableTrusted()) {
+      host.ShowError(kCreateCaption, DamagedTableText(DiskNameForMessages(disk->GetDiskNumber(),
+                                                                          disk->GetDrivePath()),
+                                                      disk->FirstTableProblem()) +
+                                         "; nothing was written");
+      return kRequestRefused;
+    }
     if (!CanCreateInGap(gap)) {
       host.ShowError("", kFourPrimariesText);
       return kRequestRefused;

@@ -364,8 +364,7 @@ void CMBRPartitionManager::RecordsOf(
 }
 
 std::string CMBRPartitionManager::DiskName() {
-  const std::string path = m_pDiskItem->GetDrivePath();
-  return "disk " + std::to_string(m_nDiskNumber) + (path.empty() ? "" : " (" + path + ")");
+  return DiskNameForMessages(m_nDiskNumber, m_pDiskItem->GetDrivePath());
 }
 
 namespace {
@@ -405,9 +404,7 @@ int32_t CMBRPartitionManager::CheckTableUnchanged(std::string* why) {
 int32_t CMBRPartitionManager::CheckCreate(int32_t fileSystemType, uint64_t startSector,
                                           uint64_t sectorCount, int32_t primary, std::string* why) {
   if (!m_loadedFindings.IsTrusted()) {
-    SetWhy(why, DiskName() +
-                    ": the partition table is damaged, so no table is written to this disk: " +
-                    m_loadedFindings.problems.front());
+    SetWhy(why, DamagedTableText(DiskName(), m_loadedFindings.problems.front()));
     return kErrInvalidParams;
   }
   if (int32_t rc = CheckTableUnchanged(why)) return rc;

@@ -9,4 +9,13 @@ bool TableFindings::IsRangeTrusted(uint64_t first, uint64_t last) const {
   return true;
 }
 
+std::string DiskNameForMessages(int32_t diskNumber, const std::string& path) {
+  return "disk " + std::to_string(diskNumber) + (path.empty() ? "" : " (" + path + ")");
+}
+
+std::string DamagedTableText(const std::string& diskName, const std::string& firstProblem) {
+  return diskName +
+         ": the partition table is damaged, so no table is written to this disk: " + firstProblem;
+}
+
 }  // namespace zt

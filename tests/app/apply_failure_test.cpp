@@ -310,5 +310,41 @@ TEST_F(ApplyFailureTest, StaleModelIsRefusedUnderTheLock) {
   EXPECT_TRUE(Head(img, 64 << 20) == before2);
 }
 
+// A create request on a disk whose table is damaged (overlapping primaries,
+// written byte by byte) is refused before the dialog, naming the disk and
+// the first problem; nothing is written.
+TEST_F(ApplyFailureTest, DamagedTableRefusesTheCreateBeforeTheDialog) {
+  const std::string img = MakeImage("overlap.img", 64, "label: dos\n");
+  {
+    std::fstream f(img, std::ios::in | std::ios::out | std::ios::binary);
+    const unsigned char entries[32] = {
+        0, 0, 0, 0, 0x07, 0, 0, 0, 0x00, 0x08, 0, 0, 0x00, 0x50, 0, 0,   // 2048, 20480
+        0, 0, 0, 0, 0x0B, 0, 0, 0, 0x20, 0x4E, 0, 0, 0x30, 0x75, 0, 0};  // 20000, 30000
+    f.seekp(446);
+    f.write(reinterpret_cast<const char*>(entries), sizeof entries);
+  }
+  UseDrives({{img, 512, false}});
+  IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(0);
+  ASSERT_NE(disk, nullptr);
+  EXPECT_FALSE(disk->IsTableTrusted());
+  const std::string problem = disk->FirstTableProblem();
+  EXPECT_NE(problem.find("overlaps"), std::string::npos) << problem;
+  const std::string before = Head(img, 64 << 20);
+  FakeHost host;
+  host.selected = FirstGapOf(0);
+  ASSERT_NE(host.selected, nullptr);
+  host.dialogResult = 1;
+  EXPECT_EQ(OnOperationRequest(0, host), kRequestRefused);
+  EXPECT_EQ(host.messages,
+            (std::vector<Message>{
+                {"Create Partition", "disk 0 (" + img +
+                                         "): the partition table is damaged, so no table is "
+                                         "written to this disk: " +
+                                         problem + "; nothing was written"}}));
+  EXPECT_TRUE(host.dialogs.empty());
+  EXPECT_EQ(host.reloads, 0);
+  EXPECT_TRUE(Head(img, 64 << 20) == before);
+}
+
 }  // namespace
 }  // namespace zt

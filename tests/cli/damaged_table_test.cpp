@@ -215,7 +215,7 @@ TEST_F(DamagedTable, IsListedWithItsProblemAndGetsNoTable) {
     for (int gap : l.gapIndexes) {
       auto r = world_.Run({img}, {"create", "0:" + std::to_string(gap), "--size-mb", "8", "--type",
                                   "primary", "--fs", "NTFS", "--letter", "none"});
-      if (r.rc == 2) continue;  // the gap takes no primary: refused as a usage error
+      // Refused before the options are weighed against the gap.
       EXPECT_EQ(r.rc, 1);
       EXPECT_EQ(r.err, "Create Partition: disk 0 (" + img +
                            "): the partition table is damaged, so no table is written to this "

@@ -65,7 +65,14 @@ TEST(ConcurrentCreateE2E, FinalTableHoldsExactlyTheCreatesThatSaidZero) {
         results[k].output = err;
       });
     }
+    // A listing among them only reads: it never waits for their locks.
+    int listed = -1;
+    threads.emplace_back([&] {
+      listed = test::RunTool({"env", "XDG_RUNTIME_DIR=" + world.dir.File("run0"),
+                              testing::CliPath(), "--disk", img, "list", "--json"});
+    });
     for (std::thread& t : threads) t.join();
+    EXPECT_EQ(listed, 0);
 
     // The places of the creates that said 0; the others say why not.
     std::set<uint64_t> saidZero;
