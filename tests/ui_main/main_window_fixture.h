@@ -85,8 +85,9 @@ class MainWindowTest : public ::testing::Test {
     return args;
   }
 
-  void OpenWindow(bool rightsMissing = false) {
-    window_ = new CMainFrameWnd;
+  // `window`: a window object of the test's own (null: a plain one).
+  void OpenWindow(bool rightsMissing = false, CMainFrameWnd* window = nullptr) {
+    window_ = window != nullptr ? window : new CMainFrameWnd;
     window_->SetOwnsItself(false);
     window_->SetRightsMissing(rightsMissing);
     hwnd_ = window_->Create(nullptr, "Zelvaran Tessaly", kStyle, kExStyle, 0, 0, 930, 650);

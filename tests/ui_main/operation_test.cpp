@@ -182,6 +182,39 @@ TEST_F(OperationTest, CancelledDialogWritesNothing) {
   EXPECT_EQ(WriteTime(specs_[0]), bytes);
 }
 
+// A main window that looks at itself whenever the formatter reports.
+class WatchedFrame : public CMainFrameWnd {
+ public:
+  FormatProgress FormatProgressCallback() override {
+    FormatProgress shown = CMainFrameWnd::FormatProgressCallback();
+    return [this, shown](uint64_t done, uint64_t total) {
+      shown(done, total);
+      ++reports;
+      CControlUI* panel = GetPaintManager().FindControl("progresspanel");
+      if (panel != nullptr && panel->IsVisible()) ++visible;
+      auto* bar = static_cast<CProgressUI*>(GetPaintManager().FindControl("formatprogress"));
+      if (bar != nullptr && bar->GetValue() > 0) ++moved;
+    };
+  }
+  int reports = 0, visible = 0, moved = 0;
+};
+
+TEST_F(OperationTest, ARealFormatShowsItsProgress) {
+  CloseWindow();
+  auto* watched = new WatchedFrame;
+  OpenWindow(false, watched);
+  ExpectModals([](HWND modal) {
+    Choose(modal, "file_system", "NTFS");
+    Click(modal, ControlOf(modal, "okbtn"));
+  });
+  RequestFormat(RowOf("* DEMOFAT32"));
+  EXPECT_TRUE(boxes_.empty());
+  ASSERT_GT(watched->reports, 0);
+  EXPECT_EQ(watched->visible, watched->reports);
+  EXPECT_GT(watched->moved, 0);
+  EXPECT_FALSE(Pm().FindControl("progresspanel")->IsVisible());
+}
+
 TEST_F(OperationTest, ProgressIsShownWhileTheFormatterRuns) {
   CControlUI* panel = Pm().FindControl("progresspanel");
   auto* bar = static_cast<CProgressUI*>(Pm().FindControl("formatprogress"));
