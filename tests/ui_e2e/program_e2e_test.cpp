@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -307,8 +308,18 @@ TEST_F(ProgramE2eTest, SecondCopyShowsItIsRunningAndEnds) {
   EXPECT_TRUE(program_.Running());
 }
 
+// The AutoPlay switch in the program's settings file: "1" while it runs.
+std::string AutoPlayValue(const std::string& configHome) {
+  std::ifstream in(configHome + "/diskformatter/settings.ini");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("DisableAutoplay=", 0) == 0) return line.substr(16);
+  }
+  return "<none>";
+}
+
 TEST_F(ProgramE2eTest, AltF4EndsTheProgramWithExitCodeZero) {
   StartProgram();
+  EXPECT_EQ(AutoPlayValue(dir_.path()), "1");
   // Escape does nothing in the main window.
   ClickAt(WaitFor("ZelvaranFormatter", "note"));
   Keys({"Escape"});
@@ -316,6 +327,7 @@ TEST_F(ProgramE2eTest, AltF4EndsTheProgramWithExitCodeZero) {
   EXPECT_TRUE(program_.Running());
   Keys({"alt+F4"});
   EXPECT_EQ(program_.Wait(seconds(20)), 0);
+  EXPECT_EQ(AutoPlayValue(dir_.path()), "0");
 }
 
 }  // namespace
