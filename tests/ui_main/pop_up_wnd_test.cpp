@@ -220,6 +220,9 @@ TEST_F(PopUpWndTest, FormatModeShowsThePartitionsLabelAndNoSizes) {
   EXPECT_EQ(Entries(D<CComboUI>("file_system")), (std::vector<std::string>{"FAT32", "NTFS"}));
   EXPECT_EQ(D<CComboUI>("cluster_size")->GetCurSel(), 0);
   EXPECT_EQ(D("cluster_size")->GetText(), "Default");
+  // The cluster size is chosen with the mouse too, as the command line's
+  // format takes one.
+  EXPECT_TRUE(D("cluster_size")->IsMouseEnabled());
   for (const char* absent :
        {"partition", "partition_size_front", "partition_size", "partition_size_back", "label_size",
         "partition_type", "driver_letter"}) {
