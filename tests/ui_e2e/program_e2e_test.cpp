@@ -163,6 +163,21 @@ class ProgramE2eTest : public ::testing::Test {
     }
     Wait([](const auto& d) { return !FindWindowLine(d, "ComboWnd"); }, seconds(5));
   }
+  // Steps the focused, closed drop-down `list` of the dialog with the Down
+  // key until its text holds `text`.
+  void ChooseWithKeys(const std::string& list, const std::string& text) {
+    auto chosen = [&](const std::vector<DumpLine>& d) {
+      for (const DumpLine& l : d) {
+        if (l.Get("name") == list) return l.Get("text").find(text) != std::string::npos;
+      }
+      return false;
+    };
+    for (int i = 0; i < 40 && !chosen(ReadDumpFile(dump_)); ++i) {
+      Keys({"Down"});
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_TRUE(chosen(Wait(chosen, seconds(5)))) << list << " never showed " << text;
+  }
   void Capture(const std::string& name) {
     std::this_thread::sleep_for(milliseconds(300));
     session_.Screenshot(ArtifactDir() + "/" + name);
@@ -229,7 +244,10 @@ TEST_F(ProgramE2eTest, CreateInAGapFromTheContextMenu) {
   ClickAt(WaitFor("UIPopUpWnd", "partition_label"));  // leaving the field applies the number
   ClearField();
   Type("NEWFAT");
-  Choose("driver_letter", "*");
+  // Tab walks to the drive letter past "Create As:"; the arrow keys step
+  // the closed list to its last entry, no letter.
+  Keys({"Tab", "Tab"});
+  ChooseWithKeys("driver_letter", "*");
   Capture("ui_e2e_create_dialog.png");
   ClickAt(WaitFor("UIPopUpWnd", "okbtn"));
   const auto after = Wait(
