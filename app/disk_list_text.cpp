@@ -12,7 +12,7 @@ DiskListColumns DiskListColumnsOf(IPartitionManagerItemInterface& item) {
   DiskListColumns c;
   const bool gap = item.IsFree() != 0;
   if (gap) {
-    c.partition = "*";
+    c.partition = '*';
     c.fileSystem = "Unallocated ";
   } else {
     // The row's buffer holds 63 characters; longer labels are cut there.

@@ -7,7 +7,9 @@
 //
 // FSNAME is what the dialog passes ("FAT32", "NTFS", "FAT16", ...); CLUSTER a
 // cluster-size name of the dialog ("Default", "4K", "64K") or a byte count.
-// Prints the result code and the layout it chose; exits 0 on success.
+// Prints the result code and the layout it chose; exits 0 on success. The
+// drive is flushed (fsync) after the format, as the program's apply step
+// and the peers do.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 
 #include "disk/disk_manager.h"
 #include "disk/disk_source.h"
+#include "disk/drive_file.h"
 #include "format/cluster_size.h"
 #include "format/error_table.h"
 #include "format/file_system_choice.h"
@@ -93,7 +96,15 @@ int main(int argc, char** argv) {
   const int32_t spc = static_cast<int32_t>(clusterBytes / static_cast<uint32_t>(bps));
 
   zt::CFormat format;
-  const int32_t rc = format.Format(partition, fsName.c_str(), label.c_str(), spc);
+  int32_t rc = format.Format(partition, fsName.c_str(), label.c_str(), spc);
+  // The apply step flushes the drive when it releases the volume, and
+  // mkfs.fat and mkntfs end with an fsync of their target: the time of a
+  // format includes getting its bytes to the medium.
+  zt::DriveFile written;
+  if (rc == 0 && (written.Open(0) != 0 || written.Flush() != 0)) {
+    std::fprintf(stderr, "format_bench: flushing %s failed\n", image.c_str());
+    rc = zt::kErrFormatFat;
+  }
   std::printf("%s %s: start %llu, %llu sectors of %d bytes, %d sectors per cluster: %d%s%s\n",
               image.c_str(), fsName.c_str(),
               static_cast<unsigned long long>(partition->GetStartSector()),

@@ -1,6 +1,6 @@
 // Helper of list_bench.sh. "make IMAGE" writes a table of one primary and
-// 60 logical partitions to a sparse image with the program's own table
-// writer (sfdisk stops at 56 logicals). "list IMAGE..." builds the disk list
+// 56 logical partitions (as many as sfdisk reads) to a sparse image with the
+// program's own table writer. "list IMAGE..." builds the disk list
 // over the images once and prints how many disks and partitions it holds,
 // so the script can time the disk layer without the front end's printing.
 #include <cstdio>
@@ -35,7 +35,7 @@ int MakeImage(const char* path) {
   primary.sectorCount = 204800;
   records.push_back(primary);
   uint64_t ebr = 206848;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 56; ++i) {
     zt::PartitionLayoutRecord logical;
     logical.partitionType = 0x83;
     logical.primary = 0;

@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
-# Times listing 128 image disks with one primary and 60 logical partitions
-# each: the disk layer alone (list_bench list: probing, blank-disk checks,
-# volume list, table reading, partition model with volume probes of all
-# 7,808 partitions) and the whole front end (diskformatter-cli list), side
-# by side with sfdisk -l and blkid -p over the same sparse images.
-# With FORMATTED=1 every partition carries a FAT file system (mkfs.fat
-# --offset), so every partition costs a full libblkid probe; otherwise the
-# partitions are empty (holes), as on a freshly partitioned disk.
-# Usage: [FORMATTED=1] bench/list_bench.sh [BUILD_DIR]   (default: build)
+# Times listing 128 image disks with one primary and 56 logical partitions
+# each (7,296 partitions): the disk layer alone (list_bench list: probing,
+# blank-disk checks, volume list, table reading, partition model with the
+# volume probe and space figures of every partition) and the whole front
+# end (diskformatter-cli list and list --json), against a loop of sfdisk -J
+# over the same sparse images.
+#
+# By default every partition carries a file system (FORMATTED=1): FAT32 on
+# the primary, FAT16 on the logicals (mkfs.fat --offset), so every partition
+# costs a full probe and a count of its free space (FSInfo on FAT32, the FAT
+# on FAT16). FORMATTED=0 leaves them empty (holes), as on a freshly
+# partitioned disk.
+#
+# Like with like: every command reads the same 128 files; nothing is
+# written, so nothing is flushed; the page cache is warm for all sides alike
+# (a warm-up round first); runs alternate between the commands
+# (bench/interleave.py, RUNS rounds). The sfdisk loop reads the tables only;
+# ours reads the tables and also probes and measures every volume, so the
+# ratio is an upper bound of the table-reading cost. Ratios are ours /
+# sfdisk from the same rounds.
+# Usage: [FORMATTED=0] [RUNS=10] bench/list_bench.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build}
+runs=${RUNS:-10}
 cli="$build/cli/diskformatter-cli"
 [ -x "$cli" ] || { echo "build $cli first" >&2; exit 1; }
 [ -f "$build/disk/libzt_disk.a" ] || { echo "build zt_disk in $build first" >&2; exit 1; }
-command -v hyperfine >/dev/null || { echo "hyperfine is not installed" >&2; exit 1; }
+command -v sfdisk >/dev/null || { echo "sfdisk is not installed" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,12 +39,12 @@ g++ -std=c++20 -O2 -I"$root" bench/list_bench.cpp \
 first="$work/disk000.img"
 truncate -s 8G "$first"
 "$bench" make "$first"
-if [ "${FORMATTED:-0}" = 1 ]; then
+if [ "${FORMATTED:-1}" = 1 ]; then
   command -v mkfs.fat >/dev/null || { echo "mkfs.fat is not installed" >&2; exit 1; }
-  mkfs.fat -F 32 --offset=2048 -n PRIMARY "$first" 102400 >/dev/null
+  mkfs.fat -F 32 --offset=2048 -n PRIMARY "$first" 102400 >/dev/null 2>&1
   start=206848
-  for i in $(seq 60); do
-    mkfs.fat -F 16 --offset=$((start + 2048)) -n "L$i" "$first" 32768 >/dev/null
+  for i in $(seq 56); do
+    mkfs.fat -F 16 --offset=$((start + 2048)) -n "L$i" "$first" 32768 >/dev/null 2>&1
     start=$((start + 2048 + 65536))
   done
 fi
@@ -42,70 +55,28 @@ for i in $(seq -w 0 127); do
   images+=("$img")
 done
 disks=$(printf -- '--disk %s ' "${images[@]}")
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_RUNTIME_DIR"
 
-# Sanity: every disk is listed with all its partitions.
+# Sanity: every disk is listed with all its partitions, and sfdisk reads
+# every table.
 "$bench" list "${images[@]}"
+echo "sfdisk -J reads $(sfdisk -J "$first" | grep -c '"node"') table entries of each disk (the extended one included)"
 
-hyperfine -N --warmup 2 --min-runs 10 \
-  -n "disk layer: list_bench list" "$bench list ${images[*]}" \
-  -n "diskformatter-cli list" "$cli $disks list" \
-  -n "sfdisk -l" "sfdisk -l ${images[*]}" \
-  -n "blkid -p" "blkid -p ${images[*]}"
-
-# list --json against a loop of sfdisk -J over the same files, interleaved
-# (the order alternates from round to round; neither side writes or
-# flushes): 128 images of one FAT32 primary and 56 FAT16 logical partitions
-# (sfdisk's own limit of logicals). JSON=0 skips it, RUNS sets the rounds.
-if [ "${JSON:-1}" = 1 ]; then
-  command -v mkfs.fat >/dev/null || { echo "mkfs.fat is not installed" >&2; exit 1; }
-  jfirst="$work/json000.img"
-  truncate -s 8G "$jfirst"
-  {
-    echo 'label: dos'
-    echo 'start=2048, size=204800, type=c'
-    echo 'start=206848, type=5'
-    for i in $(seq 56); do echo 'size=65536, type=6'; done
-  } | sfdisk -q --no-reread --no-tell-kernel "$jfirst"
-  sfdisk -d "$jfirst" | awk -F'[=,]' '/start=/ && !/type=5/ { print $2 + 0, $4 + 0 }' |
-    while read -r start size; do
-      if [ "$start" = 2048 ]; then fat=32; else fat=16; fi
-      mkfs.fat -F "$fat" --offset="$start" -n "P$start" "$jfirst" $((size / 2)) >/dev/null 2>&1
-    done
-  jimages=("$jfirst")
-  for i in $(seq -w 1 127); do
-    cp --sparse=always "$jfirst" "$work/json$i.img"
-    jimages+=("$work/json$i.img")
-  done
-  jdisks=()
-  for img in "${jimages[@]}"; do jdisks+=(--disk "$img"); done
-  "$cli" "${jdisks[@]}" list --json | python3 -c '
-import json, sys
-d = json.load(sys.stdin)
-parts = [sum(1 for i in disk["items"] if not i["free"]) for disk in d["disks"]]
-assert len(parts) == 128 and set(parts) == {57}, parts
-print("list --json: 128 disks of 57 partitions")'
-  now() { date +%s%N; }
-  cli_ns=()
-  sfdisk_ns=()
-  run_cli() {
-    local t=$(now)
-    "$cli" "${jdisks[@]}" list --json >/dev/null
-    cli_ns+=($(($(now) - t)))
-  }
-  run_sfdisk() {
-    local t=$(now)
-    for img in "${jimages[@]}"; do sfdisk -J "$img"; done >/dev/null
-    sfdisk_ns+=($(($(now) - t)))
-  }
-  run_cli && run_sfdisk  # warm-up, not counted
-  cli_ns=() sfdisk_ns=()
-  for round in $(seq "${RUNS:-15}"); do
-    if [ $((round % 2)) = 1 ]; then run_cli; run_sfdisk; else run_sfdisk; run_cli; fi
-  done
-  median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-  c=$(median "${cli_ns[@]}")
-  s=$(median "${sfdisk_ns[@]}")
-  awk -v c="$c" -v s="$s" -v n="${#cli_ns[@]}" 'BEGIN {
-    printf "%d interleaved rounds, medians: diskformatter-cli list --json %.1f ms, sfdisk -J loop %.1f ms, ratio %.2f\n",
-      n, c / 1e6, s / 1e6, c / s }'
-fi
+result=$(python3 bench/interleave.py "$runs" 1 \
+  layer "" "$bench list ${images[*]} >/dev/null" \
+  list "" "$cli $disks list >/dev/null" \
+  json "" "$cli $disks list --json >/dev/null" \
+  sfdisk "" "for i in ${images[*]}; do sfdisk -J \$i; done >/dev/null")
+sf=$(awk '$1=="sfdisk" {print $2}' <<<"$result")
+printf '%-34s %10s %10s %10s %8s\n' command median_s min_s max_s /sfdisk
+while read -r name median min max n; do
+  case $name in
+    layer) label="disk layer: list_bench list";;
+    list) label="diskformatter-cli list";;
+    json) label="diskformatter-cli list --json";;
+    sfdisk) label="sfdisk -J loop (128 processes)";;
+  esac
+  printf '%-34s %10.4f %10.4f %10.4f %8.2f\n' "$label" "$median" "$min" "$max" \
+    "$(python3 -c "print($median/$sf)")"
+done <<<"$result"

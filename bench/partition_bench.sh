@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Times listing a disk whose MBR chains 56 logical partitions: our listing
 # (diskformatter-cli list: table reader, partition model, volume probes)
-# against sfdisk -d and fdisk -l on the same sparse image, side by side.
-# Usage: bench/partition_bench.sh [BUILD_DIR]   (default: build)
+# against sfdisk -d and fdisk -l on the same sparse image, side by side:
+# the same file, nothing written, a warm page cache for all, runs
+# alternating between the commands (bench/interleave.py, RUNS rounds after
+# a warm-up). Ratios are ours / sfdisk -d from the same rounds.
+# Usage: [RUNS=30] bench/partition_bench.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 cli="$build/cli/diskformatter-cli"
 [ -x "$cli" ] || { echo "build $cli first" >&2; exit 1; }
-command -v hyperfine >/dev/null || { echo "hyperfine is not installed" >&2; exit 1; }
+command -v sfdisk >/dev/null || { echo "sfdisk is not installed" >&2; exit 1; }
+runs=${RUNS:-30}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +25,20 @@ truncate -s 4G "$img"
   for _ in $(seq 56); do echo "size=65536, type=83"; done
 } | sfdisk -q --no-reread --no-tell-kernel "$img"
 
-hyperfine -N --warmup 3 --min-runs 30 \
-  -n "diskformatter-cli list" "$cli --disk $img list" \
-  -n "sfdisk -d" "sfdisk -d $img" \
-  -n "fdisk -l" "fdisk -l $img"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_RUNTIME_DIR"
+result=$(python3 bench/interleave.py "$runs" 3 \
+  ours "" "$cli --disk $img list >/dev/null" \
+  sfdisk "" "sfdisk -d $img >/dev/null" \
+  fdisk "" "fdisk -l $img >/dev/null")
+base=$(awk '$1=="sfdisk" {print $2}' <<<"$result")
+printf '%-24s %10s %10s %10s %9s\n' command median_s min_s max_s /sfdisk
+while read -r name median min max n; do
+  case $name in
+    ours) label="diskformatter-cli list";;
+    sfdisk) label="sfdisk -d";;
+    fdisk) label="fdisk -l";;
+  esac
+  printf '%-24s %10.4f %10.4f %10.4f %9.2f\n' "$label" "$median" "$min" "$max" \
+    "$(python3 -c "print($median/$base)")"
+done <<<"$result"

@@ -28,6 +28,18 @@ class IDeviceOperateInterface {
   // device override it with the cheapest correct way the target offers
   // (zero-range or hole punching on an image file, BLKZEROOUT on a device).
   virtual uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector);
+
+  // How many sectors from firstSector (at most sectorCount) are known to
+  // read as zeros without touching the medium: a hole of an image file.
+  // Such sectors cannot be unreadable, so read tests may pass over them.
+  // This default knows of no holes.
+  virtual uint64_t HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
+                                 int32_t bytesPerSector) {
+    (void)firstSector;
+    (void)sectorCount;
+    (void)bytesPerSector;
+    return 0;
+  }
 };
 
 }  // namespace zt

@@ -144,9 +144,22 @@ uint32_t DriveFile::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
   if (offset + bytes > sizeBytes_) return ENOSPC;
   const off_t off = static_cast<off_t>(offset);
   const off_t len = static_cast<off_t>(bytes);
-  if (fallocate(fd_, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, off, len) == 0) return 0;
+  // Punching first: a zero-range keeps (or allocates) the blocks, so a
+  // freshly formatted large image would occupy its whole FAT area.
   if (fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off, len) == 0) return 0;
+  if (fallocate(fd_, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, off, len) == 0) return 0;
   return ENOTSUP;
+}
+
+uint64_t DriveFile::HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
+                                  int32_t bytesPerSector) {
+  if (EnsureOpen() != 0 || isBlockDevice_ || bytesPerSector <= 0 || sectorCount == 0) return 0;
+  const uint64_t bps = static_cast<uint64_t>(bytesPerSector);
+  if (firstSector > sizeBytes_ / bps) return 0;
+  const uint64_t offset = firstSector * bps;
+  const uint64_t want =
+      sectorCount > (sizeBytes_ - offset) / bps ? (sizeBytes_ - offset) / bps : sectorCount;
+  return HoleBytesAt(fd_, offset, want * bps, sizeBytes_) / bps;
 }
 
 uint32_t DriveFile::Flush() {

@@ -47,10 +47,16 @@ class DriveFile {
                        int32_t bytesPerSector);
   uint32_t WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
                         int32_t bytesPerSector);
-  // Zeroes a range the cheap way: zero-range or hole punching on an image,
-  // BLKZEROOUT on a device. ENOTSUP when neither works here; the caller then
-  // writes zeros itself.
+  // Zeroes a range the cheap way: on an image the range becomes a punched
+  // hole (zero-range where the file system cannot punch), so zeroed space
+  // occupies nothing; BLKZEROOUT on a device. ENOTSUP when neither works
+  // here; the caller then writes zeros itself.
   uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector);
+
+  // How many whole sectors from firstSector (at most sectorCount) lie in a
+  // hole of an image file and so read as zeros; 0 for a block device, for
+  // data, or when the drive cannot be opened.
+  uint64_t HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector);
 
   // Flushes written data to the medium: fsync, and BLKFLSBUF on a device so
   // that no stale block cache survives. 0 or the errno of the fsync.

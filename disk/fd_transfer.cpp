@@ -85,4 +85,29 @@ uint32_t WriteAt(int fd, const void* buffer, uint64_t byteCount, uint64_t offset
   return 0;
 }
 
+uint64_t HoleBytesAt(int fd, uint64_t offset, uint64_t byteCount, uint64_t fileBytes) {
+  if (offset >= fileBytes || offset > kMaxOffset) return 0;
+  const uint64_t limit = byteCount < fileBytes - offset ? byteCount : fileBytes - offset;
+  const off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (data < 0) {
+    // ENXIO: no data from offset to the end of the file, so all of it is a
+    // hole. Any other error (EINVAL where SEEK_DATA is unsupported) says
+    // nothing about the bytes.
+    return errno == ENXIO ? limit : 0;
+  }
+  const uint64_t next = static_cast<uint64_t>(data);
+  if (next <= offset) return 0;
+  return next - offset < limit ? next - offset : limit;
+}
+
+uint64_t DataBytesAt(int fd, uint64_t offset, uint64_t byteCount, uint64_t fileBytes) {
+  if (offset >= fileBytes || offset > kMaxOffset) return 0;
+  const uint64_t limit = byteCount < fileBytes - offset ? byteCount : fileBytes - offset;
+  const off_t hole = lseek(fd, static_cast<off_t>(offset), SEEK_HOLE);
+  if (hole < 0) return limit;
+  const uint64_t next = static_cast<uint64_t>(hole);
+  if (next <= offset) return 0;
+  return next - offset < limit ? next - offset : limit;
+}
+
 }  // namespace zt

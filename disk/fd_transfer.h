@@ -38,4 +38,17 @@ uint32_t WriteAt(int fd, const void* buffer, uint64_t byteCount, uint64_t offset
 uint32_t SectorRangeToBytes(uint64_t firstSector, int64_t sectorCount, int32_t bytesPerSector,
                             uint64_t* offset, uint64_t* byteCount);
 
+// How many of the byteCount bytes from offset the file system of a regular
+// file reports as a hole (SEEK_DATA), so that they read as zeros without
+// touching the medium. Counted only up to fileBytes: past the end of the
+// file nothing is readable, so nothing there counts as a hole. 0 when the
+// byte at offset holds data or the file system cannot tell; block devices
+// report no holes.
+uint64_t HoleBytesAt(int fd, uint64_t offset, uint64_t byteCount, uint64_t fileBytes);
+
+// How many of the byteCount bytes from offset come before the next hole
+// (SEEK_HOLE), bounded by fileBytes: the data extent a reader can take in
+// one go. byteCount when the file system cannot tell (all data).
+uint64_t DataBytesAt(int fd, uint64_t offset, uint64_t byteCount, uint64_t fileBytes);
+
 }  // namespace zt

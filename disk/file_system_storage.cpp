@@ -40,4 +40,11 @@ uint32_t CFileSystemStorage::ZeroSectors(uint64_t firstSector, uint64_t sectorCo
   return IDeviceOperateInterface::ZeroSectors(firstSector, sectorCount, bytesPerSector);
 }
 
+uint64_t CFileSystemStorage::HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
+                                           int32_t bytesPerSector) {
+  uint64_t absolute = 0;
+  if (Absolute(firstSector, &absolute) != 0) return 0;
+  return m_device.HoleSectorsAt(absolute, sectorCount, bytesPerSector);
+}
+
 }  // namespace zt

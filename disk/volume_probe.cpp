@@ -13,6 +13,7 @@
 #include "disk/drive_file.h"
 #include "disk/listing_scope.h"
 #include "disk/mount_point_list.h"
+#include "disk/volume_space.h"
 
 namespace zt {
 namespace {
@@ -54,6 +55,18 @@ ListingScopeCache<ProbeKey, VolumeInfo>& RememberedProbes() {
   return probes;
 }
 
+// What reading an unmounted volume's own structures gave, ok false when it
+// gave nothing.
+struct RememberedSpace {
+  bool ok = false;
+  VolumeSpace figures;
+};
+
+ListingScopeCache<ProbeKey, RememberedSpace>& RememberedSpaces() {
+  static ListingScopeCache<ProbeKey, RememberedSpace> spaces;
+  return spaces;
+}
+
 }  // namespace
 
 std::string VolumeNameFor(const std::string& type, const std::string& version) {
@@ -66,6 +79,7 @@ std::string VolumeNameFor(const std::string& type, const std::string& version) {
 void ResetVolumeProbeCache() {
   ProbeDrives().clear();
   RememberedProbes().Clear();
+  RememberedSpaces().Clear();
 }
 
 bool ProbeVolume(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
@@ -154,13 +168,56 @@ void ProbeRange(DriveFile& drive, uint64_t byteOffset, uint64_t byteLength, Volu
 
 }  // namespace
 
-bool QueryVolumeSpace(char driveLetter, uint64_t* totalBytes, uint64_t* freeBytes) {
-  const MountedVolumeRecord* r = MountPointList::Instance().FindByLetter(driveLetter);
+namespace {
+
+bool MountSpace(const MountedVolumeRecord* r, uint64_t* totalBytes, uint64_t* freeBytes) {
   if (r == nullptr || r->mountPoint.empty()) return false;
   struct statvfs sv {};
   if (statvfs(r->mountPoint.c_str(), &sv) != 0) return false;
-  *totalBytes = static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize;
-  *freeBytes = static_cast<uint64_t>(sv.f_bfree) * sv.f_frsize;
+  const uint64_t total = static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize;
+  const uint64_t free = static_cast<uint64_t>(sv.f_bfree) * sv.f_frsize;
+  if (free > total) return false;
+  *totalBytes = total;
+  *freeBytes = free;
+  return true;
+}
+
+}  // namespace
+
+bool QueryVolumeSpace(char driveLetter, uint64_t* totalBytes, uint64_t* freeBytes) {
+  return MountSpace(MountPointList::Instance().FindByLetter(driveLetter), totalBytes, freeBytes);
+}
+
+bool QueryPartitionSpace(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength,
+                         const std::string& fileSystemName, uint64_t* totalBytes,
+                         uint64_t* freeBytes) {
+  if (diskNumber < 0) return false;
+  const MountedVolumeRecord* r = MountPointList::Instance().FindRecord(
+      static_cast<uint32_t>(diskNumber), static_cast<int64_t>(byteOffset));
+  if (r != nullptr && !r->mountPoint.empty()) {
+    // A mounted volume's own figures are the live ones; its sectors on the
+    // drive may lag behind the mount's cache.
+    return MountSpace(r, totalBytes, freeBytes);
+  }
+  const bool fat = fileSystemName == "FAT32" || fileSystemName == "FAT";
+  if (!fat && fileSystemName != "NTFS") return false;
+  DriveFile* drive = ProbeDriveFor(diskNumber);
+  if (drive == nullptr) return false;
+  const ProbeKey key{diskNumber, byteOffset, byteLength};
+  RememberedSpace space;
+  if (const RememberedSpace* known = RememberedSpaces().Find(key)) {
+    space = *known;
+  } else {
+    const VolumeBytes volume(drive->fd(), drive->isBlockDevice(), byteOffset, byteLength,
+                             drive->sizeBytes());
+    space.ok = fat ? ReadFatVolumeSpace(volume, &space.figures)
+                   : ReadNtfsVolumeSpace(volume, &space.figures);
+    space.ok = space.ok && space.figures.freeBytes <= space.figures.totalBytes;
+    RememberedSpaces().Remember(key, space);
+  }
+  if (!space.ok) return false;
+  *totalBytes = space.figures.totalBytes;
+  *freeBytes = space.figures.freeBytes;
   return true;
 }
 

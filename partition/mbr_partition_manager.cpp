@@ -106,10 +106,17 @@ void CMBRPartitionManager::AddPartitionItem(uint64_t startSector, uint64_t secto
   if (!ProbeVolume(m_nDiskNumber, startSector * bps, sectorCount * bps, &info)) info = VolumeInfo();
   const int32_t fileSystemType = FileSystemTypeForName(info.fileSystemName, partitionType);
 
+  // Space figures from the volume's mount wherever it is mounted, else from
+  // the volume's own structures; without either the entry counts it as used.
+  VolumeSpace space;
+  const bool haveSpace =
+      QueryPartitionSpace(m_nDiskNumber, startSector * bps, sectorCount * bps, info.fileSystemName,
+                          &space.totalBytes, &space.freeBytes);
+
   const int32_t primary = hiddenSectors == startSector ? 1 : 0;
-  auto* entry =
-      new CPartitionEntry(startSector, sectorCount, hiddenSectors, m_nBytesPerSector, letter,
-                          primary, active != 0 ? 1 : 0, IsSystemDriveLetter(letter), 0);
+  auto* entry = new CPartitionEntry(startSector, sectorCount, hiddenSectors, m_nBytesPerSector,
+                                    letter, primary, active != 0 ? 1 : 0,
+                                    IsSystemDriveLetter(letter), 0, haveSpace ? &space : nullptr);
   auto item = std::make_unique<CPartitionManagerItem>(entry, this, &info);
   item->SetFileSystemItem(FileSystemItemFactory::Instance().CreateFileSystemItem(
       fileSystemType, startSector, entry->GetEndSector(), m_pDiskItem));

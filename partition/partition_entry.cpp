@@ -6,7 +6,8 @@ namespace zt {
 
 CPartitionEntry::CPartitionEntry(uint64_t startSector, uint64_t sectorCount, uint64_t hiddenSectors,
                                  int32_t bytesPerSector, char driveLetter, int32_t primary,
-                                 int32_t active, int32_t system, int32_t freeRegion)
+                                 int32_t active, int32_t system, int32_t freeRegion,
+                                 const VolumeSpace* knownSpace)
     : m_cDriveLetter(driveLetter),
       m_n64SectorCount(sectorCount),
       m_n64StartSector(startSector),
@@ -21,11 +22,16 @@ CPartitionEntry::CPartitionEntry(uint64_t startSector, uint64_t sectorCount, uin
     m_n64TotalBytes = m_n64SectorCount * static_cast<uint64_t>(m_nBytesPerSector);
     m_n64FreeBytes = m_n64TotalBytes;
   } else {
-    ReadSpaceFigures();
+    ReadSpaceFigures(knownSpace);
   }
 }
 
-void CPartitionEntry::ReadSpaceFigures() {
+void CPartitionEntry::ReadSpaceFigures(const VolumeSpace* knownSpace) {
+  if (knownSpace != nullptr && knownSpace->freeBytes <= knownSpace->totalBytes) {
+    m_n64TotalBytes = knownSpace->totalBytes;
+    m_n64FreeBytes = knownSpace->freeBytes;
+    return;
+  }
   uint64_t total = 0;
   uint64_t free = 0;
   const bool haveLetter = m_cDriveLetter != '*' && m_cDriveLetter != 0;

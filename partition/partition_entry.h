@@ -8,17 +8,20 @@
 
 #include <cstdint>
 
+#include "disk/volume_space.h"
 #include "partition/partition_entry_interface.h"
 
 namespace zt {
 
 class CPartitionEntry : public IPartitionEntryInterface {
  public:
-  // A free region counts as wholly free; a partition takes the figures of
-  // the mounted volume with its letter, or else counts as wholly used.
+  // A free region counts as wholly free. A partition takes knownSpace when
+  // the caller read the volume's figures (from its mount or from the volume
+  // itself), else the figures of the mounted volume with its letter, or else
+  // counts as wholly used.
   CPartitionEntry(uint64_t startSector, uint64_t sectorCount, uint64_t hiddenSectors,
                   int32_t bytesPerSector, char driveLetter, int32_t primary, int32_t active,
-                  int32_t system, int32_t freeRegion);
+                  int32_t system, int32_t freeRegion, const VolumeSpace* knownSpace = nullptr);
 
   uint64_t GetSectorCount() const override { return m_n64SectorCount; }
   uint64_t GetStartSector() const override { return m_n64StartSector; }
@@ -35,7 +38,7 @@ class CPartitionEntry : public IPartitionEntryInterface {
   char GetDriveLetter() const override { return m_cDriveLetter; }
 
  private:
-  void ReadSpaceFigures();
+  void ReadSpaceFigures(const VolumeSpace* knownSpace);
 
   char m_cDriveLetter;
   uint64_t m_n64SectorCount;

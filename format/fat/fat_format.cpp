@@ -211,22 +211,23 @@ bool CFatFormat::ReadTestFatArea() {
   bool failed = false;
   for (uint32_t copy = 0; copy < kFatCopies; ++copy) {
     const uint64_t base = uint64_t{m_reservedSectors} + uint64_t{copy} * m_fatSectors;
-    bool copyFailed = false;
-    uint64_t i = 0;
-    for (; kReadTestChunk * (i + 1) <= m_fatSectors; ++i) {
-      if (m_pStorage->ReadSectors(chunk.data(), base + kReadTestChunk * i, kReadTestChunk, bps) !=
-          0) {
-        copyFailed = true;
+    uint64_t done = 0;
+    while (done < m_fatSectors) {
+      const uint64_t left = m_fatSectors - done;
+      // A hole of an image reads as zeros and cannot be unreadable; on a
+      // large sparse image almost the whole FAT area is one.
+      const uint64_t hole = std::min(m_pStorage->HoleSectorsAt(base + done, left, bps), left);
+      if (hole > 0) {
+        done += hole;
+        continue;
+      }
+      const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kReadTestChunk, left));
+      if (m_pStorage->ReadSectors(chunk.data(), base + done, static_cast<int32_t>(n), bps) != 0) {
+        failed = true;
         break;
       }
+      done += n;
     }
-    const uint32_t rest = m_fatSectors % kReadTestChunk;
-    if (!copyFailed && rest != 0 &&
-        m_pStorage->ReadSectors(chunk.data(), base + kReadTestChunk * i, static_cast<int32_t>(rest),
-                                bps) != 0) {
-      copyFailed = true;
-    }
-    failed = failed || copyFailed;
   }
   return !failed;
 }

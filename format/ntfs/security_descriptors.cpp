@@ -1,5 +1,7 @@
 #include "format/ntfs/security_descriptors.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "base/byte_order.h"
@@ -48,7 +50,11 @@ static_assert(kSecLength + 4 == kSdsHeaderSize);
 // The stream keeps each entry twice, the second copy 256 KiB further on.
 constexpr uint64_t kSdsMirrorOffset = 0x40000;
 
-void Append(Bytes& out, const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); }
+void Append(Bytes& out, const Bytes& b) {
+  const size_t at = out.size();
+  out.resize(at + b.size());
+  std::copy(b.begin(), b.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 }  // namespace
 

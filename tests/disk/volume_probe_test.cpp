@@ -84,7 +84,7 @@ TEST(VolumeProbeTest, NameMapping) {
 TEST(VolumeProbeTest, SpaceOfMountedVolumesOnly) {
   std::vector<MountedVolumeRecord> records(2);
   records[0].driveLetter = 'C';
-  records[0].mountPoint = "/";
+  records[0].mountPoint = '/';
   records[1].driveLetter = 'E';
   MountPointList::Instance().SetRecordsForTest(records);
   uint64_t total = 0, free = 0;

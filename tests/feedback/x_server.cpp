@@ -41,7 +41,7 @@ bool PrivateXServer::Start(const Environment& env) {
     m_server.Kill();
     return false;
   }
-  m_display = ":" + number.substr(0, number.find('\n'));
+  m_display = ':' + number.substr(0, number.find('\n'));
   return true;
 }
 

@@ -71,7 +71,7 @@ class CRecorderUI : public CControlUI {
       std::string entry = name;
       if (e.Type == UIEVENT_KEYDOWN || e.Type == UIEVENT_CHAR) entry += std::to_string(e.chKey);
       if (e.Type == UIEVENT_BUTTONUP || e.Type == UIEVENT_MOUSEMOVE)
-        entry += "@" + std::to_string(e.ptMouse.x);
+        entry += '@' + std::to_string(e.ptMouse.x);
       events.push_back(entry);
     }
     if (e.Type == UIEVENT_BUTTONDOWN && onDown) onDown();

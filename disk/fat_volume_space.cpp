@@ -1,0 +1,210 @@
+// Space figures of an unmounted FAT12/16/32 volume from its own structures.
+//
+// The layout comes from the BIOS parameter block alone, as every FAT reader
+// derives it: data clusters = (total sectors - reserved - FATs - root
+// directory) / sectors per cluster, and the cluster count decides the FAT
+// type. On FAT32 the free count of FSInfo is taken when its signatures hold
+// and the count is possible; otherwise, and always on FAT12/16, the first
+// FAT is counted. Holes of an image read as zeros, that is free entries, and
+// are counted without reading them.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/byte_order.h"
+#include "disk/volume_space.h"
+
+namespace zt {
+namespace {
+
+// Parameter block fields (offsets in the boot sector).
+constexpr size_t kBytesPerSector = 11;
+constexpr size_t kSectorsPerCluster = 13;
+constexpr size_t kReservedSectors = 14;
+constexpr size_t kFatCount = 16;
+constexpr size_t kRootEntries = 17;
+constexpr size_t kTotalSectors16 = 19;
+constexpr size_t kFatSectors16 = 22;
+constexpr size_t kTotalSectors32 = 32;
+constexpr size_t kFat32FatSectors = 36;
+constexpr size_t kFat32FsInfoSector = 48;
+constexpr size_t kSignature = 510;
+
+// FSInfo sector.
+constexpr size_t kFsInfoLeadSignature = 0;
+constexpr size_t kFsInfoStructSignature = 484;
+constexpr size_t kFsInfoFreeCount = 488;
+constexpr size_t kFsInfoTrailSignature = 508;
+constexpr uint32_t kFsInfoLead = 0x41615252;
+constexpr uint32_t kFsInfoStruct = 0x61417272;
+constexpr uint32_t kFsInfoTrail = 0xAA550000;
+constexpr uint32_t kFsInfoUnknown = 0xFFFFFFFF;
+
+constexpr uint64_t kFat12MaxClusters = 4084;
+constexpr uint64_t kFat16MaxClusters = 65524;
+constexpr uint64_t kFat32MaxClusters = 0x0FFFFFF5;
+
+// A FAT16 or FAT32 table is read in pieces of at most this size (a
+// multiple of the entry sizes).
+constexpr uint64_t kFatPieceBytes = 256 * 1024;
+
+bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+struct FatLayout {
+  uint32_t bytesPerSector = 0;
+  uint32_t sectorsPerCluster = 0;
+  uint64_t fatOffset = 0;  // bytes from the volume start
+  uint64_t fatBytes = 0;   // one FAT
+  uint64_t clusters = 0;
+  int bits = 0;  // 12, 16 or 32
+  uint32_t fsInfoSector = 0;
+};
+
+bool ParseLayout(const uint8_t* b, uint64_t volumeLength, FatLayout* out) {
+  if (LoadLE16(b + kSignature) != 0xAA55) return false;
+  const uint32_t bps = LoadLE16(b + kBytesPerSector);
+  const uint32_t spc = b[kSectorsPerCluster];
+  const uint32_t reserved = LoadLE16(b + kReservedSectors);
+  const uint32_t fats = b[kFatCount];
+  const uint32_t rootEntries = LoadLE16(b + kRootEntries);
+  if (!IsPowerOfTwo(bps) || bps < 512 || bps > 4096) return false;
+  if (!IsPowerOfTwo(spc) || spc > 128 || reserved == 0 || fats == 0 || fats > 4) return false;
+  const uint64_t total16 = LoadLE16(b + kTotalSectors16);
+  const uint64_t total = total16 != 0 ? total16 : LoadLE32(b + kTotalSectors32);
+  const uint64_t fat16 = LoadLE16(b + kFatSectors16);
+  const uint64_t fatSectors = fat16 != 0 ? fat16 : LoadLE32(b + kFat32FatSectors);
+  if (total == 0 || fatSectors == 0) return false;
+  // The file system may be shorter than its partition, never longer.
+  if (total > volumeLength / bps) return false;
+  const uint64_t rootSectors = (uint64_t{rootEntries} * 32 + bps - 1) / bps;
+  const uint64_t dataStart = reserved + uint64_t{fats} * fatSectors + rootSectors;
+  if (dataStart >= total) return false;
+  const uint64_t clusters = (total - dataStart) / spc;
+  if (clusters == 0 || clusters > kFat32MaxClusters) return false;
+  // FAT32 keeps its FAT size in the 32-bit field and its root directory in
+  // clusters. Its type comes from that form, as the Linux driver and mtools
+  // read it, so a FAT32 volume with few clusters (mkfs.fat makes them) is
+  // still FAT32; FAT12 and FAT16 differ by the cluster count alone.
+  const bool fat32 = fat16 == 0;
+  if (fat32 != (rootEntries == 0)) return false;
+  if (!fat32 && clusters > kFat16MaxClusters) return false;
+  const int bits = fat32 ? 32 : clusters <= kFat12MaxClusters ? 12 : 16;
+  // The FAT must reach the last cluster's entry (clusters + 2 entries).
+  if ((clusters + 2) * static_cast<uint64_t>(bits) > fatSectors * bps * 8) return false;
+  out->bytesPerSector = bps;
+  out->sectorsPerCluster = spc;
+  out->fatOffset = uint64_t{reserved} * bps;
+  out->fatBytes = fatSectors * bps;
+  out->clusters = clusters;
+  out->bits = bits;
+  out->fsInfoSector = bits == 32 ? LoadLE16(b + kFat32FsInfoSector) : 0;
+  if (bits == 32 && (out->fsInfoSector == 0 || out->fsInfoSector >= reserved)) {
+    out->fsInfoSector = 0;  // no usable FSInfo: the FAT is counted
+  }
+  return true;
+}
+
+// Free count of a FAT32 FSInfo sector, or false when the sector does not
+// carry a usable one. The root directory takes at least one cluster, so a
+// count of every cluster is as impossible as one past the end.
+bool FsInfoFreeCount(const VolumeBytes& volume, const FatLayout& layout, uint64_t* free) {
+  if (layout.fsInfoSector == 0) return false;
+  std::vector<uint8_t> s(layout.bytesPerSector);
+  if (!volume.Read(uint64_t{layout.fsInfoSector} * layout.bytesPerSector, s.data(), s.size()))
+    return false;
+  if (LoadLE32(&s[kFsInfoLeadSignature]) != kFsInfoLead ||
+      LoadLE32(&s[kFsInfoStructSignature]) != kFsInfoStruct ||
+      LoadLE32(&s[kFsInfoTrailSignature]) != kFsInfoTrail) {
+    return false;
+  }
+  const uint32_t count = LoadLE32(&s[kFsInfoFreeCount]);
+  if (count == kFsInfoUnknown || count >= layout.clusters) return false;
+  *free = count;
+  return true;
+}
+
+// Free (zero) entries of a FAT12 table held whole in bytes, among entries
+// [first, first + count).
+uint64_t CountFreeFat12(const uint8_t* bytes, uint64_t first, uint64_t count) {
+  uint64_t free = 0;
+  for (uint64_t e = first; e < first + count; ++e) {
+    const uint32_t pair = LoadLE16(bytes + (e * 3) / 2);
+    const uint32_t v = (e & 1) != 0 ? pair >> 4 : pair & 0x0FFF;
+    if (v == 0) ++free;
+  }
+  return free;
+}
+
+// Free entries among count FAT16 or FAT32 entries at bytes; a loop the
+// compiler can vectorise, since a large FAT is counted entry by entry.
+uint64_t CountFreeWide(const uint8_t* bytes, int bits, uint64_t count) {
+  uint64_t free = 0;
+  if (bits == 16) {
+    for (uint64_t i = 0; i < count; ++i) free += LoadLE16(bytes + 2 * i) == 0 ? 1 : 0;
+  } else {
+    for (uint64_t i = 0; i < count; ++i)
+      free += (LoadLE32(bytes + 4 * i) & 0x0FFFFFFF) == 0 ? 1 : 0;
+  }
+  return free;
+}
+
+// Counts the free entries of clusters 2 .. clusters + 1 of the first FAT.
+bool CountFat(const VolumeBytes& volume, const FatLayout& layout, uint64_t* free) {
+  const uint64_t lastEntry = layout.clusters + 2;  // one past the last cluster's entry
+  if (layout.bits == 12) {
+    // At most 4086 entries, about 6 KiB: read whole.
+    const uint64_t bytes = (lastEntry * 3 + 1) / 2;
+    if (bytes > layout.fatBytes) return false;
+    std::vector<uint8_t> fat(static_cast<size_t>(bytes) + 1);
+    if (!volume.Read(layout.fatOffset, fat.data(), static_cast<size_t>(bytes))) return false;
+    *free = CountFreeFat12(fat.data(), 2, layout.clusters);
+    return true;
+  }
+  const uint64_t entryBytes = static_cast<uint64_t>(layout.bits) / 8;
+  const uint64_t usedBytes = lastEntry * entryBytes;
+  if (usedBytes > layout.fatBytes) return false;
+  // Entries 0 and 1 (media descriptor and end marker) are not clusters.
+  uint8_t head[8];
+  if (!volume.Read(layout.fatOffset, head, sizeof head)) return false;
+  const uint64_t headFree = CountFreeWide(head, layout.bits, 2);
+  // Not value-initialised: every byte counted is read first.
+  const size_t pieceBytes = static_cast<size_t>(std::min(kFatPieceBytes, usedBytes));
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[pieceBytes]);
+  uint64_t counted = 0;
+  uint64_t pos = 0;
+  while (pos < usedBytes) {
+    const uint64_t left = usedBytes - pos;
+    // Holes begin and end on sector boundaries, so they hold whole entries.
+    const uint64_t hole = volume.HoleBytesAt(layout.fatOffset + pos, left) / entryBytes;
+    if (hole > 0) {
+      counted += hole;
+      pos += hole * entryBytes;
+      continue;
+    }
+    uint64_t n = std::min<uint64_t>(volume.DataBytesAt(layout.fatOffset + pos, left), pieceBytes);
+    n = std::max(n / entryBytes, uint64_t{1}) * entryBytes;
+    if (!volume.Read(layout.fatOffset + pos, piece.get(), static_cast<size_t>(n))) return false;
+    counted += CountFreeWide(piece.get(), layout.bits, n / entryBytes);
+    pos += n;
+  }
+  *free = counted - headFree;
+  return true;
+}
+
+}  // namespace
+
+bool ReadFatVolumeSpace(const VolumeBytes& volume, VolumeSpace* out) {
+  uint8_t boot[512];
+  if (!volume.Read(0, boot, sizeof boot)) return false;
+  FatLayout layout;
+  if (!ParseLayout(boot, volume.length(), &layout)) return false;
+  uint64_t free = 0;
+  if (!FsInfoFreeCount(volume, layout, &free) && !CountFat(volume, layout, &free)) return false;
+  const uint64_t clusterBytes = uint64_t{layout.sectorsPerCluster} * layout.bytesPerSector;
+  out->totalBytes = layout.clusters * clusterBytes;
+  out->freeBytes = free * clusterBytes;
+  return true;
+}
+
+}  // namespace zt

@@ -1,0 +1,300 @@
+// Space figures of an unmounted NTFS volume from its own structures.
+//
+// The boot sector gives the cluster size, the volume's clusters and where
+// the MFT starts. Record 0 ($MFT) maps the MFT's clusters, record 6 is
+// $Bitmap, whose unnamed data attribute holds one bit per cluster, set for
+// a cluster in use. Every record is checked (signature, update sequence,
+// in use, attribute bounds) and every run must lie inside the volume; any
+// doubt ends the reading without figures.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "base/byte_order.h"
+#include "disk/volume_space.h"
+
+namespace zt {
+namespace {
+
+// Boot sector.
+constexpr size_t kOemId = 3;
+constexpr size_t kBytesPerSector = 11;
+constexpr size_t kSectorsPerCluster = 13;
+constexpr size_t kTotalSectors = 40;
+constexpr size_t kMftCluster = 48;
+constexpr size_t kClustersPerRecord = 64;
+
+// File record.
+constexpr size_t kRecordUsaOffset = 4;
+constexpr size_t kRecordUsaCount = 6;
+constexpr size_t kRecordFirstAttribute = 20;
+constexpr size_t kRecordFlags = 22;
+constexpr size_t kRecordBaseReference = 32;
+constexpr uint16_t kRecordInUse = 0x0001;
+constexpr uint32_t kUsaStride = 512;
+
+// Attribute header.
+constexpr size_t kAttrType = 0;
+constexpr size_t kAttrLength = 4;
+constexpr size_t kAttrNonResident = 8;
+constexpr size_t kAttrNameLength = 9;
+constexpr size_t kAttrResidentValueLength = 16;
+constexpr size_t kAttrResidentValueOffset = 20;
+constexpr size_t kAttrStartVcn = 16;
+constexpr size_t kAttrRunsOffset = 32;
+constexpr size_t kAttrAllocatedSize = 40;
+constexpr size_t kAttrDataSize = 48;
+constexpr uint32_t kAttrData = 0x80;
+constexpr uint32_t kAttrEnd = 0xFFFFFFFF;
+
+constexpr uint64_t kMftRecordOfBitmap = 6;
+// Bitmap bytes read per request.
+constexpr uint64_t kBitmapPieceBytes = 256 * 1024;
+
+bool IsPowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+struct NtfsLayout {
+  uint64_t clusterBytes = 0;
+  uint64_t clusters = 0;
+  uint64_t mftOffset = 0;
+  uint32_t recordBytes = 0;
+};
+
+bool ParseBoot(const uint8_t* b, uint64_t volumeLength, NtfsLayout* out) {
+  if (std::memcmp(b + kOemId, "NTFS    ", 8) != 0 || LoadLE16(b + 510) != 0xAA55) return false;
+  const uint32_t bps = LoadLE16(b + kBytesPerSector);
+  if (!IsPowerOfTwo(bps) || bps < 256 || bps > 4096) return false;
+  const uint8_t spcByte = b[kSectorsPerCluster];
+  // Above 128 the byte is a negative power of two of the cluster's sectors.
+  uint64_t spc = spcByte;
+  if (spcByte > 0x80) {
+    const int shift = 256 - spcByte;
+    if (shift > 20) return false;
+    spc = uint64_t{1} << shift;
+  }
+  if (!IsPowerOfTwo(spc)) return false;
+  const uint64_t totalSectors = LoadLE64(b + kTotalSectors);
+  if (totalSectors == 0 || totalSectors > volumeLength / bps) return false;
+  const uint64_t clusterBytes = spc * bps;
+  const uint64_t clusters = totalSectors / spc;
+  const uint64_t mft = LoadLE64(b + kMftCluster);
+  if (clusters == 0 || mft == 0 || mft >= clusters) return false;
+  const auto perRecord = static_cast<int8_t>(b[kClustersPerRecord]);
+  uint64_t recordBytes = 0;
+  if (perRecord < 0) {
+    if (-perRecord > 16) return false;
+    recordBytes = uint64_t{1} << -perRecord;
+  } else {
+    recordBytes = static_cast<uint64_t>(perRecord) * clusterBytes;
+  }
+  if (!IsPowerOfTwo(recordBytes) || recordBytes < kUsaStride || recordBytes > 65536) return false;
+  out->clusterBytes = clusterBytes;
+  out->clusters = clusters;
+  out->mftOffset = mft * clusterBytes;
+  out->recordBytes = static_cast<uint32_t>(recordBytes);
+  return true;
+}
+
+// Checks a file record and undoes its update sequence in place.
+bool FixRecord(std::vector<uint8_t>& r) {
+  if (std::memcmp(r.data(), "FILE", 4) != 0) return false;
+  const size_t usaOffset = LoadLE16(&r[kRecordUsaOffset]);
+  const size_t usaCount = LoadLE16(&r[kRecordUsaCount]);
+  const size_t strides = r.size() / kUsaStride;
+  if (usaCount != strides + 1 || usaOffset < 42 || usaOffset + 2 * usaCount > r.size())
+    return false;
+  const uint16_t usn = LoadLE16(&r[usaOffset]);
+  for (size_t i = 0; i < strides; ++i) {
+    uint8_t* tail = &r[(i + 1) * kUsaStride - 2];
+    if (LoadLE16(tail) != usn) return false;  // a torn or damaged record
+    std::memcpy(tail, &r[usaOffset + 2 * (i + 1)], 2);
+  }
+  if ((LoadLE16(&r[kRecordFlags]) & kRecordInUse) == 0) return false;
+  return LoadLE64(&r[kRecordBaseReference]) == 0;
+}
+
+struct Run {
+  uint64_t vcn;
+  uint64_t lcn;  // first cluster on the volume
+  uint64_t length;
+};
+
+// The unnamed $DATA attribute of a fixed record: resident bytes, or the runs
+// of a non-resident one with its data size.
+struct DataAttribute {
+  bool resident = false;
+  std::vector<uint8_t> value;
+  std::vector<Run> runs;
+  uint64_t dataSize = 0;
+};
+
+bool DecodeRuns(const uint8_t* p, const uint8_t* end, const NtfsLayout& layout, uint64_t startVcn,
+                std::vector<Run>* runs) {
+  uint64_t vcn = startVcn;
+  int64_t lcn = 0;
+  while (p < end && *p != 0) {
+    const int lengthBytes = *p & 0x0F;
+    const int offsetBytes = *p >> 4;
+    ++p;
+    // A sparse run (no offset) has no place in the volume's own metadata.
+    if (lengthBytes == 0 || lengthBytes > 8 || offsetBytes == 0 || offsetBytes > 8) return false;
+    if (end - p < lengthBytes + offsetBytes) return false;
+    uint64_t length = 0;
+    for (int i = 0; i < lengthBytes; ++i) length |= uint64_t{p[i]} << (8 * i);
+    p += lengthBytes;
+    uint64_t delta = 0;
+    for (int i = 0; i < offsetBytes; ++i) delta |= uint64_t{p[i]} << (8 * i);
+    if (offsetBytes < 8 && (p[offsetBytes - 1] & 0x80) != 0)
+      delta |= ~uint64_t{0} << (8 * offsetBytes);
+    p += offsetBytes;
+    lcn += static_cast<int64_t>(delta);
+    if (length == 0 || lcn <= 0 || static_cast<uint64_t>(lcn) >= layout.clusters ||
+        length > layout.clusters - static_cast<uint64_t>(lcn)) {
+      return false;
+    }
+    runs->push_back({vcn, static_cast<uint64_t>(lcn), length});
+    vcn += length;
+    // No stream of the volume is larger than the volume, which also keeps
+    // every byte offset of the stream within 64 bits.
+    if (vcn > layout.clusters || runs->size() > 65536) return false;
+  }
+  return true;
+}
+
+bool FindData(const std::vector<uint8_t>& r, const NtfsLayout& layout, DataAttribute* out) {
+  size_t at = LoadLE16(&r[kRecordFirstAttribute]);
+  while (at + 16 <= r.size()) {
+    const uint32_t type = LoadLE32(&r[at + kAttrType]);
+    if (type == kAttrEnd) return false;
+    const uint32_t length = LoadLE32(&r[at + kAttrLength]);
+    if (length < 16 || length > r.size() - at || (length & 7) != 0) return false;
+    const uint8_t* a = &r[at];
+    if (type == kAttrData && a[kAttrNameLength] == 0) {
+      if (a[kAttrNonResident] == 0) {
+        if (length < 24) return false;
+        const uint32_t valueLength = LoadLE32(a + kAttrResidentValueLength);
+        const uint16_t valueOffset = LoadLE16(a + kAttrResidentValueOffset);
+        if (valueOffset > length || valueLength > length - valueOffset) return false;
+        out->resident = true;
+        out->value.assign(a + valueOffset, a + valueOffset + valueLength);
+        out->dataSize = valueLength;
+        return true;
+      }
+      if (length < 64) return false;
+      const uint16_t runsOffset = LoadLE16(a + kAttrRunsOffset);
+      if (runsOffset >= length) return false;
+      out->dataSize = LoadLE64(a + kAttrDataSize);
+      const uint64_t allocated = LoadLE64(a + kAttrAllocatedSize);
+      if (out->dataSize > allocated) return false;
+      // The attribute must hold the whole stream (no attribute list).
+      if (LoadLE64(a + kAttrStartVcn) != 0) return false;
+      if (!DecodeRuns(a + runsOffset, a + length, layout, 0, &out->runs)) return false;
+      uint64_t mapped = 0;
+      for (const Run& run : out->runs) mapped += run.length;
+      return mapped * layout.clusterBytes >= out->dataSize;
+    }
+    at += length;
+  }
+  return false;
+}
+
+// Reads bytes [offset, offset + bytes) of a non-resident stream; when
+// holeRead is given and a piece lies in a hole of the image, it is filled
+// with zeros without reading.
+bool ReadStream(const VolumeBytes& volume, const NtfsLayout& layout, const std::vector<Run>& runs,
+                uint64_t offset, uint8_t* buffer, uint64_t bytes) {
+  while (bytes > 0) {
+    const uint64_t vcn = offset / layout.clusterBytes;
+    const Run* run = nullptr;
+    for (const Run& r : runs) {
+      if (vcn >= r.vcn && vcn < r.vcn + r.length) {
+        run = &r;
+        break;
+      }
+    }
+    if (run == nullptr) return false;
+    const uint64_t inRun = (run->vcn + run->length) * layout.clusterBytes - offset;
+    const uint64_t n = std::min(bytes, inRun);
+    const uint64_t at =
+        (run->lcn + (vcn - run->vcn)) * layout.clusterBytes + offset % layout.clusterBytes;
+    if (volume.HoleBytesAt(at, n) >= n) {
+      std::memset(buffer, 0, static_cast<size_t>(n));
+    } else if (!volume.Read(at, buffer, static_cast<size_t>(n))) {
+      return false;
+    }
+    buffer += n;
+    offset += n;
+    bytes -= n;
+  }
+  return true;
+}
+
+bool ReadRecord(const VolumeBytes& volume, const NtfsLayout& layout, const std::vector<Run>* mft,
+                uint64_t number, std::vector<uint8_t>* record) {
+  record->assign(layout.recordBytes, 0);
+  const uint64_t offset = number * layout.recordBytes;
+  bool ok = mft == nullptr
+                ? volume.Read(layout.mftOffset + offset, record->data(), record->size())
+                : ReadStream(volume, layout, *mft, offset, record->data(), record->size());
+  return ok && FixRecord(*record);
+}
+
+uint64_t CountSetBits(const uint8_t* p, uint64_t bits) {
+  uint64_t n = 0;
+  const uint64_t whole = bits / 8;
+  uint64_t i = 0;
+  // Eight bytes at a time: a bitmap of a large volume is tens of MiB.
+  for (; i + 8 <= whole; i += 8) n += static_cast<uint64_t>(std::popcount(LoadLE64(p + i)));
+  for (; i < whole; ++i) n += static_cast<uint64_t>(std::popcount(p[i]));
+  if (bits % 8 != 0) {
+    const auto mask = static_cast<uint8_t>((1u << (bits % 8)) - 1);
+    n += static_cast<uint64_t>(std::popcount(static_cast<uint8_t>(p[whole] & mask)));
+  }
+  return n;
+}
+
+}  // namespace
+
+bool ReadNtfsVolumeSpace(const VolumeBytes& volume, VolumeSpace* out) {
+  uint8_t boot[512];
+  if (!volume.Read(0, boot, sizeof boot)) return false;
+  NtfsLayout layout;
+  if (!ParseBoot(boot, volume.length(), &layout)) return false;
+
+  std::vector<uint8_t> record;
+  DataAttribute mft;
+  if (!ReadRecord(volume, layout, nullptr, 0, &record) || !FindData(record, layout, &mft) ||
+      mft.resident || mft.dataSize < (kMftRecordOfBitmap + 1) * layout.recordBytes) {
+    return false;
+  }
+  DataAttribute bitmap;
+  if (!ReadRecord(volume, layout, &mft.runs, kMftRecordOfBitmap, &record) ||
+      !FindData(record, layout, &bitmap)) {
+    return false;
+  }
+  const uint64_t bitmapBytes = (layout.clusters + 7) / 8;
+  // One bit per cluster; a bitmap that cannot cover every cluster (or is
+  // far larger than the volume needs) is not this volume's.
+  if (bitmap.dataSize < bitmapBytes || bitmap.dataSize > bitmapBytes + 8 * layout.clusterBytes)
+    return false;
+
+  uint64_t used = 0;
+  if (bitmap.resident) {
+    used = CountSetBits(bitmap.value.data(), layout.clusters);
+  } else {
+    std::vector<uint8_t> piece(kBitmapPieceBytes);
+    for (uint64_t at = 0; at < bitmapBytes; at += kBitmapPieceBytes) {
+      const uint64_t n = std::min(kBitmapPieceBytes, bitmapBytes - at);
+      if (!ReadStream(volume, layout, bitmap.runs, at, piece.data(), n)) return false;
+      const uint64_t bits = std::min<uint64_t>(n * 8, layout.clusters - at * 8);
+      used += CountSetBits(piece.data(), bits);
+    }
+  }
+  if (used > layout.clusters) return false;
+  out->totalBytes = layout.clusters * layout.clusterBytes;
+  out->freeBytes = (layout.clusters - used) * layout.clusterBytes;
+  return true;
+}
+
+}  // namespace zt
