@@ -7,8 +7,10 @@
 #include "main_window_fixture.h"
 #include "stand_in.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
+#include "ui/controls/menu_option_ui.h"
 #include "ui/toolkit/list_text_element_ui.h"
 #include "ui/toolkit/tab_layout_ui.h"
+#include "ui/toolkit/ui_inspector.h"
 
 namespace zt::testing {
 namespace {
@@ -155,6 +157,34 @@ TEST_F(MainWindowTest, ContextMenuFollowsTheRowsKind) {
     headless::PumpUntilIdle();
     EXPECT_FALSE(IsWindow(menu));
   }
+}
+
+TEST_F(MainWindowTest, MenuBarOptionOpensItsPage) {
+  OpenWindow();
+  // The shipped layout has no menu bar; an option named after a page
+  // stands in for one.
+  auto* option = new CMenuOptionUI;
+  option->SetName("id_help");
+  option->SetFixedWidth(60);
+  static_cast<CContainerUI*>(Pm().FindControl("titlebar"))->Add(option);
+  headless::PumpUntilIdle();
+  Pm().SendNotify(option, "showmenu");
+  headless::PumpUntilIdle();
+  const HWND menu = inspect::FindTopLevelWindow("MenuWnd");
+  ASSERT_NE(menu, nullptr);
+  auto* pages = static_cast<CTabLayoutUI*>(ControlOf(menu, "IDR_MENU"));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->GetCurSel(), 5);
+  RECT rc{};
+  GetWindowRect(menu, &rc);
+  EXPECT_EQ(rc.Width(), 190);
+  EXPECT_EQ(rc.Height(), 130);
+  POINT at{option->GetX(), option->GetY() + 25};
+  ClientToScreen(hwnd_, &at);
+  EXPECT_EQ(rc.left, at.x);
+  EXPECT_EQ(rc.top, at.y);
+  DestroyWindow(menu);
+  headless::PumpUntilIdle();
 }
 
 TEST_F(MainWindowTest, EscapeDoesNothingAndCloseButtonCloses) {
