@@ -125,6 +125,52 @@ TEST_F(MainWindowTest, OperationsFollowTheSelectedRow) {
   EXPECT_EQ(Operations()->GetCount(), 1);
 }
 
+TEST_F(MainWindowTest, OperationsHeaderTogglesOnlyAtItsExpander) {
+  OpenWindow();
+  Click(Row(FirstRowWithData("allocated")));
+  headless::PumpUntilIdle();
+  ASSERT_EQ(Operations()->GetCount(), 2);
+  const DWORD highlight = Operations()->GetSelectedItemBkColor();
+  ASSERT_NE(highlight, 0u);
+  CControlUI* header = Operations()->GetItemAt(0);
+  CControlUI* format = Operations()->GetItemAt(1);
+  const RECT rc = header->GetPos();
+  const int y = (rc.top + rc.bottom) / 2;
+  // Elsewhere in the header: no toggle, but the highlight goes off.
+  headless::Click(hwnd_, rc.right - 10, y);
+  EXPECT_TRUE(format->IsVisible());
+  EXPECT_EQ(Operations()->GetSelectedItemBkColor(), 0u);
+  // On the expander icon (level 0: pixels 2 to 26 of the row).
+  headless::Click(hwnd_, rc.left + 14, y);
+  EXPECT_FALSE(format->IsVisible());
+  headless::Click(hwnd_, rc.left + 14, y);
+  EXPECT_TRUE(format->IsVisible());
+  // "Format partition" puts the highlight back and asks for the dialog.
+  int dialogs = 0;
+  headless::ScopedModalHook hook([&](HWND modal, headless::ModalPhase phase) {
+    if (phase != headless::ModalPhase::kStarted) return;
+    ++dialogs;
+    headless::KeyDown(modal, VK_ESCAPE);
+  });
+  Click(format);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(Operations()->GetSelectedItemBkColor(), highlight);
+  EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(MainWindowTest, DoubleClickOnADiskRowFoldsItsPartitions) {
+  OpenWindow();
+  const int firstDiskRows = 3;  // the demo disk 0: NTFS, FAT32, gap
+  const POINT p = Centre(Row(0));
+  headless::DoubleClick(hwnd_, p.x, p.y);
+  headless::PumpUntilIdle();
+  for (int i = 1; i <= firstDiskRows; ++i) EXPECT_FALSE(Disks()->GetItemAt(i)->IsVisible()) << i;
+  EXPECT_TRUE(Disks()->GetItemAt(firstDiskRows + 1)->IsVisible());  // the next disk
+  headless::DoubleClick(hwnd_, p.x, p.y);
+  headless::PumpUntilIdle();
+  for (int i = 1; i <= firstDiskRows; ++i) EXPECT_TRUE(Disks()->GetItemAt(i)->IsVisible()) << i;
+}
+
 TEST_F(MainWindowTest, ContextMenuFollowsTheRowsKind) {
   OpenWindow();
   struct Case {
