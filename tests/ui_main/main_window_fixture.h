@@ -124,9 +124,10 @@ class MainWindowTest : public ::testing::Test {
     headless::PumpUntilIdle();
     return Disks()->GetItemAt(index);
   }
-  // The first row whose first column is `partition`; -1 when none.
-  int RowOf(const std::string& partition) {
-    for (int i = 0; i < Disks()->GetCount(); ++i) {
+  // The first row from `from` on whose first column is `partition`; -1
+  // when none.
+  int RowOf(const std::string& partition, int from = 0) {
+    for (int i = from; i < Disks()->GetCount(); ++i) {
       auto* row = static_cast<CListTextElementUI*>(Disks()->GetItemAt(i));
       if (row->GetText(0) == partition) return i;
     }

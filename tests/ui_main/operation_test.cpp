@@ -71,6 +71,15 @@ class OperationTest : public MainWindowTest {
     Click(Operations()->GetItemAt(1));
     headless::PumpUntilIdle();
   }
+  // Right-clicks row `row` and picks "Create Partition" from its menu.
+  void RequestCreate(int row) {
+    const POINT at = Centre(Row(row));
+    headless::RightClick(hwnd_, at.x, at.y);
+    const HWND menu = GetFocusWindow();
+    ASSERT_NE(menu, hwnd_) << "no menu";
+    Click(menu, ControlOf(menu, "CreatePartition"));
+    headless::PumpUntilIdle();
+  }
   std::string Column(int row, int column) {
     return static_cast<CListTextElementUI*>(Disks()->GetItemAt(row))->GetText(column);
   }
@@ -171,6 +180,45 @@ TEST_F(OperationTest, FormatOfAReadOnlyImageShowsTheFailure) {
   EXPECT_EQ(WriteTime(specs_[0]), bytes);
   EXPECT_TRUE(IsWindow(hwnd_));
   chmod(specs_[0].c_str(), 0644);
+}
+
+TEST_F(OperationTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
+  CloseWindow();
+  const std::string full = dir_.MakeImage("four.img", 64ull << 20);
+  ASSERT_TRUE(test::SfdiskWrite(full,
+                                "label: dos\n"
+                                "start=2048, size=16384, type=6\n"
+                                "start=18432, size=16384, type=6\n"
+                                "start=67584, size=16384, type=6\n"
+                                "start=83968, size=16384, type=6\n"));
+  specs_ = {full};
+  UseDisks(specs_);
+  OpenWindow();
+  const int gap = FirstRowWithData("unallocated");
+  ASSERT_GE(gap, 0);
+  const auto before = WriteTime(full);
+  ExpectModals({});
+  ASSERT_NO_FATAL_FAILURE(RequestCreate(gap));
+  EXPECT_EQ(dialogs_, 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0],
+            "Error Message|There are four primary partitions, can not create more partitions");
+  EXPECT_EQ(WriteTime(full), before);
+}
+
+TEST_F(OperationTest, RemovableMediumRefusesEveryCreate) {
+  const int gap = RowOf("*", 6);  // the gap of disk 3, the removable one
+  ASSERT_GE(gap, 0);
+  const auto before = WriteTime(specs_[2].substr(0, specs_[2].find(',')));
+  ExpectModals([](HWND modal) {
+    Choose(modal, "driver_letter", "*");
+    Click(modal, ControlOf(modal, "okbtn"));
+  });
+  ASSERT_NO_FATAL_FAILURE(RequestCreate(gap));
+  EXPECT_EQ(dialogs_, 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "Create Partition|RemovableMedia can only create a partition");
+  EXPECT_EQ(WriteTime(specs_[2].substr(0, specs_[2].find(','))), before);
 }
 
 TEST_F(OperationTest, CancelledDialogWritesNothing) {
