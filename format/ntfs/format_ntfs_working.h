@@ -32,10 +32,10 @@ class CFormatNTFS_Working {
                          uint64_t sectorCount, uint32_t hiddenSectors,
                          const NtfsFormatOptions& options);
 
-  void SetProgressCallback(FormatProgress progress) { progress_ = std::move(progress); }
+  void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
 
   // The volume figures of the last Format (valid once it got past layout).
-  const ntfs::NtfsVolumeLayout& Layout() const { return layout_; }
+  const ntfs::NtfsVolumeLayout& Layout() const { return m_layout; }
 
  private:
   struct FreeDeleter {
@@ -54,22 +54,22 @@ class CFormatNTFS_Working {
   uint32_t WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector);
   // The whole $LogFile as 0xFF bytes, one track per request. 0 or an errno.
   uint32_t WriteLogFile();
-  uint64_t SectorOfLcn(uint64_t lcn) const { return start_ + lcn * layout_.sectorsPerCluster; }
+  uint64_t SectorOfLcn(uint64_t lcn) const { return m_start + lcn * m_layout.sectorsPerCluster; }
   void Progress(uint64_t bytes);
 
-  FormatProgress progress_;
-  int32_t heads_ = 255;
-  int32_t sectorsPerTrack_ = 63;
-  uint64_t start_ = 0;
-  ntfs::NtfsVolumeLayout layout_;
-  Buffer bootBuffer_;
-  Buffer indexBuffer_;
-  Buffer mftBuffer_;
-  uint64_t formatTime_ = 0;
-  std::u16string label_;
-  IDeviceOperateInterface* storage_ = nullptr;
-  uint64_t bytesDone_ = 0;
-  uint64_t bytesTotal_ = 0;
+  FormatProgress m_progress;
+  int32_t m_heads = 255;
+  int32_t m_sectorsPerTrack = 63;
+  uint64_t m_start = 0;
+  ntfs::NtfsVolumeLayout m_layout;
+  Buffer m_bootBuffer;
+  Buffer m_indexBuffer;
+  Buffer m_mftBuffer;
+  uint64_t m_formatTime = 0;
+  std::u16string m_label;
+  IDeviceOperateInterface* m_storage = nullptr;
+  uint64_t m_bytesDone = 0;
+  uint64_t m_bytesTotal = 0;
 };
 
 }  // namespace zt

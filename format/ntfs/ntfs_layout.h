@@ -39,6 +39,13 @@ inline constexpr uint32_t kSectorSize = 0x200;
 inline constexpr uint32_t kBootCodeSize = kSignature - kBootCode;
 static_assert(kBootCodeSize == 426);
 
+inline constexpr uint32_t kOemIdSize = 8;
+inline constexpr char kOemName[kOemIdSize + 1] = "NTFS    ";
+// The signature read as one little-endian 16-bit value.
+inline constexpr uint16_t kSignatureValue = 0xAA55;
+// A sectors-per-cluster byte of 0x80 stands for 128 sectors; above it the
+// signed byte would be negative.
+inline constexpr uint8_t kSectorsPerCluster128 = 0x80;
 inline constexpr uint8_t kMediaFixedDisk = 0xF8;
 inline constexpr uint32_t kReserved24Value = 0x00800080;
 // The template of $Boot: sector 0 plus further boot code sectors.

@@ -78,27 +78,27 @@ std::vector<SystemFile> ExtendFiles() {
 
 class RecordSet {
  public:
-  explicit RecordSet(const SystemRecordInput& in) : in_(in), l_(*in.layout) {}
+  explicit RecordSet(const SystemRecordInput& in) : m_in(in), m_layout(*in.layout) {}
 
   Bytes Si(uint32_t fileAttributes) const {
     return ResidentAttribute(kStandardInformation, {},
-                             StandardInformationValue({in_.formatTime, fileAttributes, false, 0}));
+                             StandardInformationValue({m_in.formatTime, fileAttributes, false, 0}));
   }
   Bytes SiLong(uint32_t fileAttributes, uint32_t securityId) const {
     return ResidentAttribute(
         kStandardInformation, {},
-        StandardInformationValue({in_.formatTime, fileAttributes, true, securityId}));
+        StandardInformationValue({m_in.formatTime, fileAttributes, true, securityId}));
   }
   Bytes FileNameKey(const SystemFile& f, uint64_t parent) const {
     return FileNameValue(
-        {parent, in_.formatTime, f.allocatedSize, f.realSize, f.fileAttributes, f.name});
+        {parent, m_in.formatTime, f.allocatedSize, f.realSize, f.fileAttributes, f.name});
   }
   Bytes Fn(const SystemFile& f, uint64_t parent = kRootReference) const {
     return ResidentAttribute(kFileName, {}, FileNameKey(f, parent), true);
   }
   Bytes Run(uint32_t type, std::u16string_view name, int64_t lcn, uint64_t size) const {
     Bytes a = NonResidentAttribute(type, name);
-    SetSingleRun(a, lcn, static_cast<int64_t>(size), l_.clusterSize);
+    SetSingleRun(a, lcn, static_cast<int64_t>(size), m_layout.clusterSize);
     return a;
   }
   static Bytes Sd(const Bytes& descriptor) {
@@ -108,36 +108,37 @@ class RecordSet {
   Bytes IndexRoot(std::u16string_view name, uint32_t indexedType, uint32_t collation,
                   std::vector<Bytes> entries, uint8_t flags = 0) const {
     // Index blocks smaller than a cluster are counted in 512-byte units.
-    const uint8_t perBlock = l_.clustersPerIndexRecord >= 1
-                                 ? static_cast<uint8_t>(l_.clustersPerIndexRecord)
-                                 : static_cast<uint8_t>(l_.indexRecordSize / kFixupStride);
-    const Bytes value =
-        IndexRootValue({indexedType, collation, l_.indexRecordSize, perBlock, flags}, entries);
+    const uint8_t perBlock = m_layout.clustersPerIndexRecord >= 1
+                                 ? static_cast<uint8_t>(m_layout.clustersPerIndexRecord)
+                                 : static_cast<uint8_t>(m_layout.indexRecordSize / kFixupStride);
+    const Bytes value = IndexRootValue(
+        {indexedType, collation, m_layout.indexRecordSize, perBlock, flags}, entries);
     return ResidentAttribute(kIndexRoot, name, value);
   }
 
   const SystemFile& Named(uint32_t record) const {
-    for (const SystemFile& f : rootFiles_)
+    for (const SystemFile& f : m_rootFiles)
       if (f.record == record) return f;
     throw std::logic_error("record has no root directory entry");
   }
 
   bool Build(uint8_t* mft) const {
     for (uint32_t r = 0; r < kSystemRecordCount; ++r) {
-      MftRecordBuilder b(l_.mftRecordSize, Header(r));
+      MftRecordBuilder b(m_layout.mftRecordSize, Header(r));
       AddAttributes(r, b);
-      if (!b.Write(mft + uint64_t{r} * l_.mftRecordSize, kTemplateUpdateSequence)) return false;
+      if (!b.Write(mft + uint64_t{r} * m_layout.mftRecordSize, kTemplateUpdateSequence))
+        return false;
     }
-    for (uint64_t r = kSystemRecordCount; r < l_.mftRecords; ++r) {
-      MftRecordBuilder b(l_.mftRecordSize, {1, 0, 0, static_cast<uint32_t>(r)});
-      if (!b.Write(mft + r * l_.mftRecordSize, kEmptyRecordUpdateSequence)) return false;
+    for (uint64_t r = kSystemRecordCount; r < m_layout.mftRecords; ++r) {
+      MftRecordBuilder b(m_layout.mftRecordSize, {1, 0, 0, static_cast<uint32_t>(r)});
+      if (!b.Write(mft + r * m_layout.mftRecordSize, kEmptyRecordUpdateSequence)) return false;
     }
     return true;
   }
 
   Bytes RootIndexBlock() const {
     std::vector<Bytes> entries;
-    for (const SystemFile& f : rootFiles_)
+    for (const SystemFile& f : m_rootFiles)
       entries.push_back(FileNameIndexEntry(FileReference(f.record, SystemRecordSequence(f.record)),
                                            FileNameKey(f, kRootReference)));
     entries.push_back(EndIndexEntry());
@@ -159,31 +160,32 @@ class RecordSet {
   }
 
   void AddAttributes(uint32_t r, MftRecordBuilder& b) const {
-    const uint64_t sectorsBytes = l_.totalSectors * l_.bytesPerSector;
+    const uint64_t sectorsBytes = m_layout.totalSectors * m_layout.bytesPerSector;
     switch (r) {
       case kRecMft:
         b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
         b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.mftLcn), l_.mftSize));
-        b.Add(Run(kBitmap, {}, static_cast<int64_t>(l_.mftBitmapLcn), l_.mftBitmapSize));
+        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.mftLcn), m_layout.mftSize));
+        b.Add(
+            Run(kBitmap, {}, static_cast<int64_t>(m_layout.mftBitmapLcn), m_layout.mftBitmapSize));
         break;
       case kRecMftMirr:
         b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
         b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.mftMirrorLcn), l_.mftMirrorSize));
+        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.mftMirrorLcn), m_layout.mftMirrorSize));
         break;
       case kRecLogFile:
         b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
         b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.logLcn), l_.logSize));
+        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.logLcn), m_layout.logSize));
         break;
       case kRecVolume: {
         b.Add(Si(kSystemFileAttrs));
         b.Add(Fn(Named(r)));
         b.Add(Sd(VolumeDescriptor()));
         // The name is stored with a terminating zero character.
-        Bytes name(2 * in_.label.size() + 2, 0);
-        for (size_t i = 0; i < in_.label.size(); ++i) StoreLE16(&name[2 * i], in_.label[i]);
+        Bytes name(2 * m_in.label.size() + 2, 0);
+        for (size_t i = 0; i < m_in.label.size(); ++i) StoreLE16(&name[2 * i], m_in.label[i]);
         b.Add(ResidentAttribute(kVolumeName, {}, name));
         b.Add(ResidentAttribute(kVolumeInformation, {},
                                 VolumeInformationValue(kVersionMajor, kVersionMinor)));
@@ -194,18 +196,18 @@ class RecordSet {
         b.Add(Si(kSystemFileAttrs));
         b.Add(Fn(Named(r)));
         b.Add(Sd(SystemFilesDescriptor()));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.attrDefLcn), kAttrDefSize));
+        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.attrDefLcn), kAttrDefSize));
         break;
       case kRecRoot: {
         b.Add(Si(kSystemFileAttrs | kFileAttrArchive));
         b.Add(Fn(Named(r)));
-        b.Add(Run(kSecurityDescriptor, {}, static_cast<int64_t>(l_.rootSecurityLcn),
+        b.Add(Run(kSecurityDescriptor, {}, static_cast<int64_t>(m_layout.rootSecurityLcn),
                   kRootSecuritySize));
         std::vector<Bytes> entries;
         entries.push_back(EndIndexEntry(0));
         b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries, ih::kFlagLargeIndex));
-        b.Add(
-            Run(kIndexAllocation, u"$I30", static_cast<int64_t>(l_.rootIndexLcn), kIndexBlockSize));
+        b.Add(Run(kIndexAllocation, u"$I30", static_cast<int64_t>(m_layout.rootIndexLcn),
+                  kIndexBlockSize));
         const uint8_t blocksInUse[8] = {0x01};
         b.Add(ResidentAttribute(kBitmap, u"$I30", blocksInUse));
         break;
@@ -213,13 +215,14 @@ class RecordSet {
       case kRecBitmap:
         b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
         b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.volumeBitmapLcn), l_.volumeBitmapSize));
+        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.volumeBitmapLcn),
+                  m_layout.volumeBitmapSize));
         break;
       case kRecBoot:
         b.Add(Si(kSystemFileAttrs));
         b.Add(Fn(Named(r)));
         b.Add(Sd(SystemFilesDescriptor()));
-        b.Add(Run(kData, {}, 0, l_.bootSize));
+        b.Add(Run(kData, {}, 0, m_layout.bootSize));
         break;
       case kRecBadClus:
         b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
@@ -231,7 +234,7 @@ class RecordSet {
       case kRecSecure: {
         b.Add(SiLong(kViewIndexAttrs, kSecurityIdVolume));
         b.Add(Fn(Named(r)));
-        b.Add(Run(kData, u"$SDS", static_cast<int64_t>(l_.securityLcn), kSdsSize));
+        b.Add(Run(kData, u"$SDS", static_cast<int64_t>(m_layout.securityLcn), kSdsSize));
         std::vector<SecurityEntry> sec = SecurityEntries();
         std::vector<Bytes> sdh, sii;
         // $SDH sorts by hash, then id; $SII by id.
@@ -259,7 +262,7 @@ class RecordSet {
       case kRecUpCase:
         b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
         b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.upcaseLcn), kUpCaseSize));
+        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.upcaseLcn), kUpCaseSize));
         break;
       case kRecExtend: {
         b.Add(SiLong(kSystemFileAttrs, kSecurityIdVolume));
@@ -323,7 +326,7 @@ class RecordSet {
     StoreLE32(&data[kVersion], kQuotaVersion);
     StoreLE32(&data[kFlags], kQuotaFlagDefaultLimits);
     StoreLE64(&data[kCharged], 0);
-    StoreLE64(&data[kChangeTime], in_.formatTime);
+    StoreLE64(&data[kChangeTime], m_in.formatTime);
     StoreLE64(&data[kThreshold], ~uint64_t{0});  // no limits
     StoreLE64(&data[kLimit], ~uint64_t{0});
     StoreLE64(&data[kExceededTime], 0);
@@ -336,9 +339,9 @@ class RecordSet {
     return ViewIndexEntry(key, data);
   }
 
-  const SystemRecordInput& in_;
-  const NtfsVolumeLayout& l_;
-  std::vector<SystemFile> rootFiles_ = RootFiles(l_);
+  const SystemRecordInput& m_in;
+  const NtfsVolumeLayout& m_layout;
+  std::vector<SystemFile> m_rootFiles = RootFiles(m_layout);
 };
 
 }  // namespace
