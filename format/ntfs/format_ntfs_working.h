@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "format/format_progress.h"
 #include "format/ntfs/ntfs_format_options.h"
@@ -46,6 +47,35 @@ class CFormatNTFS_Working {
   int32_t FormatUnguarded(IDiskManagerItemInterface* disk, uint64_t startSector,
                           uint64_t sectorCount, uint32_t hiddenSectors,
                           const NtfsFormatOptions& options);
+  // One stretch of the volume to write: bytes (whole sectors) at an
+  // absolute sector.
+  struct Piece {
+    const uint8_t* data;
+    uint64_t bytes;
+    uint64_t sector;
+  };
+  // The metadata files built from constant data, padded to whole sectors.
+  struct FileImages {
+    std::vector<uint8_t> attrDef;
+    std::vector<uint8_t> upCase;
+    std::vector<uint8_t> sds;
+    std::vector<uint8_t> rootSecurity;
+  };
+
+  // Takes the storage, geometry and start of the disk and checks that the
+  // volume lies on it. 0 or -1.
+  int32_t TakeDisk(IDiskManagerItemInterface* disk, uint64_t startSector, uint64_t sectorCount,
+                   int32_t* bytesPerSector);
+  // $Boot from its template with the fields of the layout. 0 or -16.
+  int32_t BuildBootBuffer(uint32_t hiddenSectors);
+  // The root directory's index block. 0, -13 or -16.
+  int32_t BuildIndexBuffer();
+  // $AttrDef, $UpCase, $SDS and the root's descriptor. 0 or -13.
+  int32_t BuildFileImages(FileImages* files) const;
+  // Every write of the volume in order; the first failure ends it with -13.
+  int32_t WriteVolume(const FileImages& files);
+  // Writes the pieces in order and reports progress after each. 0 or -13.
+  int32_t WritePieces(const Piece* pieces, size_t count);
   // Fills the MFT buffer with every record of the new MFT. 0 or -16 (-13
   // when a record does not fit).
   int32_t BuildMftRecords();

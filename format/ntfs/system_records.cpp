@@ -154,153 +154,194 @@ class RecordSet {
       if (r == kRecSecure) flags = kFlagsView;
       return {seq, 1, flags, r};
     }
-    if (r <= 15) return {seq, 0, kFlagsFile, r};
+    if (r <= kLastReservedInUseRecord) return {seq, 0, kFlagsFile, r};
     if (r < kRecQuota) return {seq, 0, 0, 0};  // reserved, not in use
     return {seq, 1, kFlagsExtendView, r};
   }
 
+  // The attributes of record r, in the order the record holds them.
   void AddAttributes(uint32_t r, MftRecordBuilder& b) const {
-    const uint64_t sectorsBytes = m_layout.totalSectors * m_layout.bytesPerSector;
     switch (r) {
       case kRecMft:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.mftLcn), m_layout.mftSize));
+        AddDataFile(r, b, m_layout.mftLcn, m_layout.mftSize);
         b.Add(
             Run(kBitmap, {}, static_cast<int64_t>(m_layout.mftBitmapLcn), m_layout.mftBitmapSize));
         break;
       case kRecMftMirr:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.mftMirrorLcn), m_layout.mftMirrorSize));
+        AddDataFile(r, b, m_layout.mftMirrorLcn, m_layout.mftMirrorSize);
         break;
       case kRecLogFile:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.logLcn), m_layout.logSize));
+        AddDataFile(r, b, m_layout.logLcn, m_layout.logSize);
         break;
-      case kRecVolume: {
-        b.Add(Si(kSystemFileAttrs));
-        b.Add(Fn(Named(r)));
-        b.Add(Sd(VolumeDescriptor()));
-        // The name is stored with a terminating zero character.
-        Bytes name(2 * m_in.label.size() + 2, 0);
-        for (size_t i = 0; i < m_in.label.size(); ++i) StoreLE16(&name[2 * i], m_in.label[i]);
-        b.Add(ResidentAttribute(kVolumeName, {}, name));
-        b.Add(ResidentAttribute(kVolumeInformation, {},
-                                VolumeInformationValue(kVersionMajor, kVersionMinor)));
-        b.Add(EmptyData());
+      case kRecVolume:
+        AddVolume(b);
         break;
-      }
       case kRecAttrDef:
-        b.Add(Si(kSystemFileAttrs));
-        b.Add(Fn(Named(r)));
-        b.Add(Sd(SystemFilesDescriptor()));
-        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.attrDefLcn), kAttrDefSize));
+        AddDescribedDataFile(r, b, m_layout.attrDefLcn, kAttrDefSize);
         break;
-      case kRecRoot: {
-        b.Add(Si(kSystemFileAttrs | kFileAttrArchive));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kSecurityDescriptor, {}, static_cast<int64_t>(m_layout.rootSecurityLcn),
-                  kRootSecuritySize));
-        std::vector<Bytes> entries;
-        entries.push_back(EndIndexEntry(0));
-        b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries, ih::kFlagLargeIndex));
-        b.Add(Run(kIndexAllocation, u"$I30", static_cast<int64_t>(m_layout.rootIndexLcn),
-                  kIndexBlockSize));
-        const uint8_t blocksInUse[8] = {0x01};
-        b.Add(ResidentAttribute(kBitmap, u"$I30", blocksInUse));
+      case kRecRoot:
+        AddRoot(b);
         break;
-      }
       case kRecBitmap:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.volumeBitmapLcn),
-                  m_layout.volumeBitmapSize));
+        AddDataFile(r, b, m_layout.volumeBitmapLcn, m_layout.volumeBitmapSize);
         break;
       case kRecBoot:
-        b.Add(Si(kSystemFileAttrs));
-        b.Add(Fn(Named(r)));
-        b.Add(Sd(SystemFilesDescriptor()));
-        b.Add(Run(kData, {}, 0, m_layout.bootSize));
+        AddDescribedDataFile(r, b, 0, m_layout.bootSize);
         break;
       case kRecBadClus:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(EmptyData());
-        // A sparse run over the whole volume: no bad clusters.
-        b.Add(Run(kData, u"$Bad", -1, sectorsBytes));
+        AddBadClus(b);
         break;
-      case kRecSecure: {
-        b.Add(SiLong(kViewIndexAttrs, kSecurityIdVolume));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, u"$SDS", static_cast<int64_t>(m_layout.securityLcn), kSdsSize));
-        std::vector<SecurityEntry> sec = SecurityEntries();
-        std::vector<Bytes> sdh, sii;
-        // $SDH sorts by hash, then id; $SII by id.
-        std::vector<SecurityEntry> byHash = sec;
-        std::sort(byHash.begin(), byHash.end(), [](const SecurityEntry& a, const SecurityEntry& b) {
-          return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
-        });
-        for (const SecurityEntry& e : byHash) {
-          uint8_t key[8];
-          StoreLE32(key, e.hash);
-          StoreLE32(key + 4, e.id);
-          sdh.push_back(ViewIndexEntry(key, SecurityIndexData(e)));
-        }
-        sdh.push_back(EndIndexEntry());
-        for (const SecurityEntry& e : sec) {
-          uint8_t key[4];
-          StoreLE32(key, e.id);
-          sii.push_back(ViewIndexEntry(key, SecurityIndexData(e)));
-        }
-        sii.push_back(EndIndexEntry());
-        b.Add(IndexRoot(u"$SDH", 0, kCollationSecurityHash, sdh));
-        b.Add(IndexRoot(u"$SII", 0, kCollationUlong, sii));
+      case kRecSecure:
+        AddSecure(b);
         break;
-      }
       case kRecUpCase:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(m_layout.upcaseLcn), kUpCaseSize));
+        AddDataFile(r, b, m_layout.upcaseLcn, kUpCaseSize);
         break;
-      case kRecExtend: {
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdVolume));
-        b.Add(Fn(Named(r)));
-        std::vector<Bytes> entries;
-        for (const SystemFile& f : ExtendFiles())
-          entries.push_back(
-              FileNameIndexEntry(FileReference(f.record, SystemRecordSequence(f.record)),
-                                 FileNameKey(f, kExtendReference)));
-        entries.push_back(EndIndexEntry());
-        b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries));
+      case kRecExtend:
+        AddExtend(b);
         break;
-      }
       case kRecQuota:
-        b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
-        b.Add(Fn(Extend(r), kExtendReference));
+        AddExtendFileHeader(r, b);
         b.Add(IndexRoot(u"$O", 0, kCollationSid, {OwnerEntry(), EndIndexEntry()}));
         b.Add(IndexRoot(u"$Q", 0, kCollationUlong,
                         {QuotaEntry(kQuotaOwnerDefaults, false),
                          QuotaEntry(kQuotaOwnerAdministrators, true), EndIndexEntry()}));
         break;
       case kRecObjId:
-        b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
-        b.Add(Fn(Extend(r), kExtendReference));
+        AddExtendFileHeader(r, b);
         b.Add(IndexRoot(u"$O", 0, kCollationUlongs, {EndIndexEntry()}));
         break;
       case kRecReparse:
-        b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
-        b.Add(Fn(Extend(r), kExtendReference));
+        AddExtendFileHeader(r, b);
         b.Add(IndexRoot(u"$R", 0, kCollationUlongs, {EndIndexEntry()}));
         break;
       default:
-        b.Add(Si(kSystemFileAttrs));
-        if (r <= 15) {
-          b.Add(Sd(VolumeDescriptor()));
-          b.Add(EmptyData());
-        }
+        AddUnnamed(r, b);
         break;
+    }
+  }
+
+  // A system file whose data lies in clusters: long standard information,
+  // its name, and one run of size bytes at lcn.
+  void AddDataFile(uint32_t r, MftRecordBuilder& b, uint64_t lcn, uint64_t size) const {
+    b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
+    b.Add(Fn(Named(r)));
+    b.Add(Run(kData, {}, static_cast<int64_t>(lcn), size));
+  }
+
+  // The same with the short standard information and the system files'
+  // security descriptor of its own ($AttrDef, $Boot).
+  void AddDescribedDataFile(uint32_t r, MftRecordBuilder& b, uint64_t lcn, uint64_t size) const {
+    b.Add(Si(kSystemFileAttrs));
+    b.Add(Fn(Named(r)));
+    b.Add(Sd(SystemFilesDescriptor()));
+    b.Add(Run(kData, {}, static_cast<int64_t>(lcn), size));
+  }
+
+  // $Volume: the volume's descriptor, name (with a terminating zero
+  // character), version and an empty data stream.
+  void AddVolume(MftRecordBuilder& b) const {
+    b.Add(Si(kSystemFileAttrs));
+    b.Add(Fn(Named(kRecVolume)));
+    b.Add(Sd(VolumeDescriptor()));
+    Bytes name(2 * m_in.label.size() + 2, 0);
+    for (size_t i = 0; i < m_in.label.size(); ++i) StoreLE16(&name[2 * i], m_in.label[i]);
+    b.Add(ResidentAttribute(kVolumeName, {}, name));
+    b.Add(ResidentAttribute(kVolumeInformation, {},
+                            VolumeInformationValue(kVersionMajor, kVersionMinor)));
+    b.Add(EmptyData());
+  }
+
+  // The root directory: its security descriptor in clusters, an empty
+  // $I30 root that points at the one index block, and that block's bitmap.
+  void AddRoot(MftRecordBuilder& b) const {
+    b.Add(Si(kSystemFileAttrs | kFileAttrArchive));
+    b.Add(Fn(Named(kRecRoot)));
+    b.Add(Run(kSecurityDescriptor, {}, static_cast<int64_t>(m_layout.rootSecurityLcn),
+              kRootSecuritySize));
+    std::vector<Bytes> entries;
+    entries.push_back(EndIndexEntry(0));
+    b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries, ih::kFlagLargeIndex));
+    b.Add(Run(kIndexAllocation, u"$I30", static_cast<int64_t>(m_layout.rootIndexLcn),
+              kIndexBlockSize));
+    const uint8_t blocksInUse[8] = {0x01};
+    b.Add(ResidentAttribute(kBitmap, u"$I30", blocksInUse));
+  }
+
+  // $BadClus: an empty data stream and $Bad, a sparse run over the whole
+  // volume (no bad clusters).
+  void AddBadClus(MftRecordBuilder& b) const {
+    const uint64_t sectorsBytes = m_layout.totalSectors * m_layout.bytesPerSector;
+    b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
+    b.Add(Fn(Named(kRecBadClus)));
+    b.Add(EmptyData());
+    b.Add(Run(kData, u"$Bad", -1, sectorsBytes));
+  }
+
+  // $Secure: the $SDS stream in clusters and its two view indexes, $SDH
+  // sorted by hash, then id, and $SII by id.
+  void AddSecure(MftRecordBuilder& b) const {
+    b.Add(SiLong(kViewIndexAttrs, kSecurityIdVolume));
+    b.Add(Fn(Named(kRecSecure)));
+    b.Add(Run(kData, u"$SDS", static_cast<int64_t>(m_layout.securityLcn), kSdsSize));
+    const std::vector<SecurityEntry> sec = SecurityEntries();
+    b.Add(IndexRoot(u"$SDH", 0, kCollationSecurityHash, SecurityHashEntries(sec)));
+    b.Add(IndexRoot(u"$SII", 0, kCollationUlong, SecurityIdEntries(sec)));
+  }
+
+  static std::vector<Bytes> SecurityHashEntries(std::vector<SecurityEntry> byHash) {
+    std::sort(byHash.begin(), byHash.end(), [](const SecurityEntry& a, const SecurityEntry& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
+    });
+    std::vector<Bytes> sdh;
+    for (const SecurityEntry& e : byHash) {
+      uint8_t key[8];
+      StoreLE32(key, e.hash);
+      StoreLE32(key + 4, e.id);
+      sdh.push_back(ViewIndexEntry(key, SecurityIndexData(e)));
+    }
+    sdh.push_back(EndIndexEntry());
+    return sdh;
+  }
+
+  static std::vector<Bytes> SecurityIdEntries(const std::vector<SecurityEntry>& sec) {
+    std::vector<Bytes> sii;
+    for (const SecurityEntry& e : sec) {
+      uint8_t key[4];
+      StoreLE32(key, e.id);
+      sii.push_back(ViewIndexEntry(key, SecurityIndexData(e)));
+    }
+    sii.push_back(EndIndexEntry());
+    return sii;
+  }
+
+  // $Extend: a directory whose $I30 root lists $ObjId, $Quota and $Reparse.
+  void AddExtend(MftRecordBuilder& b) const {
+    b.Add(SiLong(kSystemFileAttrs, kSecurityIdVolume));
+    b.Add(Fn(Named(kRecExtend)));
+    std::vector<Bytes> entries;
+    for (const SystemFile& f : ExtendFiles())
+      entries.push_back(FileNameIndexEntry(FileReference(f.record, SystemRecordSequence(f.record)),
+                                           FileNameKey(f, kExtendReference)));
+    entries.push_back(EndIndexEntry());
+    b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries));
+  }
+
+  // What every file of $Extend starts with: its standard information and
+  // its name under $Extend.
+  void AddExtendFileHeader(uint32_t r, MftRecordBuilder& b) const {
+    b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
+    b.Add(Fn(Extend(r), kExtendReference));
+  }
+
+  // The records without a name: those up to kLastReservedInUseRecord are in
+  // use and carry a descriptor and an empty data stream, the later ones only
+  // their standard information.
+  void AddUnnamed(uint32_t r, MftRecordBuilder& b) const {
+    b.Add(Si(kSystemFileAttrs));
+    if (r <= kLastReservedInUseRecord) {
+      b.Add(Sd(VolumeDescriptor()));
+      b.Add(EmptyData());
     }
   }
 
@@ -320,16 +361,14 @@ class RecordSet {
   // $Q of $Quota: a quota control entry, then the owner's SID where there
   // is one.
   Bytes QuotaEntry(uint32_t ownerId, bool withSid) const {
-    constexpr uint32_t kVersion = 0x00, kFlags = 0x04, kCharged = 0x08, kChangeTime = 0x10,
-                       kThreshold = 0x18, kLimit = 0x20, kExceededTime = 0x28, kSize = 0x30;
-    Bytes data(kSize, 0);
-    StoreLE32(&data[kVersion], kQuotaVersion);
-    StoreLE32(&data[kFlags], kQuotaFlagDefaultLimits);
-    StoreLE64(&data[kCharged], 0);
-    StoreLE64(&data[kChangeTime], m_in.formatTime);
-    StoreLE64(&data[kThreshold], ~uint64_t{0});  // no limits
-    StoreLE64(&data[kLimit], ~uint64_t{0});
-    StoreLE64(&data[kExceededTime], 0);
+    Bytes data(quota::kSize, 0);
+    StoreLE32(&data[quota::kVersion], kQuotaVersion);
+    StoreLE32(&data[quota::kFlags], kQuotaFlagDefaultLimits);
+    StoreLE64(&data[quota::kCharged], 0);
+    StoreLE64(&data[quota::kChangeTime], m_in.formatTime);
+    StoreLE64(&data[quota::kThreshold], ~uint64_t{0});  // no limits
+    StoreLE64(&data[quota::kLimit], ~uint64_t{0});
+    StoreLE64(&data[quota::kExceededTime], 0);
     if (withSid) {
       const Bytes sid = SidBytes(kSidAdministrators);
       data.insert(data.end(), sid.begin(), sid.end());
