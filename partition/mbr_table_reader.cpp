@@ -56,7 +56,22 @@ class Reader {
   // Records first..last, clipped to the disk, as not to be trusted.
   void Untrust(uint64_t first, uint64_t last);
   void ReadPrimaries(const uint8_t* mbr);
+  // Follows the EBR chain from the extended partition's first sector.
   void WalkChain();
+
+  // The steps of one EBR. Each returns false when the chain ends there.
+  struct EbrSlots {
+    int data = -1;  // the logical partition's entry
+    int link = -1;  // the entry pointing at the next EBR
+  };
+  bool ReadEbr(uint64_t ebr, uint8_t* sector);
+  EbrSlots FindEbrSlots(uint64_t ebr, const uint8_t* sector);
+  // Lists the logical partition of the EBR unless it is damaged; false only
+  // when there are already as many logicals as the table may hold.
+  bool TakeLogical(uint64_t ebr, const MbrEntry& e, int* logicals);
+  // *next = the EBR the link points at, when it may be read.
+  bool FollowLink(uint64_t ebr, const MbrEntry& link, const std::set<uint64_t>& visited,
+                  uint64_t* next);
 
   IDeviceOperateInterface& m_disk;
   const int32_t m_bps;
@@ -214,120 +229,134 @@ void Reader::WalkChain() {
     }
     visited.insert(ebr);
     m_taken.push_back({ebr, ebr});
-    const uint32_t rc = m_disk.ReadSectors(sector.data(), ebr, 1, m_bps);
-    if (rc != 0) {
-      m_chainDamaged = true;
-      Problem("EBR at sector %" PRIu64 " cannot be read (%s); chain cut", ebr, std::strerror(rc));
+    if (!ReadEbr(ebr, sector.data())) return;
+    const EbrSlots slots = FindEbrSlots(ebr, sector.data());
+    if (slots.data >= 0 && !TakeLogical(ebr, DecodeMbrEntry(sector.data(), slots.data), &logicals))
       return;
-    }
-    if (!HasBootSignature(sector.data())) {
-      m_chainDamaged = true;
-      Problem("EBR at sector %" PRIu64 " has no boot signature; chain cut", ebr);
-      return;
-    }
-    int dataSlot = -1;
-    int linkSlot = -1;
-    for (int j = 0; j < kMbrEntryCount; ++j) {
-      const MbrEntry e = DecodeMbrEntry(sector.data(), j);
-      if (e.type == kTypeEmpty) continue;
-      if (e.sectorCount == 0) {
-        Problem("EBR at sector %" PRIu64 ": entry %d (type 0x%02X) has zero length; ignored", ebr,
-                j + 1, e.type);
-        continue;
-      }
-      if (IsExtendedType(e.type)) {
-        if (linkSlot < 0) {
-          linkSlot = j;
-        } else {
-          m_chainDamaged = true;
-          Problem("EBR at sector %" PRIu64 ": entry %d is a second link; ignored", ebr, j + 1);
-        }
-      } else if (dataSlot < 0) {
-        dataSlot = j;
-      } else {
-        m_chainDamaged = true;
-        Problem("EBR at sector %" PRIu64 ": entry %d is a second partition; ignored", ebr, j + 1);
-      }
-    }
-
-    if (dataSlot >= 0) {
-      const MbrEntry e = DecodeMbrEntry(sector.data(), dataSlot);
-      const uint64_t first = ebr + e.startLba;
-      const uint64_t last = first + e.sectorCount - 1;
-      if (logicals == kMaxLogicalPartitions) {
-        m_chainDamaged = true;
-        Problem("more than %d logical partitions; the partition in the EBR at sector %" PRIu64
-                " and all after it are not listed",
-                kMaxLogicalPartitions, ebr);
-        return;
-      }
-      if (e.startLba == 0) {
-        m_chainDamaged = true;
-        Problem("logical partition of the EBR at sector %" PRIu64
-                " starts on the EBR itself; ignored",
-                ebr);
-      } else if (last >= m_total) {
-        m_chainDamaged = true;
-        Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
-                ") runs past the end of the disk (%" PRIu64 " sectors); ignored",
-                ebr, first, last, m_total);
-        Untrust(first, last);
-      } else if (first < m_extFirst || last > m_extLast) {
-        m_chainDamaged = true;
-        Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
-                ") lies outside the extended partition (sectors %" PRIu64 "-%" PRIu64 "); ignored",
-                ebr, first, last, m_extFirst, m_extLast);
-        // The part outside the extended partition may hold its data too.
-        Untrust(first, last);
-      } else if (const Span* s = Overlap(first, last)) {
-        m_chainDamaged = true;
-        Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
-                ") overlaps sectors %" PRIu64 "-%" PRIu64 "; ignored",
-                ebr, first, last, s->first, s->last);
-        Untrust(first, last);
-      } else {
-        m_taken.push_back({first, last});
-        PartitionLayoutRecord r;
-        r.partitionType = e.type;
-        r.active = e.bootIndicator == kBootIndicatorActive ? 1 : 0;
-        r.primary = 0;
-        r.partitionNumber = kFirstLogicalNumber + logicals;
-        r.hiddenSectors = e.startLba;
-        r.startSector = first;
-        r.sectorCount = e.sectorCount;
-        m_out.push_back(r);
-        ++logicals;
-      }
-    }
-
-    if (linkSlot < 0) return;
-    const MbrEntry link = DecodeMbrEntry(sector.data(), linkSlot);
-    const uint64_t next = m_extFirst + link.startLba;
-    if (next < m_extFirst || next > m_extLast) {
-      m_chainDamaged = true;
-      Problem("EBR at sector %" PRIu64 " points outside the extended partition (to sector %" PRIu64
-              "); chain cut",
-              ebr, next);
-      // What the link claims (the next EBR and its partition) lies there.
-      Untrust(next, next + std::max<uint64_t>(link.sectorCount, 1) - 1);
-      return;
-    }
-    if (visited.count(next) != 0) {
-      m_chainDamaged = true;
-      Problem("EBR at sector %" PRIu64 " links back to the EBR at sector %" PRIu64
-              " (a loop); chain cut",
-              ebr, next);
-      return;
-    }
-    if (const Span* s = Overlap(next, next)) {
-      m_chainDamaged = true;
-      Problem("EBR at sector %" PRIu64 " links to sector %" PRIu64
-              " inside the partition at sectors %" PRIu64 "-%" PRIu64 "; chain cut",
-              ebr, next, s->first, s->last);
-      return;
-    }
-    ebr = next;
+    if (slots.link < 0) return;
+    if (!FollowLink(ebr, DecodeMbrEntry(sector.data(), slots.link), visited, &ebr)) return;
   }
+}
+
+bool Reader::ReadEbr(uint64_t ebr, uint8_t* sector) {
+  const uint32_t rc = m_disk.ReadSectors(sector, ebr, 1, m_bps);
+  if (rc != 0) {
+    m_chainDamaged = true;
+    Problem("EBR at sector %" PRIu64 " cannot be read (%s); chain cut", ebr, std::strerror(rc));
+    return false;
+  }
+  if (!HasBootSignature(sector)) {
+    m_chainDamaged = true;
+    Problem("EBR at sector %" PRIu64 " has no boot signature; chain cut", ebr);
+    return false;
+  }
+  return true;
+}
+
+Reader::EbrSlots Reader::FindEbrSlots(uint64_t ebr, const uint8_t* sector) {
+  EbrSlots slots;
+  for (int j = 0; j < kMbrEntryCount; ++j) {
+    const MbrEntry e = DecodeMbrEntry(sector, j);
+    if (e.type == kTypeEmpty) continue;
+    if (e.sectorCount == 0) {
+      Problem("EBR at sector %" PRIu64 ": entry %d (type 0x%02X) has zero length; ignored", ebr,
+              j + 1, e.type);
+      continue;
+    }
+    if (IsExtendedType(e.type)) {
+      if (slots.link < 0) {
+        slots.link = j;
+      } else {
+        m_chainDamaged = true;
+        Problem("EBR at sector %" PRIu64 ": entry %d is a second link; ignored", ebr, j + 1);
+      }
+    } else if (slots.data < 0) {
+      slots.data = j;
+    } else {
+      m_chainDamaged = true;
+      Problem("EBR at sector %" PRIu64 ": entry %d is a second partition; ignored", ebr, j + 1);
+    }
+  }
+  return slots;
+}
+
+bool Reader::TakeLogical(uint64_t ebr, const MbrEntry& e, int* logicals) {
+  const uint64_t first = ebr + e.startLba;
+  const uint64_t last = first + e.sectorCount - 1;
+  if (*logicals == kMaxLogicalPartitions) {
+    m_chainDamaged = true;
+    Problem("more than %d logical partitions; the partition in the EBR at sector %" PRIu64
+            " and all after it are not listed",
+            kMaxLogicalPartitions, ebr);
+    return false;
+  }
+  if (e.startLba == 0) {
+    m_chainDamaged = true;
+    Problem("logical partition of the EBR at sector %" PRIu64 " starts on the EBR itself; ignored",
+            ebr);
+  } else if (last >= m_total) {
+    m_chainDamaged = true;
+    Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
+            ") runs past the end of the disk (%" PRIu64 " sectors); ignored",
+            ebr, first, last, m_total);
+    Untrust(first, last);
+  } else if (first < m_extFirst || last > m_extLast) {
+    m_chainDamaged = true;
+    Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
+            ") lies outside the extended partition (sectors %" PRIu64 "-%" PRIu64 "); ignored",
+            ebr, first, last, m_extFirst, m_extLast);
+    // The part outside the extended partition may hold its data too.
+    Untrust(first, last);
+  } else if (const Span* s = Overlap(first, last)) {
+    m_chainDamaged = true;
+    Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
+            ") overlaps sectors %" PRIu64 "-%" PRIu64 "; ignored",
+            ebr, first, last, s->first, s->last);
+    Untrust(first, last);
+  } else {
+    m_taken.push_back({first, last});
+    PartitionLayoutRecord r;
+    r.partitionType = e.type;
+    r.active = e.bootIndicator == kBootIndicatorActive ? 1 : 0;
+    r.primary = 0;
+    r.partitionNumber = kFirstLogicalNumber + *logicals;
+    r.hiddenSectors = e.startLba;
+    r.startSector = first;
+    r.sectorCount = e.sectorCount;
+    m_out.push_back(r);
+    ++*logicals;
+  }
+  return true;
+}
+
+bool Reader::FollowLink(uint64_t ebr, const MbrEntry& link, const std::set<uint64_t>& visited,
+                        uint64_t* next) {
+  const uint64_t to = m_extFirst + link.startLba;
+  if (to < m_extFirst || to > m_extLast) {
+    m_chainDamaged = true;
+    Problem("EBR at sector %" PRIu64 " points outside the extended partition (to sector %" PRIu64
+            "); chain cut",
+            ebr, to);
+    // What the link claims (the next EBR and its partition) lies there.
+    Untrust(to, to + std::max<uint64_t>(link.sectorCount, 1) - 1);
+    return false;
+  }
+  if (visited.count(to) != 0) {
+    m_chainDamaged = true;
+    Problem("EBR at sector %" PRIu64 " links back to the EBR at sector %" PRIu64
+            " (a loop); chain cut",
+            ebr, to);
+    return false;
+  }
+  if (const Span* s = Overlap(to, to)) {
+    m_chainDamaged = true;
+    Problem("EBR at sector %" PRIu64 " links to sector %" PRIu64
+            " inside the partition at sectors %" PRIu64 "-%" PRIu64 "; chain cut",
+            ebr, to, s->first, s->last);
+    return false;
+  }
+  *next = to;
+  return true;
 }
 
 int32_t Reader::Run() {
