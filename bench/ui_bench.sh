@@ -2,10 +2,15 @@
 # Runs the window-base benchmark beside its GTK 3 peer on a private X server:
 # start to first frame (in-process and whole process with hyperfine), full
 # repaint of a 930 x 650 window, idle CPU and peak memory.
-# Usage: bench/ui_bench.sh [BUILD_DIR]   (default build)
+# With "main" the same is done for the program's main window on image disks
+# (main_window_bench): start to first frame with the 3 demo disks and with
+# 16 image disks, ReloadDisks over 128 image disks of 61 partitions, idle
+# CPU and peak memory; the first frame again beside the plain GTK 3 window.
+# Usage: bench/ui_bench.sh [BUILD_DIR] [main]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+mode=${2:-}
 bench=$build/ui/ui_bench
 peer=$build/ui/ui_bench_gtk_peer
 [ -x "$bench" ] || { echo "build $bench first (cmake --build $build --target ui_bench)" >&2; exit 1; }
@@ -20,6 +25,59 @@ export DISPLAY=":$display"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 first_frame() { for _ in $(seq 15); do "$1" first-frame | awk '{print $2}'; done | median; }
+
+if [ "$mode" = main ]; then
+  mw=$build/ui/main_window_bench
+  cli=$build/cli/diskformatter-cli
+  for t in "$mw" "$cli"; do [ -x "$t" ] || { echo "build $t first" >&2; exit 1; }; done
+  work=$(mktemp -d)
+  trap 'cleanup; rm -rf "$work"' EXIT
+  # Private runtime and settings folders: the benchmark never meets a
+  # running copy of the program, and it names every disk it opens.
+  export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work
+  mkdir -p "$work/demo"
+  mapfile -t demo < <("$cli" demo "$work/demo" | sed 's/^--disk=//')
+  disks16=()
+  for i in $(seq -w 1 16); do
+    cp --sparse=always "${demo[0]}" "$work/d16_$i.img"
+    disks16+=("$work/d16_$i.img")
+  done
+  # 128 disks of one primary and 60 logical partitions, made by list_bench.
+  g++ -std=c++20 -O2 -I. bench/list_bench.cpp "$build/disk/libzt_disk.a" \
+    "$build/base/libzt_base.a" -lblkid -lmount -o "$work/list_bench"
+  truncate -s 8G "$work/big000.img"
+  "$work/list_bench" make "$work/big000.img"
+  disks128=("$work/big000.img")
+  for i in $(seq -w 1 127); do
+    cp --sparse=always "$work/big000.img" "$work/big$i.img"
+    disks128+=("$work/big$i.img")
+  done
+  mw_first() { for _ in $(seq 15); do "$mw" first-frame "$@" | awk '{print $2}'; done | median; }
+  # Interleaved: each round runs every side once.
+  for _ in $(seq 15); do
+    "$mw" first-frame "${demo[@]}" | awk '{print "d3", $2}'
+    "$mw" first-frame "${disks16[@]}" | awk '{print "d16", $2}'
+    [ -x "$peer" ] && "$peer" first-frame | awk '{print "gtk", $2}'
+  done > "$work/frames"
+  d3=$(awk '$1=="d3"{print $2}' "$work/frames" | median)
+  d16=$(awk '$1=="d16"{print $2}' "$work/frames" | median)
+  echo "main window first frame (main to frame shown, disk scan included), median of 15:"
+  echo "  3 demo disks   $d3 ms   (goal 150 ms)"
+  echo "  16 image disks $d16 ms   (goal 300 ms)"
+  if [ -x "$peer" ]; then
+    gtk=$(awk '$1=="gtk"{print $2}' "$work/frames" | median)
+    echo "  plain GTK 3 window $gtk ms; ratio 3 disks / gtk $(awk "BEGIN{printf \"%.2f\", $d3/$gtk}")"
+    if command -v hyperfine >/dev/null; then
+      hyperfine -N -w 3 -r 20 "$mw first-frame ${demo[*]}" "$peer first-frame" 2>/dev/null |
+        grep -E "Time|faster|±" || true
+    fi
+  fi
+  echo "ReloadDisks over 128 image disks of 61 partitions (goal 300 ms):"
+  "$mw" reload 5 "${disks128[@]}" | sed 's/^/  /'
+  echo "idle 10 s with the 3 demo disks (goal 0 CPU, peak under 60 MB):"
+  "$mw" idle 10 "${demo[@]}" | sed 's/^/  /'
+  exit 0
+fi
 
 ours=$(first_frame "$bench")
 echo "first frame (main to frame shown), median of 15: ours $ours ms"

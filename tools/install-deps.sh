@@ -14,6 +14,7 @@ packages=(
   xvfb xdotool openbox x11-utils imagemagick fonts-dejavu-core
   hyperfine time python3 binutils strace
   desktop-file-utils man-db dpkg-dev file
+  xdg-utils pkexec
 )
 
 missing=()

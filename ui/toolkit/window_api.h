@@ -87,7 +87,7 @@ bool PostMessageTo(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
 // Mouse cursor shapes a control may ask for while the pointer is over it.
-enum class CursorShape { kArrow, kHand, kIBeam, kSizeWE, kSizeNS };
+enum class CursorShape { kArrow, kHand, kIBeam, kSizeWE, kSizeNS, kWait };
 void SetCursorShape(CursorShape shape);
 
 }  // namespace zt

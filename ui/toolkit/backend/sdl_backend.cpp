@@ -249,6 +249,9 @@ class SdlBackend : public IWindowBackend {
       case CursorShape::kSizeNS:
         id = SDL_SYSTEM_CURSOR_SIZENS;
         break;
+      case CursorShape::kWait:
+        id = SDL_SYSTEM_CURSOR_WAIT;
+        break;
       case CursorShape::kArrow:
         break;
     }

@@ -1,0 +1,352 @@
+// diskformatter itself under a private X server with a window manager, on
+// the demo disks of diskformatter-cli: a format to NTFS and a create in a
+// gap done with the mouse and checked with blkid, sfdisk and fsck.fat, a
+// failing format's message box, the second copy's "is running" box, and
+// Alt+F4. Every window and control is found through the program's control
+// dump; screenshots go to the artefact folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/run_tool.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/validators.h"
+#include "ui_dump_reader.h"
+#include "x_session.h"
+
+namespace zt::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+const char* const kProgram = ZT_BINARY_DIR "/ui/diskformatter";
+const char* const kCli = ZT_BINARY_DIR "/cli/diskformatter-cli";
+
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int cx() const { return (left + right) / 2; }
+  int cy() const { return (top + bottom) / 2; }
+};
+
+class ProgramE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: real-window tests need X";
+    std::string reason;
+    if (!session_.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
+    if (!session_.StartWindowManager()) GTEST_SKIP() << "openbox does not start";
+    std::string out;
+    ASSERT_EQ(test::RunTool({kCli, "demo", dir_.path()}, "", &out), 0) << out;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("--disk=", 0) == 0) disks_.push_back(line);
+    }
+    ASSERT_EQ(disks_.size(), 3u);
+    image0_ = disks_[0].substr(7);
+  }
+
+  // The program's environment: a private runtime, settings and letter
+  // folder, and its control dump in `dump`.
+  std::vector<std::string> Command(const std::string& dump) const {
+    std::vector<std::string> argv = {"/usr/bin/env",
+                                     "XDG_RUNTIME_DIR=" + dir_.path(),
+                                     "XDG_CONFIG_HOME=" + dir_.path(),
+                                     "DISKFORMATTER_LETTER_ROOT=" + dir_.File("letters"),
+                                     "ZT_UI_DUMP=" + dump,
+                                     kProgram};
+    argv.insert(argv.end(), disks_.begin(), disks_.end());
+    return argv;
+  }
+
+  void StartProgram() {
+    dump_ = dir_.File("dump.txt");
+    ASSERT_TRUE(program_.Start(Command(dump_), session_.Display()));
+    const auto d = Wait([](const std::vector<DumpLine>& d) {
+      const auto w = FindWindowLine(d, "ZelvaranFormatter");
+      return w && w->Flag("visible") && RowIn(d, "* DEMOFAT32").has_value();
+    });
+    ASSERT_TRUE(FindWindowLine(d, "ZelvaranFormatter")) << "the main window did not open";
+    std::this_thread::sleep_for(milliseconds(300));  // the first frame on screen
+  }
+
+  std::vector<DumpLine> Wait(const std::function<bool(const std::vector<DumpLine>&)>& done,
+                             seconds timeout = seconds(20)) {
+    return WaitForDump(dump_, timeout, done);
+  }
+
+  // The line of the disk-list row whose first column is `text`.
+  static std::optional<DumpLine> RowIn(const std::vector<DumpLine>& d, const std::string& text) {
+    for (const DumpLine& l : d) {
+      if (l.kind == "control" && l.Get("class") == "ListTextElementUI" && l.Get("text") == text) {
+        return l;
+      }
+    }
+    return std::nullopt;
+  }
+  // A control of the window of class `cls`, by name or (name empty) by its
+  // text: the whole text, or a part of it when it starts with "~"; its
+  // rectangle in screen coordinates.
+  static std::optional<Box> Find(const std::vector<DumpLine>& d, const std::string& cls,
+                                 const std::string& name, const std::string& text = "") {
+    const std::optional<DumpLine> w = FindWindowLine(d, cls);
+    if (!w) return std::nullopt;
+    Box win;
+    w->Rect(&win.left, &win.top, &win.right, &win.bottom);
+    for (const DumpLine& l : d) {
+      if (l.kind != "control" || l.hwnd != w->hwnd || !l.Flag("visible")) continue;
+      bool match = l.Get("name") == name;
+      if (name.empty()) {
+        const std::string& t = l.Get("text");
+        match = text.rfind("~", 0) == 0 ? t.find(text.substr(1)) != std::string::npos
+                                        : !text.empty() && t == text;
+      }
+      if (!match) continue;
+      Box b;
+      l.Rect(&b.left, &b.top, &b.right, &b.bottom);
+      const Box screen{win.left + b.left, win.top + b.top, win.left + b.right, win.top + b.bottom};
+      // Rows scrolled out of a list are not there to be clicked.
+      if (screen.cy() < win.top || screen.cy() >= win.bottom) continue;
+      return screen;
+    }
+    return std::nullopt;
+  }
+  std::optional<Box> WaitFor(const std::string& cls, const std::string& name,
+                             const std::string& text = "") {
+    const auto d = Wait([&](const auto& d) { return Find(d, cls, name, text).has_value(); });
+    return Find(d, cls, name, text);
+  }
+  void ClickAt(const std::optional<Box>& b, int button = 1) {
+    ASSERT_TRUE(b);
+    session_.MoveTo(b->cx(), b->cy());
+    std::this_thread::sleep_for(milliseconds(50));
+    session_.Run({"xdotool", "click", std::to_string(button)});
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  void Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    session_.Run(argv);
+  }
+  void Type(const std::string& text) { session_.Run({"xdotool", "type", "--delay", "30", text}); }
+  // Empties the focused field (caret to the end, then back over it).
+  void ClearField() {
+    Keys({"End"});
+    std::vector<std::string> back(16, "BackSpace");
+    Keys(back);
+  }
+  // Opens the drop-down `list` of the dialog and picks the entry whose text
+  // holds `text`: with a click when it is in sight, else with the arrow keys
+  // and Return.
+  void Choose(const std::string& list, const std::string& text) {
+    ClickAt(WaitFor("UIPopUpWnd", list));
+    const auto open = Wait([](const auto& d) { return FindWindowLine(d, "ComboWnd").has_value(); });
+    ASSERT_TRUE(FindWindowLine(open, "ComboWnd")) << "the drop-down of " << list << " did not open";
+    if (const std::optional<Box> entry = Find(open, "ComboWnd", "", "~" + text)) {
+      ClickAt(entry);
+    } else {
+      auto chosen = [&](const std::vector<DumpLine>& d) {
+        for (const DumpLine& l : d) {
+          if (l.Get("name") == list) return l.Get("text").find(text) != std::string::npos;
+        }
+        return false;
+      };
+      for (int i = 0; i < 40 && !chosen(ReadDumpFile(dump_)); ++i) {
+        Keys({"Down"});
+        std::this_thread::sleep_for(milliseconds(100));
+      }
+      Keys({"Return"});
+    }
+    Wait([](const auto& d) { return !FindWindowLine(d, "ComboWnd"); }, seconds(5));
+  }
+  // Steps the focused, closed drop-down `list` of the dialog with the Down
+  // key until its text holds `text`.
+  void ChooseWithKeys(const std::string& list, const std::string& text) {
+    auto chosen = [&](const std::vector<DumpLine>& d) {
+      for (const DumpLine& l : d) {
+        if (l.Get("name") == list) return l.Get("text").find(text) != std::string::npos;
+      }
+      return false;
+    };
+    for (int i = 0; i < 40 && !chosen(ReadDumpFile(dump_)); ++i) {
+      Keys({"Down"});
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_TRUE(chosen(Wait(chosen, seconds(5)))) << list << " never showed " << text;
+  }
+  void Capture(const std::string& name) {
+    std::this_thread::sleep_for(milliseconds(300));
+    session_.Screenshot(ArtifactDir() + "/" + name);
+  }
+  void TearDown() override {
+    if (program_.Running()) program_.Stop();
+  }
+
+  XSession session_;
+  test::TempDir dir_;
+  std::vector<std::string> disks_;
+  std::string image0_;
+  std::string dump_;
+  ChildProcess program_;
+};
+
+TEST_F(ProgramE2eTest, FormatToNtfsWithTheMouse) {
+  StartProgram();
+  Capture("ui_e2e_main_window.png");
+  ClickAt(WaitFor("ZelvaranFormatter", "", "* DEMOFAT32"));
+  ClickAt(WaitFor("ZelvaranFormatter", "", "~Format partition"));
+  ASSERT_TRUE(WaitFor("UIPopUpWnd", "okbtn")) << "the format dialog did not open";
+  Choose("file_system", "NTFS");
+  ClickAt(WaitFor("UIPopUpWnd", "partition_label"));
+  ClearField();
+  Type("RENEWED");
+  Capture("ui_e2e_format_dialog.png");
+  ClickAt(WaitFor("UIPopUpWnd", "okbtn"));
+  const auto after = Wait(
+      [](const auto& d) {
+        return !FindWindowLine(d, "UIPopUpWnd") && RowIn(d, "* RENEWED").has_value();
+      },
+      seconds(60));
+  ASSERT_TRUE(RowIn(after, "* RENEWED")) << "the list was not reloaded with the new label";
+  EXPECT_FALSE(FindWindowLine(after, "UIMessageBox")) << "an error box is open";
+  // blkid and the command line see NTFS there.
+  std::string json;
+  ASSERT_EQ(test::RunTool({kCli, disks_[0], "list", "--json"}, "", &json), 0);
+  const size_t at = json.find("\"RENEWED\"");
+  ASSERT_NE(at, std::string::npos) << json;
+  EXPECT_NE(json.find("\"NTFS\"", at), std::string::npos);
+  const size_t start = json.rfind("\"start\":", at);
+  const uint64_t sector = std::stoull(json.substr(start + 8));
+  std::string type;
+  ASSERT_EQ(test::RunTool({"blkid", "-p", "-O", std::to_string(sector * 512), "-o", "value", "-s",
+                           "TYPE", image0_},
+                          "", &type),
+            0);
+  EXPECT_EQ(type, "ntfs\n");
+  Capture("ui_e2e_after_format.png");
+}
+
+TEST_F(ProgramE2eTest, CreateInAGapFromTheContextMenu) {
+  const std::vector<test::ToolPartition> before = test::SfdiskDump(image0_);
+  StartProgram();
+  ClickAt(WaitFor("ZelvaranFormatter", "", "*"), 3);  // the first gap: disk 1's
+  ASSERT_TRUE(WaitFor("MenuWnd", "CreatePartition")) << "no context menu";
+  Capture("ui_e2e_context_menu.png");
+  ClickAt(WaitFor("MenuWnd", "CreatePartition"));
+  ASSERT_TRUE(WaitFor("UIPopUpWnd", "partition_size")) << "the create dialog did not open";
+  ClickAt(WaitFor("UIPopUpWnd", "partition_size"));
+  ClearField();
+  Type("64");
+  ClickAt(WaitFor("UIPopUpWnd", "partition_label"));  // leaving the field applies the number
+  ClearField();
+  Type("NEWFAT");
+  // Tab walks to the drive letter past "Create As:"; the arrow keys step
+  // the closed list to its last entry, no letter.
+  Keys({"Tab", "Tab"});
+  ChooseWithKeys("driver_letter", "*");
+  Capture("ui_e2e_create_dialog.png");
+  ClickAt(WaitFor("UIPopUpWnd", "okbtn"));
+  const auto after = Wait(
+      [](const auto& d) {
+        return !FindWindowLine(d, "UIPopUpWnd") && RowIn(d, "* NEWFAT").has_value();
+      },
+      seconds(60));
+  ASSERT_TRUE(RowIn(after, "* NEWFAT")) << "the new partition is not listed";
+  const std::vector<test::ToolPartition> now = test::SfdiskDump(image0_);
+  const test::ToolPartition* added = nullptr;
+  for (const test::ToolPartition& a : now) {
+    bool known = false;
+    for (const test::ToolPartition& b : before) known |= a.start == b.start && a.size == b.size;
+    if (!known && a.type != 0x05 && a.type != 0x0F) added = &a;
+  }
+  ASSERT_NE(added, nullptr) << "sfdisk shows no new partition";
+  EXPECT_TRUE(added->size == 64u * 2048 || added->size == 64u * 2048 - 63) << added->size;
+  const std::string volume = dir_.File("new.vol");
+  ASSERT_TRUE(test::ExtractVolume(image0_, added->start, added->size, 512, volume));
+  std::string report;
+  EXPECT_TRUE(test::FsckFatClean(volume, &report)) << report;
+}
+
+TEST_F(ProgramE2eTest, FailingFormatShowsItsMessage) {
+  ASSERT_EQ(chmod(image0_.c_str(), 0444), 0);
+  StartProgram();
+  ClickAt(WaitFor("ZelvaranFormatter", "", "* DEMOFAT32"));
+  ClickAt(WaitFor("ZelvaranFormatter", "", "~Format partition"));
+  ClickAt(WaitFor("UIPopUpWnd", "okbtn"));
+  const auto d = Wait([](const auto& d) { return FindWindowLine(d, "UIMessageBox").has_value(); });
+  ASSERT_TRUE(FindWindowLine(d, "UIMessageBox")) << "no message box";
+  std::string title, message;
+  const std::optional<DumpLine> box = FindWindowLine(d, "UIMessageBox");
+  for (const DumpLine& l : d) {
+    if (l.hwnd != box->hwnd) continue;
+    if (l.Get("name") == "title") title = l.Get("text");
+    if (l.Get("name") == "message") message = l.Get("text");
+  }
+  EXPECT_EQ(title, "Format Partition");
+  EXPECT_EQ(message, "The current disk is write-protected");
+  Capture("ui_e2e_message_box.png");
+  ClickAt(WaitFor("UIMessageBox", "okbtn"));
+  const auto closed = Wait([](const auto& d) { return !FindWindowLine(d, "UIMessageBox"); });
+  EXPECT_FALSE(FindWindowLine(closed, "UIMessageBox"));
+  EXPECT_TRUE(program_.Running());
+  chmod(image0_.c_str(), 0644);
+}
+
+TEST_F(ProgramE2eTest, SecondCopyShowsItIsRunningAndEnds) {
+  StartProgram();
+  const std::string dump2 = dir_.File("dump2.txt");
+  ChildProcess second;
+  ASSERT_TRUE(second.Start(Command(dump2), session_.Display()));
+  const auto d = WaitForDump(dump2, seconds(20), [](const auto& d) {
+    return FindWindowLine(d, "UIMessageBox").has_value();
+  });
+  const std::optional<DumpLine> box = FindWindowLine(d, "UIMessageBox");
+  ASSERT_TRUE(box) << "the second copy shows no box";
+  EXPECT_FALSE(FindWindowLine(d, "ZelvaranFormatter"));
+  int l = 0, t = 0, r = 0, b = 0;
+  ASSERT_TRUE(box->Rect(&l, &t, &r, &b));
+  EXPECT_EQ(r - l, 300);
+  EXPECT_EQ(b - t, 120);
+  std::string title, message;
+  for (const DumpLine& line : d) {
+    if (line.hwnd != box->hwnd) continue;
+    if (line.Get("name") == "title") title = line.Get("text");
+    if (line.Get("name") == "message") message = line.Get("text");
+  }
+  EXPECT_EQ(title, "Error Message");
+  EXPECT_EQ(message, "Zelvaran Tessaly is running!");
+  Capture("ui_e2e_already_running.png");
+  const std::optional<Box> ok = Find(d, "UIMessageBox", "okbtn");
+  ClickAt(ok);
+  EXPECT_EQ(second.Wait(seconds(20)), 0);
+  EXPECT_TRUE(program_.Running());
+}
+
+// The AutoPlay switch in the program's settings file: "1" while it runs.
+std::string AutoPlayValue(const std::string& configHome) {
+  std::ifstream in(configHome + "/diskformatter/settings.ini");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("DisableAutoplay=", 0) == 0) return line.substr(16);
+  }
+  return "<none>";
+}
+
+TEST_F(ProgramE2eTest, AltF4EndsTheProgramWithExitCodeZero) {
+  StartProgram();
+  EXPECT_EQ(AutoPlayValue(dir_.path()), "1");
+  // Escape does nothing in the main window.
+  ClickAt(WaitFor("ZelvaranFormatter", "note"));
+  Keys({"Escape"});
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_TRUE(program_.Running());
+  Keys({"alt+F4"});
+  EXPECT_EQ(program_.Wait(seconds(20)), 0);
+  EXPECT_EQ(AutoPlayValue(dir_.path()), "0");
+}
+
+}  // namespace
+}  // namespace zt::testing

@@ -1,0 +1,64 @@
+// A disk whose partition table is not fully trusted, built byte by byte: the
+// window names it as damaged, shows its first problem while one of its rows
+// is selected, and offers no new partition in its gap.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "main_window_fixture.h"
+
+namespace zt::testing {
+namespace {
+
+// A 64 MiB image whose MBR has one entry of zero length.
+std::string MakeZeroLengthEntryImage(const test::TempDir& dir) {
+  const std::string path = dir.MakeImage("damaged.img", 64ull << 20);
+  unsigned char mbr[512] = {};
+  mbr[440] = 0x5A;  // disk signature
+  mbr[441] = 0x17;
+  unsigned char* entry = mbr + 446;
+  entry[4] = 0x83;  // type, start LBA 2048, length 0
+  entry[8] = 0x00;
+  entry[9] = 0x08;
+  mbr[510] = 0x55;
+  mbr[511] = 0xAA;
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  EXPECT_EQ(pwrite(fd, mbr, sizeof mbr, 0), 512);
+  close(fd);
+  return path;
+}
+
+class DamagedTableTest : public MainWindowTest {};
+
+TEST_F(DamagedTableTest, ProblemShownAndNoCreateOffered) {
+  specs_ = {MakeZeroLengthEntryImage(dir_), specs_[1]};
+  UseDisks(specs_);
+  OpenWindow();
+  ASSERT_GE(Disks()->GetCount(), 4);
+  auto* damaged = static_cast<CListTextElementUI*>(Disks()->GetItemAt(0));
+  EXPECT_EQ(damaged->GetText(1), "{c #B00020}Damaged table{/c}");
+  const int gap = 1;
+  ASSERT_EQ(static_cast<CListTextElementUI*>(Disks()->GetItemAt(gap))->GetText(0), "*");
+  EXPECT_EQ(Disks()->GetItemAt(gap)->GetUserData(), "untrusted");
+  // Selecting the gap names the problem and offers no operation ...
+  Click(Row(gap));
+  headless::PumpUntilIdle();
+  const std::string note = Pm().FindControl("note")->GetText();
+  EXPECT_EQ(note.rfind("Damaged partition table: MBR entry 1", 0), 0u) << note;
+  EXPECT_EQ(Operations()->GetCount(), 1);
+  // ... and no context menu.
+  const POINT p = Centre(Row(gap));
+  headless::RightClick(hwnd_, p.x, p.y);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(GetFocusWindow(), hwnd_);
+  // A row of a sound disk puts the usual note back.
+  auto* sound = static_cast<CListTextElementUI*>(Disks()->GetItemAt(2));
+  EXPECT_EQ(sound->GetText(1), "");
+  Click(Row(3));
+  headless::PumpUntilIdle();
+  EXPECT_EQ(Pm().FindControl("note")->GetText(),
+            "We recommend closing all other applications while running Zelvaran Tessaly");
+  EXPECT_EQ(Disks()->GetItemAt(3)->GetUserData(), "unallocated");
+}
+
+}  // namespace
+}  // namespace zt::testing

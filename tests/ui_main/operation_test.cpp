@@ -1,0 +1,283 @@
+// Operations run from the main window on the demo disks, checked with
+// programs we did not write: a format to NTFS (blkid), a create in the gap
+// (sfdisk, fsck.fat), a failing format (its message box), a cancelled
+// dialog (nothing written), and the busy look while the formatter runs.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "disk/volume_mount_wait.h"
+#include "main_window_fixture.h"
+#include "partition/partition_manager_item_interface.h"
+#include "tests/support/validators.h"
+#include "ui/controls/horizontal_layout_option_ui.h"
+#include "ui/toolkit/combo_ui.h"
+#include "ui/toolkit/list_text_element_ui.h"
+#include "ui/toolkit/progress_ui.h"
+
+namespace zt::testing {
+namespace {
+
+// When the image was last written; any write moves it.
+std::pair<long, long> WriteTime(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+class OperationTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    SetMountWaitForTest([](int) {});
+    OpenWindow();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    SetMountWaitForTest({});
+  }
+
+  // Runs every modal window the next operation opens: the dialog through
+  // `dialog`, message boxes by recording "caption|text" and pressing OK.
+  void ExpectModals(std::function<void(HWND)> dialog) {
+    hook_ = std::make_unique<headless::ScopedModalHook>(
+        [this, dialog](HWND modal, headless::ModalPhase phase) {
+          if (phase != headless::ModalPhase::kStarted) return;
+          headless::PumpUntilIdle();  // the window's "windowinit" first
+          if (ControlOf(modal, "message") != nullptr) {
+            boxes_.push_back(ControlOf(modal, "title")->GetText() + "|" +
+                             ControlOf(modal, "message")->GetText());
+            Click(modal, ControlOf(modal, "okbtn"));
+            return;
+          }
+          ++dialogs_;
+          if (dialog) dialog(modal);
+        });
+  }
+  static void Choose(HWND modal, const char* list, const std::string& prefix) {
+    auto* combo = static_cast<CComboUI*>(ControlOf(modal, list));
+    ASSERT_NE(combo, nullptr) << list;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      if (combo->GetItemAt(i)->GetText().rfind(prefix, 0) == 0) combo->SelectItem(i);
+    }
+    headless::PumpUntilIdle();
+  }
+  // Clicks "Format partition" for row `row`.
+  void RequestFormat(int row) {
+    Click(Row(row));
+    headless::PumpUntilIdle();
+    ASSERT_EQ(Operations()->GetCount(), 2);
+    Click(Operations()->GetItemAt(1));
+    headless::PumpUntilIdle();
+  }
+  // Right-clicks row `row` and picks "Create Partition" from its menu.
+  void RequestCreate(int row) {
+    const POINT at = Centre(Row(row));
+    headless::RightClick(hwnd_, at.x, at.y);
+    const HWND menu = GetFocusWindow();
+    ASSERT_NE(menu, hwnd_) << "no menu";
+    Click(menu, ControlOf(menu, "CreatePartition"));
+    headless::PumpUntilIdle();
+  }
+  std::string Column(int row, int column) {
+    return static_cast<CListTextElementUI*>(Disks()->GetItemAt(row))->GetText(column);
+  }
+
+  std::unique_ptr<headless::ScopedModalHook> hook_;
+  std::vector<std::string> boxes_;
+  int dialogs_ = 0;
+};
+
+TEST_F(OperationTest, FormatToNtfsFromTheOperationsList) {
+  const int row = RowOf("* DEMOFAT32");
+  ASSERT_GE(row, 0);
+  ExpectModals([](HWND modal) {
+    Choose(modal, "file_system", "NTFS");
+    ControlOf(modal, "partition_label")->SetText("RENEWED");
+    Click(modal, ControlOf(modal, "okbtn"));
+  });
+  RequestFormat(row);
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  // The reload lists the new file system in the same place.
+  const int after = RowOf("* RENEWED");
+  ASSERT_EQ(after, row);
+  EXPECT_EQ(Column(after, 1), "NTFS");
+  // blkid reads the volume where the row's item says it is.
+  auto* item =
+      reinterpret_cast<IPartitionManagerItemInterface*>(Disks()->GetItemAt(after)->GetTag());
+  std::string type;
+  ASSERT_EQ(test::RunTool({"blkid", "-p", "-O", std::to_string(item->GetStartSector() * 512), "-o",
+                           "value", "-s", "TYPE", specs_[0]},
+                          "", &type),
+            0);
+  EXPECT_EQ(type, "ntfs\n");
+  // The window is no longer busy.
+  EXPECT_FALSE(Pm().FindControl("progresspanel")->IsVisible());
+}
+
+TEST_F(OperationTest, CreateInTheGapFromTheContextMenu) {
+  const int gap = RowOf("*");
+  ASSERT_GE(gap, 0);
+  ASSERT_EQ(Disks()->GetItemAt(gap)->GetUserData(), "unallocated");
+  const std::vector<test::ToolPartition> before = test::SfdiskDump(specs_[0]);
+  ExpectModals([](HWND modal) {
+    Click(modal, ControlOf(modal, "partition_size"));
+    ControlOf(modal, "partition_size")->SetText("");
+    headless::TypeText(modal, "64");
+    Choose(modal, "driver_letter", "*");
+    Choose(modal, "file_system", "FAT32");
+    ControlOf(modal, "partition_label")->SetText("NEWFAT");
+    Click(modal, ControlOf(modal, "okbtn"));
+  });
+  const POINT p = Centre(Row(gap));
+  headless::RightClick(hwnd_, p.x, p.y);
+  headless::PumpUntilIdle();
+  const HWND menu = GetFocusWindow();
+  ASSERT_NE(menu, hwnd_);
+  CControlUI* entry = ControlOf(menu, "CreatePartition");
+  ASSERT_NE(entry, nullptr);
+  Click(menu, entry);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+
+  const std::vector<test::ToolPartition> after = test::SfdiskDump(specs_[0]);
+  ASSERT_GT(after.size(), before.size());
+  // The new partition is the one sfdisk did not list before: 64 MiB.
+  const test::ToolPartition* added = nullptr;
+  for (const test::ToolPartition& a : after) {
+    bool known = false;
+    for (const test::ToolPartition& b : before) known |= b.start == a.start && b.size == a.size;
+    if (!known && a.type != 0x05 && a.type != 0x0F) added = &a;
+  }
+  ASSERT_NE(added, nullptr);
+  // 64 MiB from the gap's start; a logical partition begins one track in.
+  EXPECT_TRUE(added->size == 64u * 2048 || added->size == 64u * 2048 - 63) << added->size;
+  const std::string volume = dir_.File("new.vol");
+  ASSERT_TRUE(test::ExtractVolume(specs_[0], added->start, added->size, 512, volume));
+  std::string report;
+  EXPECT_TRUE(test::FsckFatClean(volume, &report)) << report;
+  EXPECT_GE(RowOf("* NEWFAT"), 0);
+}
+
+TEST_F(OperationTest, FormatOfAReadOnlyImageShowsTheFailure) {
+  CloseWindow();
+  ASSERT_EQ(chmod(specs_[0].c_str(), 0444), 0);
+  UseDisks(specs_);
+  OpenWindow();
+  const auto bytes = WriteTime(specs_[0]);
+  const int row = RowOf("* DEMOFAT32");
+  ASSERT_GE(row, 0);
+  ExpectModals([](HWND modal) { Click(modal, ControlOf(modal, "okbtn")); });
+  RequestFormat(row);
+  EXPECT_EQ(dialogs_, 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].substr(0, boxes_[0].find('|')), "Format Partition");
+  // Write protection is refused before anything is opened for writing.
+  EXPECT_EQ(boxes_[0], "Format Partition|The current disk is write-protected");
+  EXPECT_EQ(WriteTime(specs_[0]), bytes);
+  EXPECT_TRUE(IsWindow(hwnd_));
+  chmod(specs_[0].c_str(), 0644);
+}
+
+TEST_F(OperationTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
+  CloseWindow();
+  const std::string full = dir_.MakeImage("four.img", 64ull << 20);
+  ASSERT_TRUE(test::SfdiskWrite(full,
+                                "label: dos\n"
+                                "start=2048, size=16384, type=6\n"
+                                "start=18432, size=16384, type=6\n"
+                                "start=67584, size=16384, type=6\n"
+                                "start=83968, size=16384, type=6\n"));
+  specs_ = {full};
+  UseDisks(specs_);
+  OpenWindow();
+  const int gap = FirstRowWithData("unallocated");
+  ASSERT_GE(gap, 0);
+  const auto before = WriteTime(full);
+  ExpectModals({});
+  ASSERT_NO_FATAL_FAILURE(RequestCreate(gap));
+  EXPECT_EQ(dialogs_, 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0],
+            "Error Message|There are four primary partitions, can not create more partitions");
+  EXPECT_EQ(WriteTime(full), before);
+}
+
+TEST_F(OperationTest, RemovableMediumRefusesEveryCreate) {
+  const int gap = RowOf("*", 6);  // the gap of disk 3, the removable one
+  ASSERT_GE(gap, 0);
+  const auto before = WriteTime(specs_[2].substr(0, specs_[2].find(',')));
+  ExpectModals([](HWND modal) {
+    Choose(modal, "driver_letter", "*");
+    Click(modal, ControlOf(modal, "okbtn"));
+  });
+  ASSERT_NO_FATAL_FAILURE(RequestCreate(gap));
+  EXPECT_EQ(dialogs_, 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "Create Partition|RemovableMedia can only create a partition");
+  EXPECT_EQ(WriteTime(specs_[2].substr(0, specs_[2].find(','))), before);
+}
+
+TEST_F(OperationTest, CancelledDialogWritesNothing) {
+  const auto bytes = WriteTime(specs_[0]);
+  ExpectModals([](HWND modal) { Click(modal, ControlOf(modal, "cancelbtn")); });
+  RequestFormat(RowOf("* DEMOFAT32"));
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(WriteTime(specs_[0]), bytes);
+}
+
+// A main window that looks at itself whenever the formatter reports.
+class WatchedFrame : public CMainFrameWnd {
+ public:
+  FormatProgress FormatProgressCallback() override {
+    FormatProgress shown = CMainFrameWnd::FormatProgressCallback();
+    return [this, shown](uint64_t done, uint64_t total) {
+      shown(done, total);
+      ++reports;
+      CControlUI* panel = GetPaintManager().FindControl("progresspanel");
+      if (panel != nullptr && panel->IsVisible()) ++visible;
+      auto* bar = static_cast<CProgressUI*>(GetPaintManager().FindControl("formatprogress"));
+      if (bar != nullptr && bar->GetValue() > 0) ++moved;
+    };
+  }
+  int reports = 0, visible = 0, moved = 0;
+};
+
+TEST_F(OperationTest, ARealFormatShowsItsProgress) {
+  CloseWindow();
+  auto* watched = new WatchedFrame;
+  OpenWindow(false, watched);
+  ExpectModals([](HWND modal) {
+    Choose(modal, "file_system", "NTFS");
+    Click(modal, ControlOf(modal, "okbtn"));
+  });
+  RequestFormat(RowOf("* DEMOFAT32"));
+  EXPECT_TRUE(boxes_.empty());
+  ASSERT_GT(watched->reports, 0);
+  EXPECT_EQ(watched->visible, watched->reports);
+  EXPECT_GT(watched->moved, 0);
+  EXPECT_FALSE(Pm().FindControl("progresspanel")->IsVisible());
+}
+
+TEST_F(OperationTest, ProgressIsShownWhileTheFormatterRuns) {
+  CControlUI* panel = Pm().FindControl("progresspanel");
+  auto* bar = static_cast<CProgressUI*>(Pm().FindControl("formatprogress"));
+  ASSERT_TRUE(panel && bar);
+  EXPECT_FALSE(panel->IsVisible());
+  FormatProgress progress = window_->FormatProgressCallback();
+  ASSERT_TRUE(progress);
+  progress(1, 4);
+  EXPECT_TRUE(panel->IsVisible());
+  EXPECT_EQ(bar->GetValue(), 250);
+  EXPECT_EQ(Pm().FindControl("progresstext")->GetText(), "Formatting 25%");
+  // The bar is painted on the spot: its filled part shows the fore colour.
+  progress(4, 4);
+  EXPECT_EQ(bar->GetValue(), 1000);
+}
+
+}  // namespace
+}  // namespace zt::testing

@@ -1,0 +1,302 @@
+// The create/format dialog over the main window: the slider and fields of a
+// 10,000 MiB gap, the typed numbers and their clamps, the character
+// filters, the size limits of each file system, the result in the owner's
+// record, format mode, and the keyboard (Escape cancels, Tab walks the
+// fields, Return presses the focused button).
+#include "ui/partition_dialog/pop_up_wnd.h"
+#include "app/partition_choices.h"
+#include "format/cluster_size.h"
+#include "main_window_fixture.h"
+#include "partition/partition_manager_item_interface.h"
+#include "ui/controls/slider_ex_ui.h"
+#include "ui/toolkit/combo_ui.h"
+#include "ui/toolkit/edit_ui.h"
+
+namespace zt::testing {
+namespace {
+
+constexpr DWORD kDialogStyle = 0x96C80000;
+constexpr DWORD kDialogExStyle = 0x81;
+
+std::vector<std::string> Entries(CComboUI* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->GetCount(); ++i) out.push_back(list->GetItemAt(i)->GetText());
+  return out;
+}
+
+class PopUpWndTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    // A blank disk whose gap is 10,000 MiB (63 sectors go to the table's
+    // track), then demo disk 0 with its FAT32 partition relabelled DATA.
+    const std::string big = dir_.File("big.img");
+    ASSERT_TRUE(test::MakeSparseFile(big, 10000ull * 1048576 + 63 * 512));
+    std::string out;
+    ASSERT_EQ(test::RunTool({CliPath(), "--disk=" + specs_[0], "format", "0:1", "--fs", "FAT32",
+                             "--label", "DATA"},
+                            "", &out),
+              0)
+        << out;
+    specs_ = {big, specs_[0]};
+    UseDisks(specs_);
+    OpenWindow();
+  }
+
+  void TearDown() override {
+    CloseDialog();
+    MainWindowTest::TearDown();
+  }
+
+  // Opens the dialog for row `row` without a modal loop, so the test can
+  // look at it between inputs.
+  void OpenDialog(int row, int mode) {
+    Disks()->SelectItem(row, false);
+    dialog_ = new CPopUpWnd(window_->Record(), &Pm());
+    dialog_->SetDeleteOnFinal(false);
+    dialog_->SetMode(mode);
+    dialog_->SetSkinFile(mode == 0 ? "PopUpWnd.xml" : "PopUpWnd_Format.xml");
+    dlg_ =
+        dialog_->Create(hwnd_, "", kDialogStyle, kDialogExStyle, 0, 0, 600, mode == 0 ? 450 : 250);
+    ASSERT_NE(dlg_, nullptr);
+    headless::PumpUntilIdle();
+  }
+  void CloseDialog() {
+    if (dialog_ == nullptr) return;
+    if (IsWindow(dlg_)) DestroyWindow(dlg_);
+    headless::PumpUntilIdle();
+    delete dialog_;
+    dialog_ = nullptr;
+  }
+
+  template <typename T = CControlUI>
+  T* D(const char* name) {
+    return static_cast<T*>(dialog_->GetPaintManager().FindControl(name));
+  }
+  std::string Fields() {
+    return D("partition_size_front")->GetText() + "/" + D("partition_size")->GetText() + "/" +
+           D("partition_size_back")->GetText();
+  }
+  // Types `text` into a field (emptied first) and moves the focus on.
+  void Type(const char* field, const std::string& text) {
+    CControlUI* edit = D(field);
+    Click(dlg_, edit);
+    edit->SetText("");
+    headless::TypeText(dlg_, text);
+    Click(dlg_, D("partition_label"));  // the field loses the focus
+    headless::PumpUntilIdle();
+  }
+  void Choose(const char* list, const std::string& entry) {
+    auto* combo = D<CComboUI>(list);
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      if (combo->GetItemAt(i)->GetText() == entry) combo->SelectItem(i);
+    }
+    headless::PumpUntilIdle();
+    ASSERT_EQ(combo->GetText(), entry);
+  }
+
+  CPopUpWnd* dialog_ = nullptr;
+  HWND dlg_ = nullptr;
+};
+
+TEST_F(PopUpWndTest, GapOf10000MiBFillsTheSlider) {
+  OpenDialog(1, 0);
+  auto* slider = D<CSliderExUI>("partition");
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->GetMinValue(), 0);
+  EXPECT_EQ(slider->GetMaxValue(), 10000);
+  EXPECT_EQ(slider->GetLeftValue(), 0);
+  EXPECT_EQ(slider->GetRightValue(), 10000);
+  EXPECT_EQ(Fields(), "0/10000/0");
+  EXPECT_EQ(D("label_size")->GetText(), "Your Partition Size: 10000 MB");
+  EXPECT_EQ(D("partition_label")->GetText(), "New Volume");
+  EXPECT_EQ(Entries(D<CComboUI>("file_system")), (std::vector<std::string>{"FAT32", "NTFS"}));
+  EXPECT_EQ(D("file_system")->GetText(), "FAT32");
+  EXPECT_EQ(Entries(D<CComboUI>("cluster_size")), ClusterSizeChoices());
+  EXPECT_EQ(D("cluster_size")->GetText(), "Default");
+  std::vector<std::string> letters = DriveLetterChoices();
+  letters.push_back("* (no letter)");
+  EXPECT_EQ(Entries(D<CComboUI>("driver_letter")), letters);
+  int32_t selected = -1;
+  IPartitionManagerItemInterface* gap = dialog_->GetPartitionItem();
+  ASSERT_NE(gap, nullptr);
+  const std::vector<std::string> types =
+      PartitionTypeChoices(*gap->GetPartitionManager(), gap->GetStartSector(), &selected);
+  EXPECT_EQ(Entries(D<CComboUI>("partition_type")), types);
+  EXPECT_EQ(D<CComboUI>("partition_type")->GetCurSel(), selected);
+}
+
+TEST_F(PopUpWndTest, TypedNumbersMoveTheThumbsWithinTheLimits) {
+  OpenDialog(1, 0);
+  Type("partition_size_front", "2000");
+  EXPECT_EQ(Fields(), "2000/8000/0");
+  // A size with a nonzero front keeps the front and moves the right thumb.
+  Type("partition_size", "3000");
+  EXPECT_EQ(Fields(), "2000/3000/5000");
+  // ... and pulls the front back only as far as needed.
+  Type("partition_size", "9000");
+  EXPECT_EQ(Fields(), "1000/9000/0");
+  // A back space that leaves too little for the partition is not taken.
+  Type("partition_size_back", "20000");
+  EXPECT_EQ(Fields(), "1000/9000/0");
+  // FAT32 with 4 KB clusters needs at least 255 MB.
+  Choose("cluster_size", "4K");
+  EXPECT_EQ(D<CSliderExUI>("partition")->GetMinGap(), 255);
+  Type("partition_size_front", "9999");
+  EXPECT_EQ(Fields(), "9745/255/0");
+  EXPECT_EQ(D("label_size")->GetText(), "Your Partition Size: 255 MB");
+}
+
+TEST_F(PopUpWndTest, FiltersCutAtTheFirstBadCharacter) {
+  OpenDialog(1, 0);
+  CControlUI* size = D("partition_size");
+  Click(dlg_, size);
+  size->SetText("");
+  headless::TypeText(dlg_, "12a");  // the text is cut as the letter arrives
+  EXPECT_EQ(size->GetText(), "12");
+  headless::TypeText(dlg_, "4");  // typing goes on after the cut
+  EXPECT_EQ(size->GetText(), "124");
+  size->SetText("12a4");  // a whole text is cut before its first non-digit
+  dialog_->GetPaintManager().SendNotify(size, "textchanged");
+  EXPECT_EQ(size->GetText(), "12");
+  CControlUI* label = D("partition_label");
+  Click(dlg_, label);
+  label->SetText("");
+  headless::TypeText(dlg_, "abc:");
+  EXPECT_EQ(label->GetText(), "abc");
+  for (const char* bad : {"\\", "/", "*", "?", "\"", "<", ">", "|"}) {
+    label->SetText(std::string("ab") + bad + "cd");
+    dialog_->GetPaintManager().SendNotify(label, "textchanged");
+    EXPECT_EQ(label->GetText(), "ab") << bad;
+  }
+}
+
+TEST_F(PopUpWndTest, FileSystemSetsTheMinimumGapAndStep) {
+  OpenDialog(1, 0);
+  auto* slider = D<CSliderExUI>("partition");
+  const int fat32Gap = slider->GetMinGap();
+  EXPECT_GT(fat32Gap, 7);
+  EXPECT_EQ(slider->GetChangeStep(), fat32Gap);
+  Choose("file_system", "NTFS");
+  EXPECT_EQ(slider->GetMinGap(), 7);
+  EXPECT_EQ(slider->GetChangeStep(), 7);
+  Choose("file_system", "FAT32");
+  EXPECT_EQ(slider->GetMinGap(), fat32Gap);
+  EXPECT_EQ(slider->GetChangeStep(), fat32Gap);
+}
+
+TEST_F(PopUpWndTest, OkWritesThePlacementIntoTheRecord) {
+  OpenDialog(1, 0);
+  IPartitionManagerItemInterface* gap = dialog_->GetPartitionItem();
+  auto* slider = D<CSliderExUI>("partition");
+  slider->SetLeftValue(100);
+  slider->SetRightValue(600);
+  slider->SetValue(500);
+  Choose("file_system", "NTFS");
+  D("partition_label")->SetText("NEWVOL");
+  Click(dlg_, D("okbtn"));
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(dlg_));
+  const OperationRecord& r = window_->Record();
+  EXPECT_EQ(r.m_pPartitionItem, gap);
+  EXPECT_EQ(r.startSector, gap->GetStartSector() + 204800);  // 100 MiB in
+  EXPECT_EQ(r.m_n64SectorCount, 1024000u);                   // 500 MiB
+  EXPECT_EQ(r.m_strFileSystem, "NTFS");
+  EXPECT_EQ(r.m_fileSystemType, 5);
+  EXPECT_EQ(r.m_strLabel, "NEWVOL");
+  EXPECT_EQ(r.m_nClusterBytes,
+            static_cast<int32_t>(ClusterSizeFromName("Default", 5, 512, 1024000)));
+  const std::string type = D("partition_type")->GetText();
+  EXPECT_EQ(r.m_bPrimary, type == "Primary" ? 1 : 0);
+  const std::string letter = D("driver_letter")->GetText();
+  EXPECT_EQ(r.m_cDriveLetter, letter.empty() ? '\0' : letter[0]);
+}
+
+TEST_F(PopUpWndTest, FormatModeShowsThePartitionsLabelAndNoSizes) {
+  const int row = RowOf("* DATA");
+  ASSERT_GE(row, 0);
+  OpenDialog(row, 1);
+  EXPECT_EQ(D("partition_label")->GetText(), "DATA");
+  EXPECT_EQ(Entries(D<CComboUI>("file_system")), (std::vector<std::string>{"FAT32", "NTFS"}));
+  EXPECT_EQ(D<CComboUI>("cluster_size")->GetCurSel(), 0);
+  EXPECT_EQ(D("cluster_size")->GetText(), "Default");
+  // The cluster size is chosen with the mouse too, as the command line's
+  // format takes one.
+  EXPECT_TRUE(D("cluster_size")->IsMouseEnabled());
+  for (const char* absent :
+       {"partition", "partition_size_front", "partition_size", "partition_size_back", "label_size",
+        "partition_type", "driver_letter"}) {
+    EXPECT_EQ(D(absent), nullptr) << absent;
+  }
+  window_->Record().SetStartSector(77);  // a format leaves the create's values
+  Click(dlg_, D("okbtn"));
+  headless::PumpUntilIdle();
+  const OperationRecord& r = window_->Record();
+  EXPECT_EQ(r.m_strLabel, "DATA");
+  EXPECT_EQ(r.m_strFileSystem, "FAT32");
+  EXPECT_EQ(r.m_cDriveLetter, '*');
+  EXPECT_EQ(r.startSector, 77u);
+  ASSERT_NE(r.m_pPartitionItem, nullptr);
+  EXPECT_EQ(r.m_nClusterBytes, static_cast<int32_t>(ClusterSizeFromName(
+                                   "Default", 4, 512, r.m_pPartitionItem->GetSectorCount())));
+}
+
+TEST_F(PopUpWndTest, EscapeCancelsTheDialogAndTheProgramGoesOn) {
+  Disks()->SelectItem(1, false);
+  window_->Record().SetLabel("before");
+  int seen = 0;
+  headless::ScopedModalHook hook([&](HWND modal, headless::ModalPhase phase) {
+    if (phase != headless::ModalPhase::kStarted) return;
+    ++seen;
+    headless::KeyDown(modal, VK_ESCAPE);
+  });
+  EXPECT_EQ(window_->RunOperationDialog(0, "PopUpWnd.xml", 600, 450), 2);
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(window_->Record().m_strLabel, "before");
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(IsWindow(hwnd_));  // no quit message ended the program
+}
+
+TEST_F(PopUpWndTest, TabWalksTheFieldsInScreenOrder) {
+  OpenDialog(1, 0);
+  const char* order[] = {"partition_size_front",
+                         "partition_size",
+                         "partition_size_back",
+                         "partition_label",
+                         "partition_type",
+                         "driver_letter",
+                         "file_system",
+                         "cluster_size",
+                         "okbtn",
+                         "cancelbtn"};
+  Click(dlg_, D(order[0]));
+  for (size_t i = 1; i < std::size(order); ++i) {
+    headless::KeyDown(dlg_, VK_TAB);
+    ASSERT_NE(dialog_->GetPaintManager().GetFocus(), nullptr);
+    EXPECT_EQ(dialog_->GetPaintManager().GetFocus()->GetName(), order[i]);
+  }
+  // Shift+Tab goes back.
+  PostMessageTo(dlg_, WM_KEYDOWN, VK_SHIFT, 0);
+  headless::KeyDown(dlg_, VK_TAB);
+  PostMessageTo(dlg_, WM_KEYUP, VK_SHIFT, 0);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(dialog_->GetPaintManager().GetFocus()->GetName(), "okbtn");
+}
+
+TEST_F(PopUpWndTest, ReturnPressesTheFocusedButtonOnly) {
+  Disks()->SelectItem(1, false);
+  headless::ScopedModalHook hook([&](HWND modal, headless::ModalPhase phase) {
+    if (phase != headless::ModalPhase::kStarted) return;
+    // Return in a field confirms nothing; Return on OK does.
+    Click(modal, ControlOf(modal, "partition_size"));
+    headless::KeyDown(modal, VK_RETURN);
+    EXPECT_TRUE(IsWindow(modal));
+    ControlOf(modal, "okbtn")->SetFocus();
+    headless::KeyDown(modal, VK_RETURN);
+  });
+  EXPECT_EQ(window_->RunOperationDialog(0, "PopUpWnd.xml", 600, 450), 1);
+  EXPECT_EQ(window_->Record().m_strLabel, "New Volume");
+}
+
+}  // namespace
+}  // namespace zt::testing

@@ -1,0 +1,150 @@
+// The main window's views: the disk list and the disk bar built together
+// from DiskManager, and the operations list for the selected row.
+#include <cstdio>
+
+#include "app/disk_list_text.h"
+#include "base/diagnostics.h"
+#include "disk/disk_manager.h"
+#include "disk/disk_manager_item_interface.h"
+#include "disk/disk_type.h"
+#include "partition/format_size.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+#include "ui/controls/disk_bar_builder.h"
+#include "ui/controls/disk_list_ui.h"
+#include "ui/controls/horizontal_layout_option_ui.h"
+#include "ui/controls/list_text_node_ui.h"
+#include "ui/controls/operation_list_ui.h"
+#include "ui/main_frame/administrator_rights.h"
+#include "ui/main_frame/disk_row_data.h"
+#include "ui/main_frame/main_frame_wnd.h"
+#include "ui/toolkit/list_container_element_ui.h"
+#include "ui/toolkit/list_ui.h"
+#include "ui/toolkit/text_ui.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kDiskBarRowHeight = 60;
+constexpr const char* kDiskOptionGroup = "diskoption";
+constexpr const char* kDamagedDiskRow = "{b}Disk %d (%s){/b}|{c #B00020}Damaged table{/c}|";
+constexpr const char* kDefaultNote =
+    "We recommend closing all other applications while running Zelvaran Tessaly";
+
+}  // namespace
+
+void CMainFrameWnd::FillDiskList() {
+  if (m_pDiskList == nullptr) return;
+  auto* bar = static_cast<CListUI*>(m_PaintManager.FindControl("diskinfo"));
+  m_pDiskList->RemoveAll();
+  m_tableProblems.clear();
+  if (bar != nullptr) bar->RemoveAll();
+  ResetBlockCounter();
+
+  CControlUI* rightsNote = m_PaintManager.FindControl("rightsnote");
+  if (rightsNote != nullptr) {
+    rightsNote->SetVisible(m_bRightsMissing);
+    if (m_bRightsMissing) rightsNote->SetText(RightsMissingText());
+  }
+  // Without rights the machine's disks cannot be opened; listing them would
+  // only show an empty list that explains nothing.
+  if (m_bRightsMissing) return;
+
+  DiskManager& disks = DiskManager::Instance();
+  const int32_t count = disks.GetDiskCount();
+  Diag("n32Count = %d", count);
+  for (int32_t i = 0; i < count; ++i) {
+    IDiskManagerItemInterface* disk = disks.GetDiskItem(i);
+    if (disk == nullptr) continue;
+    IPartitionMangerInterface* manager = disk->GetPartitionManager();
+    const uint32_t n = manager != nullptr ? manager->GetItemCount() : 0;
+    const char* typeName = GetDiskTypeName(disk->GetDiskType());
+    Diag("szDiskTypeBuf = %s", typeName);
+    const uint64_t size =
+        disk->GetTotalSectors() * static_cast<uint64_t>(disk->GetBytesPerSector());
+
+    // A table that is not fully trusted is named as damaged on its disk row;
+    // its problem shows in the note while a row of the disk is selected, and
+    // its gaps offer no new partition.
+    const bool trusted = disk->IsTableTrusted();
+    char text[160];
+    std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, i + 1,
+                  typeName);
+    CListExUI::Node* diskNode = m_pDiskList->AppendNode(text, nullptr);
+    if (!trusted && diskNode != nullptr) m_tableProblems[diskNode] = disk->FirstTableProblem();
+
+    CHorizontalLayoutOptionUI* diskBlock = nullptr;
+    if (bar != nullptr) {
+      auto* barRow = new CListContainerElementUI;
+      barRow->SetFixedHeight(kDiskBarRowHeight);
+      barRow->SetEnabled(false);
+      bar->Add(barRow);
+      diskBlock = new CHorizontalLayoutOptionUI;
+      barRow->Add(diskBlock);
+      diskBlock->SetGroup(kDiskOptionGroup);
+      std::snprintf(text, sizeof text, "Disk %d{n}%s{n}%s", i + 1, typeName,
+                    FormatSize(static_cast<int64_t>(size)).c_str());
+      BuildDiskHeader(diskBlock, text);
+    }
+
+    for (uint32_t j = 0; j < n; ++j) {
+      IPartitionManagerItemInterface* item = manager->GetItem(j);
+      if (item == nullptr) continue;
+      Diag(item->IsFree() ? "empty" : "no empty");
+      const std::string rowText = DiskListRowText(DiskListColumnsOf(*item));
+      Diag("strNode = %s", rowText.c_str());
+      CListExUI::Node* node = m_pDiskList->AppendNode(rowText, diskNode);
+      if (node != nullptr && node->element != nullptr) {
+        const std::string data = RowUserData(*item);
+        node->element->SetUserData(!trusted && data == kRowUnallocated ? kRowUntrustedGap : data);
+        node->element->SetTag(reinterpret_cast<UINT_PTR>(item));
+      }
+      if (diskBlock != nullptr) {
+        const BlockFigures f =
+            BlockFiguresOf(item->GetTotalBytes(), item->GetUsedBytes(), item->GetFreeBytes());
+        Diag("uCapacity=%u, uUsedSize=%u, uUnUsedSize=%u", f.capacity, f.used, f.free);
+        AddPartitionBlock(diskBlock, BlockText(*item), f.capacity, f.used, f.free,
+                          item->IsActive() != 0, item->IsPrimary() != 0);
+      }
+    }
+    if (diskBlock != nullptr) diskBlock->SetOwnerList(m_pDiskList);
+  }
+}
+
+void CMainFrameWnd::ShowTableProblemOfSelection() {
+  CControlUI* note = m_PaintManager.FindControl("note");
+  if (note == nullptr || m_pDiskList == nullptr) return;
+  std::string problem;
+  auto* row = static_cast<ClistTextNodeUI*>(m_pDiskList->GetItemAt(m_pDiskList->GetCurSel()));
+  CListExUI::Node* node = row != nullptr ? row->GetNode() : nullptr;
+  while (node != nullptr && node->level > 0) node = node->parent;
+  const auto found = m_tableProblems.find(node);
+  if (found != m_tableProblems.end()) problem = found->second;
+  note->SetText(problem.empty() ? kDefaultNote : "Damaged partition table: " + problem);
+  note->SetAttribute("textcolor", problem.empty() ? "#FF5A6472" : "#FFB00020");
+}
+
+void CMainFrameWnd::FillOperationList() {
+  ShowTableProblemOfSelection();
+  if (m_pOperationList == nullptr) return;
+  m_pOperationList->savedSelectedBkColor = m_pOperationList->GetSelectedItemBkColor();
+  m_pOperationList->savedSelectedImage = m_pOperationList->GetSelectedItemImage();
+  m_pOperationList->RemoveAll();
+  CListExUI::Node* root =
+      m_pOperationList->AppendNode("{x 4}{f 0}{c #000000}Operations{/c}{/f}", nullptr);
+  if (m_pDiskList != nullptr && m_pDiskList->GetCurSel() >= 0 &&
+      SelectedUserData() == kRowAllocated) {
+    m_pOperationList->AppendNode(
+        "{i gameicons.png 18 10}{x 4}{f 0}{c #000000}Format partition{/c}{/f}", root);
+  }
+}
+
+void CMainFrameWnd::ReloadDisks() {
+  // Every pointer into the old model dies here, the record's among them.
+  if (!m_bRightsMissing) DiskManager::Instance().Refresh();
+  FillDiskList();
+  FillOperationList();
+}
+
+}  // namespace zt

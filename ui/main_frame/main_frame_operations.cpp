@@ -1,0 +1,131 @@
+// The main window's side of an operation: the dialog, the error boxes, the
+// reload, and the busy look while the apply runs on this thread.
+#include <algorithm>
+#include <cstdio>
+
+#include "app/operation_request.h"
+#include "ui/controls/disk_list_ui.h"
+#include "ui/main_frame/main_frame_wnd.h"
+#include "ui/message_box/message_box.h"
+#include "ui/partition_dialog/pop_up_wnd.h"
+#include "ui/toolkit/label_ui.h"
+#include "ui/toolkit/progress_ui.h"
+#include "ui/toolkit/window_api.h"
+
+namespace zt {
+
+namespace {
+
+constexpr DWORD kDialogStyle = 0x96C80000;  // WS_POPUP | WS_VISIBLE | ... | WS_SYSMENU
+constexpr DWORD kDialogExStyle = 0x81;      // WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW
+constexpr int kErrorWidth = 300;
+constexpr int kErrorHeight = 150;
+constexpr int kProgressSteps = 1000;  // the progress bar's maximum in the layout
+constexpr int kWaitSliceMs = 100;
+
+}  // namespace
+
+void CMainFrameWnd::OnOperationRequest(int32_t mode) {
+  zt::OnOperationRequest(mode, *this);
+  SetBusy(false);
+}
+
+IPartitionManagerItemInterface* CMainFrameWnd::SelectedItem() {
+  if (m_pDiskList == nullptr) return nullptr;
+  CControlUI* row = m_pDiskList->GetItemAt(m_pDiskList->GetCurSel());
+  return row != nullptr ? reinterpret_cast<IPartitionManagerItemInterface*>(row->GetTag())
+                        : nullptr;
+}
+
+int32_t CMainFrameWnd::RunOperationDialog(int32_t mode, const char* skinFile, int32_t width,
+                                          int32_t height) {
+  auto* dialog = new CPopUpWnd(m_record, &m_PaintManager);
+  dialog->SetMode(mode);
+  dialog->SetSkinFile(skinFile);
+  if (dialog->Create(GetHWND(), "", kDialogStyle, kDialogExStyle, 0, 0, width, height) == nullptr) {
+    delete dialog;
+    return 2;
+  }
+  dialog->CenterWindow();
+  const UINT result = dialog->ShowModal();
+  // The dialog deleted itself; on OK the record holds its choices. The
+  // apply runs next, on this thread: show that the window is busy.
+  if (result == 1) SetBusy(true);
+  return static_cast<int32_t>(result);
+}
+
+void CMainFrameWnd::ShowError(const std::string& caption, const std::string& text) {
+  const bool wasBusy = m_bBusy;
+  SetBusy(false);
+  auto* box = new CMessageBox;
+  box->GetPaintManager().UseParentResource(&m_PaintManager);
+  box->Show(GetHWND(), CMessageBox::kError, caption.empty() ? nullptr : caption.c_str(),
+            text.c_str(), kErrorWidth, kErrorHeight);
+  if (wasBusy) SetBusy(true);
+}
+
+FormatProgress CMainFrameWnd::FormatProgressCallback() {
+  return [this](uint64_t done, uint64_t total) { ShowProgress(done, total); };
+}
+
+void CMainFrameWnd::Wait(int milliseconds) {
+  // The fixed wait after a create: sleep in slices and keep the window
+  // painted (a window manager that exposes it meanwhile gets its pixels).
+  for (int left = milliseconds; left > 0; left -= kWaitSliceMs) {
+    Repaint();
+    IApplyReporter::Wait(std::min(left, kWaitSliceMs));
+  }
+  Repaint();
+}
+
+void CMainFrameWnd::WaitUntil(int milliseconds, const std::function<bool()>& settled) {
+  // The settle time after a create, in slices with the window painted
+  // between them; it ends as soon as the condition holds.
+  for (int left = milliseconds; left > 0 && !settled(); left -= kWaitSliceMs) {
+    Repaint();
+    IApplyReporter::WaitUntil(std::min(left, kWaitSliceMs), settled);
+  }
+  Repaint();
+}
+
+void CMainFrameWnd::SetBusy(bool busy) {
+  if (busy == m_bBusy) return;
+  m_bBusy = busy;
+  m_nLastProgress = -1;
+  SetCursorShape(busy ? CursorShape::kWait : CursorShape::kArrow);
+  CControlUI* panel = m_PaintManager.FindControl("progresspanel");
+  if (panel != nullptr) panel->SetVisible(busy);
+  if (auto* bar = static_cast<CProgressUI*>(m_PaintManager.FindControl("formatprogress"))) {
+    bar->SetValue(0);
+  }
+  if (CControlUI* label = m_PaintManager.FindControl("progresstext")) {
+    label->SetText(busy ? "Working..." : "");
+  }
+  Repaint();
+}
+
+void CMainFrameWnd::ShowProgress(uint64_t done, uint64_t total) {
+  if (!m_bBusy) SetBusy(true);
+  const int step =
+      total == 0 ? 0 : static_cast<int>(std::min<uint64_t>(done, total) * kProgressSteps / total);
+  // Repaint only when the bar moves a visible step.
+  if (step == m_nLastProgress) return;
+  m_nLastProgress = step;
+  if (auto* bar = static_cast<CProgressUI*>(m_PaintManager.FindControl("formatprogress"))) {
+    bar->SetValue(step);
+  }
+  if (CControlUI* label = m_PaintManager.FindControl("progresstext")) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Formatting %d%%", step / 10);
+    label->SetText(text);
+  }
+  Repaint();
+}
+
+void CMainFrameWnd::Repaint() {
+  // The apply holds this thread, so the window is painted on the spot; input
+  // stays queued until the operation is over.
+  if (IsWindow(GetHWND())) SendMessageA(WM_PAINT, 0, 0);
+}
+
+}  // namespace zt

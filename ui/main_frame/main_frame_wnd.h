@@ -1,0 +1,113 @@
+// CMainFrameWnd: the program's main window over "skin.xml". It shows every
+// usable disk with its partitions and gaps in the disk list, the same disks
+// as blocks in the disk bar ("diskinfo"), and the operations the selected
+// row offers in the operations list; it turns clicks, double clicks and
+// right clicks into operation requests, reloads and window commands, and
+// runs each request: dialog, apply, reload.
+//
+// Row i of the disk list and block i of the disk bar stand for the same
+// item; each partition or gap row keeps its item in its tag and its kind
+// ("unallocated", "allocated", "boot", "system") in its user data. Every
+// pointer into the disk model, the record's item among them, is dead after
+// ReloadDisks. The window is created on the heap, deletes itself after its
+// last message, and its destructor ends the message loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/operation_record.h"
+#include "app/operation_request.h"
+#include "ui/controls/list_ex_ui.h"
+#include "ui/menu/operation_request_sink.h"
+#include "ui/window_impl_base.h"
+
+namespace zt {
+
+class CButtonUI;
+class CDiskListUI;
+class COperationListUI;
+class CLabelUI;
+class CProgressUI;
+class IPartitionManagerItemInterface;
+
+class CMainFrameWnd : public WindowImplBase,
+                      public IOperationRequestSink,
+                      public IOperationRequestHost {
+ public:
+  CMainFrameWnd();
+  ~CMainFrameWnd() override;  // posts the quit message
+
+  // WindowImplBase.
+  const char* GetWindowClassName() const override;  // "ZelvaranFormatter"
+  std::string GetSkinFolder() override;
+  std::string GetSkinFile() override;  // "skin.xml"
+  void Init() override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+  LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+  LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
+  void OnFinalMessage(HWND hWnd) override;
+  CControlUI* CreateControl(const char* pstrClass) override;
+  void Notify(TNotifyUI& msg) override;
+
+  // The views.
+  void FillDiskList();
+  void FillOperationList();
+  void ReloadDisks() override;
+
+  // Operation requests (posted, handled by OnOperationRequest).
+  void PostOperationRequest(int mode) override;
+  void OnOperationRequest(int32_t mode);
+
+  // IOperationRequestHost: the record, the selection, the dialog, messages.
+  IPartitionManagerItemInterface* SelectedItem() override;
+  int32_t RunOperationDialog(int32_t mode, const char* skinFile, int32_t width,
+                             int32_t height) override;
+  OperationRecord& Record() override { return m_record; }
+  void ShowError(const std::string& caption, const std::string& text) override;
+  FormatProgress FormatProgressCallback() override;
+  void Wait(int milliseconds) override;
+  void WaitUntil(int milliseconds, const std::function<bool()>& settled) override;
+
+  // Without administrator rights on the machine's disks the window lists
+  // nothing and shows the rights text instead; set before the window is
+  // created.
+  void SetRightsMissing(bool missing) { m_bRightsMissing = missing; }
+  // Whether the object deletes itself after its last message and ends the
+  // loop (default yes); headless tests keep it.
+  void SetOwnsItself(bool owns) { m_bOwnsItself = owns; }
+
+  CDiskListUI* GetDiskList() const { return m_pDiskList; }
+  COperationListUI* GetOperationList() const { return m_pOperationList; }
+
+ private:
+  void OnClick(CControlUI* sender);
+  void OnItemClick(CControlUI* sender);
+  void OnItemActivate(CControlUI* sender);
+  void OnContextMenu(TNotifyUI& msg);
+  void OnMenuBarDropDown(CControlUI* sender);
+  std::string SelectedUserData() const;
+  // Busy look while an operation runs: wait cursor, progress panel.
+  void SetBusy(bool busy);
+  void ShowProgress(uint64_t done, uint64_t total);
+  void Repaint();
+  // The note names the table problem of the selected row's disk, if any.
+  void ShowTableProblemOfSelection();
+
+  OperationRecord m_record;
+  COperationListUI* m_pOperationList = nullptr;
+  CDiskListUI* m_pDiskList = nullptr;
+  CControlUI* m_pReloadButton = nullptr;
+  bool m_bRightsMissing = false;
+  bool m_bOwnsItself = true;
+  bool m_bBusy = false;
+  int m_nLastProgress = -1;
+  // The first problem of each disk row whose table is not fully trusted.
+  std::map<const CListExUI::Node*, std::string> m_tableProblems;
+};
+
+}  // namespace zt

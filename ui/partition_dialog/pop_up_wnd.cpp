@@ -1,0 +1,357 @@
+#include "ui/partition_dialog/pop_up_wnd.h"
+
+#include <strings.h>
+
+#include <cstdio>
+
+#include "app/partition_choices.h"
+#include "format/cluster_size.h"
+#include "partition/partition_manager_item_interface.h"
+#include "partition/partition_manger_interface.h"
+#include "ui/controls/slider_ex_ui.h"
+#include "ui/toolkit/combo_ui.h"
+#include "ui/toolkit/edit_ui.h"
+#include "ui/toolkit/label_ui.h"
+#include "ui/toolkit/list_label_element_ui.h"
+#include "ui/toolkit/list_ui.h"
+#include "ui/toolkit/window_api.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int32_t kCreateMode = 0;
+constexpr UINT kDialogClassStyle = 0x80B;  // CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS
+constexpr int kListItemHeight = 23;
+
+template <typename T>
+T* Find(CPaintManagerUI& pm, const char* name) {
+  return static_cast<T*>(pm.FindControl(name));
+}
+
+std::string Number(int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return text;
+}
+
+}  // namespace
+
+CPopUpWnd::CPopUpWnd(OperationRecord& record, CPaintManagerUI* ownerManager)
+    : m_record(record), m_pOwnerManager(ownerManager) {
+  // The layout's images and fonts come from the main window's manager.
+  if (ownerManager != nullptr) m_PaintManager.UseParentResource(ownerManager);
+}
+
+const char* CPopUpWnd::GetWindowClassName() const { return "UIPopUpWnd"; }
+
+UINT CPopUpWnd::GetClassStyle() const { return kDialogClassStyle; }
+
+std::string CPopUpWnd::GetSkinFolder() { return CPaintManagerUI::GetInstancePath() + "Skin/"; }
+
+std::string CPopUpWnd::GetSkinFile() { return m_strSkinFile; }
+
+CControlUI* CPopUpWnd::CreateControl(const char* pstrClass) {
+  if (std::string_view(pstrClass) == "SliderEx") return new CSliderExUI;
+  return nullptr;
+}
+
+void CPopUpWnd::Init() {
+  m_pSlider = Find<CSliderExUI>(m_PaintManager, "partition");
+  m_pSizeFront = Find<CEditUI>(m_PaintManager, "partition_size_front");
+  m_pSize = Find<CEditUI>(m_PaintManager, "partition_size");
+  m_pSizeBack = Find<CEditUI>(m_PaintManager, "partition_size_back");
+  m_pLabel = Find<CEditUI>(m_PaintManager, "partition_label");
+  m_pPartitionType = Find<CComboUI>(m_PaintManager, "partition_type");
+  m_pDriveLetter = Find<CComboUI>(m_PaintManager, "driver_letter");
+  m_pFileSystem = Find<CComboUI>(m_PaintManager, "file_system");
+  m_pClusterSize = Find<CComboUI>(m_PaintManager, "cluster_size");
+  m_pSizeLabel = Find<CLabelUI>(m_PaintManager, "label_size");
+}
+
+void CPopUpWnd::OnFinalMessage(HWND hWnd) {
+  WindowImplBase::OnFinalMessage(hWnd);
+  if (m_bDeleteOnFinal) delete this;
+}
+
+void CPopUpWnd::Initialise() {
+  CPaintManagerUI* owner = m_PaintManager.GetParentResource();
+  if (owner != nullptr) {
+    auto* disks = static_cast<CListUI*>(owner->FindControl("disklist"));
+    if (disks != nullptr) {
+      CControlUI* row = disks->GetItemAt(disks->GetCurSel());
+      if (row != nullptr) {
+        m_pPartitionItem = reinterpret_cast<IPartitionManagerItemInterface*>(row->GetTag());
+      }
+    }
+  }
+  if (m_nMode == kCreateMode) {
+    if (m_pPartitionItem != nullptr) m_pPartitionManager = m_pPartitionItem->GetPartitionManager();
+    if (m_pLabel != nullptr) m_pLabel->SetText("New Volume");
+    // The free letters, then the choice of none, as the command line has it:
+    // on this system a letter is a mount slot, and a new partition need not
+    // be mounted.
+    std::vector<std::string> letters = DriveLetterChoices();
+    letters.push_back(kNoDriveLetterChoice);
+    FillList(m_pDriveLetter, letters, 0);
+    FillList(m_pFileSystem, DialogFileSystemChoices(), 0);
+    FillList(m_pClusterSize, ClusterSizeChoices(), 0);
+    SetUpPartitionType();
+    SetUpSlider();
+    ComputeSizeLimits();
+  } else {
+    if (m_pLabel != nullptr) {
+      m_pLabel->SetText(m_pPartitionItem != nullptr ? m_pPartitionItem->GetVolumeLabel()
+                                                    : "New Volume");
+    }
+    FillList(m_pFileSystem, DialogFileSystemChoices(), 0);
+    FillList(m_pClusterSize, ClusterSizeChoices(), 0);
+  }
+  m_bInitialised = true;
+}
+
+void CPopUpWnd::FillList(CComboUI* list, const std::vector<std::string>& entries,
+                         int32_t selected) {
+  if (list == nullptr) return;
+  list->RemoveAll();
+  for (const std::string& entry : entries) {
+    auto* element = new CListLabelElementUI;
+    element->SetFixedHeight(kListItemHeight);
+    element->SetText(entry);
+    list->Add(element);
+  }
+  if (selected >= 0 && selected < list->GetCount()) list->SelectItem(selected);
+}
+
+void CPopUpWnd::SetUpPartitionType() {
+  if (m_pPartitionType == nullptr) return;
+  if (m_pPartitionManager == nullptr || m_pPartitionItem == nullptr) {
+    FillList(m_pPartitionType, {}, -1);
+    return;
+  }
+  int32_t selected = -1;
+  std::vector<std::string> types =
+      PartitionTypeChoices(*m_pPartitionManager, m_pPartitionItem->GetStartSector(), &selected);
+  FillList(m_pPartitionType, types, selected);
+}
+
+void CPopUpWnd::SetUpSlider() {
+  if (m_pSlider == nullptr || m_pPartitionType == nullptr) return;
+  const uint64_t capacity = m_pPartitionItem != nullptr ? m_pPartitionItem->GetTotalBytes() : 0;
+  const GapSlider slider = SliderForGap(capacity);
+  m_bSliderInMegabytes = slider.inMegabytes;
+  m_sizeLabelFormat =
+      slider.inMegabytes ? "Your Partition Size: %d MB" : "Your Partition Size: %d KB";
+  m_pSlider->SetMinValue(static_cast<int>(slider.minimum));
+  m_pSlider->SetMaxValue(static_cast<int>(slider.maximum));
+  m_pSlider->SetLeftValue(static_cast<int>(slider.left));
+  m_pSlider->SetRightValue(static_cast<int>(slider.right));
+  m_pSlider->SetValue(m_pSlider->GetRightValue() - m_pSlider->GetLeftValue());
+  RefreshSizeTexts();
+}
+
+void CPopUpWnd::ComputeSizeLimits() {
+  if (m_pSlider == nullptr || m_pPartitionItem == nullptr) return;
+  const std::string fileSystem = m_pFileSystem != nullptr ? m_pFileSystem->GetText() : "";
+  m_fileSystemType = FileSystemTypeFromName(fileSystem, m_fileSystemType);
+  const std::string cluster = m_pClusterSize != nullptr ? m_pClusterSize->GetText() : "";
+  const SizeLimits limits =
+      SizeLimitsForGap(m_fileSystemType, cluster, m_pPartitionItem->GetBytesPerSector(),
+                       m_pPartitionItem->GetSectorCount());
+  m_pSlider->SetMinGap(static_cast<int>(limits.minMB));
+  m_pSlider->SetChangeStep(static_cast<int>(limits.minMB));
+  GapSlider slider;
+  slider.maximum = static_cast<uint32_t>(m_pSlider->GetMaxValue());
+  const uint32_t maximum = LimitedMaximum(slider, limits);
+  if (maximum != slider.maximum) m_pSlider->SetMaxValue(static_cast<int>(maximum));
+}
+
+PartitionSizeFields CPopUpWnd::SizeFields() const {
+  PartitionSizeFields f;
+  if (m_pSlider == nullptr) return f;
+  f.minimum = m_pSlider->GetMinValue();
+  f.maximum = m_pSlider->GetMaxValue();
+  f.left = m_pSlider->GetLeftValue();
+  f.right = m_pSlider->GetRightValue();
+  f.minGap = m_pSlider->GetMinGap();
+  return f;
+}
+
+void CPopUpWnd::StoreSizeFields(const PartitionSizeFields& fields) {
+  m_pSlider->SetLeftValue(fields.left);
+  m_pSlider->SetRightValue(fields.right);
+  m_pSlider->SetValue(fields.Value());
+  m_pSlider->Invalidate();
+  RefreshSizeTexts();
+}
+
+void CPopUpWnd::RefreshSizeTexts() {
+  if (m_pSlider == nullptr) return;
+  const PartitionSizeFields f = SizeFields();
+  if (m_pSizeLabel != nullptr && !m_sizeLabelFormat.empty()) {
+    char text[64];
+    std::snprintf(text, sizeof text, m_sizeLabelFormat.c_str(), f.Value());
+    m_pSizeLabel->SetText(text);
+  }
+  if (m_pSizeFront != nullptr) m_pSizeFront->SetText(Number(f.left));
+  if (m_pSize != nullptr) m_pSize->SetText(Number(f.Value()));
+  if (m_pSizeBack != nullptr) m_pSizeBack->SetText(Number(f.Back()));
+}
+
+void CPopUpWnd::FilterText(CControlUI* sender) {
+  const std::string text = sender->GetText();
+  const std::string kept = sender == m_pLabel ? FilterLabel(text) : FilterDigits(text);
+  if (kept == text) return;
+  // SetText puts the caret at the end and sends no "textchanged" of its own.
+  sender->SetText(kept);
+}
+
+void CPopUpWnd::ApplyTypedNumber(CControlUI* sender) {
+  if (m_pSlider == nullptr) return;
+  PartitionSizeFields f = SizeFields();
+  const int32_t v = FieldNumber(sender->GetText().c_str());
+  if (sender == m_pSizeFront) {
+    if (!f.ApplyFront(v)) return;
+  } else if (sender == m_pSize) {
+    if (!f.ApplySize(v)) return;
+  } else {
+    f.ApplyBack(v);
+  }
+  StoreSizeFields(f);
+}
+
+void CPopUpWnd::WriteResult() {
+  IPartitionManagerItemInterface* item = m_pPartitionItem;
+  const int32_t bps =
+      item != nullptr && item->GetBytesPerSector() != 0 ? item->GetBytesPerSector() : 512;
+  uint64_t sectorCount = 0;
+  if (m_nMode == kCreateMode) {
+    const PartitionSizeFields f = SizeFields();
+    const uint64_t gapStart = item != nullptr ? item->GetStartSector() : 0;
+    // A gap of 1 MiB or less counts in kilobytes; its numbers must never
+    // place a partition, so such a gap gets an empty one.
+    const Placement place = m_bSliderInMegabytes
+                                ? PlaceInGap(gapStart, bps, static_cast<uint32_t>(f.left),
+                                             static_cast<uint32_t>(f.Value()))
+                                : Placement{gapStart, 0};
+    m_record.SetStartSector(place.startSector);
+    m_record.SetSectorCount(place.sectorCount);
+    sectorCount = place.sectorCount;
+    const std::string type = m_pPartitionType != nullptr ? m_pPartitionType->GetText() : "";
+    m_record.SetPrimary(type == "Primary" ? 1 : 0);
+    const std::string letter = m_pDriveLetter != nullptr ? m_pDriveLetter->GetText() : "";
+    m_record.SetDriveLetter(letter.empty() ? '\0' : letter[0]);
+  } else {
+    m_record.SetDriveLetter(item != nullptr ? item->GetDriveLetter() : '*');
+    sectorCount = item != nullptr ? item->GetSectorCount() : 0;
+  }
+  m_record.SetLabel(m_pLabel != nullptr ? m_pLabel->GetText() : "");
+  const std::string fileSystem = m_pFileSystem != nullptr ? m_pFileSystem->GetText() : "";
+  m_record.SetFileSystemName(fileSystem);
+  m_record.SetFileSystemType(
+      FileSystemTypeFromName(fileSystem, m_record.GetPendingFileSystemType()));
+  const std::string cluster = m_pClusterSize != nullptr ? m_pClusterSize->GetText() : "";
+  m_record.SetClusterBytes(static_cast<int32_t>(
+      ClusterSizeFromName(cluster.c_str(), m_record.GetPendingFileSystemType(), bps, sectorCount)));
+  m_record.SetPartitionItem(item);
+}
+
+void CPopUpWnd::Notify(TNotifyUI& msg) {
+  CControlUI* sender = msg.pSender;
+  if (strcasecmp(msg.sType.c_str(), "windowinit") == 0) {
+    Initialise();
+    return;
+  }
+  if (sender == nullptr) return;
+  const std::string name = sender->GetName();
+  if (msg.sType == "click") {
+    if (name == "closebtn" || name == "cancelbtn") {
+      Close(2);
+    } else if (name == "okbtn") {
+      // A number still being typed counts as entered.
+      for (CEditUI* field : {m_pSizeFront, m_pSize, m_pSizeBack}) {
+        if (field != nullptr && field->IsFocused()) ApplyTypedNumber(field);
+      }
+      WriteResult();
+      Close(1);
+    }
+  } else if (msg.sType == "valuechanged") {
+    RefreshSizeTexts();
+  } else if (msg.sType == "textchanged") {
+    if (name == "partition_label" || name == "partition_size_front" || name == "partition_size" ||
+        name == "partition_size_back") {
+      FilterText(sender);
+    }
+  } else if (msg.sType == "killfocus") {
+    if (name == "partition_size_front" || name == "partition_size" ||
+        name == "partition_size_back") {
+      ApplyTypedNumber(sender);
+    }
+  } else if (msg.sType == "itemselect") {
+    if (m_bInitialised && m_nMode == kCreateMode &&
+        (name == "file_system" || name == "cluster_size")) {
+      ComputeSizeLimits();
+    }
+  }
+}
+
+std::vector<CControlUI*> CPopUpWnd::FocusOrder() const {
+  std::vector<CControlUI*> order;
+  for (CControlUI* c : std::initializer_list<CControlUI*>{
+           m_pSizeFront, m_pSize, m_pSizeBack, m_pLabel, m_pPartitionType, m_pDriveLetter,
+           m_pFileSystem, m_pClusterSize, m_PaintManager.FindControl("okbtn"),
+           m_PaintManager.FindControl("cancelbtn")}) {
+    if (c != nullptr && c->IsVisible() && c->IsEnabled()) order.push_back(c);
+  }
+  return order;
+}
+
+void CPopUpWnd::MoveFocus(bool backwards) {
+  const std::vector<CControlUI*> order = FocusOrder();
+  if (order.empty()) return;
+  CControlUI* focus = m_PaintManager.GetFocus();
+  size_t at = order.size();
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == focus) at = i;
+  }
+  size_t next;
+  if (at == order.size()) {
+    next = backwards ? order.size() - 1 : 0;
+  } else if (backwards) {
+    next = at == 0 ? order.size() - 1 : at - 1;
+  } else {
+    next = at + 1 == order.size() ? 0 : at + 1;
+  }
+  order[next]->SetFocus();
+}
+
+LRESULT CPopUpWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
+  if (uMsg == WM_KEYUP && wParam == VK_SHIFT) m_bShiftDown = false;
+  if (uMsg != WM_KEYDOWN) return 0;
+  switch (wParam) {
+    case VK_SHIFT:
+      m_bShiftDown = true;
+      return 0;
+    case VK_ESCAPE:
+      // Escape cancels the dialog; the program goes on.
+      Close(2);
+      bHandled = true;
+      return 1;
+    case VK_RETURN: {
+      // Return presses the focused button and does nothing elsewhere, so a
+      // number typed into a field is never confirmed by accident.
+      CControlUI* focus = m_PaintManager.GetFocus();
+      if (focus != nullptr && focus->GetInterface("Button") != nullptr) focus->Activate();
+      bHandled = true;
+      return 1;
+    }
+    case VK_TAB:
+      MoveFocus(m_bShiftDown);
+      bHandled = true;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace zt

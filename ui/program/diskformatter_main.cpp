@@ -1,0 +1,144 @@
+// Entry of diskformatter, the graphical program: options, administrator
+// rights, then the program's start-up order with windows (AutoPlay off, one
+// copy only, the main window of 930 x 650 centred, the message loop, the skin
+// package freed). The exit code is 0 on every path that gets that far.
+//
+// Options: --disk SPEC (repeatable; an image file or a block device, with
+// flags such as ",sector=4096,removable") and --verbose (diagnostic lines on
+// stderr). Without --disk the setting DISKFORMATTER_DISKS names the drives,
+// else the machine's disks are listed, which needs administrator rights.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/program_startup.h"
+#include "base/diagnostics.h"
+#include "disk/disk_source.h"
+#include "ui/main_frame/administrator_rights.h"
+#include "ui/main_frame/main_frame_wnd.h"
+#include "ui/message_box/message_box.h"
+#include "ui/resource_table.h"
+#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/window_api.h"
+
+namespace zt {
+
+namespace {
+
+constexpr DWORD kMainWindowStyle = 0x10CF0000;  // WS_VISIBLE | WS_OVERLAPPEDWINDOW
+constexpr DWORD kMainWindowExStyle = 0x60000;   // WS_EX_APPWINDOW | WS_EX_STATICEDGE
+constexpr int kMainWindowWidth = 930;
+constexpr int kMainWindowHeight = 650;
+constexpr int kAlreadyRunningWidth = 300;
+constexpr int kAlreadyRunningHeight = 120;
+
+class WindowProgramHost : public IProgramHost {
+ public:
+  explicit WindowProgramHost(bool rightsMissing) : rightsMissing_(rightsMissing) {}
+
+  void SetInstance() override {
+    CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
+  }
+  void ShowAlreadyRunning(const char* text) override {
+    auto* box = new CMessageBox;  // deletes itself
+    box->Show(nullptr, CMessageBox::kError, nullptr, text, kAlreadyRunningWidth,
+              kAlreadyRunningHeight);
+  }
+  bool CreateMainWindow() override {
+    auto* window = new CMainFrameWnd;  // deletes itself after its last message
+    window->SetRightsMissing(rightsMissing_);
+    if (window->Create(nullptr, "Zelvaran Tessaly", kMainWindowStyle, kMainWindowExStyle, 0, 0,
+                       kMainWindowWidth, kMainWindowHeight) == nullptr) {
+      // No window means no final message: the object is still ours, and
+      // there is no loop to end.
+      window->SetOwnsItself(false);
+      delete window;
+      return false;
+    }
+    window->CenterWindow();
+    window->ShowWindow(true);
+    return true;
+  }
+  void RunMessageLoop() override { CPaintManagerUI::MessageLoop(); }
+  void FreeResources() override {
+    delete[] g_pSkinZipBuffer;
+    g_pSkinZipBuffer = nullptr;
+  }
+
+ private:
+  bool rightsMissing_;
+};
+
+void PrintUsage(FILE* out) {
+  std::fprintf(out,
+               "usage: diskformatter [--disk SPEC]... [--verbose]\n"
+               "  --disk SPEC   work on this drive (repeatable): an image file or a block\n"
+               "                device, with optional flags: PATH,sector=4096,removable.\n"
+               "                Without --disk: DISKFORMATTER_DISKS, else the machine's\n"
+               "                disks (administrator rights, asked for through pkexec).\n"
+               "  --verbose     diagnostic lines on stderr\n");
+}
+
+// The program file itself, for starting it again through pkexec.
+std::string ProgramPath(const char* argv0) {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) return std::string(path, static_cast<size_t>(n));
+  return argv0;
+}
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv) {
+  std::vector<DriveSpec> drives;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string spec;
+    if (a == "--disk" && i + 1 < args.size()) {
+      spec = args[++i];
+    } else if (a.rfind("--disk=", 0) == 0) {
+      spec = a.substr(7);
+    } else if (a == "--verbose") {
+      SetDiagnosticsEnabled(true);
+      continue;
+    } else if (a == "--help" || a == "-h") {
+      PrintUsage(stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "diskformatter: unknown option %s\n", a.c_str());
+      PrintUsage(stderr);
+      return 2;
+    }
+    DriveSpec drive;
+    std::string error;
+    if (!DiskSource::ParseSpec(spec, &drive, &error)) {
+      std::fprintf(stderr, "diskformatter: --disk %s: %s\n", spec.c_str(), error.c_str());
+      return 2;
+    }
+    drives.push_back(drive);
+  }
+  if (!drives.empty()) DiskSource::Instance().SetDrives(drives);
+  const char* setting = std::getenv("DISKFORMATTER_DISKS");
+  const bool disksNamed = !drives.empty() || (setting != nullptr && setting[0] != '\0');
+
+  const bool rightsMissing = RightsMissingFor(disksNamed);
+  // Only the installed program may go through pkexec: the polkit action
+  // names it, and only for it does the elevated copy keep the display. The
+  // elevated copy does the whole run; this one only waits for it.
+  if (rightsMissing && ProgramPath(argv[0]) == ZT_INSTALLED_PROGRAM &&
+      RunElevated(ZT_INSTALLED_PROGRAM, args) >= 0) {
+    return 0;
+  }
+  WindowProgramHost host(rightsMissing);
+  return RunProgram(host);
+}
+
+}  // namespace zt
+
+int main(int argc, char** argv) { return zt::ProgramMain(argc, argv); }
