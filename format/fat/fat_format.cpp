@@ -32,7 +32,6 @@ constexpr uint32_t kReadTestChunk = 63;
 constexpr uint32_t kMaxReservedSectors = 65535;
 // Largest single transfer handed to the storage.
 constexpr uint64_t kMaxTransferSectors = 65536;
-constexpr uint16_t kMaxTotalSectors16 = 65535;
 
 struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
@@ -82,11 +81,12 @@ int32_t CFatFormat::FormatUnguarded() {
   // The parameter block holds sectors per cluster in one byte, and FAT
   // readers accept only powers of two up to 128 and sector sizes from 512 to
   // 4096; anything else would make an unreadable volume.
-  if (!IsPowerOfTwo(m_sectorsPerCluster) || m_sectorsPerCluster > 128) {
+  if (!IsPowerOfTwo(m_sectorsPerCluster) || m_sectorsPerCluster > kMaxSectorsPerCluster) {
     Diag("fat: %u sectors per cluster is not a valid cluster size", m_sectorsPerCluster);
     return kErrFormatFat;
   }
-  if (!IsPowerOfTwo(m_bytesPerSector) || m_bytesPerSector < 512 || m_bytesPerSector > 4096) {
+  if (!IsPowerOfTwo(m_bytesPerSector) || m_bytesPerSector < kMinBytesPerSector ||
+      m_bytesPerSector > kMaxBytesPerSector) {
     Diag("fat: %u bytes per sector is not supported", m_bytesPerSector);
     return kErrFormatFat;
   }
@@ -272,23 +272,23 @@ bool CFatFormat::PrepareFatTable(uint8_t* fat, uint64_t fatBufferBytes) {
     return true;
   }
   StoreLE32(fat, kFat32Media);
-  StoreLE32(fat + 4, kFat32EndOfChain);
+  StoreLE32(fat + kFat32EntrySize, kFat32EndOfChain);
   m_badClusters = 0;
   std::vector<uint8_t> cluster(uint64_t{m_sectorsPerCluster} * m_bytesPerSector);
   const uint64_t lastCluster = uint64_t{m_clusterCount} + 1;
-  for (uint64_t c = 2; c <= lastCluster; ++c) {
+  for (uint64_t c = kFirstDataCluster; c <= lastCluster; ++c) {
     // The FAT buffer holds the first entries only; a root cluster beyond it
     // could not be recorded.
-    if ((c + 1) * 4 > fatBufferBytes) break;
+    if ((c + 1) * kFat32EntrySize > fatBufferBytes) break;
     const uint64_t sector =
         ClusterByteOffset(m_bootSector, static_cast<uint32_t>(c), m_fatType) / m_bytesPerSector;
     if (m_pStorage->ReadSectors(cluster.data(), sector, static_cast<int32_t>(m_sectorsPerCluster),
                                 static_cast<int32_t>(m_bytesPerSector)) == 0) {
       m_rootCluster = static_cast<uint32_t>(c);
-      StoreLE32(fat + 4 * c, kFat32EndOfChain);
+      StoreLE32(fat + kFat32EntrySize * c, kFat32EndOfChain);
       return true;
     }
-    StoreLE32(fat + 4 * c, kFat32Bad);
+    StoreLE32(fat + kFat32EntrySize * c, kFat32Bad);
     ++m_badClusters;
   }
   // No cluster of the data area can be read: there is nowhere to put the
@@ -324,8 +324,8 @@ bool CFatFormat::WriteFatCopies(const uint8_t* fat, uint64_t fatBufferBytes) {
   // markers and, on FAT32, the bad clusters and the root cluster. Those
   // sectors are written from the buffer and the rest of each copy is zeroed
   // by the storage, which costs next to nothing on a sparse image.
-  uint64_t usedBytes = 4;
-  if (m_fatType == kFatType32) usedBytes = (uint64_t{m_rootCluster} + 1) * 4;
+  uint64_t usedBytes = kFat32EntrySize;
+  if (m_fatType == kFatType32) usedBytes = (uint64_t{m_rootCluster} + 1) * kFat32EntrySize;
   const uint64_t headSectors =
       std::min<uint64_t>((usedBytes + m_bytesPerSector - 1) / m_bytesPerSector, m_fatSectors);
   if (headSectors * m_bytesPerSector > fatBufferBytes) return false;
