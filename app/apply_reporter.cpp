@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "disk/volume_mount_wait.h"
+#include "disk/platform/mount_wait.h"
 
 namespace zt {
 

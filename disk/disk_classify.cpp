@@ -4,8 +4,9 @@
 
 #include "base/byte_order.h"
 #include "disk/disk_type.h"
-#include "disk/fd_transfer.h"
 #include "disk/mbr_sector.h"
+#include "disk/platform/fd_transfer.h"
+#include "partition/mbr_layout.h"
 
 namespace zt {
 
@@ -27,8 +28,7 @@ int32_t ClassifyProbeBuffer(const uint8_t probe[kProbeBytes], int32_t bytesPerSe
       std::memcmp(probe + bytesPerSector, kGptHeaderSignature, sizeof(kGptHeaderSignature)) == 0)
     return kDiskTypeGpt;
   if (LoadLE32(probe + kMbrDiskSignatureOffset) == 0) return kDiskTypeUninitialized;
-  if (probe[kMbrBootSignatureOffset] == 0x55 && probe[kMbrBootSignatureOffset + 1] == 0xAA)
-    return kDiskTypeMbr;
+  if (HasBootSignature(probe)) return kDiskTypeMbr;
   return kDiskTypeUnknown;
 }
 

@@ -39,11 +39,11 @@ DiskManager& DiskManager::Instance() {
 
 IDiskManagerItemInterface* DiskManager::GetDiskItem(int32_t index) const {
   if (index < 0 || index >= GetDiskCount()) return nullptr;
-  return items_[static_cast<size_t>(index)].get();
+  return m_items[static_cast<size_t>(index)].get();
 }
 
 IDiskManagerItemInterface* DiskManager::FindDiskItem(int32_t diskNumber) const {
-  for (const auto& item : items_) {
+  for (const auto& item : m_items) {
     if (item->GetDiskEntry()->GetDiskNumber() == diskNumber) return item.get();
   }
   return nullptr;
@@ -53,7 +53,7 @@ void DiskManager::Refresh() {
   // The volume list and the enumeration probe the same drives; within one
   // refresh they share what was read.
   ListingScope scope;
-  items_.clear();
+  m_items.clear();
   MountPointList::Instance().Refresh();
   EnumerateDisks();
   // Each listed drive keeps its storage and layout handles; the probing
@@ -62,8 +62,8 @@ void DiskManager::Refresh() {
 }
 
 std::vector<std::string> DiskManager::LastProbeProblems() const {
-  std::vector<std::string> all = problems_;
-  for (const auto& item : items_) {
+  std::vector<std::string> all = m_problems;
+  for (const auto& item : m_items) {
     auto* mbr = dynamic_cast<CMBRDiskManagerItem*>(item.get());
     if (mbr == nullptr) continue;
     const std::vector<std::string> lines = mbr->TableProblems();
@@ -73,9 +73,9 @@ std::vector<std::string> DiskManager::LastProbeProblems() const {
 }
 
 void DiskManager::EnumerateDisks() {
-  problems_.clear();
-  leftOut_.clear();
-  skipped_.clear();
+  m_problems.clear();
+  m_leftOut.clear();
+  m_skipped.clear();
   DiskSource& source = DiskSource::Instance();
   const int32_t count = std::min(source.GetDriveCount(), kMaxDrives);
   for (int32_t n = 0; n < count; ++n) {
@@ -87,28 +87,28 @@ void DiskManager::EnumerateDisks() {
         const std::string why = std::string("cannot open: ") +
                                 (rc == ENOTBLK ? "neither an image file nor a block device"
                                                : std::strerror(static_cast<int>(rc)));
-        problems_.push_back(spec->path + ": " + why);
-        skipped_.push_back({n, spec->path, why});
+        m_problems.push_back(spec->path + ": " + why);
+        m_skipped.push_back({n, spec->path, why});
         continue;
       }
       if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
         probe = *known;
-        probe.readOnly = drive.readOnly();
+        probe.readOnly = drive.IsReadOnly();
       } else if (uint32_t rc =
-                     ProbeDrive(drive, spec->removable, spec->sectorSize, probeBuffer_, &probe)) {
-        problems_.push_back(spec->path + ": cannot read its size and geometry: " +
-                            std::strerror(static_cast<int>(rc)));
-        skipped_.push_back({n, spec->path,
-                            std::string("cannot read its size and geometry: ") +
-                                std::strerror(static_cast<int>(rc))});
+                     ProbeDrive(drive, spec->removable, spec->sectorSize, m_probeBuffer, &probe)) {
+        m_problems.push_back(spec->path + ": cannot read its size and geometry: " +
+                             std::strerror(static_cast<int>(rc)));
+        m_skipped.push_back({n, spec->path,
+                             std::string("cannot read its size and geometry: ") +
+                                 std::strerror(static_cast<int>(rc))});
         continue;
       }
     }
     const bool inUse = MountPointList::Instance().IsDiskInUse(static_cast<uint32_t>(n));
     const DiskDecision decision = DecideDisk(probe, inUse);
     if (decision.action == DiskAction::kLeaveOut) {
-      leftOut_.push_back(spec->path + ": " + decision.reason);
-      skipped_.push_back({n, spec->path, decision.reason});
+      m_leftOut.push_back(spec->path + ": " + decision.reason);
+      m_skipped.push_back({n, spec->path, decision.reason});
       Diag("%s: left out: %s", spec->path.c_str(), decision.reason);
       continue;
     }
@@ -122,11 +122,11 @@ void DiskManager::EnumerateDisks() {
                                  probe.sectorsPerTrack, n, decision.diskType);
     IDiskManagerItemInterface* item = DiskManagerItemFactory::Instance().Create(
         entry, decision.diskType, decision.wholeDiskVolume);
-    if (item != nullptr) items_.emplace_back(item);
+    if (item != nullptr) m_items.emplace_back(item);
   }
   for (int32_t n = kMaxDrives; n < source.GetDriveCount(); ++n) {
-    leftOut_.push_back(source.GetDrive(n)->path + ": only drives 0 to 127 are probed");
-    skipped_.push_back({n, source.GetDrive(n)->path, "only drives 0 to 127 are probed"});
+    m_leftOut.push_back(source.GetDrive(n)->path + ": only drives 0 to 127 are probed");
+    m_skipped.push_back({n, source.GetDrive(n)->path, "only drives 0 to 127 are probed"});
   }
 }
 

@@ -23,7 +23,7 @@ class DiskManager {
   // On first use refreshes MountPointList and enumerates the disks.
   static DiskManager& Instance();
 
-  int32_t GetDiskCount() const { return static_cast<int32_t>(items_.size()); }
+  int32_t GetDiskCount() const { return static_cast<int32_t>(m_items.size()); }
   IDiskManagerItemInterface* GetDiskItem(int32_t index) const;
   IDiskManagerItemInterface* FindDiskItem(int32_t diskNumber) const;
 
@@ -34,7 +34,7 @@ class DiskManager {
   // drives' partition tables.
   std::vector<std::string> LastProbeProblems() const;
   // "path: reason" for drives that opened but are not listed.
-  const std::vector<std::string>& LeftOutDrives() const { return leftOut_; }
+  const std::vector<std::string>& LeftOutDrives() const { return m_leftOut; }
 
   // Every drive of the source that the last refresh did not list, in disk
   // number order, whether it failed to open or measure or was left out.
@@ -43,17 +43,17 @@ class DiskManager {
     std::string path;
     std::string reason;
   };
-  const std::vector<SkippedDrive>& SkippedDrives() const { return skipped_; }
+  const std::vector<SkippedDrive>& SkippedDrives() const { return m_skipped; }
 
  private:
   DiskManager() = default;
   void EnumerateDisks();
 
-  uint8_t probeBuffer_[8192] = {};
-  std::vector<std::unique_ptr<IDiskManagerItemInterface>> items_;
-  std::vector<std::string> problems_;
-  std::vector<std::string> leftOut_;
-  std::vector<SkippedDrive> skipped_;
+  uint8_t m_probeBuffer[8192] = {};
+  std::vector<std::unique_ptr<IDiskManagerItemInterface>> m_items;
+  std::vector<std::string> m_problems;
+  std::vector<std::string> m_leftOut;
+  std::vector<SkippedDrive> m_skipped;
 };
 
 }  // namespace zt

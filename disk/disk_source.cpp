@@ -1,6 +1,5 @@
 #include "disk/disk_source.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <fstream>
 
 #include "base/diagnostics.h"
+#include "disk/platform/real_path.h"
+#include "disk/platform/sysfs_block.h"
 
 namespace zt {
 namespace {
@@ -18,13 +19,6 @@ std::string Trim(const std::string& s) {
   if (b == std::string::npos) return std::string();
   size_t e = s.find_last_not_of(" \t\r\n");
   return s.substr(b, e - b + 1);
-}
-
-bool ReadSysfsLine(const std::string& path, std::string* out) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::getline(in, *out);
-  return true;
 }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -38,11 +32,7 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 // fail when it is opened.
 std::string AbsoluteDrivePath(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    std::string resolved(real);
-    free(real);
-    return resolved;
-  }
+  if (std::optional<std::string> real = RealPath(path)) return *real;
   char* cwd = getcwd(nullptr, 0);
   if (cwd == nullptr) return path;
   std::string joined(cwd);
@@ -55,22 +45,15 @@ std::string AbsoluteDrivePath(const std::string& path) {
 // loop devices that are not bound to a file are never real drives.
 std::vector<DriveSpec> MachineDrives() {
   std::vector<std::string> names;
-  if (DIR* dir = opendir("/sys/block")) {
-    while (dirent* e = readdir(dir)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      if (StartsWith(name, "ram") || StartsWith(name, "zram")) continue;
-      if (StartsWith(name, "loop")) {
-        std::string backing;
-        if (!ReadSysfsLine("/sys/block/" + name + "/loop/backing_file", &backing) ||
-            backing.empty())
-          continue;
-      }
-      names.push_back(name);
+  for (const std::string& name : ListBlockNames()) {
+    if (StartsWith(name, "ram") || StartsWith(name, "zram")) continue;
+    if (StartsWith(name, "loop")) {
+      std::string backing;
+      if (!ReadSysfsString(SysfsBlockDir(name) + "/loop/backing_file", &backing) || backing.empty())
+        continue;
     }
-    closedir(dir);
+    names.push_back(name);
   }
-  std::sort(names.begin(), names.end());
   std::vector<DriveSpec> drives;
   for (std::string& name : names) {
     // sysfs spells a '/' in a device name as '!' (cciss!c0d0).
@@ -144,32 +127,32 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
 }
 
 void DiskSource::SetDrives(std::vector<DriveSpec> drives) {
-  drives_ = std::move(drives);
-  explicit_ = true;
-  named_ = true;
-  resolved_ = true;
+  m_drives = std::move(drives);
+  m_explicit = true;
+  m_named = true;
+  m_resolved = true;
 }
 
 void DiskSource::Reset() {
-  drives_.clear();
-  explicit_ = false;
-  named_ = false;
-  resolved_ = false;
+  m_drives.clear();
+  m_explicit = false;
+  m_named = false;
+  m_resolved = false;
 }
 
 const std::vector<DriveSpec>& DiskSource::Drives() {
-  if (!resolved_) {
+  if (!m_resolved) {
     const char* setting = std::getenv("DISKFORMATTER_DISKS");
     if (setting != nullptr && Trim(setting) != "") {
-      drives_ = SettingDrives(setting);
-      named_ = true;
+      m_drives = SettingDrives(setting);
+      m_named = true;
     } else {
-      drives_ = MachineDrives();
-      named_ = false;
+      m_drives = MachineDrives();
+      m_named = false;
     }
-    resolved_ = true;
+    m_resolved = true;
   }
-  return drives_;
+  return m_drives;
 }
 
 const DriveSpec* DiskSource::GetDrive(int32_t diskNumber) {

@@ -44,14 +44,14 @@ class DiskSource {
   // than found on the machine.
   bool NamesDrives() {
     Drives();
-    return named_;
+    return m_named;
   }
 
  private:
-  bool resolved_ = false;
-  bool explicit_ = false;
-  bool named_ = false;
-  std::vector<DriveSpec> drives_;
+  bool m_resolved = false;
+  bool m_explicit = false;
+  bool m_named = false;
+  std::vector<DriveSpec> m_drives;
 };
 
 }  // namespace zt

@@ -1,45 +1,46 @@
 // One open drive of the disk source: an image file or a block device.
 //
-// A drive is opened read-write; when the system refuses that (EROFS, EACCES,
-// EPERM), the block device reports itself read-only, or the image file's
-// permissions let nobody write it, it is opened read-only and every write
-// answers EROFS, the write-protected code. A path that is neither a regular
-// file nor a block device (a FIFO, a terminal, a directory) is refused with
-// ENOTBLK without being opened. A
-// DriveFile remembers its disk number, so a transfer on a drive whose open
-// failed tries the open again. All sector numbers here are absolute.
+// A drive is opened as platform/drive_node.h opens a node: read-write where
+// it may be written, else read-only, when every write answers EROFS, the
+// write-protected code; a path that is neither a regular file nor a block
+// device is refused with ENOTBLK without being opened. A DriveFile remembers its disk number, so a
+// transfer on a drive whose open failed tries the open again. All sector numbers here are absolute.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "disk/platform/drive_node.h"
 
 namespace zt {
 
 class DriveFile {
  public:
   DriveFile() = default;
-  explicit DriveFile(int32_t diskNumber) : diskNumber_(diskNumber) {}
+  explicit DriveFile(int32_t diskNumber) : m_diskNumber(diskNumber) {}
   ~DriveFile() { Close(); }
   DriveFile(const DriveFile&) = delete;
   DriveFile& operator=(const DriveFile&) = delete;
 
   // Opens drive diskNumber of the disk source (ENXIO when the source has no
   // such drive), or a path directly. readOnly asks for a read-only open from
-  // the start. 0 or an errno.
+  // the start; kExclusive opens a block device O_EXCL (refused while it or
+  // one of its partitions is in use). 0 or an errno.
   uint32_t Open(int32_t diskNumber, bool readOnly = false);
-  uint32_t OpenPath(const std::string& path, bool readOnly = false);
+  uint32_t OpenPath(const std::string& path, bool readOnly = false,
+                    NodeAccess access = NodeAccess::kShared);
   // Opens the remembered disk number when not open yet.
   uint32_t EnsureOpen();
   void Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  int32_t diskNumber() const { return diskNumber_; }
-  const std::string& path() const { return path_; }
-  bool readOnly() const { return readOnly_; }
-  bool isBlockDevice() const { return isBlockDevice_; }
+  bool IsOpen() const { return m_fd >= 0; }
+  int Fd() const { return m_fd; }
+  int32_t DiskNumber() const { return m_diskNumber; }
+  const std::string& Path() const { return m_path; }
+  bool IsReadOnly() const { return m_readOnly; }
+  bool IsBlockDevice() const { return m_isBlockDevice; }
   // Size of the image file or device in bytes, as found at the open.
-  uint64_t sizeBytes() const { return sizeBytes_; }
+  uint64_t SizeBytes() const { return m_sizeBytes; }
 
   // Sector transfers with the loops of fd_transfer.h; writes go in pieces of
   // 256 sectors. They open the drive first when it is not open.
@@ -63,12 +64,12 @@ class DriveFile {
   uint32_t Flush();
 
  private:
-  int fd_ = -1;
-  int32_t diskNumber_ = -1;
-  std::string path_;
-  bool readOnly_ = false;
-  bool isBlockDevice_ = false;
-  uint64_t sizeBytes_ = 0;
+  int m_fd = -1;
+  int32_t m_diskNumber = -1;
+  std::string m_path;
+  bool m_readOnly = false;
+  bool m_isBlockDevice = false;
+  uint64_t m_sizeBytes = 0;
 };
 
 }  // namespace zt

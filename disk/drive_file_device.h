@@ -10,19 +10,19 @@ namespace zt {
 
 class DriveFileDevice : public IDeviceOperateInterface {
  public:
-  explicit DriveFileDevice(DriveFile& drive) : drive_(drive) {}
+  explicit DriveFileDevice(DriveFile& drive) : m_drive(drive) {}
 
   uint32_t WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
                         int32_t bytesPerSector) override {
-    return drive_.WriteSectors(buffer, firstSector, sectorCount, bytesPerSector);
+    return m_drive.WriteSectors(buffer, firstSector, sectorCount, bytesPerSector);
   }
   uint32_t ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
                        int32_t bytesPerSector) override {
-    return drive_.ReadSectors(buffer, firstSector, sectorCount, bytesPerSector);
+    return m_drive.ReadSectors(buffer, firstSector, sectorCount, bytesPerSector);
   }
 
  private:
-  DriveFile& drive_;
+  DriveFile& m_drive;
 };
 
 }  // namespace zt

@@ -1,8 +1,5 @@
 #include "disk/drive_probe.h"
 
-#include <linux/fs.h>
-#include <linux/hdreg.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,34 +7,31 @@
 #include "disk/disk_type.h"
 #include "disk/drive_file.h"
 #include "disk/listing_scope.h"
-#include "disk/sysfs_block.h"
+#include "disk/platform/drive_node.h"
+#include "disk/platform/sysfs_block.h"
 
 namespace zt {
 
 uint32_t ProbeDrive(DriveFile& drive, bool removableSetting, int32_t imageSectorSize,
                     uint8_t probe[kProbeBytes], DriveProbe* out) {
   *out = DriveProbe();
-  out->path = drive.path();
-  out->isBlockDevice = drive.isBlockDevice();
-  out->readOnly = drive.readOnly();
-  const int fd = drive.fd();
-  if (drive.isBlockDevice()) {
-    int sectorSize = 0;
-    if (ioctl(fd, BLKSSZGET, &sectorSize) != 0) return static_cast<uint32_t>(errno);
+  out->path = drive.Path();
+  out->isBlockDevice = drive.IsBlockDevice();
+  out->readOnly = drive.IsReadOnly();
+  const int fd = drive.Fd();
+  if (drive.IsBlockDevice()) {
+    int32_t sectorSize = 0;
+    if (uint32_t rc = ReadBlockSectorSize(fd, &sectorSize)) return rc;
     if (sectorSize < 512) return EINVAL;
     out->bytesPerSector = sectorSize;
-    struct hd_geometry geo {};
-    if (ioctl(fd, HDIO_GETGEO, &geo) == 0 && geo.heads != 0 && geo.sectors != 0) {
-      out->tracksPerCylinder = geo.heads;
-      out->sectorsPerTrack = geo.sectors;
-    }
+    ReadBlockGeometry(fd, &out->tracksPerCylinder, &out->sectorsPerTrack);
     struct stat st {};
     if (fstat(fd, &st) == 0) out->removable = IsRemovableDevice(st.st_rdev);
   } else {
     out->bytesPerSector = imageSectorSize;
     out->removable = removableSetting;
   }
-  out->totalSectors = drive.sizeBytes() / static_cast<uint64_t>(out->bytesPerSector);
+  out->totalSectors = drive.SizeBytes() / static_cast<uint64_t>(out->bytesPerSector);
   out->classifiedType = ClassifyDisk(fd, out->bytesPerSector, probe);
   out->tableEmpty = IsPartitionTableEmpty(probe);
   out->content = ProbeDiskContent(fd);

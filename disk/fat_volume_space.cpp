@@ -14,6 +14,7 @@
 
 #include "base/byte_order.h"
 #include "disk/volume_space.h"
+#include "partition/mbr_layout.h"
 
 namespace zt {
 namespace {
@@ -29,7 +30,6 @@ constexpr size_t kFatSectors16 = 22;
 constexpr size_t kTotalSectors32 = 32;
 constexpr size_t kFat32FatSectors = 36;
 constexpr size_t kFat32FsInfoSector = 48;
-constexpr size_t kSignature = 510;
 
 // FSInfo sector.
 constexpr size_t kFsInfoLeadSignature = 0;
@@ -62,7 +62,7 @@ struct FatLayout {
 };
 
 bool ParseLayout(const uint8_t* b, uint64_t volumeLength, FatLayout* out) {
-  if (LoadLE16(b + kSignature) != 0xAA55) return false;
+  if (!HasBootSignature(b)) return false;
   const uint32_t bps = LoadLE16(b + kBytesPerSector);
   const uint32_t spc = b[kSectorsPerCluster];
   const uint32_t reserved = LoadLE16(b + kReservedSectors);
@@ -198,7 +198,7 @@ bool ReadFatVolumeSpace(const VolumeBytes& volume, VolumeSpace* out) {
   uint8_t boot[512];
   if (!volume.Read(0, boot, sizeof boot)) return false;
   FatLayout layout;
-  if (!ParseLayout(boot, volume.length(), &layout)) return false;
+  if (!ParseLayout(boot, volume.Length(), &layout)) return false;
   uint64_t free = 0;
   if (!FsInfoFreeCount(volume, layout, &free) && !CountFat(volume, layout, &free)) return false;
   const uint64_t clusterBytes = uint64_t{layout.sectorsPerCluster} * layout.bytesPerSector;

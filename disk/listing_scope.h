@@ -39,27 +39,28 @@ class ListingScopeCache {
  public:
   const Value* Find(const Key& key) {
     if (!ListingScope::Active()) {
-      entries_.clear();
+      m_entries.clear();
       return nullptr;
     }
-    auto it = entries_.find(key);
-    if (it == entries_.end() || it->second.generation != ListingScope::Generation()) return nullptr;
+    auto it = m_entries.find(key);
+    if (it == m_entries.end() || it->second.generation != ListingScope::Generation())
+      return nullptr;
     return &it->second.value;
   }
 
   void Remember(const Key& key, Value value) {
     if (!ListingScope::Active()) return;
-    entries_[key] = Entry{ListingScope::Generation(), std::move(value)};
+    m_entries[key] = Entry{ListingScope::Generation(), std::move(value)};
   }
 
-  void Clear() { entries_.clear(); }
+  void Clear() { m_entries.clear(); }
 
  private:
   struct Entry {
     uint64_t generation;
     Value value;
   };
-  std::map<Key, Entry> entries_;
+  std::map<Key, Entry> m_entries;
 };
 
 }  // namespace zt

@@ -5,7 +5,7 @@
 #include "base/diagnostics.h"
 #include "disk/disk_source.h"
 #include "disk/drive_layout_reader.h"
-#include "disk/kernel_partition_sync.h"
+#include "disk/platform/kernel_partition_sync.h"
 #include "partition/mbr_table_writer.h"
 #include "partition/partition_manager_factory.h"
 #include "partition/partition_manger_interface.h"
@@ -39,14 +39,14 @@ int32_t CMBRDiskManagerItem::ListPartitions(std::vector<PartitionLayoutRecord>& 
     return static_cast<int32_t>(rc);
   }
   const int32_t rc =
-      ReadDriveLayout(GetDiskNumber(), m_layoutDevice->Drive().path(), *m_layoutDevice,
+      ReadDriveLayout(GetDiskNumber(), m_layoutDevice->Drive().Path(), *m_layoutDevice,
                       GetBytesPerSector(), GetTotalSectors(), out, &m_findings);
   if (rc != 0 && m_findings.problems.empty()) {
     m_findings.problems.push_back(std::string("the partition table cannot be read: ") +
                                   std::strerror(rc));
   }
   for (const std::string& p : m_findings.problems) {
-    Diag("%s: %s", m_layoutDevice->Drive().path().c_str(), p.c_str());
+    Diag("%s: %s", m_layoutDevice->Drive().Path().c_str(), p.c_str());
   }
   return rc;
 }
@@ -60,11 +60,11 @@ std::vector<std::string> CMBRDiskManagerItem::TableProblems() const {
 
 bool CMBRDiskManagerItem::IsWriteProtected() {
   if (m_layoutDevice->EnsureOpen() != 0) return false;
-  return m_layoutDevice->Drive().readOnly();
+  return m_layoutDevice->Drive().IsReadOnly();
 }
 
 std::string CMBRDiskManagerItem::GetDrivePath() const {
-  const std::string& opened = m_layoutDevice->Drive().path();
+  const std::string& opened = m_layoutDevice->Drive().Path();
   if (!opened.empty()) return opened;
   const DriveSpec* spec = DiskSource::Instance().GetDrive(GetDiskNumber());
   return spec != nullptr ? spec->path : std::string();
@@ -83,10 +83,10 @@ int32_t CMBRDiskManagerItem::WritePartitionLayout(std::vector<PartitionLayoutRec
   if (rc != 0) return rc;
   DriveFile& drive = m_layoutDevice->Drive();
   if (uint32_t err = drive.Flush()) return static_cast<int32_t>(err);
-  if (drive.isBlockDevice()) {
+  if (drive.IsBlockDevice()) {
     // The table is on the disk whatever the kernel answers; what it could
     // not be told stays in m_writeProblems for the caller to report.
-    SyncKernelPartitions(drive.fd(), KernelSpecsFromLayout(records, GetBytesPerSector()),
+    SyncKernelPartitions(drive.Fd(), KernelSpecsFromLayout(records, GetBytesPerSector()),
                          &m_writeProblems);
   }
   return 0;
@@ -96,9 +96,9 @@ bool CMBRDiskManagerItem::KernelCanFollow(const std::vector<PartitionLayoutRecor
                                           std::string* why) {
   if (m_layoutDevice->EnsureOpen() != 0) return true;  // the write itself will fail
   DriveFile& drive = m_layoutDevice->Drive();
-  if (!drive.isBlockDevice()) return true;
+  if (!drive.IsBlockDevice()) return true;
   const std::vector<std::string> busy =
-      BusyPartitionsInTheWay(drive.fd(), KernelSpecsFromLayout(records, GetBytesPerSector()));
+      BusyPartitionsInTheWay(drive.Fd(), KernelSpecsFromLayout(records, GetBytesPerSector()));
   if (busy.empty()) return true;
   if (why != nullptr) {
     std::string list;

@@ -16,30 +16,30 @@ MountPointList& MountPointList::Instance() {
 }
 
 void MountPointList::Refresh() {
-  records_.clear();
-  byPlace_.clear();
-  inUse_.clear();
+  m_records.clear();
+  m_byPlace.clear();
+  m_inUse.clear();
   ResetVolumeProbeCache();
-  records_ = BuildVolumeList(&inUse_);
+  m_records = BuildVolumeList(&m_inUse);
   BuildIndex();
-  Diag("mount points: %zu volumes", records_.size());
+  Diag("mount points: %zu volumes", m_records.size());
 }
 
 void MountPointList::SetRecordsForTest(std::vector<MountedVolumeRecord> records) {
-  records_ = std::move(records);
+  m_records = std::move(records);
   BuildIndex();
 }
 
 void MountPointList::BuildIndex() {
-  byPlace_.clear();
-  for (size_t i = 0; i < records_.size(); ++i)
-    byPlace_.emplace(std::make_pair(records_[i].diskNumber, records_[i].startOffset), i);
+  m_byPlace.clear();
+  for (size_t i = 0; i < m_records.size(); ++i)
+    m_byPlace.emplace(std::make_pair(m_records[i].diskNumber, m_records[i].startOffset), i);
 }
 
 const MountedVolumeRecord* MountPointList::FindRecord(uint32_t diskNumber,
                                                       int64_t byteOffset) const {
-  auto it = byPlace_.find(std::make_pair(diskNumber, byteOffset));
-  return it == byPlace_.end() ? nullptr : &records_[it->second];
+  auto it = m_byPlace.find(std::make_pair(diskNumber, byteOffset));
+  return it == m_byPlace.end() ? nullptr : &m_records[it->second];
 }
 
 char MountPointList::FindDriveLetter(uint32_t diskNumber, int64_t byteOffset) const {
@@ -55,14 +55,14 @@ void MountPointList::FindVolumePath(uint32_t diskNumber, int64_t byteOffset, cha
 }
 
 int32_t MountPointList::HasVolumeAfter(uint32_t diskNumber, int64_t byteOffset) const {
-  for (const MountedVolumeRecord& r : records_) {
+  for (const MountedVolumeRecord& r : m_records) {
     if (r.diskNumber == diskNumber && r.startOffset > byteOffset) return 1;
   }
   return 0;
 }
 
 const MountedVolumeRecord* MountPointList::FindByVolumePath(const std::string& volumePath) const {
-  for (const MountedVolumeRecord& r : records_) {
+  for (const MountedVolumeRecord& r : m_records) {
     if (volumePath == r.volumePath) return &r;
   }
   return nullptr;
@@ -71,7 +71,7 @@ const MountedVolumeRecord* MountPointList::FindByVolumePath(const std::string& v
 const MountedVolumeRecord* MountPointList::FindByLetter(char letter) const {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter == '*' || letter == 0) return nullptr;
-  for (const MountedVolumeRecord& r : records_) {
+  for (const MountedVolumeRecord& r : m_records) {
     if (r.driveLetter == letter) return &r;
   }
   return nullptr;

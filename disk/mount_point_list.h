@@ -42,12 +42,12 @@ class MountPointList {
   const MountedVolumeRecord* FindByVolumePath(const std::string& volumePath) const;
   // The record holding a letter, or null.
   const MountedVolumeRecord* FindByLetter(char letter) const;
-  const std::vector<MountedVolumeRecord>& Records() const { return records_; }
+  const std::vector<MountedVolumeRecord>& Records() const { return m_records; }
 
   // True when, at the last Refresh, anything of the drive was mounted, a
   // partition of it was known to the kernel or a device was stacked on it
   // (for an image: on a loop device bound to it).
-  bool IsDiskInUse(uint32_t diskNumber) const { return inUse_.count(diskNumber) != 0; }
+  bool IsDiskInUse(uint32_t diskNumber) const { return m_inUse.count(diskNumber) != 0; }
 
   // Test hook: replaces the records (and suppresses nothing else).
   void SetRecordsForTest(std::vector<MountedVolumeRecord> records);
@@ -55,10 +55,10 @@ class MountPointList {
  private:
   void BuildIndex();
 
-  std::vector<MountedVolumeRecord> records_;
+  std::vector<MountedVolumeRecord> m_records;
   // (disk number, start offset) -> index of the first such record.
-  std::map<std::pair<uint32_t, int64_t>, size_t> byPlace_;
-  std::set<uint32_t> inUse_;
+  std::map<std::pair<uint32_t, int64_t>, size_t> m_byPlace;
+  std::set<uint32_t> m_inUse;
 };
 
 // LETTER_ROOT: the DISKFORMATTER_LETTER_ROOT setting, default /media/diskformatter.

@@ -13,6 +13,7 @@
 
 #include "base/byte_order.h"
 #include "disk/volume_space.h"
+#include "partition/mbr_layout.h"
 
 namespace zt {
 namespace {
@@ -62,7 +63,7 @@ struct NtfsLayout {
 };
 
 bool ParseBoot(const uint8_t* b, uint64_t volumeLength, NtfsLayout* out) {
-  if (std::memcmp(b + kOemId, "NTFS    ", 8) != 0 || LoadLE16(b + 510) != 0xAA55) return false;
+  if (std::memcmp(b + kOemId, "NTFS    ", 8) != 0 || !HasBootSignature(b)) return false;
   const uint32_t bps = LoadLE16(b + kBytesPerSector);
   if (!IsPowerOfTwo(bps) || bps < 256 || bps > 4096) return false;
   const uint8_t spcByte = b[kSectorsPerCluster];
@@ -260,7 +261,7 @@ bool ReadNtfsVolumeSpace(const VolumeBytes& volume, VolumeSpace* out) {
   uint8_t boot[512];
   if (!volume.Read(0, boot, sizeof boot)) return false;
   NtfsLayout layout;
-  if (!ParseBoot(boot, volume.length(), &layout)) return false;
+  if (!ParseBoot(boot, volume.Length(), &layout)) return false;
 
   std::vector<uint8_t> record;
   DataAttribute mft;

@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,9 +17,10 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "disk/drive_lock.h"
-#include "disk/mount_table.h"
-#include "disk/sysfs_block.h"
+#include "disk/platform/drive_lock.h"
+#include "disk/platform/drive_node.h"
+#include "disk/platform/mount_table.h"
+#include "disk/platform/sysfs_block.h"
 #include "disk/volume_path.h"
 
 namespace zt {
@@ -59,26 +59,6 @@ std::vector<dev_t> DevicesOfVolume(const VolumeHandle& h) {
   return devs;
 }
 
-std::string NodeOf(dev_t dev) {
-  std::string uevent;
-  // DEVNAME= line of the uevent file names the node under /dev.
-  const std::string path = SysfsDirOf(dev) + "/uevent";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return std::string();
-  char line[512];
-  std::string name;
-  while (std::fgets(line, sizeof(line), f) != nullptr) {
-    std::string s(line);
-    if (s.rfind("DEVNAME=", 0) == 0) {
-      name = s.substr(8);
-      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-      break;
-    }
-  }
-  std::fclose(f);
-  return name.empty() ? std::string() : "/dev/" + name;
-}
-
 }  // namespace
 
 VolumeHandle::~VolumeHandle() { CloseAll(); }
@@ -106,6 +86,58 @@ void VolumeHandle::CloseAll() {
   lockFd = -1;
 }
 
+namespace {
+
+// Fills in the drive of the volume (its whole-disk node or image file) and
+// the volume's byte offset on it; false when the node is no partition or
+// disk the kernel knows.
+bool LocateDrive(const VolumeLocation& where, VolumeHandle* h) {
+  if (!where.IsNode()) {
+    h->drivePath = where.drivePath;
+    h->offset = where.offset;
+    return true;
+  }
+  struct stat st {};
+  if (stat(where.node.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return false;
+  const dev_t whole = WholeDiskOf(st.st_rdev);
+  h->volumeNode = where.node;
+  h->drivePath = whole != 0 ? DeviceNodeOf(whole) : where.node;
+  if (h->drivePath.empty()) return false;
+  if (whole != 0) {
+    uint64_t start = 0;
+    if (ReadSysfsNumber(SysfsDirOf(st.st_rdev) + "/start", &start)) h->offset = start * 512;
+  }
+  return true;
+}
+
+// Opens the drive read-only (the lock needs no more) and takes its lock.
+// 0, ENOTBLK for what is no drive, or the errno of the open, EWOULDBLOCK
+// when another holds the lock.
+int LockDriveOf(VolumeHandle* h) {
+  DriveNode node;
+  if (uint32_t rc = OpenDriveNode(h->drivePath, /*readOnly=*/true, NodeAccess::kShared, &node)) {
+    if (rc == ENOTBLK) {
+      Diag("%s: not an image file or a block device", h->drivePath.c_str());
+    } else {
+      Diag("%s: cannot open for locking: %s", h->drivePath.c_str(),
+           std::strerror(static_cast<int>(rc)));
+    }
+    return static_cast<int>(rc);
+  }
+  // The five attempts 100 ms apart become one wait of at most their 500 ms
+  // that ends the moment the lock is granted.
+  if (!LockExclusiveWithin(node.fd, kLockAttempts * kAttemptWait)) {
+    Diag("%s: lock not granted", h->drivePath.c_str());
+    ::close(node.fd);
+    return EWOULDBLOCK;
+  }
+  h->lockFd = node.fd;
+  h->lockOnBlockDevice = node.isBlockDevice;
+  return 0;
+}
+
+}  // namespace
+
 VolumeHandle OpenAndLockVolume(const char* volumePath, int* error) {
   int unused = 0;
   int& err = error != nullptr ? *error : unused;
@@ -113,43 +145,13 @@ VolumeHandle OpenAndLockVolume(const char* volumePath, int* error) {
   VolumeHandle h;
   VolumeLocation where;
   if (volumePath == nullptr || !ResolveVolumePath(volumePath, &where)) return h;
-  if (where.IsNode()) {
-    struct stat st {};
-    if (stat(where.node.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return h;
-    const dev_t whole = WholeDiskOf(st.st_rdev);
-    h.volumeNode = where.node;
-    h.drivePath = whole != 0 ? NodeOf(whole) : where.node;
-    if (h.drivePath.empty()) return h;
-    if (whole != 0) {
-      uint64_t start = 0;
-      if (ReadSysfsNumber(SysfsDirOf(st.st_rdev) + "/start", &start)) h.offset = start * 512;
-    }
-  } else {
-    h.drivePath = where.drivePath;
-    h.offset = where.offset;
-  }
-  struct stat kind {};
-  if (stat(h.drivePath.c_str(), &kind) != 0 || (!S_ISREG(kind.st_mode) && !S_ISBLK(kind.st_mode))) {
-    Diag("%s: not an image file or a block device", h.drivePath.c_str());
+  if (!LocateDrive(where, &h)) return VolumeHandle();
+  const int rc = LockDriveOf(&h);
+  if (rc == ENOTBLK) return VolumeHandle();  // no drive: the volume is not found
+  if (rc != 0) {
+    err = rc;
     return VolumeHandle();
   }
-  const int fd = ::open(h.drivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    err = errno;
-    Diag("%s: cannot open for locking: %s", h.drivePath.c_str(), std::strerror(errno));
-    return VolumeHandle();
-  }
-  struct stat st {};
-  h.lockOnBlockDevice = fstat(fd, &st) == 0 && S_ISBLK(st.st_mode);
-  // The five attempts 100 ms apart become one wait of at most their 500 ms
-  // that ends the moment the lock is granted.
-  if (!LockExclusiveWithin(fd, kLockAttempts * kAttemptWait)) {
-    err = EWOULDBLOCK;
-    Diag("%s: lock not granted", h.drivePath.c_str());
-    ::close(fd);
-    return VolumeHandle();
-  }
-  h.lockFd = fd;
   err = 0;
   return h;
 }
@@ -169,7 +171,7 @@ uint32_t DismountVolume(VolumeHandle& h) {
     }
   }
   for (dev_t dev : devs) {
-    const std::string node = NodeOf(dev);
+    const std::string node = DeviceNodeOf(dev);
     if (node.empty()) continue;
     // A FUSE driver closes its device only after its unmount completed, so
     // an exclusive open may need a moment: it is looked at again every few

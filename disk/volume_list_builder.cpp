@@ -1,8 +1,6 @@
 #include "disk/volume_list_builder.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,8 +15,9 @@
 #include "disk/drive_letters.h"
 #include "disk/drive_probe.h"
 #include "disk/mount_point_list.h"
-#include "disk/mount_table.h"
-#include "disk/sysfs_block.h"
+#include "disk/platform/device_number.h"
+#include "disk/platform/mount_table.h"
+#include "disk/platform/sysfs_block.h"
 #include "disk/volume_path.h"
 #include "disk/volume_probe.h"
 
@@ -47,25 +46,6 @@ struct Placement {
   uint64_t offset = 0;
 };
 
-std::vector<std::string> SysClassBlockNames() {
-  std::vector<std::string> names;
-  if (DIR* d = opendir("/sys/class/block")) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool ParseDev(const std::string& text, dev_t* out) {
-  unsigned maj = 0, min = 0;
-  if (std::sscanf(text.c_str(), "%u:%u", &maj, &min) != 2) return false;
-  *out = makedev(maj, min);
-  return true;
-}
-
 void CopyVolumePath(MountedVolumeRecord& r, const std::string& path) {
   std::memset(r.volumePath, 0, sizeof(r.volumePath));
   if (path.size() < sizeof(r.volumePath)) std::memcpy(r.volumePath, path.data(), path.size());
@@ -75,7 +55,7 @@ void CopyVolumePath(MountedVolumeRecord& r, const std::string& path) {
 // bindings, the mount table) and the drives' own tables.
 class VolumeListBuilder {
  public:
-  explicit VolumeListBuilder(std::set<uint32_t>* inUse) : inUse_(*inUse) {}
+  explicit VolumeListBuilder(std::set<uint32_t>* inUse) : m_inUse(*inUse) {}
 
   std::vector<MountedVolumeRecord> Build() {
     ReadMounts();
@@ -105,49 +85,49 @@ class VolumeListBuilder {
     uint64_t offset;
   };
 
-  std::set<uint32_t>& inUse_;
-  DiskSource& source_ = DiskSource::Instance();
-  int32_t driveCount_ = 0;
-  std::vector<MountEntry> mounts_;
-  std::map<dev_t, std::vector<size_t>> mountsByDev_;
-  dev_t rootDev_ = 0;
-  bool haveRoot_ = false;
-  std::vector<DriveIdentity> ids_;
-  std::map<dev_t, LoopOfImage> imageLoops_;
-  std::vector<Volume> volumes_;
+  std::set<uint32_t>& m_inUse;
+  DiskSource& m_source = DiskSource::Instance();
+  int32_t m_driveCount = 0;
+  std::vector<MountEntry> m_mounts;
+  std::map<dev_t, std::vector<size_t>> m_mountsByDev;
+  dev_t m_rootDev = 0;
+  bool m_haveRoot = false;
+  std::vector<DriveIdentity> m_ids;
+  std::map<dev_t, LoopOfImage> m_imageLoops;
+  std::vector<Volume> m_volumes;
 };
 
 void VolumeListBuilder::ReadMounts() {
-  mounts_ = ReadMountTable();
-  for (size_t i = 0; i < mounts_.size(); ++i) {
-    mountsByDev_[mounts_[i].dev].push_back(i);
-    if (mounts_[i].mountPoint == "/") {
-      rootDev_ = mounts_[i].dev;
-      haveRoot_ = true;
+  m_mounts = ReadMountTable();
+  for (size_t i = 0; i < m_mounts.size(); ++i) {
+    m_mountsByDev[m_mounts[i].dev].push_back(i);
+    if (m_mounts[i].mountPoint == "/") {
+      m_rootDev = m_mounts[i].dev;
+      m_haveRoot = true;
     }
   }
 }
 
 void VolumeListBuilder::IdentifyDrives() {
-  driveCount_ = std::min(source_.GetDriveCount(), kMaxDrives);
-  ids_.assign(static_cast<size_t>(driveCount_), DriveIdentity());
-  for (int32_t n = 0; n < driveCount_; ++n) {
+  m_driveCount = std::min(m_source.GetDriveCount(), kMaxDrives);
+  m_ids.assign(static_cast<size_t>(m_driveCount), DriveIdentity());
+  for (int32_t n = 0; n < m_driveCount; ++n) {
     struct stat st {};
-    if (stat(source_.GetDrive(n)->path.c_str(), &st) != 0) continue;
-    DriveIdentity& id = ids_[n];
+    if (stat(m_source.GetDrive(n)->path.c_str(), &st) != 0) continue;
+    DriveIdentity& id = m_ids[n];
     id.known = true;
     id.block = S_ISBLK(st.st_mode);
     id.rdev = st.st_rdev;
     id.dev = st.st_dev;
     id.ino = st.st_ino;
     if (id.block && (HasHolders(id.rdev) || !ListKernelPartitions(id.rdev).empty()))
-      inUse_.insert(static_cast<uint32_t>(n));
+      m_inUse.insert(static_cast<uint32_t>(n));
   }
 }
 
 int32_t VolumeListBuilder::BlockDrive(dev_t rdev) const {
-  for (int32_t n = 0; n < driveCount_; ++n) {
-    if (ids_[n].known && ids_[n].block && ids_[n].rdev == rdev) return n;
+  for (int32_t n = 0; n < m_driveCount; ++n) {
+    if (m_ids[n].known && m_ids[n].block && m_ids[n].rdev == rdev) return n;
   }
   return -1;
 }
@@ -155,8 +135,8 @@ int32_t VolumeListBuilder::BlockDrive(dev_t rdev) const {
 int32_t VolumeListBuilder::ImageDrive(const std::string& file) const {
   struct stat st {};
   if (stat(file.c_str(), &st) != 0) return -1;
-  for (int32_t n = 0; n < driveCount_; ++n) {
-    if (ids_[n].known && !ids_[n].block && ids_[n].dev == st.st_dev && ids_[n].ino == st.st_ino)
+  for (int32_t n = 0; n < m_driveCount; ++n) {
+    if (m_ids[n].known && !m_ids[n].block && m_ids[n].dev == st.st_dev && m_ids[n].ino == st.st_ino)
       return n;
   }
   return -1;
@@ -166,10 +146,10 @@ void VolumeListBuilder::FindImageLoops() {
   for (const LoopBinding& loop : ListLoopBindings()) {
     const int32_t n = ImageDrive(loop.backingFile);
     if (n < 0) continue;
-    imageLoops_[loop.dev] = {n, loop.offsetBytes};
+    m_imageLoops[loop.dev] = {n, loop.offsetBytes};
     if (HasHolders(loop.dev) || !ListKernelPartitions(loop.dev).empty() ||
-        mountsByDev_.count(loop.dev) != 0)
-      inUse_.insert(static_cast<uint32_t>(n));
+        m_mountsByDev.count(loop.dev) != 0)
+      m_inUse.insert(static_cast<uint32_t>(n));
   }
 }
 
@@ -181,8 +161,8 @@ Placement VolumeListBuilder::Place(dev_t whole, uint64_t partStart) const {
     p.diskNumber = static_cast<uint32_t>(n);
     return p;
   }
-  auto it = imageLoops_.find(whole);
-  if (it != imageLoops_.end()) {
+  auto it = m_imageLoops.find(whole);
+  if (it != m_imageLoops.end()) {
     p.diskNumber = static_cast<uint32_t>(it->second.drive);
     p.offset = it->second.offset + partStart;
   }
@@ -190,11 +170,11 @@ Placement VolumeListBuilder::Place(dev_t whole, uint64_t partStart) const {
 }
 
 void VolumeListBuilder::AddKernelVolumes() {
-  for (const std::string& name : SysClassBlockNames()) {
-    const std::string dir = "/sys/class/block/" + name;
+  for (const std::string& name : ListClassBlockNames()) {
+    const std::string dir = SysfsClassBlockDir(name);
     std::string devText;
     dev_t dev = 0;
-    if (!ReadSysfsString(dir + "/dev", &devText) || !ParseDev(devText, &dev)) continue;
+    if (!ReadSysfsString(dir + "/dev", &devText) || !ParseDevNumber(devText, &dev)) continue;
     uint64_t number = 0, start = 0, size = 0;
     ReadSysfsNumber(dir + "/size", &size);
     Volume v;
@@ -210,30 +190,30 @@ void VolumeListBuilder::AddKernelVolumes() {
       // A whole device is a volume only when something is mounted on it
       // directly (a superfloppy, a whole-disk file system, a loop device
       // set up over one partition of an image).
-      if (mountsByDev_.count(dev) == 0) continue;
+      if (m_mountsByDev.count(dev) == 0) continue;
       const Placement p = Place(dev, 0);
       v.record.diskNumber = p.diskNumber;
       v.record.startOffset = static_cast<int64_t>(p.offset);
     }
     v.record.length = static_cast<int64_t>(size * 512);
-    volumes_.push_back(v);
+    m_volumes.push_back(v);
   }
 }
 
 // Every partition of a listable drive is a volume, whether or not the
 // kernel shows it; kernel volumes at the same place are the same volume.
 void VolumeListBuilder::AddTableVolumes() {
-  // Indices, not pointers: this pass appends to volumes_.
+  // Indices, not pointers: this pass appends to m_volumes.
   std::map<std::pair<uint32_t, int64_t>, size_t> placeIndex;
-  for (size_t i = 0; i < volumes_.size(); ++i)
+  for (size_t i = 0; i < m_volumes.size(); ++i)
     placeIndex.emplace(
-        std::make_pair(volumes_[i].record.diskNumber, volumes_[i].record.startOffset), i);
+        std::make_pair(m_volumes[i].record.diskNumber, m_volumes[i].record.startOffset), i);
   uint8_t probe[kProbeBytes];
-  for (int32_t n = 0; n < driveCount_; ++n) {
+  for (int32_t n = 0; n < m_driveCount; ++n) {
     DriveFile drive(n);
     if (drive.Open(n, /*readOnly=*/true) != 0) continue;
     DriveProbe facts;
-    const DriveSpec* spec = source_.GetDrive(n);
+    const DriveSpec* spec = m_source.GetDrive(n);
     if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
       facts = *known;
     } else {
@@ -261,15 +241,15 @@ void VolumeListBuilder::AddTableVolumes() {
       const auto place = std::make_pair(static_cast<uint32_t>(n), static_cast<int64_t>(offset));
       auto found = placeIndex.find(place);
       if (found == placeIndex.end()) {
-        volumes_.emplace_back();
-        volumes_.back().record.diskNumber = place.first;
-        volumes_.back().record.startOffset = place.second;
-        found = placeIndex.emplace(place, volumes_.size() - 1).first;
+        m_volumes.emplace_back();
+        m_volumes.back().record.diskNumber = place.first;
+        m_volumes.back().record.startOffset = place.second;
+        found = placeIndex.emplace(place, m_volumes.size() - 1).first;
       }
-      Volume& v = volumes_[found->second];
-      if (decision.wholeDiskVolume && ids_[n].block && v.kernelDev == 0) {
+      Volume& v = m_volumes[found->second];
+      if (decision.wholeDiskVolume && m_ids[n].block && v.kernelDev == 0) {
         // The drive node itself is the volume's node.
-        v.kernelDev = ids_[n].rdev;
+        v.kernelDev = m_ids[n].rdev;
         v.record.devicePath = spec->path;
       }
       v.fromTable = true;
@@ -281,31 +261,31 @@ void VolumeListBuilder::AddTableVolumes() {
 
 // Letters from where each kernel device is mounted, volume paths, order.
 std::vector<MountedVolumeRecord> VolumeListBuilder::Finish() {
-  std::vector<LetterCandidate> candidates(volumes_.size());
-  for (size_t i = 0; i < volumes_.size(); ++i) {
-    if (volumes_[i].kernelDev == 0) continue;
-    auto it = mountsByDev_.find(volumes_[i].kernelDev);
-    if (it == mountsByDev_.end()) continue;
-    candidates[i].holdsRoot = haveRoot_ && volumes_[i].kernelDev == rootDev_;
+  std::vector<LetterCandidate> candidates(m_volumes.size());
+  for (size_t i = 0; i < m_volumes.size(); ++i) {
+    if (m_volumes[i].kernelDev == 0) continue;
+    auto it = m_mountsByDev.find(m_volumes[i].kernelDev);
+    if (it == m_mountsByDev.end()) continue;
+    candidates[i].holdsRoot = m_haveRoot && m_volumes[i].kernelDev == m_rootDev;
     candidates[i].firstMountIndex = it->second.front();
-    for (size_t m : it->second) candidates[i].mountPoints.push_back(mounts_[m].mountPoint);
-    if (volumes_[i].record.diskNumber != kNoDiskNumber)
-      inUse_.insert(volumes_[i].record.diskNumber);
+    for (size_t m : it->second) candidates[i].mountPoints.push_back(m_mounts[m].mountPoint);
+    if (m_volumes[i].record.diskNumber != kNoDiskNumber)
+      m_inUse.insert(m_volumes[i].record.diskNumber);
   }
   const std::vector<LetterChoice> letters = AssignDriveLetters(candidates, LetterRoot());
 
-  for (size_t i = 0; i < volumes_.size(); ++i) {
-    MountedVolumeRecord& r = volumes_[i].record;
+  for (size_t i = 0; i < m_volumes.size(); ++i) {
+    MountedVolumeRecord& r = m_volumes[i].record;
     r.driveLetter = letters[i].letter;
     r.mountPoint = letters[i].mountPoint;
-    if (volumes_[i].kernelDev == 0) r.devicePath.clear();
+    if (m_volumes[i].kernelDev == 0) r.devicePath.clear();
     std::string path;
     if (r.diskNumber == kNoDiskNumber) {
       path = r.devicePath;
-    } else if (ids_[r.diskNumber].block && !r.devicePath.empty()) {
+    } else if (m_ids[r.diskNumber].block && !r.devicePath.empty()) {
       path = r.devicePath;
     } else {
-      path = MakeOffsetVolumePath(source_.GetDrive(static_cast<int32_t>(r.diskNumber))->path,
+      path = MakeOffsetVolumePath(m_source.GetDrive(static_cast<int32_t>(r.diskNumber))->path,
                                   static_cast<int32_t>(r.diskNumber),
                                   static_cast<uint64_t>(r.startOffset));
     }
@@ -313,15 +293,15 @@ std::vector<MountedVolumeRecord> VolumeListBuilder::Finish() {
   }
   // The drives' volumes first, by disk and offset; then the rest as sysfs
   // names them.
-  std::stable_sort(volumes_.begin(), volumes_.end(), [](const Volume& a, const Volume& b) {
+  std::stable_sort(m_volumes.begin(), m_volumes.end(), [](const Volume& a, const Volume& b) {
     if (a.record.diskNumber != b.record.diskNumber)
       return a.record.diskNumber < b.record.diskNumber;
     if (a.record.diskNumber == kNoDiskNumber) return false;
     return a.record.startOffset < b.record.startOffset;
   });
   std::vector<MountedVolumeRecord> records;
-  records.reserve(volumes_.size());
-  for (Volume& v : volumes_) records.push_back(std::move(v.record));
+  records.reserve(m_volumes.size());
+  for (Volume& v : m_volumes) records.push_back(std::move(v.record));
   return records;
 }
 

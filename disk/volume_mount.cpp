@@ -2,19 +2,15 @@
 
 #include <libmount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "base/diagnostics.h"
@@ -22,8 +18,11 @@
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
 #include "disk/mount_point_list.h"
-#include "disk/volume_mount_loop.h"
-#include "disk/volume_mount_wait.h"
+#include "disk/platform/loop_attachment.h"
+#include "disk/platform/mount_table.h"
+#include "disk/platform/mount_wait.h"
+#include "disk/platform/real_path.h"
+#include "disk/platform/sysfs_block.h"
 
 namespace zt {
 
@@ -38,80 +37,25 @@ std::map<std::string, std::unique_ptr<LoopAttachment>>& PendingLoops() {
   return loops;
 }
 
-struct MountEntry {
-  dev_t dev = 0;
-  std::string target;
-  std::string source;
-};
-
-// mountinfo writes blanks, tabs, newlines and backslashes as \ooo.
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size()) {
-      const char* p = s.c_str() + i + 1;
-      if (p[0] >= '0' && p[0] <= '7' && p[1] >= '0' && p[1] <= '7' && p[2] >= '0' && p[2] <= '7') {
-        out += static_cast<char>((p[0] - '0') * 64 + (p[1] - '0') * 8 + (p[2] - '0'));
-        i += 3;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
-std::vector<MountEntry> ReadMounts() {
-  std::vector<MountEntry> mounts;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, majmin, root, target, word;
-    fields >> id >> parent >> majmin >> root >> target;
-    while (fields >> word && word != "-") {
-    }
-    std::string fstype, source;
-    fields >> fstype >> source;
-    unsigned major = 0, minor = 0;
-    if (sscanf(majmin.c_str(), "%u:%u", &major, &minor) != 2) continue;
-    mounts.push_back({makedev(major, minor), Unescape(target), Unescape(source)});
-  }
-  return mounts;
-}
-
-std::string RealPath(const std::string& path) {
-  char buf[PATH_MAX];
-  return realpath(path.c_str(), buf) ? std::string(buf) : path;
-}
+// The path as the kernel names it; the path itself when it does not resolve.
+std::string Canonical(const std::string& path) { return RealPath(path).value_or(path); }
 
 bool IsMountedAt(const std::string& target) {
-  for (const MountEntry& m : ReadMounts()) {
-    if (m.target == target) return true;
+  for (const MountEntry& m : ReadMountTable()) {
+    if (m.mountPoint == target) return true;
   }
   return false;
 }
 
 bool ValidLetter(char letter) { return letter >= 'A' && letter <= 'Z'; }
 
-std::string ReadLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
 // The node of partition number of the whole-disk block device disk, from
 // sysfs; empty while the kernel does not know it.
 std::string BlockPartitionNode(const std::string& disk, int32_t number) {
-  const std::string base = std::filesystem::path(RealPath(disk)).filename().string();
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/sys/class/block/" + base + "/", ec)) {
-    const std::string child = e.path().filename().string();
-    if (child.rfind(base, 0) != 0) continue;
-    if (ReadLine(e.path().string() + "/partition") == std::to_string(number)) {
-      return "/dev/" + child;
-    }
+  struct stat st {};
+  if (stat(disk.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return "";
+  for (const KernelPartition& p : ListKernelPartitions(st.st_rdev)) {
+    if (p.number == number) return "/dev/" + p.name;
   }
   return "";
 }
@@ -176,7 +120,7 @@ bool ResolveSymbolicLink(const std::string& linkName, char* out, size_t outSize)
     std::string node;
     if (drive && IsBlockDevice(drive->path)) {
       // Partition 0 is the whole medium (a removable disk without a table).
-      node = number == 0 ? RealPath(drive->path) : BlockPartitionNode(drive->path, number);
+      node = number == 0 ? Canonical(drive->path) : BlockPartitionNode(drive->path, number);
     } else if (drive) {
       node = ImagePartitionNode(diskNumber, *drive, number);
     }
@@ -194,14 +138,15 @@ bool FindDosDeviceName(const std::string& prefix, const std::string& deviceName,
   if (prefix.empty() || deviceName.empty() || !out || outSize < 260) return false;
   struct stat st;
   const bool haveDev = stat(deviceName.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
-  const std::string device = RealPath(deviceName);
-  for (const MountEntry& m : ReadMounts()) {
-    if (m.target.size() != prefix.size() + 1 || m.target.compare(0, prefix.size(), prefix) != 0) {
+  const std::string device = Canonical(deviceName);
+  for (const MountEntry& m : ReadMountTable()) {
+    if (m.mountPoint.size() != prefix.size() + 1 ||
+        m.mountPoint.compare(0, prefix.size(), prefix) != 0) {
       continue;
     }
-    const char letter = m.target.back();
+    const char letter = m.mountPoint.back();
     if (!ValidLetter(letter)) continue;
-    if ((haveDev && m.dev == st.st_rdev) || (!m.source.empty() && RealPath(m.source) == device)) {
+    if ((haveDev && m.dev == st.st_rdev) || (!m.source.empty() && Canonical(m.source) == device)) {
       snprintf(out, outSize, "%c:", letter);
       return true;
     }

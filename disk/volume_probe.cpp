@@ -1,7 +1,6 @@
 #include "disk/volume_probe.h"
 
 #include <blkid/blkid.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "disk/drive_file.h"
 #include "disk/listing_scope.h"
 #include "disk/mount_point_list.h"
+#include "disk/platform/file_system_space.h"
 #include "disk/volume_space.h"
 
 namespace zt {
@@ -29,7 +29,7 @@ DriveFile* ProbeDriveFor(int32_t diskNumber) {
   if (it != drives.end()) {
     // The source may have been replaced since (tests name new drives).
     const DriveSpec* spec = DiskSource::Instance().GetDrive(diskNumber);
-    if (spec != nullptr && spec->path == it->second->path()) return it->second.get();
+    if (spec != nullptr && spec->path == it->second->Path()) return it->second.get();
     drives.erase(it);
   }
   auto drive = std::make_unique<DriveFile>(diskNumber);
@@ -154,16 +154,16 @@ int SafeProbeRange(int fd, uint64_t byteOffset, uint64_t byteLength, bool onlyNa
 }
 
 void ProbeRange(DriveFile& drive, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
-  if (byteOffset >= drive.sizeBytes()) return;
-  if (byteLength > drive.sizeBytes() - byteOffset) byteLength = drive.sizeBytes() - byteOffset;
+  if (byteOffset >= drive.SizeBytes()) return;
+  if (byteLength > drive.SizeBytes() - byteOffset) byteLength = drive.SizeBytes() - byteOffset;
   if (byteLength == 0) return;
-  if (IsHoleOnly(drive.fd(), drive.isBlockDevice(), byteOffset, byteLength)) return;
+  if (IsHoleOnly(drive.Fd(), drive.IsBlockDevice(), byteOffset, byteLength)) return;
   // FAT, NTFS and exFAT first: a handful of reads where probing every type
   // costs a few dozen, and they are what the partition model names. Only
   // when none of them is there does the full probe look for the rest.
-  const int named = SafeProbeRange(drive.fd(), byteOffset, byteLength, true, out);
+  const int named = SafeProbeRange(drive.Fd(), byteOffset, byteLength, true, out);
   if (named == 0 || named == -2) return;
-  SafeProbeRange(drive.fd(), byteOffset, byteLength, false, out);
+  SafeProbeRange(drive.Fd(), byteOffset, byteLength, false, out);
 }
 
 }  // namespace
@@ -172,14 +172,7 @@ namespace {
 
 bool MountSpace(const MountedVolumeRecord* r, uint64_t* totalBytes, uint64_t* freeBytes) {
   if (r == nullptr || r->mountPoint.empty()) return false;
-  struct statvfs sv {};
-  if (statvfs(r->mountPoint.c_str(), &sv) != 0) return false;
-  const uint64_t total = static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize;
-  const uint64_t free = static_cast<uint64_t>(sv.f_bfree) * sv.f_frsize;
-  if (free > total) return false;
-  *totalBytes = total;
-  *freeBytes = free;
-  return true;
+  return MountedFileSystemSpace(r->mountPoint, totalBytes, freeBytes);
 }
 
 }  // namespace
@@ -208,8 +201,8 @@ bool QueryPartitionSpace(int32_t diskNumber, uint64_t byteOffset, uint64_t byteL
   if (const RememberedSpace* known = RememberedSpaces().Find(key)) {
     space = *known;
   } else {
-    const VolumeBytes volume(drive->fd(), drive->isBlockDevice(), byteOffset, byteLength,
-                             drive->sizeBytes());
+    const VolumeBytes volume(drive->Fd(), drive->IsBlockDevice(), byteOffset, byteLength,
+                             drive->SizeBytes());
     space.ok = fat ? ReadFatVolumeSpace(volume, &space.figures)
                    : ReadNtfsVolumeSpace(volume, &space.figures);
     space.ok = space.ok && space.figures.freeBytes <= space.figures.totalBytes;

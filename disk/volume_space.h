@@ -26,7 +26,7 @@ class VolumeBytes {
   VolumeBytes(int fd, bool blockDevice, uint64_t volumeOffset, uint64_t volumeLength,
               uint64_t driveBytes);
 
-  uint64_t length() const { return length_; }
+  uint64_t Length() const { return m_length; }
   // Reads exactly bytes bytes at offset; false past the volume or on error.
   bool Read(uint64_t offset, void* buffer, size_t bytes) const;
   // How many of the bytes from offset (within the volume) are a hole of an
@@ -37,11 +37,11 @@ class VolumeBytes {
   uint64_t DataBytesAt(uint64_t offset, uint64_t bytes) const;
 
  private:
-  int fd_;
-  bool blockDevice_;
-  uint64_t offset_;
-  uint64_t length_;
-  uint64_t driveBytes_;
+  int m_fd;
+  bool m_blockDevice;
+  uint64_t m_offset;
+  uint64_t m_length;
+  uint64_t m_driveBytes;
 };
 
 // FAT12/16/32 from the boot sector, FSInfo and FAT; NTFS from the boot

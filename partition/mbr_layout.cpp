@@ -36,15 +36,6 @@ void EncodeMbrEntry(uint8_t* sector, int index, const MbrEntry& e) {
   StoreLE32(p + kEntrySectorCount, e.sectorCount);
 }
 
-bool HasBootSignature(const uint8_t* sector) {
-  return sector[kMbrBootSignatureOffset] == 0x55 && sector[kMbrBootSignatureOffset + 1] == 0xAA;
-}
-
-void SetBootSignature(uint8_t* sector) {
-  sector[kMbrBootSignatureOffset] = 0x55;
-  sector[kMbrBootSignatureOffset + 1] = 0xAA;
-}
-
 void LbaToChs(uint64_t lba, int32_t heads, int32_t sectorsPerTrack, uint8_t out[3]) {
   const bool geometryOk =
       heads >= 1 && heads <= 255 && sectorsPerTrack >= 1 && sectorsPerTrack <= 63;

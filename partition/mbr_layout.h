@@ -58,8 +58,18 @@ struct MbrEntry {
 MbrEntry DecodeMbrEntry(const uint8_t* sector, int index);
 void EncodeMbrEntry(uint8_t* sector, int index, const MbrEntry& entry);
 
-bool HasBootSignature(const uint8_t* sector);
-void SetBootSignature(uint8_t* sector);
+// Bytes 510..511 are 0x55 0xAA: the mark of an MBR, an EBR, and of the FAT
+// and NTFS boot sectors alike. sector points at 512 bytes or more.
+inline constexpr uint8_t kBootSignature0 = 0x55;
+inline constexpr uint8_t kBootSignature1 = 0xAA;
+inline bool HasBootSignature(const uint8_t* sector) {
+  return sector[kMbrBootSignatureOffset] == kBootSignature0 &&
+         sector[kMbrBootSignatureOffset + 1] == kBootSignature1;
+}
+inline void SetBootSignature(uint8_t* sector) {
+  sector[kMbrBootSignatureOffset] = kBootSignature0;
+  sector[kMbrBootSignatureOffset + 1] = kBootSignature1;
+}
 
 // The 3-byte CHS form of lba for a disk of the given heads and sectors per
 // track. Addresses past cylinder 1023 (or a geometry that cannot be

@@ -13,7 +13,7 @@
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
 #include "disk/mount_point_list.h"
-#include "disk/volume_mount_wait.h"
+#include "disk/platform/mount_wait.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"

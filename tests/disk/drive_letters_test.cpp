@@ -11,7 +11,7 @@
 
 #include "disk/drive_letters.h"
 #include "disk/mount_point_list.h"
-#include "disk/mount_table.h"
+#include "disk/platform/mount_table.h"
 #include "disk/volume_path.h"
 #include "tests/disk/test_images.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "disk/drive_file.h"
-#include "disk/fd_transfer.h"
+#include "disk/platform/fd_transfer.h"
 #include "tests/disk/test_images.h"
 #include "tests/support/sparse_file.h"
 
@@ -92,9 +92,9 @@ TEST(ImageHoles, BlockDevicesReportNoHoles) {
   } detach{node};
   DriveFile drive;
   ASSERT_EQ(drive.OpenPath(node, /*readOnly=*/true), 0u);
-  ASSERT_TRUE(drive.isBlockDevice());
+  ASSERT_TRUE(drive.IsBlockDevice());
   EXPECT_EQ(drive.HoleSectorsAt(0, 32768, 512), 0u);
-  EXPECT_EQ(HoleBytesAt(drive.fd(), 0, 16 << 20, 16 << 20), 0u);
+  EXPECT_EQ(HoleBytesAt(drive.Fd(), 0, 16 << 20, 16 << 20), 0u);
 }
 
 }  // namespace

@@ -23,9 +23,9 @@
 #include "disk/disk_storage.h"
 #include "disk/drive_file.h"
 #include "disk/drive_file_device.h"
-#include "disk/kernel_partition_sync.h"
+#include "disk/platform/kernel_partition_sync.h"
 #include "disk/mount_point_list.h"
-#include "disk/mount_table.h"
+#include "disk/platform/mount_table.h"
 #include "disk/volume_control.h"
 #include "disk/volume_probe.h"
 #include "partition/mbr_table_reader.h"
@@ -121,7 +121,7 @@ class LoopDeviceTest : public ::testing::Test {
     ASSERT_EQ(ReadMbrLayout(device, 512, (64 << 20) / 512, layout, nullptr), 0);
     ASSERT_EQ(layout.size(), 2u);
     std::vector<std::string> problems;
-    ASSERT_EQ(SyncKernelPartitions(drive.fd(), KernelSpecsFromLayout(layout, 512), &problems), 0u)
+    ASSERT_EQ(SyncKernelPartitions(drive.Fd(), KernelSpecsFromLayout(layout, 512), &problems), 0u)
         << (problems.empty() ? "" : problems[0]);
   }
 
@@ -146,12 +146,12 @@ TEST_F(LoopDeviceTest, KernelPartitionSyncAddsChangesAndRemoves) {
       {2, 22528 * 512ull, 10240 * 512ull},
       {5, 40960 * 512ull, 4096 * 512ull},
   };
-  ASSERT_EQ(SyncKernelPartitions(drive.fd(), wanted, nullptr), 0u);
+  ASSERT_EQ(SyncKernelPartitions(drive.Fd(), wanted, nullptr), 0u);
   EXPECT_TRUE(IsBlock(loop.node() + "p5"));
   std::string size;
   std::ifstream("/sys/class/block/" + loop.node().substr(5) + "p2/size") >> size;
   EXPECT_EQ(size, "10240");
-  ASSERT_EQ(SyncKernelPartitions(drive.fd(), {wanted[0]}, nullptr), 0u);
+  ASSERT_EQ(SyncKernelPartitions(drive.Fd(), {wanted[0]}, nullptr), 0u);
   EXPECT_TRUE(IsBlock(loop.node() + "p1"));
   EXPECT_FALSE(IsBlock(loop.node() + "p2"));
   EXPECT_FALSE(IsBlock(loop.node() + "p5"));

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "disk/disk_storage.h"
-#include "disk/fd_transfer.h"
+#include "disk/platform/fd_transfer.h"
 #include "disk/file_system_storage.h"
 #include "tests/disk/test_images.h"
 

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "disk/kernel_partition_sync.h"
-#include "disk/sysfs_block.h"
+#include "disk/platform/kernel_partition_sync.h"
+#include "disk/platform/sysfs_block.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/validators.h"
 

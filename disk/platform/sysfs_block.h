@@ -2,6 +2,9 @@
 // the kernel knows on a disk, what holds a device, and which loop devices
 // are bound to which files. Sizes and starts in sysfs are in 512-byte units
 // whatever the device's sector size; these helpers convert them to bytes.
+//
+// Every path is built below a root, "/" unless a test points it at a fixture
+// tree (ROOT/sys/block/..., ROOT/sys/dev/block/...).
 #pragma once
 
 #include <sys/types.h>
@@ -28,8 +31,19 @@ struct LoopBinding {
   uint64_t sizeLimitBytes = 0;  // 0: to the end of the file
 };
 
+// Test hook: read sysfs below this folder instead of "/"; an empty path
+// restores the default.
+void SetSysfsRootForTest(const std::string& root);
+
 // The sysfs directory of a block device: /sys/dev/block/MAJOR:MINOR.
 std::string SysfsDirOf(dev_t dev);
+// /sys/block/NAME (whole disks) and /sys/class/block/NAME (disks and
+// partitions).
+std::string SysfsBlockDir(const std::string& name);
+std::string SysfsClassBlockDir(const std::string& name);
+// The entries of /sys/block and /sys/class/block, sorted.
+std::vector<std::string> ListBlockNames();
+std::vector<std::string> ListClassBlockNames();
 
 bool ReadSysfsString(const std::string& path, std::string* out);
 bool ReadSysfsNumber(const std::string& path, uint64_t* out);
@@ -45,6 +59,10 @@ bool IsRemovableDevice(dev_t dev);
 
 // Every loop device bound to a file.
 std::vector<LoopBinding> ListLoopBindings();
+
+// /dev/NAME from the DEVNAME line of the device's uevent; empty when the
+// kernel does not know dev.
+std::string DeviceNodeOf(dev_t dev);
 
 // For a partition, the whole disk it belongs to (0 when dev is not a partition).
 dev_t WholeDiskOf(dev_t partition);

@@ -28,7 +28,7 @@ class LoopAttachment {
   int32_t Attach(const std::string& imagePath, int32_t sectorSize);
 
   // /dev/loopN, empty before Attach.
-  const std::string& DevicePath() const { return devicePath_; }
+  const std::string& DevicePath() const { return m_devicePath; }
 
   // Tells the kernel the partitions of the image's table (records as the
   // disk item lists them). 0 or the errno of the first failed step.
@@ -42,8 +42,8 @@ class LoopAttachment {
   void Release();
 
  private:
-  int fd_ = -1;
-  std::string devicePath_;
+  int m_fd = -1;
+  std::string m_devicePath;
 };
 
 }  // namespace zt

@@ -1,4 +1,4 @@
-#include "disk/kernel_partition_sync.h"
+#include "disk/platform/kernel_partition_sync.h"
 
 #include <fcntl.h>
 #include <linux/blkpg.h>
@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "base/diagnostics.h"
-#include "disk/mount_table.h"
-#include "disk/sysfs_block.h"
+#include "disk/platform/mount_table.h"
+#include "disk/platform/sysfs_block.h"
 
 namespace zt {
 namespace {

@@ -1,49 +1,29 @@
-#include "disk/volume_mount_loop.h"
+#include "disk/platform/loop_attachment.h"
 
 #include <fcntl.h>
 #include <linux/loop.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "base/diagnostics.h"
-#include "disk/kernel_partition_sync.h"
-#include "disk/volume_mount_wait.h"
+#include "disk/platform/kernel_partition_sync.h"
+#include "disk/platform/mount_wait.h"
+#include "disk/platform/real_path.h"
+#include "disk/platform/sysfs_block.h"
 
 namespace zt {
 
 namespace {
 
-std::string ReadLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
-std::string RealPath(const std::string& path) {
-  char buf[PATH_MAX];
-  return realpath(path.c_str(), buf) ? std::string(buf) : std::string();
-}
-
 // The loop device that already maps the whole image, or empty.
 std::string FindLoopOf(const std::string& image) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/sys/block", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("loop", 0) != 0) continue;
-    const std::string dir = entry.path().string() + "/loop/";
-    std::string backing = ReadLine(dir + "backing_file");
-    if (backing.empty() || ReadLine(dir + "offset") != "0") continue;
-    if (RealPath(backing) == image || backing == image) return "/dev/" + name;
+  for (const LoopBinding& b : ListLoopBindings()) {
+    if (b.offsetBytes != 0) continue;
+    if (RealPath(b.backingFile) == image || b.backingFile == image) return "/dev/" + b.name;
   }
   return "";
 }
@@ -113,21 +93,22 @@ int32_t ConfigureFreeLoop(int imageFd, bool readOnly, int32_t sectorSize, int* f
 LoopAttachment::~LoopAttachment() { Release(); }
 
 void LoopAttachment::Release() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  devicePath_.clear();
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+  m_devicePath.clear();
 }
 
 int32_t LoopAttachment::Attach(const std::string& imagePath, int32_t sectorSize) {
   Release();
-  const std::string image = RealPath(imagePath);
-  if (image.empty()) return errno ? errno : ENOENT;
+  const std::optional<std::string> resolved = RealPath(imagePath);
+  if (!resolved) return errno ? errno : ENOENT;
+  const std::string& image = *resolved;
   std::string existing = FindLoopOf(image);
   if (!existing.empty()) {
-    fd_ = open(existing.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) fd_ = open(existing.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0) {
-      devicePath_ = existing;
+    m_fd = open(existing.c_str(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0) m_fd = open(existing.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd >= 0) {
+      m_devicePath = existing;
       return 0;
     }
   }
@@ -138,25 +119,25 @@ int32_t LoopAttachment::Attach(const std::string& imagePath, int32_t sectorSize)
     imageFd = open(image.c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (imageFd < 0) return errno;
-  int32_t rc = ConfigureFreeLoop(imageFd, readOnly, sectorSize, &fd_, &devicePath_);
+  int32_t rc = ConfigureFreeLoop(imageFd, readOnly, sectorSize, &m_fd, &m_devicePath);
   close(imageFd);  // the loop device holds its own reference
-  Diag("loop set-up of %s: %s (%d)", image.c_str(), devicePath_.c_str(), rc);
+  Diag("loop set-up of %s: %s (%d)", image.c_str(), m_devicePath.c_str(), rc);
   return rc;
 }
 
 int32_t LoopAttachment::SyncPartitions(const std::vector<PartitionLayoutRecord>& records,
                                        int32_t bytesPerSector) {
-  if (fd_ < 0) return EBADF;
+  if (m_fd < 0) return EBADF;
   std::vector<std::string> problems;
   // One try per node: the caller's lookup loop does the waiting.
   const uint32_t rc =
-      SyncKernelPartitions(fd_, KernelSpecsFromLayout(records, bytesPerSector), &problems, 1);
-  for (const std::string& p : problems) Diag("%s: %s", devicePath_.c_str(), p.c_str());
+      SyncKernelPartitions(m_fd, KernelSpecsFromLayout(records, bytesPerSector), &problems, 1);
+  for (const std::string& p : problems) Diag("%s: %s", m_devicePath.c_str(), p.c_str());
   return static_cast<int32_t>(rc);
 }
 
 std::string LoopAttachment::PartitionNode(int32_t number) const {
-  const std::string base = devicePath_.substr(devicePath_.rfind('/') + 1);
+  const std::string base = m_devicePath.substr(m_devicePath.rfind('/') + 1);
   return "/dev/" + PartitionNodeName(base, number);
 }
 

@@ -1,4 +1,4 @@
-#include "disk/fd_transfer.h"
+#include "disk/platform/fd_transfer.h"
 
 #include <unistd.h>
 

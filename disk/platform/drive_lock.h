@@ -29,15 +29,15 @@ class DriveLock {
   DriveLock(const DriveLock&) = delete;
   DriveLock& operator=(const DriveLock&) = delete;
 
-  bool IsHeld() const { return fd_ >= 0; }
-  const std::string& path() const { return path_; }
+  bool IsHeld() const { return m_fd >= 0; }
+  const std::string& Path() const { return m_path; }
   // Ends the lock (closes its descriptor); nothing else is done.
   void Release();
 
  private:
   friend DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int* error);
-  int fd_ = -1;
-  std::string path_;
+  int m_fd = -1;
+  std::string m_path;
 };
 
 // Opens path (read-only; the lock needs no more) and takes the lock, waiting

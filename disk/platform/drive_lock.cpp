@@ -1,4 +1,4 @@
-#include "disk/drive_lock.h"
+#include "disk/platform/drive_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,20 +31,20 @@ DriveLock::DriveLock(DriveLock&& other) noexcept { *this = std::move(other); }
 DriveLock& DriveLock::operator=(DriveLock&& other) noexcept {
   if (this == &other) return *this;
   Release();
-  fd_ = other.fd_;
-  path_ = std::move(other.path_);
-  other.fd_ = -1;
+  m_fd = other.m_fd;
+  m_path = std::move(other.m_path);
+  other.m_fd = -1;
   return *this;
 }
 
 void DriveLock::Release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
 }
 
 DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int* error) {
   DriveLock lock;
-  lock.path_ = path;
+  lock.m_path = path;
   int err = 0;
   struct stat st {};
   // Only drives are locked; a FIFO would block the open itself.
@@ -60,7 +60,7 @@ DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int
       err = EWOULDBLOCK;
       ::close(fd);
     } else {
-      lock.fd_ = fd;
+      lock.m_fd = fd;
     }
   }
   if (error != nullptr) *error = err;

@@ -1,10 +1,9 @@
-#include "disk/mount_table.h"
+#include "disk/platform/mount_table.h"
 
-#include <sys/sysmacros.h>
-
-#include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "disk/platform/device_number.h"
 
 namespace zt {
 namespace {
@@ -53,9 +52,7 @@ std::vector<MountEntry> ParseMountInfo(std::istream& in) {
     if (!separator) continue;
     MountEntry e;
     fields >> e.fsType >> e.source;
-    unsigned maj = 0, min = 0;
-    if (std::sscanf(devText.c_str(), "%u:%u", &maj, &min) != 2) continue;
-    e.dev = makedev(maj, min);
+    if (!ParseDevNumber(devText, &e.dev)) continue;
     e.root = DecodeMountField(root);
     e.mountPoint = DecodeMountField(mountPoint);
     e.source = DecodeMountField(e.source);

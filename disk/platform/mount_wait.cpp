@@ -1,4 +1,4 @@
-#include "disk/volume_mount_wait.h"
+#include "disk/platform/mount_wait.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "disk/sysfs_block.h"
+#include "disk/platform/sysfs_block.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "disk/platform/device_number.h"
+
 namespace zt {
 namespace {
 
-bool ParseDevNumber(const std::string& text, dev_t* out) {
-  unsigned major = 0, minor = 0;
-  if (std::sscanf(text.c_str(), "%u:%u", &major, &minor) != 2) return false;
-  *out = makedev(major, minor);
-  return true;
+std::string& SysfsRoot() {
+  static std::string root;
+  return root;
 }
 
 std::vector<std::string> DirectoryNames(const std::string& dir) {
@@ -37,8 +37,20 @@ bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 }  // namespace
 
-std::string SysfsDirOf(dev_t dev) {
-  return "/sys/dev/block/" + std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+void SetSysfsRootForTest(const std::string& root) { SysfsRoot() = root; }
+
+std::string SysfsDirOf(dev_t dev) { return SysfsRoot() + "/sys/dev/block/" + FormatDevNumber(dev); }
+
+std::string SysfsBlockDir(const std::string& name) { return SysfsRoot() + "/sys/block/" + name; }
+
+std::string SysfsClassBlockDir(const std::string& name) {
+  return SysfsRoot() + "/sys/class/block/" + name;
+}
+
+std::vector<std::string> ListBlockNames() { return DirectoryNames(SysfsRoot() + "/sys/block"); }
+
+std::vector<std::string> ListClassBlockNames() {
+  return DirectoryNames(SysfsRoot() + "/sys/class/block");
 }
 
 bool ReadSysfsString(const std::string& path, std::string* out) {
@@ -93,9 +105,9 @@ bool IsRemovableDevice(dev_t dev) {
 
 std::vector<LoopBinding> ListLoopBindings() {
   std::vector<LoopBinding> loops;
-  for (const std::string& name : DirectoryNames("/sys/block")) {
+  for (const std::string& name : ListBlockNames()) {
     if (name.rfind("loop", 0) != 0) continue;
-    const std::string dir = "/sys/block/" + name;
+    const std::string dir = SysfsBlockDir(name);
     LoopBinding b;
     if (!ReadSysfsString(dir + "/loop/backing_file", &b.backingFile) || b.backingFile.empty())
       continue;
@@ -107,6 +119,19 @@ std::vector<LoopBinding> ListLoopBindings() {
     loops.push_back(b);
   }
   return loops;
+}
+
+std::string DeviceNodeOf(dev_t dev) {
+  // The DEVNAME= line of the uevent file names the node under /dev.
+  std::ifstream in(SysfsDirOf(dev) + "/uevent");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("DEVNAME=", 0) != 0) continue;
+    std::string name = line.substr(8);
+    while (!name.empty() && name.back() == '\r') name.pop_back();
+    return name.empty() ? std::string() : "/dev/" + name;
+  }
+  return std::string();
 }
 
 dev_t WholeDiskOf(dev_t partition) {
