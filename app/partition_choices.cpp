@@ -14,14 +14,38 @@
 
 namespace zt {
 
+namespace {
+
+// The size from which the file system list offers FAT32 (NTFS from its
+// smallest size, below), and the fixed size the dialog applies that rule to,
+// so that it always lists both.
+constexpr uint64_t kFat32ChoiceMinSectors = 68544;
+constexpr uint64_t kDialogChoiceSectors = 68545;
+
+// The partition sizes of each file system, in sectors. FAT32's smallest is
+// this many clusters of the chosen size.
+constexpr uint64_t kFat32MinClustersForSize = 65535;
+constexpr uint64_t kFat32MaxSectors = 0xFFFFFF7Full;
+constexpr uint64_t kNtfsMinSectors = 16065;
+constexpr uint64_t kNtfsMaxSectors = 0xFFFFFFFFull;
+// A size in MiB is handed on as a 32-bit number.
+constexpr uint64_t kMaxMegabytes = 0xFFFFFFFFull;
+// The sector size assumed when a disk reports none.
+constexpr uint64_t kDefaultSectorBytes = 512;
+constexpr double kKiBInBytes = 1024.0;
+
+}  // namespace
+
 std::vector<std::string> FileSystemChoices(uint64_t sectors) {
   std::vector<std::string> out;
-  if (sectors >= 68544) out.push_back("FAT32");
-  if (sectors >= 16065) out.push_back("NTFS");
+  if (sectors >= kFat32ChoiceMinSectors) out.push_back("FAT32");
+  if (sectors >= kNtfsMinSectors) out.push_back("NTFS");
   return out;
 }
 
-std::vector<std::string> DialogFileSystemChoices() { return FileSystemChoices(68545); }
+std::vector<std::string> DialogFileSystemChoices() {
+  return FileSystemChoices(kDialogChoiceSectors);
+}
 
 std::vector<std::string> ClusterSizeChoices() {
   std::vector<std::string> out;
@@ -80,10 +104,10 @@ GapSlider SliderForGap(uint64_t gapBytes) {
   // maximum always has; the rounding is part of what the user sees.
   float size;
   if (gapBytes > kMiB) {
-    size = static_cast<float>(static_cast<double>(gapBytes) / 1048576.0);
+    size = static_cast<float>(static_cast<double>(gapBytes) / static_cast<double>(kMiB));
     s.inMegabytes = true;
   } else {
-    size = static_cast<float>(static_cast<double>(gapBytes) / 1024.0);
+    size = static_cast<float>(static_cast<double>(gapBytes) / kKiBInBytes);
   }
   s.minimum = 0;
   s.left = s.minimum;
@@ -93,15 +117,16 @@ GapSlider SliderForGap(uint64_t gapBytes) {
 }
 
 SizeLimits SizeLimitsFor(int32_t fileSystemType, uint32_t clusterBytes, int32_t bytesPerSector) {
-  const uint64_t bps = bytesPerSector > 0 ? static_cast<uint64_t>(bytesPerSector) : 512;
+  const uint64_t bps =
+      bytesPerSector > 0 ? static_cast<uint64_t>(bytesPerSector) : kDefaultSectorBytes;
   uint64_t minimum;
   uint64_t maximum;
   if (fileSystemType == kFsNtfs) {
-    minimum = 16065;
-    maximum = 0xFFFFFFFFull;
+    minimum = kNtfsMinSectors;
+    maximum = kNtfsMaxSectors;
   } else {
-    minimum = (clusterBytes / bps) * 65535;
-    maximum = 0xFFFFFF7Full;
+    minimum = (clusterBytes / bps) * kFat32MinClustersForSize;
+    maximum = kFat32MaxSectors;
   }
   SizeLimits limits;
   limits.minMB = static_cast<uint32_t>(minimum * bps / kMiB);
@@ -129,8 +154,8 @@ bool PartitionSizeWorks(int32_t fileSystemType, const std::string& clusterName,
       ClusterSizeFromName(clusterName.c_str(), fileSystemType, bytesPerSector, chosenSectors);
   const uint64_t sectorsPerCluster = clusterBytes / bps;
   if (sectorsPerCluster == 0) return false;
-  if (fileSystemType == kFsNtfs) return volume >= 16065 && volume <= 0xFFFFFFFFull;
-  if (volume > 0xFFFFFF7Full || sectorsPerCluster > 128) return false;
+  if (fileSystemType == kFsNtfs) return volume >= kNtfsMinSectors && volume <= kNtfsMaxSectors;
+  if (volume > kFat32MaxSectors || sectorsPerCluster > fat::kMaxSectorsPerCluster) return false;
   const auto total = static_cast<uint32_t>(volume);
   const auto spc = static_cast<uint32_t>(sectorsPerCluster);
   fat::FatLayoutPlan plan;
@@ -147,7 +172,7 @@ WorkingSizes WorkingSizesForGap(int32_t fileSystemType, const std::string& clust
   WorkingSizes sizes;
   if (bytesPerSector <= 0) return sizes;
   const uint64_t bps = static_cast<uint64_t>(bytesPerSector);
-  const uint64_t fsMaxSectors = fileSystemType == kFsNtfs ? 0xFFFFFFFFull : 0xFFFFFF7Full;
+  const uint64_t fsMaxSectors = fileSystemType == kFsNtfs ? kNtfsMaxSectors : kFat32MaxSectors;
   const uint64_t top = std::min(gapBytes, (fsMaxSectors + lostSectors) * bps) / kMiB;
   auto works = [&](uint64_t mb) {
     return PartitionSizeWorks(fileSystemType, clusterName, bytesPerSector, mb * kMiB / bps,
@@ -173,7 +198,7 @@ WorkingSizes WorkingSizesForGap(int32_t fileSystemType, const std::string& clust
   }
   sizes.any = true;
   sizes.minMB = static_cast<uint32_t>(low);
-  sizes.maxMB = static_cast<uint32_t>(std::min<uint64_t>(high, 0xFFFFFFFFull));
+  sizes.maxMB = static_cast<uint32_t>(std::min<uint64_t>(high, kMaxMegabytes));
   return sizes;
 }
 
@@ -239,7 +264,8 @@ bool FatVolumeLabel(const std::string& label, std::string* stored, std::string* 
 }
 
 Placement PlaceInGap(uint64_t gapStart, int32_t bytesPerSector, uint32_t leftMB, uint32_t sizeMB) {
-  const uint64_t bps = bytesPerSector > 0 ? static_cast<uint64_t>(bytesPerSector) : 512;
+  const uint64_t bps =
+      bytesPerSector > 0 ? static_cast<uint64_t>(bytesPerSector) : kDefaultSectorBytes;
   Placement p;
   p.startSector = gapStart + static_cast<uint64_t>(leftMB) * kMiB / bps;
   p.sectorCount = static_cast<uint64_t>(sizeMB) * kMiB / bps;

@@ -15,35 +15,36 @@
 #include "base/byte_order.h"
 #include "disk/volume_space.h"
 #include "partition/mbr_layout.h"
+#include "format/fat/fat_layout.h"
 
 namespace zt {
 namespace {
 
 // Parameter block fields (offsets in the boot sector).
-constexpr size_t kBytesPerSector = 11;
-constexpr size_t kSectorsPerCluster = 13;
-constexpr size_t kReservedSectors = 14;
-constexpr size_t kFatCount = 16;
-constexpr size_t kRootEntries = 17;
-constexpr size_t kTotalSectors16 = 19;
-constexpr size_t kFatSectors16 = 22;
-constexpr size_t kTotalSectors32 = 32;
-constexpr size_t kFat32FatSectors = 36;
-constexpr size_t kFat32FsInfoSector = 48;
+constexpr size_t kBytesPerSector = fat::kBytesPerSectorOffset;
+constexpr size_t kSectorsPerCluster = fat::kSectorsPerClusterOffset;
+constexpr size_t kReservedSectors = fat::kReservedSectorsOffset;
+constexpr size_t kFatCount = fat::kFatCountOffset;
+constexpr size_t kRootEntries = fat::kRootEntriesOffset;
+constexpr size_t kTotalSectors16 = fat::kTotalSectors16Offset;
+constexpr size_t kFatSectors16 = fat::kFatSectors16Offset;
+constexpr size_t kTotalSectors32 = fat::kTotalSectors32Offset;
+constexpr size_t kFat32FatSectors = fat::kFat32FatSectorsOffset;
+constexpr size_t kFat32FsInfoSector = fat::kFat32FsInfoSectorOffset;
 
 // FSInfo sector.
-constexpr size_t kFsInfoLeadSignature = 0;
-constexpr size_t kFsInfoStructSignature = 484;
-constexpr size_t kFsInfoFreeCount = 488;
-constexpr size_t kFsInfoTrailSignature = 508;
-constexpr uint32_t kFsInfoLead = 0x41615252;
-constexpr uint32_t kFsInfoStruct = 0x61417272;
-constexpr uint32_t kFsInfoTrail = 0xAA550000;
-constexpr uint32_t kFsInfoUnknown = 0xFFFFFFFF;
+constexpr size_t kFsInfoLeadSignature = fat::kFsInfoLeadSigOffset;
+constexpr size_t kFsInfoStructSignature = fat::kFsInfoStructSigOffset;
+constexpr size_t kFsInfoFreeCount = fat::kFsInfoFreeCountOffset;
+constexpr size_t kFsInfoTrailSignature = fat::kFsInfoTrailSigOffset;
+constexpr uint32_t kFsInfoLead = fat::kFsInfoLeadSig;
+constexpr uint32_t kFsInfoStruct = fat::kFsInfoStructSig;
+constexpr uint32_t kFsInfoTrail = fat::kFsInfoTrailSig;
+constexpr uint32_t kFsInfoUnknown = fat::kFsInfoUnknown;
 
-constexpr uint64_t kFat12MaxClusters = 4084;
-constexpr uint64_t kFat16MaxClusters = 65524;
-constexpr uint64_t kFat32MaxClusters = 0x0FFFFFF5;
+constexpr uint64_t kFat12MaxClusters = fat::kFat12MaxClusters;
+constexpr uint64_t kFat16MaxClusters = fat::kFat16MaxClusters;
+constexpr uint64_t kFat32MaxClusters = fat::kFat32MaxClusters;
 
 // A FAT16 or FAT32 table is read in pieces of at most this size (a
 // multiple of the entry sizes).

@@ -14,42 +14,43 @@
 #include "base/byte_order.h"
 #include "disk/volume_space.h"
 #include "partition/mbr_layout.h"
+#include "format/ntfs/ntfs_layout.h"
 
 namespace zt {
 namespace {
 
 // Boot sector.
-constexpr size_t kOemId = 3;
-constexpr size_t kBytesPerSector = 11;
-constexpr size_t kSectorsPerCluster = 13;
-constexpr size_t kTotalSectors = 40;
-constexpr size_t kMftCluster = 48;
-constexpr size_t kClustersPerRecord = 64;
+constexpr size_t kOemId = ntfs::boot::kOemId;
+constexpr size_t kBytesPerSector = ntfs::boot::kBytesPerSector;
+constexpr size_t kSectorsPerCluster = ntfs::boot::kSectorsPerCluster;
+constexpr size_t kTotalSectors = ntfs::boot::kTotalSectors;
+constexpr size_t kMftCluster = ntfs::boot::kMftLcn;
+constexpr size_t kClustersPerRecord = ntfs::boot::kClustersPerMftRecord;
 
 // File record.
-constexpr size_t kRecordUsaOffset = 4;
-constexpr size_t kRecordUsaCount = 6;
-constexpr size_t kRecordFirstAttribute = 20;
-constexpr size_t kRecordFlags = 22;
-constexpr size_t kRecordBaseReference = 32;
-constexpr uint16_t kRecordInUse = 0x0001;
-constexpr uint32_t kUsaStride = 512;
+constexpr size_t kRecordUsaOffset = ntfs::rec::kUsaOffset;
+constexpr size_t kRecordUsaCount = ntfs::rec::kUsaCount;
+constexpr size_t kRecordFirstAttribute = ntfs::rec::kFirstAttribute;
+constexpr size_t kRecordFlags = ntfs::rec::kFlags;
+constexpr size_t kRecordBaseReference = ntfs::rec::kBaseRecord;
+constexpr uint16_t kRecordInUse = ntfs::rec::kFlagInUse;
+constexpr uint32_t kUsaStride = ntfs::kFixupStride;
 
 // Attribute header.
-constexpr size_t kAttrType = 0;
-constexpr size_t kAttrLength = 4;
-constexpr size_t kAttrNonResident = 8;
-constexpr size_t kAttrNameLength = 9;
-constexpr size_t kAttrResidentValueLength = 16;
-constexpr size_t kAttrResidentValueOffset = 20;
-constexpr size_t kAttrStartVcn = 16;
-constexpr size_t kAttrRunsOffset = 32;
-constexpr size_t kAttrAllocatedSize = 40;
-constexpr size_t kAttrDataSize = 48;
-constexpr uint32_t kAttrData = 0x80;
-constexpr uint32_t kAttrEnd = 0xFFFFFFFF;
+constexpr size_t kAttrType = ntfs::attr::kType;
+constexpr size_t kAttrLength = ntfs::attr::kLength;
+constexpr size_t kAttrNonResident = ntfs::attr::kNonResident;
+constexpr size_t kAttrNameLength = ntfs::attr::kNameLength;
+constexpr size_t kAttrResidentValueLength = ntfs::attr::kValueLength;
+constexpr size_t kAttrResidentValueOffset = ntfs::attr::kValueOffset;
+constexpr size_t kAttrStartVcn = ntfs::attr::kFirstVcn;
+constexpr size_t kAttrRunsOffset = ntfs::attr::kMappingPairsOffset;
+constexpr size_t kAttrAllocatedSize = ntfs::attr::kAllocatedSize;
+constexpr size_t kAttrDataSize = ntfs::attr::kDataSize;
+constexpr uint32_t kAttrData = ntfs::kData;
+constexpr uint32_t kAttrEnd = ntfs::rec::kEndMarker;
 
-constexpr uint64_t kMftRecordOfBitmap = 6;
+constexpr uint64_t kMftRecordOfBitmap = ntfs::kRecBitmap;
 // Bitmap bytes read per request.
 constexpr uint64_t kBitmapPieceBytes = 256 * 1024;
 
@@ -63,7 +64,9 @@ struct NtfsLayout {
 };
 
 bool ParseBoot(const uint8_t* b, uint64_t volumeLength, NtfsLayout* out) {
-  if (std::memcmp(b + kOemId, "NTFS    ", 8) != 0 || !HasBootSignature(b)) return false;
+  if (std::memcmp(b + kOemId, ntfs::boot::kOemName, ntfs::boot::kOemIdSize) != 0 ||
+      !HasBootSignature(b))
+    return false;
   const uint32_t bps = LoadLE16(b + kBytesPerSector);
   if (!IsPowerOfTwo(bps) || bps < 256 || bps > 4096) return false;
   const uint8_t spcByte = b[kSectorsPerCluster];

@@ -68,10 +68,10 @@ int32_t CFormat::Format(IPartitionManagerItemInterface* partition, const char* f
     const bool ntfs = IsNtfsName(fileSystemName);
     if (partition == nullptr) return ntfs ? kErrFormatNtfs : kErrFormatFat;
     if (ntfs) {
-      return FormatNtfs(partition, volumeLabel, sectorsPerCluster, progress_);
+      return FormatNtfs(partition, volumeLabel, sectorsPerCluster, m_progress);
     }
     return FormatFat(partition, FatTypeForName(fileSystemName), volumeLabel, sectorsPerCluster,
-                     progress_);
+                     m_progress);
   } catch (...) {
     // Each formatter catches its own; this guards the set-up around them.
     Diag("format: aborted by an exception");

@@ -26,10 +26,10 @@ class CFormat : public IFormatInterface {
                  const char* volumeLabel, int32_t sectorsPerCluster) override;
 
   // Optional: reports bytes written while the format runs.
-  void SetProgressCallback(FormatProgress progress) { progress_ = std::move(progress); }
+  void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
 
  private:
-  FormatProgress progress_;
+  FormatProgress m_progress;
 };
 
 }  // namespace zt

@@ -24,7 +24,7 @@ inline constexpr int kMbrEntryCount = static_cast<int>(kMbrSlotCount);
 // Offsets inside one 16-byte entry.
 inline constexpr size_t kEntryBootIndicator = 0;  // 0x80 active, 0x00 not
 inline constexpr size_t kEntryChsFirst = 1;       // 3 bytes: head, sector|cyl-high, cyl-low
-inline constexpr size_t kEntryType = 4;
+inline constexpr size_t kEntryType = kMbrSlotTypeOffset;
 inline constexpr size_t kEntryChsLast = 5;       // 3 bytes
 inline constexpr size_t kEntryStartLba = 8;      // 32-bit
 inline constexpr size_t kEntrySectorCount = 12;  // 32-bit

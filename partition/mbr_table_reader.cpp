@@ -10,6 +10,8 @@
 
 #include "base/byte_order.h"
 #include "disk/device_operate_interface.h"
+#include "format/fat/fat_layout.h"
+#include "format/ntfs/ntfs_layout.h"
 #include "partition/mbr_layout.h"
 
 namespace zt {
@@ -17,6 +19,13 @@ namespace zt {
 namespace {
 
 constexpr int kMaxLogicalPartitions = 62;
+// Logical partitions are numbered from 5, after the four primary slots.
+constexpr int kFirstLogicalNumber = kMbrEntryCount + 1;
+// Sector sizes the reader accepts: multiples of 512 up to 64 KiB.
+constexpr int32_t kSectorBytesStep = 512;
+constexpr int32_t kMaxSectorBytes = 65536;
+// The OEM name of an exFAT boot sector, also taken for a volume at sector 0.
+constexpr char kExfatOemName[] = "EXFAT   ";
 // Empty EBRs (a link without a partition) are legal, so the chain may be a
 // little longer than the number of logicals; anything far beyond that is
 // damage, and the cap keeps a crafted chain from costing a read per sector.
@@ -32,12 +41,12 @@ class Reader {
   Reader(IDeviceOperateInterface& disk, int32_t bytesPerSector, uint64_t totalSectors,
          std::vector<PartitionLayoutRecord>& out, std::vector<std::string>* problems,
          std::vector<SectorSpan>* untrusted)
-      : disk_(disk),
-        bps_(bytesPerSector),
-        total_(totalSectors),
-        out_(out),
-        problems_(problems),
-        untrusted_(untrusted) {}
+      : m_disk(disk),
+        m_bps(bytesPerSector),
+        m_total(totalSectors),
+        m_out(out),
+        m_problems(problems),
+        m_untrusted(untrusted) {}
 
   int32_t Run();
 
@@ -47,42 +56,57 @@ class Reader {
   // Records first..last, clipped to the disk, as not to be trusted.
   void Untrust(uint64_t first, uint64_t last);
   void ReadPrimaries(const uint8_t* mbr);
+  // Follows the EBR chain from the extended partition's first sector.
   void WalkChain();
 
-  IDeviceOperateInterface& disk_;
-  const int32_t bps_;
-  const uint64_t total_;
-  std::vector<PartitionLayoutRecord>& out_;
-  std::vector<std::string>* problems_;
-  std::vector<SectorSpan>* untrusted_;
+  // The steps of one EBR. Each returns false when the chain ends there.
+  struct EbrSlots {
+    int data = -1;  // the logical partition's entry
+    int link = -1;  // the entry pointing at the next EBR
+  };
+  bool ReadEbr(uint64_t ebr, uint8_t* sector);
+  EbrSlots FindEbrSlots(uint64_t ebr, const uint8_t* sector);
+  // Lists the logical partition of the EBR unless it is damaged; false only
+  // when there are already as many logicals as the table may hold.
+  bool TakeLogical(uint64_t ebr, const MbrEntry& e, int* logicals);
+  // *next = the EBR the link points at, when it may be read.
+  bool FollowLink(uint64_t ebr, const MbrEntry& link, const std::set<uint64_t>& visited,
+                  uint64_t* next);
+
+  IDeviceOperateInterface& m_disk;
+  const int32_t m_bps;
+  const uint64_t m_total;
+  std::vector<PartitionLayoutRecord>& m_out;
+  std::vector<std::string>* m_problems;
+  std::vector<SectorSpan>* m_untrusted;
 
   // Sectors already given to a partition or an EBR; nothing accepted later
   // may reuse them.
-  std::vector<Span> taken_;
-  bool haveExtended_ = false;
-  bool chainDamaged_ = false;
-  uint64_t extFirst_ = 0;
-  uint64_t extLast_ = 0;
+  std::vector<Span> m_taken;
+  bool m_haveExtended = false;
+  bool m_chainDamaged = false;
+  uint64_t m_extFirst = 0;
+  uint64_t m_extLast = 0;
 };
 
 void Reader::Problem(const char* format, ...) {
-  if (problems_ == nullptr) return;
+  if (m_problems == nullptr) return;
   char line[256];
   va_list args;
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  problems_->emplace_back(line);
+  m_problems->emplace_back(line);
 }
 
 void Reader::Untrust(uint64_t first, uint64_t last) {
-  if (untrusted_ == nullptr || total_ == 0 || first >= total_) return;
-  if (last >= total_) last = total_ - 1;
-  if (first <= last) untrusted_->push_back({first, last});
+  if (m_untrusted == nullptr || m_total == 0 || first >= m_total) return;
+  if (last >= m_total) last = m_total - 1;
+  if (first <= last) m_untrusted->push_back({first, last});
 }
 
 const Span* Reader::Overlap(uint64_t first, uint64_t last) const {
-  for (const Span& s : taken_) {
+  for (const Span& s : m_taken) {
     if (first <= s.last && last >= s.first) return &s;
   }
   return nullptr;
@@ -91,18 +115,24 @@ const Span* Reader::Overlap(uint64_t first, uint64_t last) const {
 // A FAT or NTFS boot sector at sector 0 means the disk carries one file
 // system and no table: its boot code would decode as nonsense entries.
 bool LooksLikeVolumeBootSector(const uint8_t* s) {
-  const bool jump = (s[0] == 0xEB && s[2] == 0x90) || s[0] == 0xE9;
+  const bool jump =
+      (s[fat::kJumpOffset] == fat::kJumpShort && s[fat::kJumpNopOffset] == fat::kJumpNop) ||
+      s[fat::kJumpOffset] == fat::kJumpNear;
   if (!jump) return false;
-  if (std::memcmp(s + 3, "NTFS    ", 8) == 0 || std::memcmp(s + 3, "EXFAT   ", 8) == 0) return true;
-  const uint16_t bps = LoadLE16(s + 11);
-  const uint8_t spc = s[13];
-  const uint16_t reserved = LoadLE16(s + 14);
-  const uint8_t fats = s[16];
-  const bool bpbOk = bps >= 512 && bps <= 4096 && (bps & (bps - 1)) == 0 && spc != 0 &&
-                     (spc & (spc - 1)) == 0 && reserved >= 1 && (fats == 1 || fats == 2);
-  const bool fatName = std::memcmp(s + 54, "FAT1", 4) == 0 ||
-                       std::memcmp(s + 54, "FAT     ", 8) == 0 ||
-                       std::memcmp(s + 82, "FAT32   ", 8) == 0;
+  if (std::memcmp(s + ntfs::boot::kOemId, ntfs::boot::kOemName, ntfs::boot::kOemIdSize) == 0 ||
+      std::memcmp(s + fat::kOemNameOffset, kExfatOemName, fat::kOemNameSize) == 0)
+    return true;
+  const uint16_t bps = LoadLE16(s + fat::kBytesPerSectorOffset);
+  const uint8_t spc = s[fat::kSectorsPerClusterOffset];
+  const uint16_t reserved = LoadLE16(s + fat::kReservedSectorsOffset);
+  const uint8_t fats = s[fat::kFatCountOffset];
+  const bool bpbOk = bps >= fat::kMinBytesPerSector && bps <= fat::kMaxBytesPerSector &&
+                     (bps & (bps - 1)) == 0 && spc != 0 && (spc & (spc - 1)) == 0 &&
+                     reserved >= 1 && (fats == 1 || fats == 2);
+  const bool fatName =
+      std::memcmp(s + fat::kFat16FsTypeOffset, "FAT1", 4) == 0 ||
+      std::memcmp(s + fat::kFat16FsTypeOffset, "FAT     ", fat::kFsTypeSize) == 0 ||
+      std::memcmp(s + fat::kFat32FsTypeOffset, "FAT32   ", fat::kFsTypeSize) == 0;
   return bpbOk && fatName;
 }
 
@@ -123,34 +153,34 @@ void Reader::ReadPrimaries(const uint8_t* mbr) {
       Untrust(first, last);
       continue;
     }
-    if (first >= total_) {
+    if (first >= m_total) {
       Problem("MBR entry %d (sectors %" PRIu64 "-%" PRIu64
               ") lies past the end of the disk (%" PRIu64 " sectors); ignored",
-              n, first, last, total_);
+              n, first, last, m_total);
       continue;
     }
     if (IsExtendedType(e.type)) {
-      if (haveExtended_) {
+      if (m_haveExtended) {
         Problem("MBR entry %d is a second extended partition; ignored", n);
         Untrust(first, last);
         continue;
       }
-      haveExtended_ = true;
-      extFirst_ = first;
-      extLast_ = last;
-      if (last >= total_) {
+      m_haveExtended = true;
+      m_extFirst = first;
+      m_extLast = last;
+      if (last >= m_total) {
         Problem("extended partition (MBR entry %d, sectors %" PRIu64 "-%" PRIu64
                 ") runs past the end of the disk (%" PRIu64
                 " sectors); only the part on the disk is used",
-                n, first, last, total_);
-        extLast_ = total_ - 1;
+                n, first, last, m_total);
+        m_extLast = m_total - 1;
       }
       continue;
     }
-    if (last >= total_) {
+    if (last >= m_total) {
       Problem("MBR entry %d (sectors %" PRIu64 "-%" PRIu64
               ") runs past the end of the disk (%" PRIu64 " sectors); ignored",
-              n, first, last, total_);
+              n, first, last, m_total);
       Untrust(first, last);
       continue;
     }
@@ -161,7 +191,7 @@ void Reader::ReadPrimaries(const uint8_t* mbr) {
       Untrust(first, last);
       continue;
     }
-    taken_.push_back({first, last});
+    m_taken.push_back({first, last});
     PartitionLayoutRecord r;
     r.partitionType = e.type;
     r.active = e.bootIndicator == kBootIndicatorActive ? 1 : 0;
@@ -170,157 +200,172 @@ void Reader::ReadPrimaries(const uint8_t* mbr) {
     r.hiddenSectors = first;
     r.startSector = first;
     r.sectorCount = e.sectorCount;
-    out_.push_back(r);
+    m_out.push_back(r);
   }
 }
 
 void Reader::WalkChain() {
   // The extended container may not overlap a primary partition either; its
   // logicals are checked one by one below, so only say so here.
-  if (const Span* s = Overlap(extFirst_, extLast_)) {
+  if (const Span* s = Overlap(m_extFirst, m_extLast)) {
     Problem("extended partition (sectors %" PRIu64 "-%" PRIu64 ") overlaps sectors %" PRIu64
             "-%" PRIu64,
-            extFirst_, extLast_, s->first, s->last);
+            m_extFirst, m_extLast, s->first, s->last);
   }
-  std::vector<uint8_t> sector(static_cast<size_t>(bps_));
+  std::vector<uint8_t> sector(static_cast<size_t>(m_bps));
   std::set<uint64_t> visited;
-  uint64_t ebr = extFirst_;
+  uint64_t ebr = m_extFirst;
   int logicals = 0;
   if (Overlap(ebr, ebr) != nullptr) {
-    chainDamaged_ = true;
+    m_chainDamaged = true;
     Problem("first EBR at sector %" PRIu64 " lies inside another partition; chain not read", ebr);
     return;
   }
   while (true) {
     if (visited.size() >= kMaxChainLength) {
-      chainDamaged_ = true;
+      m_chainDamaged = true;
       Problem("EBR chain longer than %zu records; cut at sector %" PRIu64, kMaxChainLength, ebr);
       return;
     }
     visited.insert(ebr);
-    taken_.push_back({ebr, ebr});
-    const uint32_t rc = disk_.ReadSectors(sector.data(), ebr, 1, bps_);
-    if (rc != 0) {
-      chainDamaged_ = true;
-      Problem("EBR at sector %" PRIu64 " cannot be read (%s); chain cut", ebr, std::strerror(rc));
+    m_taken.push_back({ebr, ebr});
+    if (!ReadEbr(ebr, sector.data())) return;
+    const EbrSlots slots = FindEbrSlots(ebr, sector.data());
+    if (slots.data >= 0 && !TakeLogical(ebr, DecodeMbrEntry(sector.data(), slots.data), &logicals))
       return;
-    }
-    if (!HasBootSignature(sector.data())) {
-      chainDamaged_ = true;
-      Problem("EBR at sector %" PRIu64 " has no boot signature; chain cut", ebr);
-      return;
-    }
-    int dataSlot = -1;
-    int linkSlot = -1;
-    for (int j = 0; j < kMbrEntryCount; ++j) {
-      const MbrEntry e = DecodeMbrEntry(sector.data(), j);
-      if (e.type == kTypeEmpty) continue;
-      if (e.sectorCount == 0) {
-        Problem("EBR at sector %" PRIu64 ": entry %d (type 0x%02X) has zero length; ignored", ebr,
-                j + 1, e.type);
-        continue;
-      }
-      if (IsExtendedType(e.type)) {
-        if (linkSlot < 0) {
-          linkSlot = j;
-        } else {
-          chainDamaged_ = true;
-          Problem("EBR at sector %" PRIu64 ": entry %d is a second link; ignored", ebr, j + 1);
-        }
-      } else if (dataSlot < 0) {
-        dataSlot = j;
-      } else {
-        chainDamaged_ = true;
-        Problem("EBR at sector %" PRIu64 ": entry %d is a second partition; ignored", ebr, j + 1);
-      }
-    }
-
-    if (dataSlot >= 0) {
-      const MbrEntry e = DecodeMbrEntry(sector.data(), dataSlot);
-      const uint64_t first = ebr + e.startLba;
-      const uint64_t last = first + e.sectorCount - 1;
-      if (logicals == kMaxLogicalPartitions) {
-        chainDamaged_ = true;
-        Problem("more than %d logical partitions; the partition in the EBR at sector %" PRIu64
-                " and all after it are not listed",
-                kMaxLogicalPartitions, ebr);
-        return;
-      }
-      if (e.startLba == 0) {
-        chainDamaged_ = true;
-        Problem("logical partition of the EBR at sector %" PRIu64
-                " starts on the EBR itself; ignored",
-                ebr);
-      } else if (last >= total_) {
-        chainDamaged_ = true;
-        Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
-                ") runs past the end of the disk (%" PRIu64 " sectors); ignored",
-                ebr, first, last, total_);
-        Untrust(first, last);
-      } else if (first < extFirst_ || last > extLast_) {
-        chainDamaged_ = true;
-        Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
-                ") lies outside the extended partition (sectors %" PRIu64 "-%" PRIu64 "); ignored",
-                ebr, first, last, extFirst_, extLast_);
-        // The part outside the extended partition may hold its data too.
-        Untrust(first, last);
-      } else if (const Span* s = Overlap(first, last)) {
-        chainDamaged_ = true;
-        Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
-                ") overlaps sectors %" PRIu64 "-%" PRIu64 "; ignored",
-                ebr, first, last, s->first, s->last);
-        Untrust(first, last);
-      } else {
-        taken_.push_back({first, last});
-        PartitionLayoutRecord r;
-        r.partitionType = e.type;
-        r.active = e.bootIndicator == kBootIndicatorActive ? 1 : 0;
-        r.primary = 0;
-        r.partitionNumber = 5 + logicals;
-        r.hiddenSectors = e.startLba;
-        r.startSector = first;
-        r.sectorCount = e.sectorCount;
-        out_.push_back(r);
-        ++logicals;
-      }
-    }
-
-    if (linkSlot < 0) return;
-    const MbrEntry link = DecodeMbrEntry(sector.data(), linkSlot);
-    const uint64_t next = extFirst_ + link.startLba;
-    if (next < extFirst_ || next > extLast_) {
-      chainDamaged_ = true;
-      Problem("EBR at sector %" PRIu64 " points outside the extended partition (to sector %" PRIu64
-              "); chain cut",
-              ebr, next);
-      // What the link claims (the next EBR and its partition) lies there.
-      Untrust(next, next + std::max<uint64_t>(link.sectorCount, 1) - 1);
-      return;
-    }
-    if (visited.count(next) != 0) {
-      chainDamaged_ = true;
-      Problem("EBR at sector %" PRIu64 " links back to the EBR at sector %" PRIu64
-              " (a loop); chain cut",
-              ebr, next);
-      return;
-    }
-    if (const Span* s = Overlap(next, next)) {
-      chainDamaged_ = true;
-      Problem("EBR at sector %" PRIu64 " links to sector %" PRIu64
-              " inside the partition at sectors %" PRIu64 "-%" PRIu64 "; chain cut",
-              ebr, next, s->first, s->last);
-      return;
-    }
-    ebr = next;
+    if (slots.link < 0) return;
+    if (!FollowLink(ebr, DecodeMbrEntry(sector.data(), slots.link), visited, &ebr)) return;
   }
 }
 
+bool Reader::ReadEbr(uint64_t ebr, uint8_t* sector) {
+  const uint32_t rc = m_disk.ReadSectors(sector, ebr, 1, m_bps);
+  if (rc != 0) {
+    m_chainDamaged = true;
+    Problem("EBR at sector %" PRIu64 " cannot be read (%s); chain cut", ebr, std::strerror(rc));
+    return false;
+  }
+  if (!HasBootSignature(sector)) {
+    m_chainDamaged = true;
+    Problem("EBR at sector %" PRIu64 " has no boot signature; chain cut", ebr);
+    return false;
+  }
+  return true;
+}
+
+Reader::EbrSlots Reader::FindEbrSlots(uint64_t ebr, const uint8_t* sector) {
+  EbrSlots slots;
+  for (int j = 0; j < kMbrEntryCount; ++j) {
+    const MbrEntry e = DecodeMbrEntry(sector, j);
+    if (e.type == kTypeEmpty) continue;
+    if (e.sectorCount == 0) {
+      Problem("EBR at sector %" PRIu64 ": entry %d (type 0x%02X) has zero length; ignored", ebr,
+              j + 1, e.type);
+      continue;
+    }
+    if (IsExtendedType(e.type)) {
+      if (slots.link < 0) {
+        slots.link = j;
+      } else {
+        m_chainDamaged = true;
+        Problem("EBR at sector %" PRIu64 ": entry %d is a second link; ignored", ebr, j + 1);
+      }
+    } else if (slots.data < 0) {
+      slots.data = j;
+    } else {
+      m_chainDamaged = true;
+      Problem("EBR at sector %" PRIu64 ": entry %d is a second partition; ignored", ebr, j + 1);
+    }
+  }
+  return slots;
+}
+
+bool Reader::TakeLogical(uint64_t ebr, const MbrEntry& e, int* logicals) {
+  const uint64_t first = ebr + e.startLba;
+  const uint64_t last = first + e.sectorCount - 1;
+  if (*logicals == kMaxLogicalPartitions) {
+    m_chainDamaged = true;
+    Problem("more than %d logical partitions; the partition in the EBR at sector %" PRIu64
+            " and all after it are not listed",
+            kMaxLogicalPartitions, ebr);
+    return false;
+  }
+  if (e.startLba == 0) {
+    m_chainDamaged = true;
+    Problem("logical partition of the EBR at sector %" PRIu64 " starts on the EBR itself; ignored",
+            ebr);
+  } else if (last >= m_total) {
+    m_chainDamaged = true;
+    Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
+            ") runs past the end of the disk (%" PRIu64 " sectors); ignored",
+            ebr, first, last, m_total);
+    Untrust(first, last);
+  } else if (first < m_extFirst || last > m_extLast) {
+    m_chainDamaged = true;
+    Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
+            ") lies outside the extended partition (sectors %" PRIu64 "-%" PRIu64 "); ignored",
+            ebr, first, last, m_extFirst, m_extLast);
+    // The part outside the extended partition may hold its data too.
+    Untrust(first, last);
+  } else if (const Span* s = Overlap(first, last)) {
+    m_chainDamaged = true;
+    Problem("logical partition of the EBR at sector %" PRIu64 " (sectors %" PRIu64 "-%" PRIu64
+            ") overlaps sectors %" PRIu64 "-%" PRIu64 "; ignored",
+            ebr, first, last, s->first, s->last);
+    Untrust(first, last);
+  } else {
+    m_taken.push_back({first, last});
+    PartitionLayoutRecord r;
+    r.partitionType = e.type;
+    r.active = e.bootIndicator == kBootIndicatorActive ? 1 : 0;
+    r.primary = 0;
+    r.partitionNumber = kFirstLogicalNumber + *logicals;
+    r.hiddenSectors = e.startLba;
+    r.startSector = first;
+    r.sectorCount = e.sectorCount;
+    m_out.push_back(r);
+    ++*logicals;
+  }
+  return true;
+}
+
+bool Reader::FollowLink(uint64_t ebr, const MbrEntry& link, const std::set<uint64_t>& visited,
+                        uint64_t* next) {
+  const uint64_t to = m_extFirst + link.startLba;
+  if (to < m_extFirst || to > m_extLast) {
+    m_chainDamaged = true;
+    Problem("EBR at sector %" PRIu64 " points outside the extended partition (to sector %" PRIu64
+            "); chain cut",
+            ebr, to);
+    // What the link claims (the next EBR and its partition) lies there.
+    Untrust(to, to + std::max<uint64_t>(link.sectorCount, 1) - 1);
+    return false;
+  }
+  if (visited.count(to) != 0) {
+    m_chainDamaged = true;
+    Problem("EBR at sector %" PRIu64 " links back to the EBR at sector %" PRIu64
+            " (a loop); chain cut",
+            ebr, to);
+    return false;
+  }
+  if (const Span* s = Overlap(to, to)) {
+    m_chainDamaged = true;
+    Problem("EBR at sector %" PRIu64 " links to sector %" PRIu64
+            " inside the partition at sectors %" PRIu64 "-%" PRIu64 "; chain cut",
+            ebr, to, s->first, s->last);
+    return false;
+  }
+  *next = to;
+  return true;
+}
+
 int32_t Reader::Run() {
-  if (bps_ < static_cast<int32_t>(kMbrSectorBytes) || bps_ % 512 != 0 || bps_ > 65536) {
+  if (m_bps < static_cast<int32_t>(kMbrSectorBytes) || m_bps % kSectorBytesStep != 0 ||
+      m_bps > kMaxSectorBytes) {
     return EINVAL;
   }
-  std::vector<uint8_t> mbr(static_cast<size_t>(bps_));
-  const uint32_t rc = disk_.ReadSectors(mbr.data(), 0, 1, bps_);
+  std::vector<uint8_t> mbr(static_cast<size_t>(m_bps));
+  const uint32_t rc = m_disk.ReadSectors(mbr.data(), 0, 1, m_bps);
   if (rc != 0) return static_cast<int32_t>(rc);
   if (!HasBootSignature(mbr.data())) {
     Problem("sector 0 has no boot signature (55 AA): no partition table");
@@ -331,11 +376,11 @@ int32_t Reader::Run() {
     return 0;
   }
   ReadPrimaries(mbr.data());
-  if (haveExtended_) {
+  if (m_haveExtended) {
     WalkChain();
     // Logicals past a damaged link, or dropped ones, may hold data anywhere
     // in the extended partition.
-    if (chainDamaged_) Untrust(extFirst_, extLast_);
+    if (m_chainDamaged) Untrust(m_extFirst, m_extLast);
   }
   return 0;
 }

@@ -32,7 +32,6 @@ constexpr uint32_t kReadTestChunk = 63;
 constexpr uint32_t kMaxReservedSectors = 65535;
 // Largest single transfer handed to the storage.
 constexpr uint64_t kMaxTransferSectors = 65536;
-constexpr uint16_t kMaxTotalSectors16 = 65535;
 
 struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
@@ -82,11 +81,12 @@ int32_t CFatFormat::FormatUnguarded() {
   // The parameter block holds sectors per cluster in one byte, and FAT
   // readers accept only powers of two up to 128 and sector sizes from 512 to
   // 4096; anything else would make an unreadable volume.
-  if (!IsPowerOfTwo(m_sectorsPerCluster) || m_sectorsPerCluster > 128) {
+  if (!IsPowerOfTwo(m_sectorsPerCluster) || m_sectorsPerCluster > kMaxSectorsPerCluster) {
     Diag("fat: %u sectors per cluster is not a valid cluster size", m_sectorsPerCluster);
     return kErrFormatFat;
   }
-  if (!IsPowerOfTwo(m_bytesPerSector) || m_bytesPerSector < 512 || m_bytesPerSector > 4096) {
+  if (!IsPowerOfTwo(m_bytesPerSector) || m_bytesPerSector < kMinBytesPerSector ||
+      m_bytesPerSector > kMaxBytesPerSector) {
     Diag("fat: %u bytes per sector is not supported", m_bytesPerSector);
     return kErrFormatFat;
   }

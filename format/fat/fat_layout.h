@@ -16,6 +16,11 @@ constexpr size_t kBootImageSize = 512;
 // Boot sector, common BIOS parameter block.
 constexpr size_t kJumpOffset = 0x00;  // 3 bytes
 constexpr size_t kJumpSize = 3;
+// The jump is EB xx 90 (a short jump and a NOP) or E9 xx xx (a near jump).
+constexpr uint8_t kJumpShort = 0xEB;
+constexpr uint8_t kJumpNop = 0x90;
+constexpr uint8_t kJumpNear = 0xE9;
+constexpr size_t kJumpNopOffset = 2;
 constexpr size_t kOemNameOffset = 0x03;  // 8 bytes
 constexpr size_t kOemNameSize = 8;
 constexpr size_t kBytesPerSectorOffset = 0x0B;     // 16-bit
@@ -55,6 +60,14 @@ constexpr size_t kFat32SerialOffset = 0x43;        // 32-bit
 constexpr size_t kFat32LabelOffset = 0x47;         // 11 bytes
 constexpr size_t kFat32FsTypeOffset = 0x52;        // 8 bytes
 constexpr size_t kFat32BootCodeOffset = 0x5A;
+
+// What FAT readers accept in the parameter block: sectors per cluster a
+// power of two up to 128, sector sizes a power of two from 512 to 4096, and
+// a total below 65,536 in the 16-bit field (0 there: see the 32-bit one).
+constexpr uint32_t kMaxSectorsPerCluster = 128;
+constexpr uint32_t kMinBytesPerSector = 512;
+constexpr uint32_t kMaxBytesPerSector = 4096;
+constexpr uint16_t kMaxTotalSectors16 = 65535;
 
 constexpr size_t kLabelSize = 11;
 constexpr size_t kFsTypeSize = 8;

@@ -54,7 +54,7 @@ static_assert(sizeof(kBootProgram) + sizeof(kNotBootableMessage) <= boot::kBootC
 Bytes BootSectorTemplate() {
   Bytes t(boot::kTemplateSize, 0);
   std::memcpy(&t[boot::kJump], kJumpToBootCode, sizeof(kJumpToBootCode));
-  std::memcpy(&t[boot::kOemId], "NTFS    ", 8);
+  std::memcpy(&t[boot::kOemId], boot::kOemName, boot::kOemIdSize);
   StoreLE32(&t[boot::kReserved24], boot::kReserved24Value);
   std::memcpy(&t[boot::kBootCode], kBootProgram, sizeof(kBootProgram));
   std::memcpy(&t[kMessageOffset], kNotBootableMessage, sizeof(kNotBootableMessage));

@@ -9,17 +9,17 @@ bool ClusterBitmap::Create(uint64_t bits) {
   const uint64_t size = (bits + 7) / 8;
   uint8_t* p = static_cast<uint8_t*>(std::calloc(size, 1));
   if (p == nullptr) return false;
-  bytes_.reset(p);
-  size_ = size;
-  lastBit_ = bits - 1;
+  m_bytes.reset(p);
+  m_size = size;
+  m_lastBit = bits - 1;
   return true;
 }
 
 bool ClusterBitmap::SetRange(int64_t first, uint64_t count, bool value) {
-  if (!bytes_ || first < 0 || static_cast<uint64_t>(first) > lastBit_) return false;
+  if (!m_bytes || first < 0 || static_cast<uint64_t>(first) > m_lastBit) return false;
   uint64_t begin = static_cast<uint64_t>(first);
-  uint64_t end = count > lastBit_ + 1 - begin ? lastBit_ + 1 : begin + count;
-  uint8_t* b = bytes_.get();
+  uint64_t end = count > m_lastBit + 1 - begin ? m_lastBit + 1 : begin + count;
+  uint8_t* b = m_bytes.get();
   // Single bits up to a byte boundary, whole bytes, then the tail bits.
   for (; begin < end && begin % 8 != 0; ++begin) {
     if (value)
@@ -42,21 +42,21 @@ bool ClusterBitmap::SetRange(int64_t first, uint64_t count, bool value) {
 }
 
 bool ClusterBitmap::Test(int64_t i) const {
-  if (!bytes_ || i < 0 || static_cast<uint64_t>(i) > lastBit_) return false;
-  return (bytes_.get()[i / 8] >> (i % 8)) & 1;
+  if (!m_bytes || i < 0 || static_cast<uint64_t>(i) > m_lastBit) return false;
+  return (m_bytes.get()[i / 8] >> (i % 8)) & 1;
 }
 
 void ClusterBitmap::Fill(bool clear) {
-  if (!bytes_) return;
+  if (!m_bytes) return;
   if (!clear) {
-    std::memset(bytes_.get(), 0xFF, size_);
+    std::memset(m_bytes.get(), 0xFF, m_size);
     return;
   }
   // Fresh zero pages; keep the old bytes when the memory is not there.
-  if (uint8_t* p = static_cast<uint8_t*>(std::calloc(size_, 1)))
-    bytes_.reset(p);
+  if (uint8_t* p = static_cast<uint8_t*>(std::calloc(m_size, 1)))
+    m_bytes.reset(p);
   else
-    std::memset(bytes_.get(), 0, size_);
+    std::memset(m_bytes.get(), 0, m_size);
 }
 
 }  // namespace zt::ntfs

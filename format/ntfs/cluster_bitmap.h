@@ -26,17 +26,17 @@ class ClusterBitmap {
   // All bytes 0x00 (clear) or 0xFF.
   void Fill(bool clear);
 
-  const uint8_t* Data() const { return bytes_.get(); }
-  uint64_t ByteSize() const { return size_; }
-  uint64_t LastBit() const { return lastBit_; }
+  const uint8_t* Data() const { return m_bytes.get(); }
+  uint64_t ByteSize() const { return m_size; }
+  uint64_t LastBit() const { return m_lastBit; }
 
  private:
   struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }
   };
-  std::unique_ptr<uint8_t, FreeDeleter> bytes_;
-  uint64_t size_ = 0;
-  uint64_t lastBit_ = 0;
+  std::unique_ptr<uint8_t, FreeDeleter> m_bytes;
+  uint64_t m_size = 0;
+  uint64_t m_lastBit = 0;
 };
 
 }  // namespace zt::ntfs

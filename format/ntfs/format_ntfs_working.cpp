@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "base/diagnostics.h"
 #include "disk/device_operate_interface.h"
@@ -66,111 +67,124 @@ int32_t CFormatNTFS_Working::Format(IDiskManagerItemInterface* disk, uint64_t st
 int32_t CFormatNTFS_Working::FormatUnguarded(IDiskManagerItemInterface* disk, uint64_t startSector,
                                              uint64_t sectorCount, uint32_t hiddenSectors,
                                              const NtfsFormatOptions& options) {
-  // Parameters.
+  int32_t bytesPerSector = 0;
+  if (const int32_t rc = TakeDisk(disk, startSector, sectorCount, &bytesPerSector); rc != 0)
+    return rc;
+  char label[sizeof(options.label) + 1] = {};
+  std::memcpy(label, options.label, sizeof(options.label));
+  m_label = ntfs::VolumeLabelToUtf16(label);
+
+  // Layout and bitmaps.
+  if (const int32_t rc = m_layout.Compute({bytesPerSector, options.sectorsPerCluster, sectorCount});
+      rc != 0)
+    return rc;
+  m_formatTime = CurrentFileTime();
+  if (const int32_t rc = BuildBootBuffer(hiddenSectors); rc != 0) return rc;
+  if (const int32_t rc = BuildIndexBuffer(); rc != 0) return rc;
+  if (const int32_t rc = BuildMftRecords(); rc != 0) return rc;
+  FileImages files;
+  if (const int32_t rc = BuildFileImages(&files); rc != 0) return rc;
+
+  const ntfs::NtfsVolumeLayout& l = m_layout;
+  m_bytesDone = 0;
+  m_bytesTotal = l.bootSize + l.mftBitmap.ByteSize() + l.mftSize + l.mftMirrorSize + l.logSize +
+                 ntfs::kIndexBlockSize + l.volumeBitmap.ByteSize() + files.attrDef.size() +
+                 files.upCase.size() + files.sds.size() + files.rootSecurity.size() +
+                 l.bytesPerSector;
+  Diag("ntfs: %llu sectors at %llu, %u-byte clusters, MFT at %llu, mirror at %llu",
+       static_cast<unsigned long long>(sectorCount), static_cast<unsigned long long>(m_start),
+       l.clusterSize, static_cast<unsigned long long>(l.mftLcn),
+       static_cast<unsigned long long>(l.mftMirrorLcn));
+  return WriteVolume(files);
+}
+
+int32_t CFormatNTFS_Working::TakeDisk(IDiskManagerItemInterface* disk, uint64_t startSector,
+                                      uint64_t sectorCount, int32_t* bytesPerSector) {
   if (disk == nullptr) return kErrInvalidParams;
-  storage_ = disk->GetStorage();
+  m_storage = disk->GetStorage();
   IDiskEntryInterface* entry = disk->GetDiskEntry();
-  if (storage_ == nullptr || entry == nullptr) return kErrInvalidParams;
-  const int32_t bytesPerSector = disk->GetBytesPerSector();
-  heads_ = entry->GetTracksPerCylinder();
-  sectorsPerTrack_ = entry->GetSectorsPerTrack();
-  start_ = startSector;
+  if (m_storage == nullptr || entry == nullptr) return kErrInvalidParams;
+  *bytesPerSector = disk->GetBytesPerSector();
+  m_heads = entry->GetTracksPerCylinder();
+  m_sectorsPerTrack = entry->GetSectorsPerTrack();
+  m_start = startSector;
   // The volume must lie on the disk: everything is written at absolute
   // sectors, and a range past the end would land on nothing or wrap.
   const uint64_t diskSectors = disk->GetTotalSectors();
   if (sectorCount == 0 || startSector + sectorCount < startSector ||
       (diskSectors != 0 && startSector + sectorCount > diskSectors))
     return kErrInvalidParams;
-  char label[sizeof(options.label) + 1] = {};
-  std::memcpy(label, options.label, sizeof(options.label));
-  label_ = ntfs::VolumeLabelToUtf16(label);
+  return 0;
+}
 
-  // Layout and bitmaps.
-  const int32_t rc = layout_.Compute({bytesPerSector, options.sectorsPerCluster, sectorCount});
-  if (rc != 0) return rc;
-  const ntfs::NtfsVolumeLayout& l = layout_;
-
-  // $Boot.
-  bootBuffer_.reset(static_cast<uint8_t*>(std::calloc(l.bootSize, 1)));
-  if (!bootBuffer_) return kErrNotEnoughMemory;
+int32_t CFormatNTFS_Working::BuildBootBuffer(uint32_t hiddenSectors) {
+  const ntfs::NtfsVolumeLayout& l = m_layout;
+  m_bootBuffer.reset(static_cast<uint8_t*>(std::calloc(l.bootSize, 1)));
+  if (!m_bootBuffer) return kErrNotEnoughMemory;
   const Bytes bootTemplate = ntfs::BootSectorTemplate();
-  std::memcpy(bootBuffer_.get(), bootTemplate.data(),
+  std::memcpy(m_bootBuffer.get(), bootTemplate.data(),
               std::min<uint64_t>(bootTemplate.size(), l.bootSize));
-  formatTime_ = CurrentFileTime();
   ntfs::SetBootSectorFields(
-      bootBuffer_.get(),
+      m_bootBuffer.get(),
       {static_cast<uint16_t>(l.bytesPerSector), static_cast<uint8_t>(l.sectorsPerCluster),
-       static_cast<uint16_t>(sectorsPerTrack_), static_cast<uint16_t>(heads_), hiddenSectors,
+       static_cast<uint16_t>(m_sectorsPerTrack), static_cast<uint16_t>(m_heads), hiddenSectors,
        l.totalSectors, l.mftLcn, l.mftMirrorLcn, l.clustersPerMftRecord, l.clustersPerIndexRecord,
-       formatTime_});
+       m_formatTime});
+  return 0;
+}
 
-  // Root index block.
-  const ntfs::SystemRecordInput records{&layout_, formatTime_, label_};
+int32_t CFormatNTFS_Working::BuildIndexBuffer() {
+  const ntfs::SystemRecordInput records{&m_layout, m_formatTime, m_label};
   const Bytes index = ntfs::BuildRootIndexBlock(records);
   if (index.size() != ntfs::kIndexBlockSize) return kErrFormatNtfs;
-  indexBuffer_.reset(static_cast<uint8_t*>(std::calloc(ntfs::kIndexBlockSize, 1)));
-  if (!indexBuffer_) return kErrNotEnoughMemory;
-  std::memcpy(indexBuffer_.get(), index.data(), index.size());
+  m_indexBuffer.reset(static_cast<uint8_t*>(std::calloc(ntfs::kIndexBlockSize, 1)));
+  if (!m_indexBuffer) return kErrNotEnoughMemory;
+  std::memcpy(m_indexBuffer.get(), index.data(), index.size());
+  return 0;
+}
 
-  if (const int32_t built = BuildMftRecords(); built != 0) return built;
-
-  // The files written from built data, each padded to whole sectors.
+int32_t CFormatNTFS_Working::BuildFileImages(FileImages* files) const {
+  // Each file padded to whole sectors.
   auto padded = [&](Bytes b) {
-    b.resize(RoundUp(b.size(), l.bytesPerSector), 0);
+    b.resize(RoundUp(b.size(), m_layout.bytesPerSector), 0);
     return b;
   };
-  const Bytes attrDef = padded(ntfs::AttrDefFile());
-  const Bytes upCase = padded(ntfs::UpCaseFile());
-  const Bytes sds = padded(ntfs::SdsStream());
-  const Bytes rootSecurity = padded(ntfs::RootDirectoryDescriptor());
-  if (rootSecurity.size() < ntfs::kRootSecuritySize) return kErrFormatNtfs;
+  files->attrDef = padded(ntfs::AttrDefFile());
+  files->upCase = padded(ntfs::UpCaseFile());
+  files->sds = padded(ntfs::SdsStream());
+  files->rootSecurity = padded(ntfs::RootDirectoryDescriptor());
+  return files->rootSecurity.size() < ntfs::kRootSecuritySize ? kErrFormatNtfs : 0;
+}
 
-  const uint64_t mftBitmapBytes = l.mftBitmap.ByteSize();
-  const uint64_t volumeBitmapBytes = l.volumeBitmap.ByteSize();
-  bytesDone_ = 0;
-  bytesTotal_ = l.bootSize + mftBitmapBytes + l.mftSize + l.mftMirrorSize + l.logSize +
-                ntfs::kIndexBlockSize + volumeBitmapBytes + attrDef.size() + upCase.size() +
-                sds.size() + rootSecurity.size() + l.bytesPerSector;
-  Diag("ntfs: %llu sectors at %llu, %u-byte clusters, MFT at %llu, mirror at %llu",
-       static_cast<unsigned long long>(sectorCount), static_cast<unsigned long long>(start_),
-       l.clusterSize, static_cast<unsigned long long>(l.mftLcn),
-       static_cast<unsigned long long>(l.mftMirrorLcn));
-
-  // The writes, in order; the first failure ends the format.
-  struct Piece {
-    const uint8_t* data;
-    uint64_t bytes;
-    uint64_t sector;
-  };
+int32_t CFormatNTFS_Working::WriteVolume(const FileImages& files) {
+  const ntfs::NtfsVolumeLayout& l = m_layout;
   const Piece before[] = {
-      {bootBuffer_.get(), l.bootSize, start_},
-      {l.mftBitmap.Data(), mftBitmapBytes, SectorOfLcn(l.mftBitmapLcn)},
-      {mftBuffer_.get(), l.mftSize, SectorOfLcn(l.mftLcn)},
-      {mftBuffer_.get(), l.mftMirrorSize, SectorOfLcn(l.mftMirrorLcn)},
+      {m_bootBuffer.get(), l.bootSize, m_start},
+      {l.mftBitmap.Data(), l.mftBitmap.ByteSize(), SectorOfLcn(l.mftBitmapLcn)},
+      {m_mftBuffer.get(), l.mftSize, SectorOfLcn(l.mftLcn)},
+      {m_mftBuffer.get(), l.mftMirrorSize, SectorOfLcn(l.mftMirrorLcn)},
   };
   const Piece after[] = {
-      {indexBuffer_.get(), ntfs::kIndexBlockSize, SectorOfLcn(l.rootIndexLcn)},
-      {l.volumeBitmap.Data(), volumeBitmapBytes, SectorOfLcn(l.volumeBitmapLcn)},
-      {attrDef.data(), attrDef.size(), SectorOfLcn(l.attrDefLcn)},
-      {upCase.data(), upCase.size(), SectorOfLcn(l.upcaseLcn)},
-      {sds.data(), sds.size(), SectorOfLcn(l.securityLcn)},
-      {rootSecurity.data(), rootSecurity.size(), SectorOfLcn(l.rootSecurityLcn)},
+      {m_indexBuffer.get(), ntfs::kIndexBlockSize, SectorOfLcn(l.rootIndexLcn)},
+      {l.volumeBitmap.Data(), l.volumeBitmap.ByteSize(), SectorOfLcn(l.volumeBitmapLcn)},
+      {files.attrDef.data(), files.attrDef.size(), SectorOfLcn(l.attrDefLcn)},
+      {files.upCase.data(), files.upCase.size(), SectorOfLcn(l.upcaseLcn)},
+      {files.sds.data(), files.sds.size(), SectorOfLcn(l.securityLcn)},
+      {files.rootSecurity.data(), files.rootSecurity.size(), SectorOfLcn(l.rootSecurityLcn)},
       // The backup boot sector in the partition's last sector.
-      {bootBuffer_.get(), l.bytesPerSector, start_ + l.totalSectors},
+      {m_bootBuffer.get(), l.bytesPerSector, m_start + l.totalSectors},
   };
-  for (const Piece& p : before) {
-    if (uint32_t err = WriteRegion(p.data, p.bytes, p.sector); err != 0) {
-      Diag("ntfs: write at sector %llu failed: errno %u", static_cast<unsigned long long>(p.sector),
-           err);
-      return kErrFormatNtfs;
-    }
-    Progress(p.bytes);
-  }
+  if (const int32_t rc = WritePieces(before, std::size(before)); rc != 0) return rc;
   if (uint32_t err = WriteLogFile(); err != 0) {
     Diag("ntfs: $LogFile write failed: errno %u", err);
     return kErrFormatNtfs;
   }
-  for (const Piece& p : after) {
+  return WritePieces(after, std::size(after));
+}
+
+int32_t CFormatNTFS_Working::WritePieces(const Piece* pieces, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Piece& p = pieces[i];
     if (uint32_t err = WriteRegion(p.data, p.bytes, p.sector); err != 0) {
       Diag("ntfs: write at sector %llu failed: errno %u", static_cast<unsigned long long>(p.sector),
            err);
@@ -182,14 +196,14 @@ int32_t CFormatNTFS_Working::FormatUnguarded(IDiskManagerItemInterface* disk, ui
 }
 
 int32_t CFormatNTFS_Working::BuildMftRecords() {
-  mftBuffer_.reset(static_cast<uint8_t*>(std::calloc(layout_.mftSize, 1)));
-  if (!mftBuffer_) return kErrNotEnoughMemory;
-  const ntfs::SystemRecordInput records{&layout_, formatTime_, label_};
-  return ntfs::BuildSystemRecords(records, mftBuffer_.get()) ? 0 : kErrFormatNtfs;
+  m_mftBuffer.reset(static_cast<uint8_t*>(std::calloc(m_layout.mftSize, 1)));
+  if (!m_mftBuffer) return kErrNotEnoughMemory;
+  const ntfs::SystemRecordInput records{&m_layout, m_formatTime, m_label};
+  return ntfs::BuildSystemRecords(records, m_mftBuffer.get()) ? 0 : kErrFormatNtfs;
 }
 
 uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector) {
-  const uint64_t bps = layout_.bytesPerSector;
+  const uint64_t bps = m_layout.bytesPerSector;
   const uint64_t sectors = bytes / bps;
   const uint64_t minZeroRun = std::max<uint64_t>(1, kMinZeroRunBytes / bps);
   auto zero = [&](uint64_t s) { return IsZero(data + s * bps, bps); };
@@ -210,14 +224,14 @@ uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, u
     if (z < j) z = j;
     for (uint64_t s = i; s < j;) {
       const uint64_t n = std::min(j - s, kMaxSectorsPerRequest);
-      if (uint32_t err = storage_->WriteSectors(data + s * bps, sector + s, static_cast<int32_t>(n),
-                                                static_cast<int32_t>(bps));
+      if (uint32_t err = m_storage->WriteSectors(
+              data + s * bps, sector + s, static_cast<int32_t>(n), static_cast<int32_t>(bps));
           err != 0)
         return err;
       s += n;
     }
     if (z > j) {
-      if (uint32_t err = storage_->ZeroSectors(sector + j, z - j, static_cast<int32_t>(bps));
+      if (uint32_t err = m_storage->ZeroSectors(sector + j, z - j, static_cast<int32_t>(bps));
           err != 0)
         return err;
     }
@@ -227,18 +241,19 @@ uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, u
 }
 
 uint32_t CFormatNTFS_Working::WriteLogFile() {
-  const uint64_t bps = layout_.bytesPerSector;
-  const uint64_t trackSectors = sectorsPerTrack_ > 0 ? static_cast<uint64_t>(sectorsPerTrack_) : 63;
+  const uint64_t bps = m_layout.bytesPerSector;
+  const uint64_t trackSectors =
+      m_sectorsPerTrack > 0 ? static_cast<uint64_t>(m_sectorsPerTrack) : 63;
   const uint64_t chunk = trackSectors * bps;
   std::unique_ptr<uint8_t[]> ones(new uint8_t[chunk]);
   std::memset(ones.get(), 0xFF, chunk);
-  const uint64_t first = SectorOfLcn(layout_.logLcn);
-  const uint64_t whole = layout_.logSize / chunk;
+  const uint64_t first = SectorOfLcn(m_layout.logLcn);
+  const uint64_t whole = m_layout.logSize / chunk;
   uint64_t pending = 0;
   for (uint64_t i = 0; i < whole; ++i) {
     if (uint32_t err =
-            storage_->WriteSectors(ones.get(), first + i * trackSectors,
-                                   static_cast<int32_t>(trackSectors), static_cast<int32_t>(bps));
+            m_storage->WriteSectors(ones.get(), first + i * trackSectors,
+                                    static_cast<int32_t>(trackSectors), static_cast<int32_t>(bps));
         err != 0)
       return err;
     pending += chunk;
@@ -247,11 +262,11 @@ uint32_t CFormatNTFS_Working::WriteLogFile() {
       pending = 0;
     }
   }
-  const uint64_t restSectors = (layout_.logSize % chunk) / bps;
+  const uint64_t restSectors = (m_layout.logSize % chunk) / bps;
   if (restSectors > 0) {
     if (uint32_t err =
-            storage_->WriteSectors(ones.get(), first + whole * trackSectors,
-                                   static_cast<int32_t>(restSectors), static_cast<int32_t>(bps));
+            m_storage->WriteSectors(ones.get(), first + whole * trackSectors,
+                                    static_cast<int32_t>(restSectors), static_cast<int32_t>(bps));
         err != 0)
       return err;
   }
@@ -260,8 +275,8 @@ uint32_t CFormatNTFS_Working::WriteLogFile() {
 }
 
 void CFormatNTFS_Working::Progress(uint64_t bytes) {
-  bytesDone_ += bytes;
-  if (progress_) progress_(std::min(bytesDone_, bytesTotal_), bytesTotal_);
+  m_bytesDone += bytes;
+  if (m_progress) m_progress(std::min(m_bytesDone, m_bytesTotal), m_bytesTotal);
 }
 
 }  // namespace zt

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "format/format_progress.h"
 #include "format/ntfs/ntfs_format_options.h"
@@ -32,10 +33,10 @@ class CFormatNTFS_Working {
                          uint64_t sectorCount, uint32_t hiddenSectors,
                          const NtfsFormatOptions& options);
 
-  void SetProgressCallback(FormatProgress progress) { progress_ = std::move(progress); }
+  void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
 
   // The volume figures of the last Format (valid once it got past layout).
-  const ntfs::NtfsVolumeLayout& Layout() const { return layout_; }
+  const ntfs::NtfsVolumeLayout& Layout() const { return m_layout; }
 
  private:
   struct FreeDeleter {
@@ -46,6 +47,35 @@ class CFormatNTFS_Working {
   int32_t FormatUnguarded(IDiskManagerItemInterface* disk, uint64_t startSector,
                           uint64_t sectorCount, uint32_t hiddenSectors,
                           const NtfsFormatOptions& options);
+  // One stretch of the volume to write: bytes (whole sectors) at an
+  // absolute sector.
+  struct Piece {
+    const uint8_t* data;
+    uint64_t bytes;
+    uint64_t sector;
+  };
+  // The metadata files built from constant data, padded to whole sectors.
+  struct FileImages {
+    std::vector<uint8_t> attrDef;
+    std::vector<uint8_t> upCase;
+    std::vector<uint8_t> sds;
+    std::vector<uint8_t> rootSecurity;
+  };
+
+  // Takes the storage, geometry and start of the disk and checks that the
+  // volume lies on it. 0 or -1.
+  int32_t TakeDisk(IDiskManagerItemInterface* disk, uint64_t startSector, uint64_t sectorCount,
+                   int32_t* bytesPerSector);
+  // $Boot from its template with the fields of the layout. 0 or -16.
+  int32_t BuildBootBuffer(uint32_t hiddenSectors);
+  // The root directory's index block. 0, -13 or -16.
+  int32_t BuildIndexBuffer();
+  // $AttrDef, $UpCase, $SDS and the root's descriptor. 0 or -13.
+  int32_t BuildFileImages(FileImages* files) const;
+  // Every write of the volume in order; the first failure ends it with -13.
+  int32_t WriteVolume(const FileImages& files);
+  // Writes the pieces in order and reports progress after each. 0 or -13.
+  int32_t WritePieces(const Piece* pieces, size_t count);
   // Fills the MFT buffer with every record of the new MFT. 0 or -16 (-13
   // when a record does not fit).
   int32_t BuildMftRecords();
@@ -54,22 +84,22 @@ class CFormatNTFS_Working {
   uint32_t WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector);
   // The whole $LogFile as 0xFF bytes, one track per request. 0 or an errno.
   uint32_t WriteLogFile();
-  uint64_t SectorOfLcn(uint64_t lcn) const { return start_ + lcn * layout_.sectorsPerCluster; }
+  uint64_t SectorOfLcn(uint64_t lcn) const { return m_start + lcn * m_layout.sectorsPerCluster; }
   void Progress(uint64_t bytes);
 
-  FormatProgress progress_;
-  int32_t heads_ = 255;
-  int32_t sectorsPerTrack_ = 63;
-  uint64_t start_ = 0;
-  ntfs::NtfsVolumeLayout layout_;
-  Buffer bootBuffer_;
-  Buffer indexBuffer_;
-  Buffer mftBuffer_;
-  uint64_t formatTime_ = 0;
-  std::u16string label_;
-  IDeviceOperateInterface* storage_ = nullptr;
-  uint64_t bytesDone_ = 0;
-  uint64_t bytesTotal_ = 0;
+  FormatProgress m_progress;
+  int32_t m_heads = 255;
+  int32_t m_sectorsPerTrack = 63;
+  uint64_t m_start = 0;
+  ntfs::NtfsVolumeLayout m_layout;
+  Buffer m_bootBuffer;
+  Buffer m_indexBuffer;
+  Buffer m_mftBuffer;
+  uint64_t m_formatTime = 0;
+  std::u16string m_label;
+  IDeviceOperateInterface* m_storage = nullptr;
+  uint64_t m_bytesDone = 0;
+  uint64_t m_bytesTotal = 0;
 };
 
 }  // namespace zt

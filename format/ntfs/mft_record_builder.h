@@ -36,9 +36,9 @@ class MftRecordBuilder {
   bool Write(uint8_t* dest, uint16_t updateSequenceNumber) const;
 
  private:
-  uint32_t recordSize_;
-  RecordHeaderFields fields_;
-  std::vector<Bytes> attributes_;
+  uint32_t m_recordSize;
+  RecordHeaderFields m_fields;
+  std::vector<Bytes> m_attributes;
 };
 
 }  // namespace zt::ntfs

@@ -39,6 +39,13 @@ inline constexpr uint32_t kSectorSize = 0x200;
 inline constexpr uint32_t kBootCodeSize = kSignature - kBootCode;
 static_assert(kBootCodeSize == 426);
 
+inline constexpr uint32_t kOemIdSize = 8;
+inline constexpr char kOemName[kOemIdSize + 1] = "NTFS    ";
+// The signature read as one little-endian 16-bit value.
+inline constexpr uint16_t kSignatureValue = 0xAA55;
+// A sectors-per-cluster byte of 0x80 stands for 128 sectors; above it the
+// signed byte would be negative.
+inline constexpr uint8_t kSectorsPerCluster128 = 0x80;
 inline constexpr uint8_t kMediaFixedDisk = 0xF8;
 inline constexpr uint32_t kReserved24Value = 0x00800080;
 // The template of $Boot: sector 0 plus further boot code sectors.
@@ -194,6 +201,18 @@ inline constexpr uint16_t kFlagLast = 0x02;
 inline constexpr uint32_t kEndEntrySize = 0x10;
 }  // namespace ie
 
+// Quota control entry (the data of a $Q entry of $Quota).
+namespace quota {
+inline constexpr uint32_t kVersion = 0x00;       // 32-bit
+inline constexpr uint32_t kFlags = 0x04;         // 32-bit
+inline constexpr uint32_t kCharged = 0x08;       // 64-bit
+inline constexpr uint32_t kChangeTime = 0x10;    // 64-bit FILETIME
+inline constexpr uint32_t kThreshold = 0x18;     // 64-bit
+inline constexpr uint32_t kLimit = 0x20;         // 64-bit
+inline constexpr uint32_t kExceededTime = 0x28;  // 64-bit
+inline constexpr uint32_t kSize = 0x30;          // followed by the owner's SID, if any
+}  // namespace quota
+
 // Collation rules.
 inline constexpr uint32_t kCollationFileName = 0x01;
 inline constexpr uint32_t kCollationUlong = 0x10;
@@ -237,6 +256,8 @@ enum SystemRecord : uint32_t {
   kRecReparse = 26,
 };
 inline constexpr uint32_t kSystemRecordCount = 27;
+// Records 12 to 15 are reserved but marked in use; 16 to 23 are not in use.
+inline constexpr uint32_t kLastReservedInUseRecord = 15;
 
 // Fixed sizes of the metadata files written from built data.
 inline constexpr uint32_t kAttrDefSize = 2560;

@@ -78,27 +78,27 @@ std::vector<SystemFile> ExtendFiles() {
 
 class RecordSet {
  public:
-  explicit RecordSet(const SystemRecordInput& in) : in_(in), l_(*in.layout) {}
+  explicit RecordSet(const SystemRecordInput& in) : m_in(in), m_layout(*in.layout) {}
 
   Bytes Si(uint32_t fileAttributes) const {
     return ResidentAttribute(kStandardInformation, {},
-                             StandardInformationValue({in_.formatTime, fileAttributes, false, 0}));
+                             StandardInformationValue({m_in.formatTime, fileAttributes, false, 0}));
   }
   Bytes SiLong(uint32_t fileAttributes, uint32_t securityId) const {
     return ResidentAttribute(
         kStandardInformation, {},
-        StandardInformationValue({in_.formatTime, fileAttributes, true, securityId}));
+        StandardInformationValue({m_in.formatTime, fileAttributes, true, securityId}));
   }
   Bytes FileNameKey(const SystemFile& f, uint64_t parent) const {
     return FileNameValue(
-        {parent, in_.formatTime, f.allocatedSize, f.realSize, f.fileAttributes, f.name});
+        {parent, m_in.formatTime, f.allocatedSize, f.realSize, f.fileAttributes, f.name});
   }
   Bytes Fn(const SystemFile& f, uint64_t parent = kRootReference) const {
     return ResidentAttribute(kFileName, {}, FileNameKey(f, parent), true);
   }
   Bytes Run(uint32_t type, std::u16string_view name, int64_t lcn, uint64_t size) const {
     Bytes a = NonResidentAttribute(type, name);
-    SetSingleRun(a, lcn, static_cast<int64_t>(size), l_.clusterSize);
+    SetSingleRun(a, lcn, static_cast<int64_t>(size), m_layout.clusterSize);
     return a;
   }
   static Bytes Sd(const Bytes& descriptor) {
@@ -108,36 +108,37 @@ class RecordSet {
   Bytes IndexRoot(std::u16string_view name, uint32_t indexedType, uint32_t collation,
                   std::vector<Bytes> entries, uint8_t flags = 0) const {
     // Index blocks smaller than a cluster are counted in 512-byte units.
-    const uint8_t perBlock = l_.clustersPerIndexRecord >= 1
-                                 ? static_cast<uint8_t>(l_.clustersPerIndexRecord)
-                                 : static_cast<uint8_t>(l_.indexRecordSize / kFixupStride);
-    const Bytes value =
-        IndexRootValue({indexedType, collation, l_.indexRecordSize, perBlock, flags}, entries);
+    const uint8_t perBlock = m_layout.clustersPerIndexRecord >= 1
+                                 ? static_cast<uint8_t>(m_layout.clustersPerIndexRecord)
+                                 : static_cast<uint8_t>(m_layout.indexRecordSize / kFixupStride);
+    const Bytes value = IndexRootValue(
+        {indexedType, collation, m_layout.indexRecordSize, perBlock, flags}, entries);
     return ResidentAttribute(kIndexRoot, name, value);
   }
 
   const SystemFile& Named(uint32_t record) const {
-    for (const SystemFile& f : rootFiles_)
+    for (const SystemFile& f : m_rootFiles)
       if (f.record == record) return f;
     throw std::logic_error("record has no root directory entry");
   }
 
   bool Build(uint8_t* mft) const {
     for (uint32_t r = 0; r < kSystemRecordCount; ++r) {
-      MftRecordBuilder b(l_.mftRecordSize, Header(r));
+      MftRecordBuilder b(m_layout.mftRecordSize, Header(r));
       AddAttributes(r, b);
-      if (!b.Write(mft + uint64_t{r} * l_.mftRecordSize, kTemplateUpdateSequence)) return false;
+      if (!b.Write(mft + uint64_t{r} * m_layout.mftRecordSize, kTemplateUpdateSequence))
+        return false;
     }
-    for (uint64_t r = kSystemRecordCount; r < l_.mftRecords; ++r) {
-      MftRecordBuilder b(l_.mftRecordSize, {1, 0, 0, static_cast<uint32_t>(r)});
-      if (!b.Write(mft + r * l_.mftRecordSize, kEmptyRecordUpdateSequence)) return false;
+    for (uint64_t r = kSystemRecordCount; r < m_layout.mftRecords; ++r) {
+      MftRecordBuilder b(m_layout.mftRecordSize, {1, 0, 0, static_cast<uint32_t>(r)});
+      if (!b.Write(mft + r * m_layout.mftRecordSize, kEmptyRecordUpdateSequence)) return false;
     }
     return true;
   }
 
   Bytes RootIndexBlock() const {
     std::vector<Bytes> entries;
-    for (const SystemFile& f : rootFiles_)
+    for (const SystemFile& f : m_rootFiles)
       entries.push_back(FileNameIndexEntry(FileReference(f.record, SystemRecordSequence(f.record)),
                                            FileNameKey(f, kRootReference)));
     entries.push_back(EndIndexEntry());
@@ -153,151 +154,194 @@ class RecordSet {
       if (r == kRecSecure) flags = kFlagsView;
       return {seq, 1, flags, r};
     }
-    if (r <= 15) return {seq, 0, kFlagsFile, r};
+    if (r <= kLastReservedInUseRecord) return {seq, 0, kFlagsFile, r};
     if (r < kRecQuota) return {seq, 0, 0, 0};  // reserved, not in use
     return {seq, 1, kFlagsExtendView, r};
   }
 
+  // The attributes of record r, in the order the record holds them.
   void AddAttributes(uint32_t r, MftRecordBuilder& b) const {
-    const uint64_t sectorsBytes = l_.totalSectors * l_.bytesPerSector;
     switch (r) {
       case kRecMft:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.mftLcn), l_.mftSize));
-        b.Add(Run(kBitmap, {}, static_cast<int64_t>(l_.mftBitmapLcn), l_.mftBitmapSize));
+        AddDataFile(r, b, m_layout.mftLcn, m_layout.mftSize);
+        b.Add(
+            Run(kBitmap, {}, static_cast<int64_t>(m_layout.mftBitmapLcn), m_layout.mftBitmapSize));
         break;
       case kRecMftMirr:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.mftMirrorLcn), l_.mftMirrorSize));
+        AddDataFile(r, b, m_layout.mftMirrorLcn, m_layout.mftMirrorSize);
         break;
       case kRecLogFile:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.logLcn), l_.logSize));
+        AddDataFile(r, b, m_layout.logLcn, m_layout.logSize);
         break;
-      case kRecVolume: {
-        b.Add(Si(kSystemFileAttrs));
-        b.Add(Fn(Named(r)));
-        b.Add(Sd(VolumeDescriptor()));
-        // The name is stored with a terminating zero character.
-        Bytes name(2 * in_.label.size() + 2, 0);
-        for (size_t i = 0; i < in_.label.size(); ++i) StoreLE16(&name[2 * i], in_.label[i]);
-        b.Add(ResidentAttribute(kVolumeName, {}, name));
-        b.Add(ResidentAttribute(kVolumeInformation, {},
-                                VolumeInformationValue(kVersionMajor, kVersionMinor)));
-        b.Add(EmptyData());
+      case kRecVolume:
+        AddVolume(b);
         break;
-      }
       case kRecAttrDef:
-        b.Add(Si(kSystemFileAttrs));
-        b.Add(Fn(Named(r)));
-        b.Add(Sd(SystemFilesDescriptor()));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.attrDefLcn), kAttrDefSize));
+        AddDescribedDataFile(r, b, m_layout.attrDefLcn, kAttrDefSize);
         break;
-      case kRecRoot: {
-        b.Add(Si(kSystemFileAttrs | kFileAttrArchive));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kSecurityDescriptor, {}, static_cast<int64_t>(l_.rootSecurityLcn),
-                  kRootSecuritySize));
-        std::vector<Bytes> entries;
-        entries.push_back(EndIndexEntry(0));
-        b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries, ih::kFlagLargeIndex));
-        b.Add(
-            Run(kIndexAllocation, u"$I30", static_cast<int64_t>(l_.rootIndexLcn), kIndexBlockSize));
-        const uint8_t blocksInUse[8] = {0x01};
-        b.Add(ResidentAttribute(kBitmap, u"$I30", blocksInUse));
+      case kRecRoot:
+        AddRoot(b);
         break;
-      }
       case kRecBitmap:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.volumeBitmapLcn), l_.volumeBitmapSize));
+        AddDataFile(r, b, m_layout.volumeBitmapLcn, m_layout.volumeBitmapSize);
         break;
       case kRecBoot:
-        b.Add(Si(kSystemFileAttrs));
-        b.Add(Fn(Named(r)));
-        b.Add(Sd(SystemFilesDescriptor()));
-        b.Add(Run(kData, {}, 0, l_.bootSize));
+        AddDescribedDataFile(r, b, 0, m_layout.bootSize);
         break;
       case kRecBadClus:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(EmptyData());
-        // A sparse run over the whole volume: no bad clusters.
-        b.Add(Run(kData, u"$Bad", -1, sectorsBytes));
+        AddBadClus(b);
         break;
-      case kRecSecure: {
-        b.Add(SiLong(kViewIndexAttrs, kSecurityIdVolume));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, u"$SDS", static_cast<int64_t>(l_.securityLcn), kSdsSize));
-        std::vector<SecurityEntry> sec = SecurityEntries();
-        std::vector<Bytes> sdh, sii;
-        // $SDH sorts by hash, then id; $SII by id.
-        std::vector<SecurityEntry> byHash = sec;
-        std::sort(byHash.begin(), byHash.end(), [](const SecurityEntry& a, const SecurityEntry& b) {
-          return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
-        });
-        for (const SecurityEntry& e : byHash) {
-          uint8_t key[8];
-          StoreLE32(key, e.hash);
-          StoreLE32(key + 4, e.id);
-          sdh.push_back(ViewIndexEntry(key, SecurityIndexData(e)));
-        }
-        sdh.push_back(EndIndexEntry());
-        for (const SecurityEntry& e : sec) {
-          uint8_t key[4];
-          StoreLE32(key, e.id);
-          sii.push_back(ViewIndexEntry(key, SecurityIndexData(e)));
-        }
-        sii.push_back(EndIndexEntry());
-        b.Add(IndexRoot(u"$SDH", 0, kCollationSecurityHash, sdh));
-        b.Add(IndexRoot(u"$SII", 0, kCollationUlong, sii));
+      case kRecSecure:
+        AddSecure(b);
         break;
-      }
       case kRecUpCase:
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
-        b.Add(Fn(Named(r)));
-        b.Add(Run(kData, {}, static_cast<int64_t>(l_.upcaseLcn), kUpCaseSize));
+        AddDataFile(r, b, m_layout.upcaseLcn, kUpCaseSize);
         break;
-      case kRecExtend: {
-        b.Add(SiLong(kSystemFileAttrs, kSecurityIdVolume));
-        b.Add(Fn(Named(r)));
-        std::vector<Bytes> entries;
-        for (const SystemFile& f : ExtendFiles())
-          entries.push_back(
-              FileNameIndexEntry(FileReference(f.record, SystemRecordSequence(f.record)),
-                                 FileNameKey(f, kExtendReference)));
-        entries.push_back(EndIndexEntry());
-        b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries));
+      case kRecExtend:
+        AddExtend(b);
         break;
-      }
       case kRecQuota:
-        b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
-        b.Add(Fn(Extend(r), kExtendReference));
+        AddExtendFileHeader(r, b);
         b.Add(IndexRoot(u"$O", 0, kCollationSid, {OwnerEntry(), EndIndexEntry()}));
         b.Add(IndexRoot(u"$Q", 0, kCollationUlong,
                         {QuotaEntry(kQuotaOwnerDefaults, false),
                          QuotaEntry(kQuotaOwnerAdministrators, true), EndIndexEntry()}));
         break;
       case kRecObjId:
-        b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
-        b.Add(Fn(Extend(r), kExtendReference));
+        AddExtendFileHeader(r, b);
         b.Add(IndexRoot(u"$O", 0, kCollationUlongs, {EndIndexEntry()}));
         break;
       case kRecReparse:
-        b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
-        b.Add(Fn(Extend(r), kExtendReference));
+        AddExtendFileHeader(r, b);
         b.Add(IndexRoot(u"$R", 0, kCollationUlongs, {EndIndexEntry()}));
         break;
       default:
-        b.Add(Si(kSystemFileAttrs));
-        if (r <= 15) {
-          b.Add(Sd(VolumeDescriptor()));
-          b.Add(EmptyData());
-        }
+        AddUnnamed(r, b);
         break;
+    }
+  }
+
+  // A system file whose data lies in clusters: long standard information,
+  // its name, and one run of size bytes at lcn.
+  void AddDataFile(uint32_t r, MftRecordBuilder& b, uint64_t lcn, uint64_t size) const {
+    b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
+    b.Add(Fn(Named(r)));
+    b.Add(Run(kData, {}, static_cast<int64_t>(lcn), size));
+  }
+
+  // The same with the short standard information and the system files'
+  // security descriptor of its own ($AttrDef, $Boot).
+  void AddDescribedDataFile(uint32_t r, MftRecordBuilder& b, uint64_t lcn, uint64_t size) const {
+    b.Add(Si(kSystemFileAttrs));
+    b.Add(Fn(Named(r)));
+    b.Add(Sd(SystemFilesDescriptor()));
+    b.Add(Run(kData, {}, static_cast<int64_t>(lcn), size));
+  }
+
+  // $Volume: the volume's descriptor, name (with a terminating zero
+  // character), version and an empty data stream.
+  void AddVolume(MftRecordBuilder& b) const {
+    b.Add(Si(kSystemFileAttrs));
+    b.Add(Fn(Named(kRecVolume)));
+    b.Add(Sd(VolumeDescriptor()));
+    Bytes name(2 * m_in.label.size() + 2, 0);
+    for (size_t i = 0; i < m_in.label.size(); ++i) StoreLE16(&name[2 * i], m_in.label[i]);
+    b.Add(ResidentAttribute(kVolumeName, {}, name));
+    b.Add(ResidentAttribute(kVolumeInformation, {},
+                            VolumeInformationValue(kVersionMajor, kVersionMinor)));
+    b.Add(EmptyData());
+  }
+
+  // The root directory: its security descriptor in clusters, an empty
+  // $I30 root that points at the one index block, and that block's bitmap.
+  void AddRoot(MftRecordBuilder& b) const {
+    b.Add(Si(kSystemFileAttrs | kFileAttrArchive));
+    b.Add(Fn(Named(kRecRoot)));
+    b.Add(Run(kSecurityDescriptor, {}, static_cast<int64_t>(m_layout.rootSecurityLcn),
+              kRootSecuritySize));
+    std::vector<Bytes> entries;
+    entries.push_back(EndIndexEntry(0));
+    b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries, ih::kFlagLargeIndex));
+    b.Add(Run(kIndexAllocation, u"$I30", static_cast<int64_t>(m_layout.rootIndexLcn),
+              kIndexBlockSize));
+    const uint8_t blocksInUse[8] = {0x01};
+    b.Add(ResidentAttribute(kBitmap, u"$I30", blocksInUse));
+  }
+
+  // $BadClus: an empty data stream and $Bad, a sparse run over the whole
+  // volume (no bad clusters).
+  void AddBadClus(MftRecordBuilder& b) const {
+    const uint64_t sectorsBytes = m_layout.totalSectors * m_layout.bytesPerSector;
+    b.Add(SiLong(kSystemFileAttrs, kSecurityIdSystemFiles));
+    b.Add(Fn(Named(kRecBadClus)));
+    b.Add(EmptyData());
+    b.Add(Run(kData, u"$Bad", -1, sectorsBytes));
+  }
+
+  // $Secure: the $SDS stream in clusters and its two view indexes, $SDH
+  // sorted by hash, then id, and $SII by id.
+  void AddSecure(MftRecordBuilder& b) const {
+    b.Add(SiLong(kViewIndexAttrs, kSecurityIdVolume));
+    b.Add(Fn(Named(kRecSecure)));
+    b.Add(Run(kData, u"$SDS", static_cast<int64_t>(m_layout.securityLcn), kSdsSize));
+    const std::vector<SecurityEntry> sec = SecurityEntries();
+    b.Add(IndexRoot(u"$SDH", 0, kCollationSecurityHash, SecurityHashEntries(sec)));
+    b.Add(IndexRoot(u"$SII", 0, kCollationUlong, SecurityIdEntries(sec)));
+  }
+
+  static std::vector<Bytes> SecurityHashEntries(std::vector<SecurityEntry> byHash) {
+    std::sort(byHash.begin(), byHash.end(), [](const SecurityEntry& a, const SecurityEntry& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
+    });
+    std::vector<Bytes> sdh;
+    for (const SecurityEntry& e : byHash) {
+      uint8_t key[8];
+      StoreLE32(key, e.hash);
+      StoreLE32(key + 4, e.id);
+      sdh.push_back(ViewIndexEntry(key, SecurityIndexData(e)));
+    }
+    sdh.push_back(EndIndexEntry());
+    return sdh;
+  }
+
+  static std::vector<Bytes> SecurityIdEntries(const std::vector<SecurityEntry>& sec) {
+    std::vector<Bytes> sii;
+    for (const SecurityEntry& e : sec) {
+      uint8_t key[4];
+      StoreLE32(key, e.id);
+      sii.push_back(ViewIndexEntry(key, SecurityIndexData(e)));
+    }
+    sii.push_back(EndIndexEntry());
+    return sii;
+  }
+
+  // $Extend: a directory whose $I30 root lists $ObjId, $Quota and $Reparse.
+  void AddExtend(MftRecordBuilder& b) const {
+    b.Add(SiLong(kSystemFileAttrs, kSecurityIdVolume));
+    b.Add(Fn(Named(kRecExtend)));
+    std::vector<Bytes> entries;
+    for (const SystemFile& f : ExtendFiles())
+      entries.push_back(FileNameIndexEntry(FileReference(f.record, SystemRecordSequence(f.record)),
+                                           FileNameKey(f, kExtendReference)));
+    entries.push_back(EndIndexEntry());
+    b.Add(IndexRoot(u"$I30", kFileName, kCollationFileName, entries));
+  }
+
+  // What every file of $Extend starts with: its standard information and
+  // its name under $Extend.
+  void AddExtendFileHeader(uint32_t r, MftRecordBuilder& b) const {
+    b.Add(SiLong(kExtendFileAttrs, kSecurityIdVolume));
+    b.Add(Fn(Extend(r), kExtendReference));
+  }
+
+  // The records without a name: those up to kLastReservedInUseRecord are in
+  // use and carry a descriptor and an empty data stream, the later ones only
+  // their standard information.
+  void AddUnnamed(uint32_t r, MftRecordBuilder& b) const {
+    b.Add(Si(kSystemFileAttrs));
+    if (r <= kLastReservedInUseRecord) {
+      b.Add(Sd(VolumeDescriptor()));
+      b.Add(EmptyData());
     }
   }
 
@@ -317,16 +361,14 @@ class RecordSet {
   // $Q of $Quota: a quota control entry, then the owner's SID where there
   // is one.
   Bytes QuotaEntry(uint32_t ownerId, bool withSid) const {
-    constexpr uint32_t kVersion = 0x00, kFlags = 0x04, kCharged = 0x08, kChangeTime = 0x10,
-                       kThreshold = 0x18, kLimit = 0x20, kExceededTime = 0x28, kSize = 0x30;
-    Bytes data(kSize, 0);
-    StoreLE32(&data[kVersion], kQuotaVersion);
-    StoreLE32(&data[kFlags], kQuotaFlagDefaultLimits);
-    StoreLE64(&data[kCharged], 0);
-    StoreLE64(&data[kChangeTime], in_.formatTime);
-    StoreLE64(&data[kThreshold], ~uint64_t{0});  // no limits
-    StoreLE64(&data[kLimit], ~uint64_t{0});
-    StoreLE64(&data[kExceededTime], 0);
+    Bytes data(quota::kSize, 0);
+    StoreLE32(&data[quota::kVersion], kQuotaVersion);
+    StoreLE32(&data[quota::kFlags], kQuotaFlagDefaultLimits);
+    StoreLE64(&data[quota::kCharged], 0);
+    StoreLE64(&data[quota::kChangeTime], m_in.formatTime);
+    StoreLE64(&data[quota::kThreshold], ~uint64_t{0});  // no limits
+    StoreLE64(&data[quota::kLimit], ~uint64_t{0});
+    StoreLE64(&data[quota::kExceededTime], 0);
     if (withSid) {
       const Bytes sid = SidBytes(kSidAdministrators);
       data.insert(data.end(), sid.begin(), sid.end());
@@ -336,9 +378,9 @@ class RecordSet {
     return ViewIndexEntry(key, data);
   }
 
-  const SystemRecordInput& in_;
-  const NtfsVolumeLayout& l_;
-  std::vector<SystemFile> rootFiles_ = RootFiles(l_);
+  const SystemRecordInput& m_in;
+  const NtfsVolumeLayout& m_layout;
+  std::vector<SystemFile> m_rootFiles = RootFiles(m_layout);
 };
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "app/program_startup.h"
 #include "app/single_instance.h"
 #include "disk/private_profile.h"
+#include "tests/support/private_runtime.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace zt {
@@ -22,7 +24,7 @@ std::string AutoplayValue() {
 
 TEST(DiskAutoPlay, OffWhileAliveThenOnWhateverItWas) {
   test::TempDir dir;
-  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  test::ScopedEnv config("XDG_CONFIG_HOME", dir.path().c_str());
   std::filesystem::create_directories(dir.File("diskformatter"));
   ASSERT_EQ(
       WritePrivateProfileString(SettingsFilePath(), "AutoplayHandlers", "DisableAutoplay", "1"), 0);
@@ -43,21 +45,19 @@ TEST(DiskAutoPlay, OffWhileAliveThenOnWhateverItWas) {
     EXPECT_TRUE(autoPlay.Disable(true));  // kept
   }
   EXPECT_EQ(AutoplayValue(), "1");
-  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(DiskAutoPlay, UnopenableSettingsWriteNothing) {
   test::TempDir dir;
   // A file where the settings directory would be.
   std::ofstream(dir.File("blocker")) << "x";
-  setenv("XDG_CONFIG_HOME", dir.File("blocker").c_str(), 1);
+  test::ScopedEnv config("XDG_CONFIG_HOME", dir.File("blocker").c_str());
   {
     DiskAutoPlay autoPlay;
     EXPECT_FALSE(autoPlay.Disable(false));
     EXPECT_FALSE(autoPlay.Enable(false));
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("blocker/diskformatter")));
-  unsetenv("XDG_CONFIG_HOME");
 }
 
 class RecordingHost : public IProgramHost {
@@ -76,8 +76,7 @@ class RecordingHost : public IProgramHost {
 // One test for the whole lock life: the lock is the process's once taken.
 TEST(SingleInstance, SecondCopyIsRefusedAndFirstKeepsTheLock) {
   test::TempDir dir;
-  setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  test::PrivateRuntime runtime(dir.path());
   EXPECT_EQ(InstanceLockPath(), dir.File("ZelvaranTessaly_Free_0326.lock"));
 
   // Another copy holds the lock (a separate open file description).
@@ -107,8 +106,6 @@ TEST(SingleInstance, SecondCopyIsRefusedAndFirstKeepsTheLock) {
   EXPECT_TRUE(first.created);
   EXPECT_TRUE(first.ran);
   EXPECT_EQ(AutoplayValue(), "0");
-  unsetenv("XDG_RUNTIME_DIR");
-  unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

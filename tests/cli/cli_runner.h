@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/private_runtime.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/validators.h"
@@ -31,19 +33,6 @@ inline std::string CliPath() {
 // settings, instance lock and letter slots into dir.
 class CliWorld {
  public:
-  CliWorld() {
-    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    setenv("DISKFORMATTER_LETTER_ROOT", dir.File("letters").c_str(), 1);
-    unsetenv("DISKFORMATTER_DISKS");
-    unsetenv("DISKFORMATTER_BOOT_INI");
-  }
-  ~CliWorld() {
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("DISKFORMATTER_LETTER_ROOT");
-  }
-
   // A sparse image of mib MiB, partitioned by an sfdisk script unless empty.
   std::string Image(const std::string& name, uint64_t mib, const std::string& sfdisk = "") {
     const std::string path = dir.File(name);
@@ -66,6 +55,12 @@ class CliWorld {
   }
 
   test::TempDir dir;
+
+ private:
+  test::PrivateRuntime m_runtime{dir.path()};
+  test::ScopedEnv m_letterRoot{"DISKFORMATTER_LETTER_ROOT", dir.File("letters").c_str()};
+  test::ScopedEnv m_disks{"DISKFORMATTER_DISKS", nullptr};
+  test::ScopedEnv m_bootIni{"DISKFORMATTER_BOOT_INI", nullptr};
 };
 
 // One item of `list --json`.

@@ -5,8 +5,6 @@
 
 #include <stdexcept>
 
-#include <gtest/gtest.h>
-
 #include "disk/disk_source.h"
 
 namespace zt::test {
@@ -47,17 +45,3 @@ void UseDrives(const std::vector<std::string>& specs) {
 }
 
 }  // namespace zt::test
-
-namespace {
-
-// Before any test runs, the disk source is an explicit empty list: nothing
-// in this program may ever fall back to the machine's own disks.
-class NoMachineDisks : public ::testing::Environment {
- public:
-  void SetUp() override { zt::DiskSource::Instance().SetDrives({}); }
-};
-
-[[maybe_unused]] ::testing::Environment* const kNoMachineDisks =
-    ::testing::AddGlobalTestEnvironment(new NoMachineDisks);
-
-}  // namespace

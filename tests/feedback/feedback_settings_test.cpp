@@ -8,9 +8,12 @@
 #include <fstream>
 
 #include "feedback/feedback_settings.h"
+#include "tests/support/scoped_env.h"
 
 namespace zt {
 namespace {
+
+using test::ScopedEnv;
 
 struct ChoiceCase {
   const char* name;
@@ -45,30 +48,6 @@ TEST_P(SupportAddressChoice, PicksTheRightSource) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SupportAddressChoice, ::testing::ValuesIn(kChoiceCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Sets environment variables for one test and puts them back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    m_hadOld = std::getenv(name) != nullptr;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (m_hadOld)
-      setenv(m_name.c_str(), m_old.c_str(), 1);
-    else
-      unsetenv(m_name.c_str());
-  }
-
- private:
-  std::string m_name;
-  std::string m_old;
-  bool m_hadOld = false;
-};
 
 TEST(SupportAddress, ReadsTheFileUnderXdgConfigHome) {
   char pattern[] = "/tmp/zt-feedback-settings-XXXXXX";

@@ -53,16 +53,16 @@ struct Formatted {
 Formatted FormatOn(IDeviceOperateInterface* device, const FatJob& job) {
   FakePartition partition(device, 0, job.sectors, job.bytesPerSector, 3);
   FakeDisk disk;
-  disk.diskNumber = 3;
-  disk.bytesPerSector = job.bytesPerSector;
-  disk.totalSectors = job.sectors;
+  disk.entry.diskNumber = 3;
+  disk.entry.bps = job.bytesPerSector;
+  disk.entry.total = job.sectors;
   FatFormatRequest request;
   request.partition = &partition;
   request.sectorsPerCluster = job.sectorsPerCluster;
   request.totalSectors = static_cast<uint32_t>(job.sectors);
   request.fatType = job.fatType;
   CFatFormat formatter(&request, [&disk](int32_t n) -> IDiskManagerItemInterface* {
-    return n == disk.diskNumber ? &disk : nullptr;
+    return n == disk.entry.diskNumber ? &disk : nullptr;
   });
   Formatted out;
   out.rc = formatter.Format();

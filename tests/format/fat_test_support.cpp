@@ -19,10 +19,10 @@ FatImage::FatImage(const FatJob& job) : job_(job) {
 FatRun FatImage::Format() {
   FakePartition partition(device_.get(), job_.startSector, job_.sectors, job_.bytesPerSector, 3);
   FakeDisk disk;
-  disk.diskNumber = 3;
-  disk.bytesPerSector = job_.bytesPerSector;
-  disk.heads = job_.heads;
-  disk.totalSectors = job_.startSector + job_.sectors;
+  disk.entry.diskNumber = 3;
+  disk.entry.bps = job_.bytesPerSector;
+  disk.entry.heads = job_.heads;
+  disk.entry.total = job_.startSector + job_.sectors;
   FatFormatRequest request;
   request.partition = &partition;
   request.sectorsPerCluster = job_.sectorsPerCluster;
@@ -30,7 +30,7 @@ FatRun FatImage::Format() {
   request.fatType = job_.fatType;
   for (size_t i = 0; i < 11 && job_.label[i] != '\0'; ++i) request.label[i] = job_.label[i];
   CFatFormat formatter(&request, [&disk](int32_t n) -> IDiskManagerItemInterface* {
-    return n == disk.diskNumber ? &disk : nullptr;
+    return n == disk.entry.diskNumber ? &disk : nullptr;
   });
   FatRun run;
   run.rc = formatter.Format();

@@ -206,7 +206,7 @@ TEST_F(DiskList, RemovableVolumeUnknownToTheVolumeListIsFoundBySectorZero) {
   DiskSource::Instance().SetDrives({spec});
   MountPointList::Instance().SetRecordsForTest({});
   test::ImageDevice disk(image);
-  test::FakeDiskItem item(&disk);
+  test::FakeDisk item(&disk);
   item.entry.total = 65536;
   item.entry.diskNumber = 0;
   item.entry.diskType = kDiskTypeRemovableMedia;

@@ -171,7 +171,7 @@ TEST_P(ReaderTable, ListsWhatCanBeTrustedAndReportsTheRest) {
   std::vector<PartitionLayoutRecord> records;
   std::vector<std::string> problems;
   ASSERT_EQ(ReadMbrLayout(disk, 512, c.totalSectors, records, &problems), 0);
-  EXPECT_EQ(disk.writeCalls(), 0);
+  EXPECT_EQ(disk.WriteCalls(), 0);
   EXPECT_EQ(disk.Checksum(), before);
 
   ASSERT_EQ(records.size(), c.expect.size());

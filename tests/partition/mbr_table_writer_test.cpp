@@ -322,7 +322,7 @@ TEST(MbrTableWriter, RefusesBeforeWritingAnything) {
     disk.Poke(0, test::TableSector({{0, 0x07, 2048, 100}}));
     const uint64_t before = disk.Checksum();
     EXPECT_EQ(WriteMbrLayout(disk, Facts(c.total), c.records), c.code);
-    EXPECT_EQ(disk.writeCalls(), 0);
+    EXPECT_EQ(disk.WriteCalls(), 0);
     EXPECT_EQ(disk.Checksum(), before);
   }
 }
@@ -340,7 +340,7 @@ TEST(MbrTableWriter, WriteErrorsMapToWriteProtected) {
     MemoryDisk disk(1000000, 512);
     disk.FailWritesWith(c.err);
     EXPECT_EQ(WriteMbrLayout(disk, Facts(1000000), Layout(2, 16065, 63)), c.code) << c.err;
-    EXPECT_EQ(disk.writeCalls(), 1) << "stops at the first failed write";
+    EXPECT_EQ(disk.WriteCalls(), 1) << "stops at the first failed write";
   }
 }
 
@@ -351,7 +351,7 @@ TEST(MbrTableWriter, EbrsGoOutBeforeTheMbrAndOnlyOwnSectorsAreWritten) {
   const std::vector<uint8_t> stale = test::TableSector({{0, 0x83, 63, 1000}});
   disk.Poke(500000, stale);
   ASSERT_EQ(WriteMbrLayout(disk, Facts(1000000), Layout(3, 16065, 63)), 0);
-  EXPECT_EQ(disk.writeCalls(), 4);  // three EBRs, then the MBR
+  EXPECT_EQ(disk.WriteCalls(), 4);  // three EBRs, then the MBR
   EXPECT_EQ(disk.Peek(500000), stale);
 }
 

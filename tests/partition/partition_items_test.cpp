@@ -132,7 +132,7 @@ TEST(PartitionManagerItem, LabelIsStoredAsFoundUpTo63Bytes) {
 }
 
 TEST(FileSystemItems, FactoryBuildsTheClassOfTheType) {
-  test::FakeDiskItem disk(nullptr);
+  test::FakeDisk disk(nullptr);
   disk.entry.total = 100000;
   struct Case {
     int32_t type;

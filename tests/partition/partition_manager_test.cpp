@@ -22,7 +22,7 @@
 namespace zt {
 namespace {
 
-using test::FakeDiskItem;
+using test::FakeDisk;
 using test::MemoryDisk;
 using test::RawEntry;
 using test::TableSector;
@@ -39,7 +39,7 @@ class Model : public testing::Test {
   void Disk(uint64_t total, const std::vector<RawEntry>& entries, int32_t type = kDiskTypeMbr) {
     disk_ = std::make_unique<MemoryDisk>(total, 512);
     if (!entries.empty()) disk_->Poke(0, TableSector(entries));
-    item_ = std::make_unique<FakeDiskItem>(disk_.get());
+    item_ = std::make_unique<FakeDisk>(disk_.get());
     item_->entry.total = total;
     item_->entry.diskType = type;
   }
@@ -78,7 +78,7 @@ class Model : public testing::Test {
   }
 
   std::unique_ptr<MemoryDisk> disk_;
-  std::unique_ptr<FakeDiskItem> item_;
+  std::unique_ptr<FakeDisk> item_;
   std::unique_ptr<CMBRPartitionManager> manager_;
 };
 
@@ -413,7 +413,7 @@ TEST_F(Model, CreateRefusesSpaceThatIsNotFree) {
               kErrInvalidParams)
         << c.name;
   }
-  EXPECT_EQ(disk_->writeCalls(), 0);
+  EXPECT_EQ(disk_->WriteCalls(), 0);
   EXPECT_EQ(disk_->Checksum(), before);
   EXPECT_EQ(manager_->GetItemCount(), 2u);
 }
@@ -444,10 +444,10 @@ TEST_F(Model, SixtyThirdLogicalIsRefusedBeforeAnyWrite) {
   ASSERT_EQ(manager_->GetItemCount(), 63u);  // 62 logicals and the free tail
   const uint64_t tail = 16065ull * 63;
   EXPECT_EQ(manager_->CanCreateLogical(tail), 1);
-  const int writesBefore = disk_->writeCalls();
+  const int writesBefore = disk_->WriteCalls();
   const uint64_t before = disk_->Checksum();
   EXPECT_EQ(manager_->CreatePartition(kFsFat32, tail, 100000, 0, '*'), kErrInvalidParams);
-  EXPECT_EQ(disk_->writeCalls(), writesBefore);
+  EXPECT_EQ(disk_->WriteCalls(), writesBefore);
   EXPECT_EQ(disk_->Checksum(), before);
 }
 
@@ -472,7 +472,7 @@ TEST_F(Model, CreatePartitionRefusesDamagedAndChangedTables) {
   EXPECT_EQ(damaged.CreatePartition(kFsNtfs, 60000, 20000, 1, '*'), kErrInvalidParams);
   EXPECT_EQ(damaged.AddPendingPartition(kFsNtfs, 60000, 20000, 1, '*'), nullptr);
   EXPECT_EQ(disk_->Checksum(), sum);
-  EXPECT_EQ(disk_->writeCalls(), 0);
+  EXPECT_EQ(disk_->WriteCalls(), 0);
   // The sound primary is met by the dropped one: not formatted.
   EXPECT_EQ(damaged.CheckFormat(2048, &why), kErrInvalidParams);
   EXPECT_NE(why.find("also claimed by a damaged part"), std::string::npos) << why;
@@ -488,7 +488,7 @@ TEST_F(Model, CreatePartitionRefusesDamagedAndChangedTables) {
   EXPECT_EQ(stale.CreatePartition(kFsNtfs, 40000, 20000, 1, '*'), kErrInvalidParams);
   EXPECT_EQ(stale.CheckFormat(2048, nullptr), kErrInvalidParams);
   EXPECT_EQ(disk_->Checksum(), changed);
-  EXPECT_EQ(disk_->writeCalls(), 0);
+  EXPECT_EQ(disk_->WriteCalls(), 0);
 }
 
 }  // namespace

@@ -17,68 +17,6 @@
 
 namespace zt::test {
 
-uint32_t MemoryDisk::WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
-                                  int32_t bytesPerSector) {
-  ++writeCalls_;
-  if (failWrites_ != 0) return failWrites_;
-  if (bytesPerSector != bps_ || sectorCount < 0) return EINVAL;
-  if (firstSector + static_cast<uint64_t>(sectorCount) > total_) return EIO;
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  for (int32_t i = 0; i < sectorCount; ++i) {
-    sectors_[firstSector + i].assign(p + static_cast<size_t>(i) * bps_,
-                                     p + static_cast<size_t>(i + 1) * bps_);
-  }
-  return 0;
-}
-
-uint32_t MemoryDisk::ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
-                                 int32_t bytesPerSector) {
-  if (bytesPerSector != bps_ || sectorCount < 0) return EINVAL;
-  if (firstSector + static_cast<uint64_t>(sectorCount) > total_) return EIO;
-  auto* p = static_cast<uint8_t*>(buffer);
-  for (int32_t i = 0; i < sectorCount; ++i) {
-    std::vector<uint8_t> s = Peek(firstSector + i);
-    std::memcpy(p + static_cast<size_t>(i) * bps_, s.data(), bps_);
-  }
-  return 0;
-}
-
-void MemoryDisk::Poke(uint64_t sector, const std::vector<uint8_t>& bytes) {
-  std::vector<uint8_t> s = Peek(sector);
-  std::memcpy(s.data(), bytes.data(), std::min(bytes.size(), s.size()));
-  sectors_[sector] = s;
-}
-
-std::vector<uint8_t> MemoryDisk::Peek(uint64_t sector) const {
-  auto it = sectors_.find(sector);
-  if (it == sectors_.end()) return std::vector<uint8_t>(static_cast<size_t>(bps_), 0);
-  return it->second;
-}
-
-uint64_t MemoryDisk::Checksum() const {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a over (sector, bytes)
-  for (const auto& [n, bytes] : sectors_) {
-    for (int i = 0; i < 8; ++i) h = (h ^ ((n >> (8 * i)) & 0xFF)) * 1099511628211ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  }
-  return h;
-}
-
-int32_t FakeDiskItem::ListPartitions(std::vector<PartitionLayoutRecord>& out) {
-  return ReadMbrTable(*device_, entry.bps, entry.total, out, &findings_);
-}
-
-int32_t FakeDiskItem::WritePartitionLayout(std::vector<PartitionLayoutRecord> records) {
-  written.push_back(records);
-  MbrDiskFacts facts;
-  facts.bytesPerSector = entry.bps;
-  facts.totalSectors = entry.total;
-  facts.diskSignature = signature;
-  facts.heads = entry.heads;
-  facts.sectorsPerTrack = entry.sectorsPerTrack;
-  return WriteMbrLayout(*device_, facts, records);
-}
-
 bool FdiskList4096(const std::string& image, std::vector<ToolPartition>* out) {
   out->clear();
   std::string text;
