@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_manager.h"
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "disk/volume_mount_wait.h"
+#include "disk/platform/mount_wait.h"
 #include "main_window_fixture.h"
 #include "partition/partition_manager_item_interface.h"
 #include "tests/support/validators.h"
