@@ -29,6 +29,11 @@ namespace zt {
 
 namespace {
 
+// The sector size assumed for an item that reports none.
+constexpr int32_t kDefaultSectorBytes = 512;
+// The longest wait for the kernel to show a new partition's node, in ms.
+constexpr int kPartitionSettleMs = 2000;
+
 void ReportCode(IApplyReporter& reporter, const char* caption, int32_t code) {
   reporter.ShowError(caption, GetErrorMessage(code));
 }
@@ -48,7 +53,7 @@ void ReportFormatFailure(IApplyReporter& reporter, const char* caption, int32_t 
 
 int32_t BytesPerSectorOf(IPartitionManagerItemInterface* item) {
   const int32_t bps = item->GetBytesPerSector();
-  return bps == 0 ? 512 : bps;
+  return bps == 0 ? kDefaultSectorBytes : bps;
 }
 
 std::string DiskName(IDiskManagerItemInterface* disk) {
@@ -264,7 +269,7 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   // The settle time ends as soon as the new partition's node is there (an
   // image has none to wait for).
   const std::string drivePath = disk->GetDrivePath();
-  reporter.WaitUntil(2000, [&] {
+  reporter.WaitUntil(kPartitionSettleMs, [&] {
     return partitionNumber < 0 || KernelShowsPartition(drivePath, partitionNumber);
   });
   reporter.ReloadDisks();

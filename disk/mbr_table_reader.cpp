@@ -18,9 +18,7 @@ namespace zt {
 
 namespace {
 
-constexpr int kMaxLogicalPartitions = 62;
-// Logical partitions are numbered from 5, after the four primary slots.
-constexpr int kFirstLogicalNumber = kMbrEntryCount + 1;
+constexpr int kMaxLogicalPartitions = kMbrMaxLogicalPartitions;
 // Sector sizes the reader accepts: multiples of 512 up to 64 KiB.
 constexpr int32_t kSectorBytesStep = 512;
 constexpr int32_t kMaxSectorBytes = 65536;
@@ -319,7 +317,7 @@ bool Reader::TakeLogical(uint64_t ebr, const MbrEntry& e, int* logicals) {
     r.partitionType = e.type;
     r.active = e.bootIndicator == kBootIndicatorActive ? 1 : 0;
     r.primary = 0;
-    r.partitionNumber = kFirstLogicalNumber + *logicals;
+    r.partitionNumber = kMbrFirstLogicalNumber + *logicals;
     r.hiddenSectors = e.startLba;
     r.startSector = first;
     r.sectorCount = e.sectorCount;

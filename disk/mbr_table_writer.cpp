@@ -13,7 +13,7 @@ namespace zt {
 
 namespace {
 
-constexpr size_t kMaxLogicalPartitions = 62;
+constexpr size_t kMaxLogicalPartitions = kMbrMaxLogicalPartitions;
 
 int32_t WriteResult(uint32_t rc) {
   // A medium the system will not let us write is the user-visible
@@ -41,7 +41,9 @@ uint8_t BootIndicator(const PartitionLayoutRecord& r) {
 // Everything that makes a layout unwritable is found here, before the first
 // byte goes to the disk.
 int32_t Validate(const MbrDiskFacts& facts, const std::vector<PartitionLayoutRecord>& records) {
-  if (facts.bytesPerSector < 512 || facts.bytesPerSector % 512 != 0) return kErrInvalidParams;
+  if (facts.bytesPerSector < static_cast<int32_t>(kMbrSectorBytes) ||
+      facts.bytesPerSector % static_cast<int32_t>(kMbrSectorBytes) != 0)
+    return kErrInvalidParams;
   size_t primaries = 0;
   size_t logicals = 0;
   uint64_t prevLast = 0;  // sector 0 is the MBR

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/error_table.h"
+#include "base/layout/mbr_layout.h"
 #include "disk/device_operate_interface.h"
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_manager_item_interface.h"
@@ -52,13 +53,13 @@ IPartitionManagerItemInterface* CMBRPartitionManager::GetItem(uint32_t index) {
 uint8_t CMBRPartitionManager::PartitionTypeForFileSystem(int32_t fileSystemType) {
   switch (fileSystemType) {
     case kFsFat16:
-      return 0x04;
+      return kTypeFat16;
     case kFsFat32:
-      return 0x0B;
+      return kTypeFat32;
     case kFsNtfs:
-      return 0x07;
+      return kTypeNtfs;
     default:
-      return 0x00;
+      return kTypeEmpty;
   }
 }
 
@@ -150,7 +151,7 @@ void CMBRPartitionManager::LoadRemovableVolume() {
   }
   if (count == 0) return;
   // One sector less than the volume reports.
-  AddPartitionItem(0, count - 1, 0, 0x00, 0);
+  AddPartitionItem(0, count - 1, 0, kTypeEmpty, 0);
 }
 
 int32_t CMBRPartitionManager::Load() {

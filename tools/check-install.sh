@@ -11,8 +11,12 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "check-install: $*" >&2; exit 1; }
 ok() { echo "check-install: ok: $*"; }
 
+# The build names its installed paths when it is configured (the desktop
+# entry, the polkit action), so it is installed under that prefix.
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+[ "$prefix" = /usr ] || fail "configure $build with -DCMAKE_INSTALL_PREFIX=/usr (it has $prefix)"
 dest="$work/dest"
-DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR="$dest" cmake --install "$build" >/dev/null
 cli="$dest/usr/bin/diskformatter-cli"
 [ -x "$cli" ] || fail "no diskformatter-cli under $dest/usr/bin"
 
@@ -62,6 +66,15 @@ for d in libblkid1 libmount1 ntfs-3g; do
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 grep -q 'dosfstools\|mkntfs' <<<"$depends" && fail "Depends names a mkfs package: $depends"
+if grep -q ' ./usr/bin/diskformatter$' <<<"$contents"; then
+  for f in ./usr/share/applications/diskformatter.desktop \
+    ./usr/share/polkit-1/actions/org.zelvaran.tessaly.diskformatter.policy \
+    ./usr/share/icons/hicolor/48x48/apps/diskformatter.png ./usr/share/man/man1/diskformatter.1; do
+    grep -q " $f" <<<"$contents" || fail "$f missing from $(basename "$deb")"
+  done
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  grep -q pkexec <<<"$recommends" || fail "Recommends lacks pkexec: $recommends"
+fi
 ok "$(basename "$deb"): Depends: $depends"
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   apt-get install -s "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get cannot install $(basename "$deb")"; }

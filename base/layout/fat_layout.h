@@ -105,6 +105,8 @@ static_assert(kFsInfoTrailSigOffset + 4 == kBootImageSize);
 static_assert(kFsInfoStructSigOffset - 4 == 480);
 
 // FAT entries.
+constexpr uint32_t kFat32EntrySize = 4;            // bytes
+constexpr uint32_t kFirstDataCluster = 2;          // entries 0 and 1 are no clusters
 constexpr uint32_t kFat32Media = 0x0FFFFFF8;       // entry 0
 constexpr uint32_t kFat32EndOfChain = 0x0FFFFFFF;  // entry 1, and a one-cluster chain
 constexpr uint32_t kFat32Bad = 0x0FFFFFF7;

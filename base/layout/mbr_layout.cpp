@@ -37,9 +37,9 @@ void EncodeMbrEntry(uint8_t* sector, int index, const MbrEntry& e) {
 }
 
 void LbaToChs(uint64_t lba, int32_t heads, int32_t sectorsPerTrack, uint8_t out[3]) {
-  const bool geometryOk =
-      heads >= 1 && heads <= 255 && sectorsPerTrack >= 1 && sectorsPerTrack <= 63;
-  uint64_t cylinder = 1024;
+  const bool geometryOk = heads >= 1 && heads <= kChsMaxHeads && sectorsPerTrack >= 1 &&
+                          sectorsPerTrack <= kChsMaxSectorsPerTrack;
+  uint64_t cylinder = kChsMaxCylinder + 1;
   uint32_t head = 0;
   uint32_t sector = 0;
   if (geometryOk) {
@@ -48,14 +48,13 @@ void LbaToChs(uint64_t lba, int32_t heads, int32_t sectorsPerTrack, uint8_t out[
     head = static_cast<uint32_t>((lba / sectorsPerTrack) % heads);
     sector = static_cast<uint32_t>(lba % sectorsPerTrack) + 1;
   }
-  if (cylinder > 1023) {
-    out[0] = 0xFE;
-    out[1] = 0xFF;
-    out[2] = 0xFF;
+  if (cylinder > kChsMaxCylinder) {
+    std::memcpy(out, kChsBeyond, sizeof kChsBeyond);
     return;
   }
   out[0] = static_cast<uint8_t>(head);
-  out[1] = static_cast<uint8_t>((sector & 0x3F) | ((cylinder >> 2) & 0xC0));
+  out[1] =
+      static_cast<uint8_t>((sector & kChsSectorMask) | ((cylinder >> 2) & kChsCylinderHighMask));
   out[2] = static_cast<uint8_t>(cylinder & 0xFF);
 }
 

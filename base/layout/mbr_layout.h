@@ -35,6 +35,25 @@ inline constexpr uint8_t kTypeExtendedChs = 0x05;  // written for every EBR link
 inline constexpr uint8_t kTypeExtendedLba = 0x0F;  // written for the extended partition
 inline constexpr uint8_t kTypeExtendedLinux = 0x85;
 inline constexpr uint8_t kBootIndicatorActive = 0x80;
+// The type bytes the partition model writes for a new file system.
+inline constexpr uint8_t kTypeFat16 = 0x04;
+inline constexpr uint8_t kTypeNtfs = 0x07;
+inline constexpr uint8_t kTypeFat32 = 0x0B;
+
+// The CHS form: heads 0..254, sectors 1..63 (6 bits), cylinders 0..1023
+// (10 bits: the top two in the sector byte). Addresses beyond it are
+// written as kChsBeyond.
+inline constexpr int32_t kChsMaxHeads = 255;
+inline constexpr int32_t kChsMaxSectorsPerTrack = 63;
+inline constexpr uint64_t kChsMaxCylinder = 1023;
+inline constexpr uint8_t kChsSectorMask = 0x3F;
+inline constexpr uint8_t kChsCylinderHighMask = 0xC0;
+inline constexpr uint8_t kChsBeyond[3] = {0xFE, 0xFF, 0xFF};
+
+// The most logical partitions a table of this program holds (read or
+// written); logical partitions are numbered from 5.
+inline constexpr int kMbrMaxLogicalPartitions = 62;
+inline constexpr int kMbrFirstLogicalNumber = kMbrEntryCount + 1;
 
 // Largest sector number an entry can carry.
 inline constexpr uint64_t kMbrMaxSector = 0xFFFFFFFFull;

@@ -151,6 +151,14 @@ inline constexpr uint32_t kFileAttrArchive = 0x20;
 inline constexpr uint32_t kFileAttrDirectoryIndex = 0x10000000;
 inline constexpr uint32_t kFileAttrViewIndex = 0x20000000;
 
+// ------------------------------------------------------ $VOLUME_INFORMATION
+namespace vi {
+inline constexpr uint32_t kMajorVersion = 0x08;  // 8-bit, after eight reserved zero bytes
+inline constexpr uint32_t kMinorVersion = 0x09;  // 8-bit
+inline constexpr uint32_t kFlags = 0x0A;         // 16-bit
+inline constexpr uint32_t kSize = 0x0C;
+}  // namespace vi
+
 // ------------------------------------------------------------------ $FILE_NAME
 namespace fn {
 inline constexpr uint32_t kParent = 0x00;  // 64-bit file reference

@@ -272,23 +272,23 @@ bool CFatFormat::PrepareFatTable(uint8_t* fat, uint64_t fatBufferBytes) {
     return true;
   }
   StoreLE32(fat, kFat32Media);
-  StoreLE32(fat + 4, kFat32EndOfChain);
+  StoreLE32(fat + kFat32EntrySize, kFat32EndOfChain);
   m_badClusters = 0;
   std::vector<uint8_t> cluster(uint64_t{m_sectorsPerCluster} * m_bytesPerSector);
   const uint64_t lastCluster = uint64_t{m_clusterCount} + 1;
-  for (uint64_t c = 2; c <= lastCluster; ++c) {
+  for (uint64_t c = kFirstDataCluster; c <= lastCluster; ++c) {
     // The FAT buffer holds the first entries only; a root cluster beyond it
     // could not be recorded.
-    if ((c + 1) * 4 > fatBufferBytes) break;
+    if ((c + 1) * kFat32EntrySize > fatBufferBytes) break;
     const uint64_t sector =
         ClusterByteOffset(m_bootSector, static_cast<uint32_t>(c), m_fatType) / m_bytesPerSector;
     if (m_pStorage->ReadSectors(cluster.data(), sector, static_cast<int32_t>(m_sectorsPerCluster),
                                 static_cast<int32_t>(m_bytesPerSector)) == 0) {
       m_rootCluster = static_cast<uint32_t>(c);
-      StoreLE32(fat + 4 * c, kFat32EndOfChain);
+      StoreLE32(fat + kFat32EntrySize * c, kFat32EndOfChain);
       return true;
     }
-    StoreLE32(fat + 4 * c, kFat32Bad);
+    StoreLE32(fat + kFat32EntrySize * c, kFat32Bad);
     ++m_badClusters;
   }
   // No cluster of the data area can be read: there is nowhere to put the
@@ -324,8 +324,8 @@ bool CFatFormat::WriteFatCopies(const uint8_t* fat, uint64_t fatBufferBytes) {
   // markers and, on FAT32, the bad clusters and the root cluster. Those
   // sectors are written from the buffer and the rest of each copy is zeroed
   // by the storage, which costs next to nothing on a sparse image.
-  uint64_t usedBytes = 4;
-  if (m_fatType == kFatType32) usedBytes = (uint64_t{m_rootCluster} + 1) * 4;
+  uint64_t usedBytes = kFat32EntrySize;
+  if (m_fatType == kFatType32) usedBytes = (uint64_t{m_rootCluster} + 1) * kFat32EntrySize;
   const uint64_t headSectors =
       std::min<uint64_t>((usedBytes + m_bytesPerSector - 1) / m_bytesPerSector, m_fatSectors);
   if (headSectors * m_bytesPerSector > fatBufferBytes) return false;

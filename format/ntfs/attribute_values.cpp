@@ -34,10 +34,9 @@ Bytes FileNameValue(const FileNameFields& f) {
 }
 
 Bytes VolumeInformationValue(uint8_t major, uint8_t minor) {
-  // Eight reserved zero bytes, then the version and a 16-bit flags word.
-  Bytes v(12, 0);
-  v[8] = major;
-  v[9] = minor;
+  Bytes v(vi::kSize, 0);
+  v[vi::kMajorVersion] = major;
+  v[vi::kMinorVersion] = minor;
   return v;
 }
 

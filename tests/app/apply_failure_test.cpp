@@ -17,6 +17,7 @@
 #include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
+#include "tests/support/listed_disks.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"
@@ -66,8 +67,7 @@ class ApplyFailureTest : public ::testing::Test {
   }
   void TearDown() override {
     SetMountWaitForTest({});
-    DiskSource::Instance().SetDrives({});
-    DiskManager::Instance().Refresh();
+    test::ClearListedDrives();
   }
 
   // A sparse image of mib MiB partitioned by the sfdisk script.
@@ -82,10 +82,7 @@ class ApplyFailureTest : public ::testing::Test {
     return path;
   }
 
-  void UseDrives(std::vector<DriveSpec> drives) {
-    DiskSource::Instance().SetDrives(std::move(drives));
-    DiskManager::Instance().Refresh();
-  }
+  void UseDrives(std::vector<DriveSpec> drives) { test::ListDrives(std::move(drives)); }
 
   IPartitionManagerItemInterface* FirstGapOf(int32_t disk) {
     IDiskManagerItemInterface* d = DiskManager::Instance().FindDiskItem(disk);

@@ -18,6 +18,7 @@
 #include "partition/disk_manager.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
+#include "tests/support/listed_disks.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/validators.h"
 
@@ -146,23 +147,13 @@ class FatSparseImage : public ::testing::Test {
   void SetUp() override {
     if (!HaveTool("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
   }
-  void TearDown() override {
-    DiskSource::Instance().SetDrives({});
-    DiskManager::Instance().Refresh();
-  }
+  void TearDown() override { ClearListedDrives(); }
 
   IPartitionManagerItemInterface* Partition(const std::string& path) {
     DriveSpec d;
     d.path = path;
-    DiskSource::Instance().SetDrives({d});
-    DiskManager::Instance().Refresh();
-    IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(0);
-    if (disk == nullptr || disk->GetPartitionManager() == nullptr) return nullptr;
-    IPartitionMangerInterface* m = disk->GetPartitionManager();
-    for (uint32_t i = 0; i < m->GetItemCount(); ++i) {
-      if (!m->GetItem(i)->IsFree()) return m->GetItem(i);
-    }
-    return nullptr;
+    ListDrives({d});
+    return FirstPartition(0);
   }
 
   TempDir dir_;

@@ -14,6 +14,7 @@
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 #include "tests/support/image_device.h"
+#include "tests/support/listed_disks.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"
@@ -29,8 +30,7 @@ class FormatDispatch : public ::testing::Test {
   }
   void TearDown() override {
     // Leave no drive of ours behind for other tests of the process.
-    DiskSource::Instance().SetDrives({});
-    DiskManager::Instance().Refresh();
+    ClearListedDrives();
   }
 
   // An image of bytes with one primary FAT32-type partition at start.
@@ -51,19 +51,7 @@ class FormatDispatch : public ::testing::Test {
       d.path = p;
       drives.push_back(d);
     }
-    DiskSource::Instance().SetDrives(drives);
-    DiskManager::Instance().Refresh();
-  }
-
-  IPartitionManagerItemInterface* FirstPartition(int32_t diskNumber) {
-    IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(diskNumber);
-    if (disk == nullptr || disk->GetPartitionManager() == nullptr) return nullptr;
-    IPartitionMangerInterface* manager = disk->GetPartitionManager();
-    for (uint32_t i = 0; i < manager->GetItemCount(); ++i) {
-      IPartitionManagerItemInterface* item = manager->GetItem(i);
-      if (item != nullptr && !item->IsFree()) return item;
-    }
-    return nullptr;
+    ListDrives(drives);
   }
 
   static std::vector<uint8_t> ReadBytes(const std::string& path, uint64_t offset, size_t n) {

@@ -11,6 +11,7 @@
 #include "partition/disk_manager.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
+#include "tests/support/listed_disks.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"
@@ -44,23 +45,13 @@ class FormattedSpace : public ::testing::Test {
     file_ = dir_.File("payload.bin");
     ASSERT_EQ(Shell("head -c 5000000 /dev/urandom > " + Quote(file_)), 0);
   }
-  void TearDown() override {
-    DiskSource::Instance().SetDrives({});
-    DiskManager::Instance().Refresh();
-  }
+  void TearDown() override { ClearListedDrives(); }
 
   IPartitionManagerItemInterface* Partition() {
     DriveSpec d;
     d.path = image_;
-    DiskSource::Instance().SetDrives({d});
-    DiskManager::Instance().Refresh();
-    IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(0);
-    if (disk == nullptr || disk->GetPartitionManager() == nullptr) return nullptr;
-    IPartitionMangerInterface* m = disk->GetPartitionManager();
-    for (uint32_t i = 0; i < m->GetItemCount(); ++i) {
-      if (!m->GetItem(i)->IsFree()) return m->GetItem(i);
-    }
-    return nullptr;
+    ListDrives({d});
+    return FirstPartition(0);
   }
   std::string Volume() {
     const std::string v = dir_.File("volume.img");

@@ -13,7 +13,9 @@
 
 #include "disk/disk_source.h"
 #include "partition/disk_manager.h"
+#include "tests/support/private_runtime.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"
 #include "ui/controls/disk_list_ui.h"
@@ -38,11 +40,6 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     headless::Enable();
     CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
-    // A private runtime and settings folder, and drive letters inside it.
-    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
-    setenv("DISKFORMATTER_LETTER_ROOT", dir_.File("letters").c_str(), 1);
-    unsetenv("DISKFORMATTER_DISKS");
     MakeDemoDisks();
   }
 
@@ -147,6 +144,10 @@ class MainWindowTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  // A private runtime and settings folder, and drive letters inside it.
+  test::PrivateRuntime runtime_{dir_.path()};
+  test::ScopedEnv letterRoot_{"DISKFORMATTER_LETTER_ROOT", dir_.File("letters").c_str()};
+  test::ScopedEnv disks_{"DISKFORMATTER_DISKS", nullptr};
   std::vector<std::string> specs_;
   CMainFrameWnd* window_ = nullptr;
   HWND hwnd_ = nullptr;

@@ -1,6 +1,6 @@
 // Stand-ins for the programs diskformatter starts (xdg-open, pkexec): a
-// script put first in PATH that records its arguments, and a scoped
-// environment setting.
+// script put first in PATH that records its arguments. The scoped
+// environment setting comes from tests/support.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,33 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/scoped_env.h"
+
 namespace zt {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+using test::ScopedEnv;
 
 // A stand-in program `name` in dir that writes its arguments, one a line,
 // to dir/name.args and exits with `code`.

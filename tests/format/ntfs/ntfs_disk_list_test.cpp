@@ -19,6 +19,7 @@
 #include "partition/partition_manger_interface.h"
 #include "tests/support/fake_disk.h"
 #include "tests/support/image_device.h"
+#include "tests/support/listed_disks.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"
@@ -40,8 +41,7 @@ class NtfsOnListedDisk : public ::testing::Test {
   }
   void TearDown() override {
     // Leave no drive of ours listed for later tests of the process.
-    DiskSource::Instance().SetDrives({});
-    DiskManager::Instance().Refresh();
+    test::ClearListedDrives();
   }
 
   // An image with one primary partition of sectors at kStart, listed as
@@ -67,15 +67,8 @@ class NtfsOnListedDisk : public ::testing::Test {
     DriveSpec d;
     d.path = image_;
     d.sectorSize = bps;
-    DiskSource::Instance().SetDrives({d});
-    DiskManager::Instance().Refresh();
-    IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(0);
-    if (disk == nullptr || disk->GetPartitionManager() == nullptr) return nullptr;
-    IPartitionMangerInterface* m = disk->GetPartitionManager();
-    for (uint32_t i = 0; i < m->GetItemCount(); ++i)
-      if (IPartitionManagerItemInterface* item = m->GetItem(i); item && !item->IsFree())
-        return item;
-    return nullptr;
+    test::ListDrives({d});
+    return test::FirstPartition(0);
   }
 
   std::vector<uint8_t> ReadBytes(uint64_t offset, size_t n) {
