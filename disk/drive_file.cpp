@@ -1,9 +1,5 @@
 #include "disk/drive_file.h"
 
-#include <fcntl.h>
-#include <linux/falloc.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,19 +86,9 @@ uint32_t DriveFile::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
     return rc;
   if (m_readOnly) return EROFS;
   NoteDriveWrite();
-  if (m_isBlockDevice) {
-    uint64_t range[2] = {offset, bytes};
-    if (ioctl(m_fd, BLKZEROOUT, range) == 0) return 0;
-    return ENOTSUP;
-  }
+  if (m_isBlockDevice) return ZeroDeviceRange(m_fd, offset, bytes);
   if (offset + bytes > m_sizeBytes) return ENOSPC;
-  const off_t off = static_cast<off_t>(offset);
-  const off_t len = static_cast<off_t>(bytes);
-  // Punching first: a zero-range keeps (or allocates) the blocks, so a
-  // freshly formatted large image would occupy its whole FAT area.
-  if (fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off, len) == 0) return 0;
-  if (fallocate(m_fd, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, off, len) == 0) return 0;
-  return ENOTSUP;
+  return ZeroFileRange(m_fd, offset, bytes);
 }
 
 uint64_t DriveFile::HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
@@ -120,7 +106,7 @@ uint32_t DriveFile::Flush() {
   if (m_fd < 0) return 0;
   uint32_t rc = 0;
   if (fsync(m_fd) != 0) rc = static_cast<uint32_t>(errno);
-  if (m_isBlockDevice) ioctl(m_fd, BLKFLSBUF, 0);
+  if (m_isBlockDevice) DropBlockCache(m_fd);
   return rc;
 }
 

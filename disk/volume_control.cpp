@@ -1,9 +1,5 @@
 #include "disk/volume_control.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "base/diagnostics.h"
@@ -103,10 +97,7 @@ bool LocateDrive(const VolumeLocation& where, VolumeHandle* h) {
   h->volumeNode = where.node;
   h->drivePath = whole != 0 ? DeviceNodeOf(whole) : where.node;
   if (h->drivePath.empty()) return false;
-  if (whole != 0) {
-    uint64_t start = 0;
-    if (ReadSysfsNumber(SysfsDirOf(st.st_rdev) + "/start", &start)) h->offset = start * 512;
-  }
+  if (whole != 0) ReadPartitionStart(st.st_rdev, &h->offset);
   return true;
 }
 
@@ -174,18 +165,9 @@ uint32_t DismountVolume(VolumeHandle& h) {
     const std::string node = DeviceNodeOf(dev);
     if (node.empty()) continue;
     // A FUSE driver closes its device only after its unmount completed, so
-    // an exclusive open may need a moment: it is looked at again every few
-    // milliseconds for at most the five attempts' 500 ms.
-    const auto deadline = std::chrono::steady_clock::now() + kLockAttempts * kAttemptWait;
-    int fd = -1;
+    // the exclusive open may take up to the five attempts' 500 ms.
     int err = 0;
-    while (true) {
-      fd = ::open(node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
-      if (fd >= 0) break;
-      err = errno;
-      if (err != EBUSY || std::chrono::steady_clock::now() >= deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const int fd = OpenExclusiveWithin(node, kLockAttempts * kAttemptWait, &err);
     if (fd < 0) {
       Diag("%s: not free for exclusive use: %s", node.c_str(), std::strerror(err));
       return static_cast<uint32_t>(err);
@@ -201,13 +183,14 @@ uint32_t ReleaseVolume(VolumeHandle& h) {
   uint32_t last = 0;
   if (h.lockFd >= 0) {
     if (fsync(h.lockFd) != 0) last = static_cast<uint32_t>(errno);
-    if (h.lockOnBlockDevice && ioctl(h.lockFd, BLKFLSBUF, 0) != 0)
-      last = static_cast<uint32_t>(errno);
+    if (h.lockOnBlockDevice) {
+      if (uint32_t rc = DropBlockCache(h.lockFd)) last = rc;
+    }
   }
   if (h.exclusiveFd >= 0) {
     // The formatter wrote through the whole-disk node; the partition node
     // has a block cache of its own that must not keep the old contents.
-    if (ioctl(h.exclusiveFd, BLKFLSBUF, 0) != 0) last = static_cast<uint32_t>(errno);
+    if (uint32_t rc = DropBlockCache(h.exclusiveFd)) last = rc;
   }
   h = VolumeHandle();
   return last;

@@ -15,7 +15,6 @@
 #include "disk/drive_letters.h"
 #include "disk/drive_probe.h"
 #include "disk/mount_point_list.h"
-#include "disk/platform/device_number.h"
 #include "disk/platform/mount_table.h"
 #include "disk/platform/sysfs_block.h"
 #include "disk/volume_path.h"
@@ -72,6 +71,14 @@ class VolumeListBuilder {
   void FindImageLoops();
   void AddKernelVolumes();
   void AddTableVolumes();
+  // The partitions drive n's table lists (one whole-disk volume for a
+  // drive without a table); false for a drive that is not listed.
+  struct DriveLayout {
+    std::vector<PartitionLayoutRecord> parts;
+    uint64_t bytesPerSector = 0;
+    bool wholeDiskVolume = false;
+  };
+  bool ReadListedLayout(int32_t n, DriveLayout* out);
   std::vector<MountedVolumeRecord> Finish();
 
   int32_t BlockDrive(dev_t rdev) const;
@@ -171,21 +178,17 @@ Placement VolumeListBuilder::Place(dev_t whole, uint64_t partStart) const {
 
 void VolumeListBuilder::AddKernelVolumes() {
   for (const std::string& name : ListClassBlockNames()) {
-    const std::string dir = SysfsClassBlockDir(name);
-    std::string devText;
-    dev_t dev = 0;
-    if (!ReadSysfsString(dir + "/dev", &devText) || !ParseDevNumber(devText, &dev)) continue;
-    uint64_t number = 0, start = 0, size = 0;
-    ReadSysfsNumber(dir + "/size", &size);
+    KernelPartition device;
+    if (!ReadClassBlockDevice(name, &device)) continue;
+    const dev_t dev = device.dev;
     Volume v;
     v.kernelDev = dev;
     v.record.devicePath = "/dev/" + name;
-    if (ReadSysfsNumber(dir + "/partition", &number)) {
-      ReadSysfsNumber(dir + "/start", &start);
-      const Placement p = Place(WholeDiskOf(dev), start * 512);
+    if (device.number != 0) {
+      const Placement p = Place(WholeDiskOf(dev), device.startBytes);
       v.record.diskNumber = p.diskNumber;
       v.record.startOffset = static_cast<int64_t>(p.offset);
-      v.record.partitionNumber = static_cast<uint32_t>(number);
+      v.record.partitionNumber = static_cast<uint32_t>(device.number);
     } else {
       // A whole device is a volume only when something is mounted on it
       // directly (a superfloppy, a whole-disk file system, a loop device
@@ -195,47 +198,56 @@ void VolumeListBuilder::AddKernelVolumes() {
       v.record.diskNumber = p.diskNumber;
       v.record.startOffset = static_cast<int64_t>(p.offset);
     }
-    v.record.length = static_cast<int64_t>(size * 512);
+    v.record.length = static_cast<int64_t>(device.lengthBytes);
     m_volumes.push_back(v);
   }
 }
 
 // Every partition of a listable drive is a volume, whether or not the
 // kernel shows it; kernel volumes at the same place are the same volume.
+bool VolumeListBuilder::ReadListedLayout(int32_t n, DriveLayout* out) {
+  DriveFile drive(n);
+  if (drive.Open(n, /*readOnly=*/true) != 0) return false;
+  DriveProbe facts;
+  const DriveSpec* spec = m_source.GetDrive(n);
+  if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
+    facts = *known;
+  } else {
+    uint8_t probe[kProbeBytes];
+    if (ProbeDrive(drive, spec->removable, spec->sectorSize, probe, &facts) != 0) return false;
+    RememberDriveProbe(n, facts);
+  }
+  // In use or not: only whether the drive is listed matters here, and a
+  // drive that would be initialised has no partitions yet.
+  const DiskDecision decision = DecideDisk(facts, true);
+  if (decision.action == DiskAction::kLeaveOut) return false;
+  out->bytesPerSector = static_cast<uint64_t>(facts.bytesPerSector);
+  out->wholeDiskVolume = decision.wholeDiskVolume;
+  if (decision.wholeDiskVolume) {
+    PartitionLayoutRecord whole;
+    whole.startSector = 0;
+    whole.sectorCount = facts.totalSectors;
+    out->parts.push_back(whole);
+  } else {
+    DriveFileDevice device(drive);
+    ReadDriveLayout(n, spec->path, device, facts.bytesPerSector, facts.totalSectors, out->parts,
+                    nullptr);
+  }
+  return true;
+}
+
 void VolumeListBuilder::AddTableVolumes() {
   // Indices, not pointers: this pass appends to m_volumes.
   std::map<std::pair<uint32_t, int64_t>, size_t> placeIndex;
   for (size_t i = 0; i < m_volumes.size(); ++i)
     placeIndex.emplace(
         std::make_pair(m_volumes[i].record.diskNumber, m_volumes[i].record.startOffset), i);
-  uint8_t probe[kProbeBytes];
   for (int32_t n = 0; n < m_driveCount; ++n) {
-    DriveFile drive(n);
-    if (drive.Open(n, /*readOnly=*/true) != 0) continue;
-    DriveProbe facts;
+    DriveLayout drive;
+    if (!ReadListedLayout(n, &drive)) continue;
+    const std::vector<PartitionLayoutRecord>& layout = drive.parts;
+    const uint64_t bps = drive.bytesPerSector;
     const DriveSpec* spec = m_source.GetDrive(n);
-    if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
-      facts = *known;
-    } else {
-      if (ProbeDrive(drive, spec->removable, spec->sectorSize, probe, &facts) != 0) continue;
-      RememberDriveProbe(n, facts);
-    }
-    // In use or not: only whether the drive is listed matters here, and a
-    // drive that would be initialised has no partitions yet.
-    const DiskDecision decision = DecideDisk(facts, true);
-    if (decision.action == DiskAction::kLeaveOut) continue;
-    const uint64_t bps = static_cast<uint64_t>(facts.bytesPerSector);
-    std::vector<PartitionLayoutRecord> layout;
-    if (decision.wholeDiskVolume) {
-      PartitionLayoutRecord whole;
-      whole.startSector = 0;
-      whole.sectorCount = facts.totalSectors;
-      layout.push_back(whole);
-    } else {
-      DriveFileDevice device(drive);
-      ReadDriveLayout(n, spec->path, device, facts.bytesPerSector, facts.totalSectors, layout,
-                      nullptr);
-    }
     for (const PartitionLayoutRecord& part : layout) {
       const uint64_t offset = part.startSector * bps;
       const auto place = std::make_pair(static_cast<uint32_t>(n), static_cast<int64_t>(offset));
@@ -247,7 +259,7 @@ void VolumeListBuilder::AddTableVolumes() {
         found = placeIndex.emplace(place, m_volumes.size() - 1).first;
       }
       Volume& v = m_volumes[found->second];
-      if (decision.wholeDiskVolume && m_ids[n].block && v.kernelDev == 0) {
+      if (drive.wholeDiskVolume && m_ids[n].block && v.kernelDev == 0) {
         // The drive node itself is the volume's node.
         v.kernelDev = m_ids[n].rdev;
         v.record.devicePath = spec->path;

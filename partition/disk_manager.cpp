@@ -72,6 +72,53 @@ std::vector<std::string> DiskManager::LastProbeProblems() const {
   return all;
 }
 
+bool DiskManager::ProbeListedDrive(int32_t n, const std::string& path, DriveProbe* probe) {
+  const DriveSpec* spec = DiskSource::Instance().GetDrive(n);
+  DriveFile drive(n);
+  if (uint32_t rc = drive.Open(n)) {
+    const std::string why =
+        std::string("cannot open: ") + (rc == ENOTBLK ? "neither an image file nor a block device"
+                                                      : std::strerror(static_cast<int>(rc)));
+    m_problems.push_back(path + ": " + why);
+    m_skipped.push_back({n, path, why});
+    return false;
+  }
+  if (const DriveProbe* known = RememberedDriveProbe(n, path)) {
+    *probe = *known;
+    probe->readOnly = drive.IsReadOnly();
+  } else if (uint32_t rc =
+                 ProbeDrive(drive, spec->removable, spec->sectorSize, m_probeBuffer, probe)) {
+    const std::string why =
+        std::string("cannot read its size and geometry: ") + std::strerror(static_cast<int>(rc));
+    m_problems.push_back(path + ": " + why);
+    m_skipped.push_back({n, path, why});
+    return false;
+  }
+  return true;
+}
+
+void DiskManager::ListProbedDrive(int32_t n, const std::string& path, const DriveProbe& probe) {
+  const bool inUse = MountPointList::Instance().IsDiskInUse(static_cast<uint32_t>(n));
+  const DiskDecision decision = DecideDisk(probe, inUse);
+  if (decision.action == DiskAction::kLeaveOut) {
+    m_leftOut.push_back(path + ": " + decision.reason);
+    m_skipped.push_back({n, path, decision.reason});
+    Diag("%s: left out: %s", path.c_str(), decision.reason);
+    return;
+  }
+  if (decision.action == DiskAction::kInitializeAndList) {
+    const uint32_t signature = MakeDiskSignature();
+    const bool ok = InitializeDisk(n, signature);
+    Diag("%s: blank, initialised with signature %08X: %s", path.c_str(), signature,
+         ok ? "ok" : "failed");
+  }
+  auto* entry = new CDiskEntry(probe.totalSectors, probe.bytesPerSector, probe.tracksPerCylinder,
+                               probe.sectorsPerTrack, n, decision.diskType);
+  IDiskManagerItemInterface* item =
+      DiskManagerItemFactory::Instance().Create(entry, decision.diskType, decision.wholeDiskVolume);
+  if (item != nullptr) m_items.emplace_back(item);
+}
+
 void DiskManager::EnumerateDisks() {
   m_problems.clear();
   m_leftOut.clear();
@@ -79,50 +126,9 @@ void DiskManager::EnumerateDisks() {
   DiskSource& source = DiskSource::Instance();
   const int32_t count = std::min(source.GetDriveCount(), kMaxDrives);
   for (int32_t n = 0; n < count; ++n) {
-    const DriveSpec* spec = source.GetDrive(n);
+    const std::string path = source.GetDrive(n)->path;
     DriveProbe probe;
-    {
-      DriveFile drive(n);
-      if (uint32_t rc = drive.Open(n)) {
-        const std::string why = std::string("cannot open: ") +
-                                (rc == ENOTBLK ? "neither an image file nor a block device"
-                                               : std::strerror(static_cast<int>(rc)));
-        m_problems.push_back(spec->path + ": " + why);
-        m_skipped.push_back({n, spec->path, why});
-        continue;
-      }
-      if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
-        probe = *known;
-        probe.readOnly = drive.IsReadOnly();
-      } else if (uint32_t rc =
-                     ProbeDrive(drive, spec->removable, spec->sectorSize, m_probeBuffer, &probe)) {
-        m_problems.push_back(spec->path + ": cannot read its size and geometry: " +
-                             std::strerror(static_cast<int>(rc)));
-        m_skipped.push_back({n, spec->path,
-                             std::string("cannot read its size and geometry: ") +
-                                 std::strerror(static_cast<int>(rc))});
-        continue;
-      }
-    }
-    const bool inUse = MountPointList::Instance().IsDiskInUse(static_cast<uint32_t>(n));
-    const DiskDecision decision = DecideDisk(probe, inUse);
-    if (decision.action == DiskAction::kLeaveOut) {
-      m_leftOut.push_back(spec->path + ": " + decision.reason);
-      m_skipped.push_back({n, spec->path, decision.reason});
-      Diag("%s: left out: %s", spec->path.c_str(), decision.reason);
-      continue;
-    }
-    if (decision.action == DiskAction::kInitializeAndList) {
-      const uint32_t signature = MakeDiskSignature();
-      const bool ok = InitializeDisk(n, signature);
-      Diag("%s: blank, initialised with signature %08X: %s", spec->path.c_str(), signature,
-           ok ? "ok" : "failed");
-    }
-    auto* entry = new CDiskEntry(probe.totalSectors, probe.bytesPerSector, probe.tracksPerCylinder,
-                                 probe.sectorsPerTrack, n, decision.diskType);
-    IDiskManagerItemInterface* item = DiskManagerItemFactory::Instance().Create(
-        entry, decision.diskType, decision.wholeDiskVolume);
-    if (item != nullptr) m_items.emplace_back(item);
+    if (ProbeListedDrive(n, path, &probe)) ListProbedDrive(n, path, probe);
   }
   for (int32_t n = kMaxDrives; n < source.GetDriveCount(); ++n) {
     m_leftOut.push_back(source.GetDrive(n)->path + ": only drives 0 to 127 are probed");

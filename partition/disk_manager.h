@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "disk/disk_manager_item_interface.h"
+#include "disk/drive_probe.h"
 
 namespace zt {
 
@@ -48,6 +49,11 @@ class DiskManager {
  private:
   DiskManager() = default;
   void EnumerateDisks();
+  // The steps for drive n of the disk source: its probe (false, and the
+  // drive recorded as skipped, when it cannot be opened or measured), and
+  // the decision on a probed drive with the item it gives.
+  bool ProbeListedDrive(int32_t n, const std::string& path, DriveProbe* probe);
+  void ListProbedDrive(int32_t n, const std::string& path, const DriveProbe& probe);
 
   uint8_t m_probeBuffer[8192] = {};
   std::vector<std::unique_ptr<IDiskManagerItemInterface>> m_items;

@@ -9,6 +9,7 @@
 // the kernel grants only while nothing mounts or holds the device.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -32,5 +33,21 @@ uint32_t ReadBlockSectorSize(int fd, int32_t* bytesPerSector);
 // The heads and sectors per track the kernel reports for the block device
 // fd (HDIO_GETGEO); false, outputs untouched, when it reports none or zeros.
 bool ReadBlockGeometry(int fd, int32_t* heads, int32_t* sectorsPerTrack);
+
+// Opens a block device node read-only with O_EXCL, looking again every few
+// milliseconds for at most wait while the kernel answers EBUSY (a FUSE
+// driver lets go of its device only after its unmount completed). The
+// descriptor, or -1 with *error set to the errno of the last try.
+int OpenExclusiveWithin(const std::string& node, std::chrono::milliseconds wait, int* error);
+
+// Drops the kernel's block cache of the device fd (BLKFLSBUF), so that no
+// stale contents survive a write made through another node. 0 or errno.
+uint32_t DropBlockCache(int fd);
+
+// Zeroes bytes at offset without writing them: BLKZEROOUT on a block device;
+// on a file a punched hole, else a zero-range (both keep the file's size).
+// ENOTSUP when neither works there.
+uint32_t ZeroDeviceRange(int fd, uint64_t offset, uint64_t bytes);
+uint32_t ZeroFileRange(int fd, uint64_t offset, uint64_t bytes);
 
 }  // namespace zt

@@ -37,22 +37,35 @@ uint32_t SectorRangeToBytes(uint64_t firstSector, int64_t sectorCount, int32_t b
   return 0;
 }
 
-uint32_t ReadAt(int fd, void* buffer, uint64_t byteCount, uint64_t offset) {
-  auto* p = static_cast<uint8_t*>(buffer);
-  while (byteCount > 0) {
-    const size_t ask =
-        static_cast<size_t>(byteCount < kMaxSyscallBytes ? byteCount : kMaxSyscallBytes);
-    ssize_t n = ActiveTransferCalls().pread(fd, p, ask, static_cast<off_t>(offset));
+namespace {
+
+// Moves bytes at offset with call(done, ask, at), one system call each, going
+// on after a short transfer or EINTR. 0, EIO when a call moves nothing, or
+// the errno of the failed call.
+template <typename Call>
+uint32_t TransferWhole(Call call, uint64_t bytes, uint64_t offset) {
+  uint64_t done = 0;
+  while (done < bytes) {
+    const uint64_t left = bytes - done;
+    const size_t ask = static_cast<size_t>(left < kMaxSyscallBytes ? left : kMaxSyscallBytes);
+    const ssize_t n = call(done, ask, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return static_cast<uint32_t>(errno);
     }
     if (n == 0) return EIO;
-    p += n;
-    offset += static_cast<uint64_t>(n);
-    byteCount -= static_cast<uint64_t>(n);
+    done += static_cast<uint64_t>(n);
   }
   return 0;
+}
+
+}  // namespace
+
+uint32_t ReadAt(int fd, void* buffer, uint64_t byteCount, uint64_t offset) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  return TransferWhole([&](uint64_t done, size_t ask,
+                           off_t at) { return ActiveTransferCalls().pread(fd, p + done, ask, at); },
+                       byteCount, offset);
 }
 
 uint32_t WriteAt(int fd, const void* buffer, uint64_t byteCount, uint64_t offset,
@@ -67,20 +80,14 @@ uint32_t WriteAt(int fd, const void* buffer, uint64_t byteCount, uint64_t offset
     }
     // A short write continues with the rest of the same piece before the
     // next piece starts, so requests never exceed the piece size.
-    uint64_t left = piece;
-    while (left > 0) {
-      ssize_t n = ActiveTransferCalls().pwrite(fd, p, static_cast<size_t>(left),
-                                               static_cast<off_t>(offset));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return static_cast<uint32_t>(errno);
-      }
-      if (n == 0) return EIO;
-      p += n;
-      offset += static_cast<uint64_t>(n);
-      left -= static_cast<uint64_t>(n);
-      byteCount -= static_cast<uint64_t>(n);
-    }
+    const uint32_t rc =
+        TransferWhole([&](uint64_t done, size_t ask,
+                          off_t at) { return ActiveTransferCalls().pwrite(fd, p + done, ask, at); },
+                      piece, offset);
+    if (rc != 0) return rc;
+    p += piece;
+    offset += piece;
+    byteCount -= piece;
   }
   return 0;
 }

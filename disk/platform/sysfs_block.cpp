@@ -15,6 +15,9 @@
 namespace zt {
 namespace {
 
+// sysfs gives sizes and starts in these units whatever the sector size.
+constexpr uint64_t kSysfsUnit = 512;
+
 std::string& SysfsRoot() {
   static std::string root;
   return root;
@@ -87,13 +90,36 @@ std::vector<KernelPartition> ListKernelPartitions(dev_t wholeDisk) {
     if (!ReadSysfsString(sub + "/dev", &devText) || !ParseDevNumber(devText, &p.dev)) continue;
     p.name = name;
     p.number = static_cast<int32_t>(number);
-    p.startBytes = start * 512;
-    p.lengthBytes = size * 512;
+    p.startBytes = start * kSysfsUnit;
+    p.lengthBytes = size * kSysfsUnit;
     parts.push_back(p);
   }
   std::sort(parts.begin(), parts.end(),
             [](const KernelPartition& a, const KernelPartition& b) { return a.number < b.number; });
   return parts;
+}
+
+bool ReadClassBlockDevice(const std::string& name, KernelPartition* out) {
+  const std::string dir = SysfsClassBlockDir(name);
+  KernelPartition p;
+  std::string devText;
+  if (!ReadSysfsString(dir + "/dev", &devText) || !ParseDevNumber(devText, &p.dev)) return false;
+  p.name = name;
+  uint64_t number = 0, start = 0, size = 0;
+  ReadSysfsNumber(dir + "/size", &size);
+  if (ReadSysfsNumber(dir + "/partition", &number)) ReadSysfsNumber(dir + "/start", &start);
+  p.number = static_cast<int32_t>(number);
+  p.startBytes = start * kSysfsUnit;
+  p.lengthBytes = size * kSysfsUnit;
+  *out = p;
+  return true;
+}
+
+bool ReadPartitionStart(dev_t partition, uint64_t* startBytes) {
+  uint64_t start = 0;
+  if (!ReadSysfsNumber(SysfsDirOf(partition) + "/start", &start)) return false;
+  *startBytes = start * kSysfsUnit;
+  return true;
 }
 
 bool HasHolders(dev_t dev) { return !DirectoryNames(SysfsDirOf(dev) + "/holders").empty(); }

@@ -48,6 +48,16 @@ std::vector<std::string> ListClassBlockNames();
 bool ReadSysfsString(const std::string& path, std::string* out);
 bool ReadSysfsNumber(const std::string& path, uint64_t* out);
 
+// The block device /sys/class/block/NAME: its device number, its size and,
+// for a partition, its number (1 and up) and start; number 0 and start 0 for
+// a whole device. A missing size or start reads as 0. false when the kernel
+// shows no such device.
+bool ReadClassBlockDevice(const std::string& name, KernelPartition* out);
+
+// Where the partition dev starts on its disk, in bytes; false when dev is no
+// partition.
+bool ReadPartitionStart(dev_t partition, uint64_t* startBytes);
+
 // Partitions the kernel lists for the whole disk dev, in partition number order.
 std::vector<KernelPartition> ListKernelPartitions(dev_t wholeDisk);
 

@@ -47,8 +47,8 @@ class MountFixtureTest : public ::testing::Test {
     std::string text = "22 1 0:21 / /proc rw - proc proc rw\n";
     int id = 30;
     for (const auto& [source, target] : sourceAndTarget) {
-      text += std::to_string(id) + " 1 253:" + std::to_string(id) + " / " + target +
-              " rw - vfat " + source + " rw\n";
+      text += std::to_string(id) + " 1 253:" + std::to_string(id) + " / " + target + " rw - vfat " +
+              source + " rw\n";
       ++id;
     }
     const std::string path = m_dir.File("mountinfo");
@@ -138,9 +138,13 @@ class SysfsFixtureTest : public ::testing::Test {
       std::filesystem::create_directories(root + "/sys/dev/block");
       std::filesystem::create_symlink(std::string("../../block/loop0/") + p.name,
                                       root + "/sys/dev/block/" + p.dev);
+      std::filesystem::create_directories(root + "/sys/class/block");
+      std::filesystem::create_symlink(std::string("../../block/loop0/") + p.name,
+                                      root + "/sys/class/block/" + p.name);
     }
     WriteFile(disk + "/holders/.keep", "");
     std::filesystem::create_symlink("../../block/loop0", root + "/sys/dev/block/7:0");
+    std::filesystem::create_symlink("../../block/loop0", root + "/sys/class/block/loop0");
     std::filesystem::create_directories(root + "/sys/block/sdz");  // no dev file
     SetSysfsRootForTest(root);
   }
@@ -164,6 +168,24 @@ TEST_F(SysfsFixtureTest, PartitionsOfADiskInBytesAndNumberOrder) {
   EXPECT_FALSE(HasHolders(makedev(7, 0)));  // names starting with '.' are no holders
   EXPECT_EQ(DeviceNodeOf(makedev(7, 0)), "/dev/loop0");
   EXPECT_EQ(DeviceNodeOf(makedev(7, 9)), "");
+}
+
+TEST_F(SysfsFixtureTest, ClassBlockDevicesAreWholeDevicesOrPartitions) {
+  EXPECT_EQ(ListClassBlockNames(), (std::vector<std::string>{"loop0", "loop0p1", "loop0p5"}));
+  KernelPartition whole, part;
+  ASSERT_TRUE(ReadClassBlockDevice("loop0", &whole));
+  EXPECT_EQ(whole.dev, makedev(7, 0));
+  EXPECT_EQ(whole.number, 0);
+  EXPECT_EQ(whole.lengthBytes, 2048u * 512);
+  ASSERT_TRUE(ReadClassBlockDevice("loop0p5", &part));
+  EXPECT_EQ(part.number, 5);
+  EXPECT_EQ(part.startBytes, 1026u * 512);
+  EXPECT_EQ(part.lengthBytes, 62u * 512);
+  EXPECT_FALSE(ReadClassBlockDevice("sdz", &part));
+  uint64_t start = 0;
+  ASSERT_TRUE(ReadPartitionStart(makedev(259, 0), &start));
+  EXPECT_EQ(start, 63u * 512);
+  EXPECT_FALSE(ReadPartitionStart(makedev(7, 0), &start));
 }
 
 TEST_F(SysfsFixtureTest, LoopBindingsAndBlockNames) {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "disk/disk_storage.h"
-#include "disk/platform/fd_transfer.h"
 #include "disk/file_system_storage.h"
+#include "disk/platform/fd_transfer.h"
 #include "tests/disk/test_images.h"
 
 namespace zt {
