@@ -230,6 +230,36 @@ TEST_F(ProgramE2eTest, FormatToNtfsWithTheMouse) {
   Capture("ui_e2e_after_format.png");
 }
 
+// A drop-down opened from the keyboard and closed with Return, over and
+// over: its window is destroyed while requests about it (focus, raise,
+// shape) may still be on their way to the X server, whose BadWindow answer
+// must not end the program.
+TEST_F(ProgramE2eTest, DropDownOpenedAndClosedWithReturnManyTimes) {
+  StartProgram();
+  ClickAt(WaitFor("ZelvaranFormatter", "", "* DEMOFAT32"));
+  ClickAt(WaitFor("ZelvaranFormatter", "", "~Format partition"));
+  ASSERT_TRUE(WaitFor("UIPopUpWnd", "okbtn")) << "the format dialog did not open";
+  // The click opens the list and gives the combo the focus.
+  ClickAt(WaitFor("UIPopUpWnd", "file_system"));
+  auto open = [](const auto& d) { return FindWindowLine(d, "ComboWnd").has_value(); };
+  auto closed = [](const auto& d) { return !FindWindowLine(d, "ComboWnd").has_value(); };
+  ASSERT_TRUE(open(Wait(open, seconds(10)))) << "the drop-down did not open";
+  Keys({"Return"});
+  ASSERT_TRUE(closed(Wait(closed, seconds(10))));
+  for (int i = 0; i < 25; ++i) {
+    Keys({"F4"});
+    ASSERT_TRUE(open(Wait(open, seconds(10)))) << "round " << i << ": the drop-down did not open";
+    Keys({"Return"});
+    ASSERT_TRUE(closed(Wait(closed, seconds(10)))) << "round " << i << ": it did not close";
+    ASSERT_TRUE(program_.Running()) << "round " << i;
+  }
+  // Opened and closed without waiting for the dump in between as well.
+  for (int i = 0; i < 25; ++i) Keys({"F4", "Return"});
+  ASSERT_TRUE(closed(Wait(closed, seconds(10))));
+  EXPECT_TRUE(program_.Running());
+  EXPECT_TRUE(WaitFor("UIPopUpWnd", "okbtn")) << "the dialog is gone";
+}
+
 TEST_F(ProgramE2eTest, CreateInAGapFromTheContextMenu) {
   const std::vector<test::ToolPartition> before = test::SfdiskDump(image0_);
   StartProgram();

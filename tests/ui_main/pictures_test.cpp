@@ -11,6 +11,7 @@
 #include "ui/toolkit/list_header_ui.h"
 #include "ui/toolkit/list_text_element_ui.h"
 #include "ui/toolkit/render_engine.h"
+#include "ui/toolkit/text_ui.h"
 
 namespace zt::testing {
 namespace {
@@ -56,6 +57,44 @@ TEST_F(PicturesTest, NoColumnTextIsCutAtTheDefaultSize) {
                                << " needs " << need.cx << " of " << room;
     }
   }
+}
+
+// The text controls under `control` whose text starts with `prefix`.
+void CollectTexts(CControlUI* control, const std::string& prefix, std::vector<CTextUI*>* out) {
+  if (auto* text = dynamic_cast<CTextUI*>(control)) {
+    if (text->GetText().rfind(prefix, 0) == 0) out->push_back(text);
+  }
+  if (auto* container = dynamic_cast<CContainerUI*>(control)) {
+    for (int i = 0; i < container->GetCount(); ++i)
+      CollectTexts(container->GetItemAt(i), prefix, out);
+  }
+}
+
+TEST_F(PicturesTest, DiskBarHeadersShowTheirLinesWhole) {
+  // Demo disk 3 is the removable one: its header names the longest type.
+  OpenWindow();
+  std::vector<CTextUI*> headers;
+  CollectTexts(Pm().GetRoot(), "Disk ", &headers);
+  ASSERT_EQ(headers.size(), 3u);
+  bool sawRemovable = false;
+  for (CTextUI* header : headers) {
+    const RECT pos = header->GetPos();
+    const RECT pad = header->GetTextPadding();
+    const int room = pos.right - pos.left - pad.left - pad.right;
+    const std::string text = header->GetText();
+    size_t at = 0;
+    while (at <= text.size()) {
+      size_t end = text.find("{n}", at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (line == "RemovableMedia") sawRemovable = true;
+      const SIZE need = CRenderEngine::MeasureText(&Pm(), line, header->GetFont(), true);
+      EXPECT_LE(need.cx, room) << "\"" << line << "\" needs " << need.cx << " of " << room;
+      at = end + 3;
+    }
+  }
+  EXPECT_TRUE(sawRemovable);
 }
 
 TEST_F(PicturesTest, BothDialogModes) {

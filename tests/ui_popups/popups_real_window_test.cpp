@@ -6,6 +6,7 @@
 // operation when its entry is picked.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -65,11 +66,19 @@ TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
   ASSERT_TRUE(owner);
   const std::optional<std::string> box = OtherWindow(*owner, seconds(10));
   ASSERT_TRUE(box) << "no message box window";
-  // Let the window manager settle both windows and the first frames arrive.
-  std::this_thread::sleep_for(milliseconds(500));
-
-  const std::optional<WindowGeometry> o = session_.Geometry(*owner);
-  const std::optional<WindowGeometry> b = session_.Geometry(*box);
+  // The window manager places both windows in its own time: wait until the
+  // box stands centred on the owner (checked again below), then until its
+  // first frame shows the caption colour.
+  std::optional<WindowGeometry> o, b;
+  WaitUntil(
+      [&] {
+        o = session_.Geometry(*owner);
+        b = session_.Geometry(*box);
+        return o && b && b->width == 300 && b->height == 150 &&
+               std::abs((b->x + b->width / 2) - (o->x + o->width / 2)) <= 2 &&
+               std::abs((b->y + b->height / 2) - (o->y + o->height / 2)) <= 2;
+      },
+      seconds(20));
   ASSERT_TRUE(o && b);
   EXPECT_EQ(b->width, 300);
   EXPECT_EQ(b->height, 150);
@@ -77,7 +86,13 @@ TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
   EXPECT_NEAR(b->y + b->height / 2, o->y + o->height / 2, 2);
 
   const std::string shot = ArtifactDir() + "/popups_xvfb_message_box.png";
-  ASSERT_TRUE(session_.Screenshot(shot));
+  ASSERT_TRUE(session_.ScreenshotWhen(
+      shot, b->x + 240, b->y + 30,
+      [](unsigned rgb) {
+        return std::abs(static_cast<int>((rgb >> 16) & 0xFF) - 0x2F) <= 12 &&
+               std::abs(static_cast<int>(rgb & 0xFF) - 0xC4) <= 12;
+      },
+      seconds(20)));
   Image image;
   ASSERT_TRUE(image.Load(shot));
   // The box's caption bar is on top of the owner.
@@ -96,8 +111,16 @@ TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
   session_.Click(b->x + 150, b->y + b->height - 17);
   EXPECT_TRUE(probe_.WaitForLine("box-result 1", seconds(10)));
 
-  // Afterwards the owner takes clicks again: its OK ends the probe.
-  std::this_thread::sleep_for(milliseconds(300));
+  // Afterwards the owner takes clicks again: its OK ends the probe. (Once
+  // the box's window is gone.)
+  WaitUntil(
+      [&] {
+        std::string out;
+        session_.Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(probe_.Pid())},
+                     &out);
+        return out.find(*box) == std::string::npos;
+      },
+      seconds(20));
   session_.Click(ownerOkX, ownerOkY);
   EXPECT_TRUE(probe_.WaitForLine("notify click okbtn", seconds(10)));
   EXPECT_EQ(probe_.Wait(seconds(10)), 0);
@@ -123,8 +146,7 @@ class PopupMenuRealWindowTest : public PopupRealWindowTest {
     std::optional<std::string> owner = session_.FindWindow(title, seconds(10));
     ASSERT_TRUE(owner);
     owner_ = *owner;
-    std::this_thread::sleep_for(milliseconds(300));
-    const std::optional<WindowGeometry> o = session_.Geometry(owner_);
+    const std::optional<WindowGeometry> o = Steady(owner_);
     ASSERT_TRUE(o);
     // The menu opens from a click in its owner, as a context menu does.
     session_.Click(o->x + (button.left + button.right) / 2,
@@ -133,7 +155,23 @@ class PopupMenuRealWindowTest : public PopupRealWindowTest {
     std::optional<std::string> menu = OtherWindow(owner_, seconds(10));
     ASSERT_TRUE(menu) << "no menu window";
     menu_ = *menu;
-    std::this_thread::sleep_for(milliseconds(500));
+    ASSERT_TRUE(Steady(menu_));
+  }
+
+  // The window's geometry once two reads 100 ms apart agree (the window
+  // manager has placed it), within a generous bound.
+  std::optional<WindowGeometry> Steady(const std::string& window) {
+    std::optional<WindowGeometry> last;
+    return session_.WaitForGeometry(
+        window,
+        [&](const WindowGeometry& g) {
+          const bool same = last && last->x == g.x && last->y == g.y && last->width == g.width &&
+                            last->height == g.height;
+          last = g;
+          if (!same) std::this_thread::sleep_for(milliseconds(100));
+          return same;
+        },
+        seconds(20));
   }
 
   std::string owner_, menu_;

@@ -248,6 +248,43 @@ std::optional<WindowGeometry> XSession::WaitForChange(const std::string& windowI
   return g;
 }
 
+std::optional<WindowGeometry> XSession::WaitForGeometry(
+    const std::string& windowId, const std::function<bool(const WindowGeometry&)>& done,
+    std::chrono::milliseconds timeout) {
+  std::optional<WindowGeometry> g;
+  WaitUntil(
+      [&] {
+        g = Geometry(windowId);
+        return g && done(*g);
+      },
+      timeout);
+  return g;
+}
+
+bool XSession::ScreenshotWhen(const std::string& path, int x, int y,
+                              const std::function<bool(unsigned rgb)>& done,
+                              std::chrono::milliseconds timeout) {
+  bool taken = false;
+  WaitUntil(
+      [&] {
+        if (!Screenshot(path)) return false;
+        taken = true;
+        Image image;
+        return image.Load(path) && done(image.Pixel(x, y));
+      },
+      timeout);
+  return taken;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 std::optional<std::string> XSession::RootChildWithGeometry(int x, int y, int width, int height) {
   std::string out;
   if (Run({"xwininfo", "-root", "-children", "-int"}, &out) != 0) return std::nullopt;

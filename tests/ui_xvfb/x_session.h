@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,18 @@ class XSession {
                                               const WindowGeometry& before,
                                               std::chrono::milliseconds timeout);
 
+  // Waits until the window's geometry satisfies `done` (a window mapped
+  // where it belongs, say); the last geometry read, which the caller then
+  // checks, or nullopt when none could be read.
+  std::optional<WindowGeometry> WaitForGeometry(
+      const std::string& windowId, const std::function<bool(const WindowGeometry&)>& done,
+      std::chrono::milliseconds timeout);
+  // Captures the screen into `path` until the pixel at (x, y) satisfies
+  // `done` or the time is up; false when no capture could be taken.
+  bool ScreenshotWhen(const std::string& path, int x, int y,
+                      const std::function<bool(unsigned rgb)>& done,
+                      std::chrono::milliseconds timeout);
+
   // The id of a direct child of the root window with exactly this
   // geometry (a window no window manager framed), or nullopt.
   std::optional<std::string> RootChildWithGeometry(int x, int y, int width, int height);
@@ -108,6 +121,9 @@ class Image {
   int width_ = 0, height_ = 0;
   std::vector<unsigned char> rgb_;
 };
+
+// Polls `done` every 50 ms until it holds or the time is up; its last value.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 // Where screenshots are kept: $ZT_ARTIFACT_DIR, else a temporary folder that
 // is removed when the process ends.

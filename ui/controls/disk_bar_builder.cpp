@@ -17,6 +17,10 @@ int blockCounter = 0;
 constexpr int kHeaderWidth = 90;
 constexpr size_t kHeaderTextWidth = 50;
 constexpr int kUsageBarHeight = 12;
+// The main window's font for the headers, narrow enough for the longest
+// line, "RemovableMedia", in the 90-pixel column. A layout without it falls
+// back to its default font.
+constexpr int kHeaderFont = 4;
 
 // The usage bar counts in int; sizes above its range are halved together
 // until they fit, which keeps the share the bar shows.
@@ -47,6 +51,7 @@ void BuildDiskHeader(CHorizontalLayoutOptionUI* block, std::string_view text) {
   if (padded.size() < kHeaderTextWidth) padded.resize(kHeaderTextWidth, ' ');
   auto* label = new CTextUI;
   label->SetShowHtml(true);
+  label->SetFont(kHeaderFont);
   label->SetText(padded);
   column->Add(label);
 }

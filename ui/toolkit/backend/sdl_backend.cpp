@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/toolkit/backend/window_backend.h"
+#include "ui/toolkit/backend/x11_errors.h"
 #include "ui/toolkit/backend/x11_shape.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/utf8_code_points.h"
@@ -103,7 +104,10 @@ class SdlBackend : public IWindowBackend {
     return true;
   }
   ~SdlBackend() override {
-    for (auto& [h, nw] : windows_) SDL_DestroyWindow(nw.window);
+    for (auto& [h, nw] : windows_) {
+      ReleaseX11Window(nw.window);
+      SDL_DestroyWindow(nw.window);
+    }
     for (auto& [k, c] : cursors_) SDL_FreeCursor(c);
     SDL_Quit();
   }
@@ -125,6 +129,9 @@ class SdlBackend : public IWindowBackend {
       std::fprintf(stderr, "zt toolkit: cannot create a window: %s\n", SDL_GetError());
       return false;
     }
+    // From here on an X error about this window ends the program only while
+    // we hold it; see x11_errors.h.
+    WatchX11Window(w);
     NativeWindow nw{w, SDL_GetWindowID(w), popup, {}, false};
     windows_[hWnd] = nw;
     byId_[nw.id] = hWnd;
@@ -143,6 +150,15 @@ class SdlBackend : public IWindowBackend {
     auto it = windows_.find(hWnd);
     if (it == windows_.end()) return;
     byId_.erase(it->second.id);
+    // We gave the keyboard to the pop-up ourselves; destroyed with it, it
+    // would go nowhere (the server reverts it to none), so it goes back to
+    // the owner first.
+    if (it->second.popup && SDL_GetKeyboardFocus() == it->second.window) {
+      SDL_Window* owner = Native(WindowSystem::Instance().Owner(hWnd));
+      if (owner != nullptr && (SDL_GetWindowFlags(owner) & SDL_WINDOW_SHOWN))
+        SDL_SetWindowInputFocus(owner);
+    }
+    ReleaseX11Window(it->second.window);
     SDL_DestroyWindow(it->second.window);
     windows_.erase(it);
   }
