@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/byte_order.h"
+#include "base/layout/mbr_layout.h"
 #include "base/layout/ntfs_layout.h"
 
 namespace zt {
@@ -31,7 +32,7 @@ bool CNtfsFileSystem::IsNtfsBootSectorInvalid(const uint8_t* image, int32_t byte
   // cluster x spc <= total, tested without overflowing 64 bits.
   const uint64_t maxCluster = total / static_cast<uint64_t>(spc);
   if (mft > maxCluster || mirror > maxCluster) return true;
-  if (LoadLE16(image + boot::kSignature) != boot::kSignatureValue) return true;
+  if (!HasBootSignature(image)) return true;
   if (bytesPerSector <= 0) return true;
 
   const int v = static_cast<int8_t>(image[boot::kClustersPerMftRecord]);

@@ -79,8 +79,6 @@ void EncodeMbrEntry(uint8_t* sector, int index, const MbrEntry& entry);
 
 // Bytes 510..511 are 0x55 0xAA: the mark of an MBR, an EBR, and of the FAT
 // and NTFS boot sectors alike. sector points at 512 bytes or more.
-inline constexpr uint8_t kBootSignature0 = 0x55;
-inline constexpr uint8_t kBootSignature1 = 0xAA;
 inline bool HasBootSignature(const uint8_t* sector) {
   return sector[kMbrBootSignatureOffset] == kBootSignature0 &&
          sector[kMbrBootSignatureOffset + 1] == kBootSignature1;
