@@ -40,6 +40,10 @@ inline constexpr uint8_t kTypeFat16 = 0x04;
 inline constexpr uint8_t kTypeNtfs = 0x07;
 inline constexpr uint8_t kTypeFat32 = 0x0B;
 
+// The boot signature bytes at kMbrBootSignatureOffset.
+inline constexpr uint8_t kBootSignature0 = 0x55;
+inline constexpr uint8_t kBootSignature1 = 0xAA;
+
 // The CHS form: heads 0..254, sectors 1..63 (6 bits), cylinders 0..1023
 // (10 bits: the top two in the sector byte). Addresses beyond it are
 // written as kChsBeyond.
