@@ -279,6 +279,29 @@ TEST_F(DiskBarTest, EmptyingTheBarEmptiesTheGroup) {
   EXPECT_TRUE(DiskList()->SelectItem(2));
 }
 
+TEST_F(DiskBarTest, BlocksOfAnEmptiedBarDestroyedAfterARefillLeaveTheNewGroupWhole) {
+  // As the main window refills: the whole group is dropped, the bar emptied
+  // (its blocks destroyed later) and new blocks join before that happens.
+  auto* info = Find<CListUI>("diskinfo");
+  Pm().RemoveOptionGroup("diskoption");
+  EXPECT_EQ(Pm().GetOptionGroup("diskoption"), nullptr);
+  info->RemoveAll();
+  std::vector<CControlUI*> fresh;
+  for (int d = 0; d < 2; ++d) {
+    auto* row = new CListContainerElementUI;
+    info->Add(row);
+    auto* block = new CHorizontalLayoutOptionUI;
+    row->Add(block);
+    block->SetGroup("diskoption");
+    fresh.push_back(block);
+  }
+  blocks_.clear();
+  diskBlocks_.clear();
+  Settle();
+  ASSERT_NE(Pm().GetOptionGroup("diskoption"), nullptr);
+  EXPECT_EQ(*Pm().GetOptionGroup("diskoption"), fresh);
+}
+
 TEST_F(DiskBarTest, OwnerListIsHandedToTheGroupOnce) {
   auto* extra = new CHorizontalLayoutOptionUI;
   diskBlocks_[1]->Add(extra);

@@ -39,7 +39,11 @@ void CMainFrameWnd::FillDiskList() {
   auto* bar = static_cast<CListUI*>(m_PaintManager.FindControl("diskinfo"));
   m_pDiskList->RemoveAll();
   m_tableProblems.clear();
-  if (bar != nullptr) bar->RemoveAll();
+  if (bar != nullptr) {
+    // The blocks leave their group together rather than one by one.
+    m_PaintManager.RemoveOptionGroup(kDiskOptionGroup);
+    bar->RemoveAll();
+  }
   ResetBlockCounter();
 
   CControlUI* rightsNote = m_PaintManager.FindControl("rightsnote");

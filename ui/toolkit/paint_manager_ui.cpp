@@ -573,6 +573,9 @@ std::vector<CControlUI*>* CPaintManagerUI::GetOptionGroup(std::string_view group
 }
 
 void CPaintManagerUI::RemoveOptionGroup(std::string_view groupName, CControlUI* control) {
+  // A control in no group (a block of an emptied bar destroyed after the
+  // new blocks joined) needs no search through the members.
+  if (m_groupMemberships.find(control) == m_groupMemberships.end()) return;
   auto it = m_optionGroups.find(groupName);
   if (it == m_optionGroups.end()) return;
   auto& members = it->second;
@@ -581,6 +584,13 @@ void CPaintManagerUI::RemoveOptionGroup(std::string_view groupName, CControlUI* 
   members.erase(found);
   ForgetMembership(control);
   if (members.empty()) m_optionGroups.erase(it);
+}
+
+void CPaintManagerUI::RemoveOptionGroup(std::string_view groupName) {
+  auto it = m_optionGroups.find(groupName);
+  if (it == m_optionGroups.end()) return;
+  for (CControlUI* control : it->second) ForgetMembership(control);
+  m_optionGroups.erase(it);
 }
 
 void CPaintManagerUI::ForgetMembership(CControlUI* control) {

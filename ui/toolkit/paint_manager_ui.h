@@ -176,6 +176,9 @@ class CPaintManagerUI {
   // RemoveOptionGroup.
   std::vector<CControlUI*>* GetOptionGroup(std::string_view groupName);
   void RemoveOptionGroup(std::string_view groupName, CControlUI* control);
+  // Every member leaves the group at once: before a whole set of members
+  // is destroyed, which then costs no search in the group per member.
+  void RemoveOptionGroup(std::string_view groupName);
   void RemoveAllOptionGroups();
 
   // --- Painting and off-screen use --------------------------------------------
