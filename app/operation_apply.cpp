@@ -8,22 +8,22 @@
 #include <string>
 
 #include "base/diagnostics.h"
+#include "base/error_table.h"
 #include "disk/boot_config.h"
 #include "disk/disk_entry_interface.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_type.h"
+#include "disk/mount_point_list.h"
 #include "disk/platform/drive_lock.h"
 #include "disk/platform/kernel_partition_sync.h"
-#include "disk/mount_point_list.h"
+#include "disk/table_findings.h"
 #include "disk/volume_control.h"
-#include "disk/volume_mount.h"
-#include "format/error_table.h"
 #include "format/format_interface.h"
+#include "partition/disk_manager.h"
 #include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
-#include "partition/table_findings.h"
+#include "partition/volume_mount.h"
 
 namespace zt {
 

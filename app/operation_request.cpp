@@ -2,11 +2,11 @@
 
 #include "app/operation_apply.h"
 #include "app/operation_messages.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
+#include "disk/table_findings.h"
+#include "partition/disk_manager.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
-#include "partition/table_findings.h"
 
 namespace zt {
 

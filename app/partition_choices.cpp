@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/layout/fat_layout.h"
 #include "disk/mount_point_list.h"
 #include "format/cluster_size.h"
 #include "format/fat/fat_geometry.h"
-#include "format/fat/fat_layout.h"
 #include "format/fat_format_request.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_manger_interface.h"

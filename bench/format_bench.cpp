@@ -15,13 +15,13 @@
 #include <cstring>
 #include <string>
 
-#include "disk/disk_manager.h"
+#include "base/error_table.h"
 #include "disk/disk_source.h"
 #include "disk/drive_file.h"
 #include "format/cluster_size.h"
-#include "format/error_table.h"
 #include "format/file_system_choice.h"
 #include "format/format_interface.h"
+#include "partition/disk_manager.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_manager.h"
 #include "disk/disk_source.h"
 #include "disk/disk_storage.h"
-#include "partition/mbr_table_writer.h"
+#include "disk/mbr_table_writer.h"
+#include "partition/disk_manager.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 

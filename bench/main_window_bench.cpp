@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_manager.h"
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 #include "ui/controls/disk_list_ui.h"
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/resource_table.h"

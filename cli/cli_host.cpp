@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "app/operation_apply.h"
-#include "disk/disk_manager.h"
+#include "partition/disk_manager.h"
 
 namespace zt {
 

@@ -17,15 +17,15 @@
 #include <memory>
 
 #include "app/partition_choices.h"
+#include "base/error_table.h"
 #include "cli/cli_args.h"
 #include "cli/cli_host.h"
 #include "cli/command_table.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
 #include "format/cluster_size.h"
-#include "format/error_table.h"
 #include "format/format_interface.h"
+#include "partition/disk_manager.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"

@@ -3,8 +3,8 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
+#include "partition/disk_manager.h"
 #include "partition/partition_manger_interface.h"
 
 namespace zt {

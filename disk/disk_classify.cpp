@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "base/byte_order.h"
+#include "base/layout/mbr_layout.h"
+#include "base/layout/mbr_sector.h"
 #include "disk/disk_type.h"
-#include "disk/mbr_sector.h"
 #include "disk/platform/fd_transfer.h"
-#include "partition/mbr_layout.h"
 
 namespace zt {
 

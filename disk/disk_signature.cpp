@@ -9,11 +9,11 @@
 
 #include "base/byte_order.h"
 #include "base/diagnostics.h"
+#include "base/layout/mbr_layout.h"
+#include "base/layout/mbr_sector.h"
 #include "disk/disk_source.h"
 #include "disk/drive_file.h"
-#include "disk/mbr_sector.h"
 #include "disk/platform/drive_lock.h"
-#include "partition/mbr_layout.h"
 
 namespace zt {
 

@@ -1,7 +1,7 @@
 #include "disk/drive_layout_reader.h"
 
 #include "disk/listing_scope.h"
-#include "partition/mbr_table_reader.h"
+#include "disk/mbr_table_reader.h"
 
 namespace zt {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/layout/fat_layout.h"
+#include "base/layout/mbr_layout.h"
 #include "disk/volume_space.h"
-#include "format/fat/fat_layout.h"
-#include "partition/mbr_layout.h"
 
 namespace zt {
 namespace {

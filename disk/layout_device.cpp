@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "disk/mbr_sector.h"
+#include "base/layout/mbr_sector.h"
 
 namespace zt {
 

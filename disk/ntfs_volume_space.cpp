@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/layout/mbr_layout.h"
+#include "base/layout/ntfs_layout.h"
 #include "disk/volume_space.h"
-#include "format/ntfs/ntfs_layout.h"
-#include "partition/mbr_layout.h"
 
 namespace zt {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstddef>
 
 #include "base/diagnostics.h"
-#include "disk/disk_manager.h"
-#include "format/error_table.h"
+#include "base/error_table.h"
 #include "format/fat/fat_format.h"
 #include "format/fat_format_request.h"
 #include "format/file_system_choice.h"
 #include "format/ntfs/format_ntfs_working.h"
+#include "partition/disk_manager.h"
 #include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"

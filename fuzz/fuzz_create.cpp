@@ -17,10 +17,10 @@
 #include "disk/disk_geometry.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
+#include "disk/mbr_table_reader.h"
+#include "disk/mbr_table_writer.h"
 #include "partition/file_system_type.h"
 #include "partition/mbr_partition_manager.h"
-#include "partition/mbr_table_reader.h"
-#include "partition/mbr_table_writer.h"
 #include "partition/partition_manager_item_interface.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "disk/device_operate_interface.h"
-#include "partition/mbr_table_reader.h"
+#include "disk/mbr_table_reader.h"
 
 namespace {
 

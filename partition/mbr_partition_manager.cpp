@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/error_table.h"
+#include "base/layout/mbr_layout.h"
 #include "disk/device_operate_interface.h"
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_type.h"
+#include "disk/mbr_table_reader.h"
 #include "disk/mount_point_list.h"
 #include "disk/volume_probe.h"
-#include "format/error_table.h"
 #include "partition/file_system_item_factory.h"
 #include "partition/file_system_type.h"
-#include "partition/mbr_layout.h"
-#include "partition/mbr_table_reader.h"
 #include "partition/partition_entry.h"
 #include "partition/partition_manager_item.h"
 #include "partition/system_drive_letter.h"

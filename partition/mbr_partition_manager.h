@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "partition/mbr_table_reader.h"
-#include "partition/partition_layout_record.h"
+#include "disk/mbr_table_reader.h"
+#include "disk/partition_layout_record.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 

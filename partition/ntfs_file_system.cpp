@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/byte_order.h"
-#include "format/ntfs/ntfs_layout.h"
-#include "partition/mbr_layout.h"
+#include "base/layout/mbr_layout.h"
+#include "base/layout/ntfs_layout.h"
 
 namespace zt {
 

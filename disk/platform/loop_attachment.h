@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "partition/partition_layout_record.h"
+#include "disk/partition_layout_record.h"
 
 namespace zt {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "format/fat/fat_layout.h"
+#include "base/layout/fat_layout.h"
 
 namespace zt::fat {
 

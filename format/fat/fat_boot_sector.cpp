@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/byte_order.h"
+#include "base/layout/fat_layout.h"
 #include "format/fat/fat_boot_code.h"
-#include "format/fat/fat_layout.h"
 #include "format/fat_format_request.h"
 
 namespace zt::fat {

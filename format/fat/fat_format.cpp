@@ -8,10 +8,10 @@
 
 #include "base/byte_order.h"
 #include "base/diagnostics.h"
+#include "base/error_table.h"
 #include "disk/device_operate_interface.h"
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_manager_item_interface.h"
-#include "format/error_table.h"
 #include "format/fat/fat_boot_sector.h"
 #include "format/fat/fat_clock.h"
 #include "partition/file_system_item_interface.h"

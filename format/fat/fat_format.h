@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/layout/fat_layout.h"
 #include "format/fat/fat_geometry.h"
-#include "format/fat/fat_layout.h"
 #include "format/fat_format_request.h"
 #include "format/format_progress.h"
 

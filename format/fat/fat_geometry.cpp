@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/byte_order.h"
-#include "format/fat/fat_layout.h"
+#include "base/layout/fat_layout.h"
 #include "format/fat_format_request.h"
 
 namespace zt::fat {

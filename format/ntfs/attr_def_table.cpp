@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "base/byte_order.h"
-#include "format/ntfs/ntfs_layout.h"
+#include "base/layout/ntfs_layout.h"
 
 namespace zt::ntfs {
 namespace {

@@ -6,13 +6,13 @@
 #include <iterator>
 
 #include "base/diagnostics.h"
+#include "base/error_table.h"
+#include "base/layout/ntfs_layout.h"
 #include "disk/device_operate_interface.h"
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_manager_item_interface.h"
-#include "format/error_table.h"
 #include "format/ntfs/attr_def_table.h"
 #include "format/ntfs/boot_sector.h"
-#include "format/ntfs/ntfs_layout.h"
 #include "format/ntfs/security_descriptors.h"
 #include "format/ntfs/system_records.h"
 #include "format/ntfs/upcase_table.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "format/error_table.h"
+#include "base/error_table.h"
+#include "base/layout/ntfs_layout.h"
 #include "format/ntfs/attribute_builder.h"
-#include "format/ntfs/ntfs_layout.h"
 
 namespace zt::ntfs {
 namespace {

@@ -1,7 +1,7 @@
 #include "format/ntfs/upcase_table.h"
 
 #include "base/byte_order.h"
-#include "format/ntfs/ntfs_layout.h"
+#include "base/layout/ntfs_layout.h"
 
 namespace zt::ntfs {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "app/operation_apply.h"
 #include "app/operation_request.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
 #include "disk/mount_point_list.h"
 #include "disk/platform/mount_wait.h"
+#include "partition/disk_manager.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"

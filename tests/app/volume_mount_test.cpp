@@ -1,7 +1,7 @@
 // Drive letters as mount slots: the lookups and their waits, and, as root
 // with loop devices and FUSE, the three letter cases (free, already the
 // device's, held by another volume) on two NTFS partitions of an image.
-#include "disk/volume_mount.h"
+#include "partition/volume_mount.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@
 #include <fstream>
 
 #include "app/operation_apply.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
 #include "disk/mount_point_list.h"
 #include "disk/platform/loop_attachment.h"
 #include "disk/platform/mount_wait.h"
+#include "partition/disk_manager.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"

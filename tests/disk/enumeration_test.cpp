@@ -14,10 +14,10 @@
 #include "base/byte_order.h"
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_geometry.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_type.h"
-#include "disk/mbr_disk_manager_item.h"
 #include "disk/mount_point_list.h"
+#include "partition/disk_manager.h"
+#include "partition/mbr_disk_manager_item.h"
 #include "tests/disk/test_images.h"
 
 namespace zt {

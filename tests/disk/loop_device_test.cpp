@@ -19,16 +19,16 @@
 #include <gtest/gtest.h>
 
 #include "disk/disk_geometry.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_storage.h"
 #include "disk/drive_file.h"
 #include "disk/drive_file_device.h"
+#include "disk/mbr_table_reader.h"
 #include "disk/mount_point_list.h"
 #include "disk/platform/kernel_partition_sync.h"
 #include "disk/platform/mount_table.h"
 #include "disk/volume_control.h"
 #include "disk/volume_probe.h"
-#include "partition/mbr_table_reader.h"
+#include "partition/disk_manager.h"
 #include "tests/disk/test_images.h"
 
 namespace zt {

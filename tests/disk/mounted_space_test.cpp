@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "disk/disk_manager.h"
 #include "disk/disk_source.h"
 #include "disk/mount_point_list.h"
 #include "disk/volume_probe.h"
+#include "partition/disk_manager.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 #include "tests/disk/test_images.h"

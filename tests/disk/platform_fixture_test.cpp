@@ -18,7 +18,7 @@
 #include "disk/platform/mount_wait.h"
 #include "disk/platform/real_path.h"
 #include "disk/platform/sysfs_block.h"
-#include "disk/volume_mount.h"
+#include "partition/volume_mount.h"
 #include "tests/support/temp_dir.h"
 
 namespace zt {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "base/byte_order.h"
+#include "base/error_table.h"
 #include "fat_test_support.h"
-#include "format/error_table.h"
 #include "format/fat/fat_boot_code.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/validators.h"

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "disk/disk_manager.h"
 #include "disk/disk_source.h"
 #include "fat_test_support.h"
 #include "format/fat/fat_geometry.h"
 #include "format/format_interface.h"
+#include "partition/disk_manager.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 #include "tests/support/listed_disks.h"

@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "base/byte_order.h"
-#include "disk/disk_manager.h"
+#include "base/error_table.h"
 #include "disk/disk_source.h"
-#include "format/error_table.h"
 #include "format/format_interface.h"
+#include "partition/disk_manager.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 #include "tests/support/image_device.h"

@@ -6,9 +6,9 @@
 #include <regex>
 #include <string>
 
-#include "disk/disk_manager.h"
 #include "disk/disk_source.h"
 #include "format/format_interface.h"
+#include "partition/disk_manager.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 #include "tests/support/listed_disks.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_manager.h"
+#include "base/error_table.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
 #include "disk/disk_type.h"
 #include "disk/mount_point_list.h"
-#include "format/error_table.h"
+#include "partition/disk_manager.h"
 #include "partition/file_system_type.h"
 #include "partition/mbr_partition_manager.h"
 #include "partition/partition_entry_interface.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "partition/mbr_layout.h"
-#include "partition/mbr_table_reader.h"
+#include "base/layout/mbr_layout.h"
+#include "disk/mbr_table_reader.h"
 #include "tests/partition/test_support.h"
 
 namespace zt {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "format/error_table.h"
-#include "partition/mbr_layout.h"
-#include "partition/mbr_table_reader.h"
-#include "partition/mbr_table_writer.h"
+#include "base/error_table.h"
+#include "base/layout/mbr_layout.h"
+#include "disk/mbr_table_reader.h"
+#include "disk/mbr_table_writer.h"
 #include "tests/partition/test_support.h"
 
 namespace zt {

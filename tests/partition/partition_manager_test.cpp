@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "base/error_table.h"
+#include "base/layout/mbr_layout.h"
 #include "disk/disk_source.h"
 #include "disk/disk_type.h"
 #include "disk/mount_point_list.h"
-#include "format/error_table.h"
 #include "partition/file_system_item_interface.h"
 #include "partition/file_system_type.h"
-#include "partition/mbr_layout.h"
 #include "partition/mbr_partition_manager.h"
 #include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_factory.h"

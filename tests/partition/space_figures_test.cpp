@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_source.h"
 #include "disk/mount_point_list.h"
 #include "disk/volume_probe.h"
 #include "disk/volume_space.h"
+#include "partition/disk_manager.h"
 #include "partition/mbr_partition_manager.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"

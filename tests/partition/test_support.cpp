@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "partition/mbr_layout.h"
-#include "partition/mbr_table_reader.h"
-#include "partition/mbr_table_writer.h"
+#include "base/layout/mbr_layout.h"
+#include "disk/mbr_table_reader.h"
+#include "disk/mbr_table_writer.h"
 
 namespace zt::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "partition/partition_layout_record.h"
+#include "disk/partition_layout_record.h"
 #include "tests/support/fake_disk.h"
 #include "tests/support/image_device.h"
 #include "tests/support/memory_disk.h"

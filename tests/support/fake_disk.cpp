@@ -1,7 +1,7 @@
 #include "tests/support/fake_disk.h"
 
-#include "partition/mbr_table_reader.h"
-#include "partition/mbr_table_writer.h"
+#include "disk/mbr_table_reader.h"
+#include "disk/mbr_table_writer.h"
 
 namespace zt::test {
 

@@ -14,8 +14,8 @@
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_geometry.h"
 #include "disk/disk_manager_item_interface.h"
-#include "partition/partition_layout_record.h"
-#include "partition/table_findings.h"
+#include "disk/partition_layout_record.h"
+#include "disk/table_findings.h"
 
 namespace zt::test {
 

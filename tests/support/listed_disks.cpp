@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
+#include "partition/disk_manager.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 

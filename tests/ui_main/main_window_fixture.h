@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_manager.h"
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 #include "tests/support/private_runtime.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scoped_env.h"

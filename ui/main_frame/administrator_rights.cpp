@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "base/diagnostics.h"
-#include "format/error_table.h"
+#include "base/error_table.h"
 
 extern char** environ;
 

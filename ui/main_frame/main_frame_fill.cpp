@@ -4,9 +4,9 @@
 
 #include "app/disk_list_text.h"
 #include "base/diagnostics.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_type.h"
+#include "partition/disk_manager.h"
 #include "partition/format_size.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/byte_order.h"
+#include "base/layout/ntfs_layout.h"
 #include "format/ntfs/boot_sector.h"
-#include "format/ntfs/ntfs_layout.h"
 #include "tests/support/fake_disk.h"
 #include "tests/support/image_device.h"
 #include "tests/support/run_tool.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/layout/ntfs_layout.h"
 #include "format/ntfs/attr_def_table.h"
 #include "format/ntfs/attribute_builder.h"
 #include "format/ntfs/mft_record_builder.h"
-#include "format/ntfs/ntfs_layout.h"
 #include "format/ntfs/security_descriptors.h"
 #include "format/ntfs/system_records.h"
 #include "format/ntfs/upcase_table.h"

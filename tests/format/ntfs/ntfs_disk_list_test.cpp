@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_source.h"
 #include "format/format_interface.h"
+#include "partition/disk_manager.h"
 #include "partition/ntfs_file_system.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"

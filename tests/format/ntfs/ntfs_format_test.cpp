@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "format/error_table.h"
+#include "base/error_table.h"
 #include "format/ntfs/format_ntfs_working.h"
 #include "format/ntfs/ntfs_volume_layout.h"
 #include "tests/support/fake_disk.h"

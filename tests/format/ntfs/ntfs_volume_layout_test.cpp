@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "format/error_table.h"
+#include "base/error_table.h"
 
 namespace zt::ntfs {
 namespace {

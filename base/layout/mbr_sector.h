@@ -1,6 +1,6 @@
 // Where the disk-level facts sit in sector 0 of an MBR disk: the disk
-// signature, the four table slots and the boot signature. The slot fields
-// themselves are the partition model's business (partition/mbr_layout.h).
+// signature, the four table slots and the boot signature. What lies inside a
+// slot is in base/layout/mbr_layout.h.
 #pragma once
 
 #include <cstddef>

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "partition/partition_layout_record.h"
-#include "partition/table_findings.h"
+#include "disk/partition_layout_record.h"
+#include "disk/table_findings.h"
 
 namespace zt {
 

@@ -1,4 +1,4 @@
-#include "disk/disk_manager.h"
+#include "partition/disk_manager.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,16 +6,16 @@
 
 #include "base/diagnostics.h"
 #include "disk/disk_entry.h"
-#include "disk/disk_manager_item_factory.h"
 #include "disk/disk_signature.h"
 #include "disk/disk_source.h"
 #include "disk/disk_type.h"
 #include "disk/drive_file.h"
 #include "disk/drive_probe.h"
 #include "disk/listing_scope.h"
-#include "disk/mbr_disk_manager_item.h"
 #include "disk/mount_point_list.h"
 #include "disk/volume_probe.h"
+#include "partition/disk_manager_item_factory.h"
+#include "partition/mbr_disk_manager_item.h"
 
 namespace zt {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "partition/partition_layout_record.h"
+#include "disk/partition_layout_record.h"
 
 namespace zt {
 

@@ -1,4 +1,4 @@
-#include "disk/volume_mount.h"
+#include "partition/volume_mount.h"
 
 #include <libmount.h>
 #include <sys/stat.h>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "disk/disk_manager.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
 #include "disk/mount_point_list.h"
@@ -23,6 +22,7 @@
 #include "disk/platform/mount_wait.h"
 #include "disk/platform/real_path.h"
 #include "disk/platform/sysfs_block.h"
+#include "partition/disk_manager.h"
 
 namespace zt {
 

@@ -1,7 +1,7 @@
-#include "disk/disk_manager_item_factory.h"
+#include "partition/disk_manager_item_factory.h"
 
 #include "disk/disk_type.h"
-#include "disk/mbr_disk_manager_item.h"
+#include "partition/mbr_disk_manager_item.h"
 
 namespace zt {
 

@@ -1,4 +1,4 @@
-#include "format/error_table.h"
+#include "base/error_table.h"
 
 namespace zt {
 namespace {

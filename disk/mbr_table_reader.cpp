@@ -1,4 +1,4 @@
-#include "partition/mbr_table_reader.h"
+#include "disk/mbr_table_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,10 +9,10 @@
 #include <set>
 
 #include "base/byte_order.h"
+#include "base/layout/fat_layout.h"
+#include "base/layout/mbr_layout.h"
+#include "base/layout/ntfs_layout.h"
 #include "disk/device_operate_interface.h"
-#include "format/fat/fat_layout.h"
-#include "format/ntfs/ntfs_layout.h"
-#include "partition/mbr_layout.h"
 
 namespace zt {
 

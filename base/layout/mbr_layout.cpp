@@ -1,4 +1,4 @@
-#include "partition/mbr_layout.h"
+#include "base/layout/mbr_layout.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
-#include "disk/mbr_disk_manager_item.h"
+#include "partition/mbr_disk_manager_item.h"
 
 #include <cstring>
 
 #include "base/diagnostics.h"
 #include "disk/disk_source.h"
 #include "disk/drive_layout_reader.h"
+#include "disk/mbr_table_writer.h"
 #include "disk/platform/kernel_partition_sync.h"
-#include "partition/mbr_table_writer.h"
 #include "partition/partition_manager_factory.h"
 #include "partition/partition_manger_interface.h"
 

@@ -1,4 +1,4 @@
-#include "partition/table_findings.h"
+#include "disk/table_findings.h"
 
 namespace zt {
 

@@ -11,12 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "disk/mbr_sector.h"
+#include "base/layout/mbr_sector.h"
 
 namespace zt {
 
 // Sector-level offsets (signature, table, boot signature) come from
-// disk/mbr_sector.h; this header adds what lies inside a slot.
+// base/layout/mbr_sector.h; this header adds what lies inside a slot.
 inline constexpr size_t kMbrBootCodeSize = 440;
 inline constexpr size_t kMbrEntrySize = kMbrSlotSize;
 inline constexpr int kMbrEntryCount = static_cast<int>(kMbrSlotCount);

@@ -1,8 +1,8 @@
-// On-disk layout of the NTFS 3.1 structures this formatter writes: the boot
-// sector, MFT record and attribute headers, index headers and entries, and the
-// fixed type codes. Every value is little-endian and is read and written
-// through base/byte_order.h at the offsets named here; nothing in the
-// formatter casts a buffer to a struct.
+// On-disk layout of the NTFS 3.1 structures the formatter writes and the
+// table and volume readers look at: the boot sector, MFT record and attribute
+// headers, index headers and entries, and the fixed type codes. Every value
+// is little-endian and is read and written through base/byte_order.h at the
+// offsets named here; no code casts a buffer to a struct.
 #pragma once
 
 #include <cstdint>

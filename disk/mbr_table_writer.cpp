@@ -1,13 +1,13 @@
-#include "partition/mbr_table_writer.h"
+#include "disk/mbr_table_writer.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "base/byte_order.h"
 #include "base/diagnostics.h"
+#include "base/error_table.h"
+#include "base/layout/mbr_layout.h"
 #include "disk/device_operate_interface.h"
-#include "format/error_table.h"
-#include "partition/mbr_layout.h"
 
 namespace zt {
 
