@@ -74,7 +74,9 @@ class CPopUpWnd : public WindowImplBase {
   std::vector<CControlUI*> FocusOrder() const;
 
   OperationRecord& m_record;
-  CPaintManagerUI* m_pOwnerManager;
+  // The owner's paint manager; the dialog loads its layouts from the same skin
+  // package, so nothing reads it yet.
+  [[maybe_unused]] CPaintManagerUI* m_pOwnerManager;
   int32_t m_nMode = 0;
   IPartitionManagerItemInterface* m_pPartitionItem = nullptr;
   IPartitionMangerInterface* m_pPartitionManager = nullptr;
