@@ -27,14 +27,12 @@ build=${1:-build}
 runs=${RUNS:-10}
 cli="$build/cli/diskformatter-cli"
 [ -x "$cli" ] || { echo "build $cli first" >&2; exit 1; }
-[ -f "$build/disk/libzt_disk.a" ] || { echo "build zt_disk in $build first" >&2; exit 1; }
+[ -x "$build/bench/list_bench" ] || { echo "build list_bench in $build first" >&2; exit 1; }
 command -v sfdisk >/dev/null || { echo "sfdisk is not installed" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-bench="$work/list_bench"
-g++ -std=c++20 -O2 -I"$root" bench/list_bench.cpp \
-  "$build/disk/libzt_disk.a" "$build/base/libzt_base.a" -lblkid -lmount -o "$bench"
+bench="$build/bench/list_bench"
 
 first="$work/disk000.img"
 truncate -s 8G "$first"

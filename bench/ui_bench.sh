@@ -43,10 +43,8 @@ if [ "$mode" = main ]; then
     disks16+=("$work/d16_$i.img")
   done
   # 128 disks of one primary and 60 logical partitions, made by list_bench.
-  g++ -std=c++20 -O2 -I. bench/list_bench.cpp "$build/disk/libzt_disk.a" \
-    "$build/base/libzt_base.a" -lblkid -lmount -o "$work/list_bench"
   truncate -s 8G "$work/big000.img"
-  "$work/list_bench" make "$work/big000.img"
+  "$build/bench/list_bench" make "$work/big000.img"
   disks128=("$work/big000.img")
   for i in $(seq -w 1 127); do
     cp --sparse=always "$work/big000.img" "$work/big$i.img"
