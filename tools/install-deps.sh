@@ -11,7 +11,7 @@ packages=(
   librsvg2-bin zip
   libgtk-3-dev
   dosfstools ntfs-3g mtools fdisk util-linux fuse3 e2fsprogs exfatprogs
-  xvfb xdotool openbox x11-utils imagemagick fonts-dejavu-core
+  xvfb xdotool openbox x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
   hyperfine time python3 binutils strace
   desktop-file-utils man-db dpkg-dev file
   xdg-utils pkexec
