@@ -6,8 +6,8 @@
 // whole-disk block device under /sys/block sorted by name (no ram, zram, or
 // loop device without a backing file). A SPEC is a path to an image file or a
 // block device, optionally followed by flags: "PATH,sector=4096,removable".
-// A relative PATH is made absolute when the SPEC is parsed, from the working
-// directory of that moment, so every later step names the same file.
+// A relative PATH is made absolute as soon as it is parsed, against the
+// working directory of that moment, so every later step names the same file.
 // Tests always name their drives so the machine's disks are never reached.
 #pragma once
 
