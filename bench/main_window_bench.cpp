@@ -22,6 +22,7 @@
 
 #include "disk/disk_source.h"
 #include "partition/disk_manager.h"
+#include "process_usage.h"
 #include "ui/controls/disk_list_ui.h"
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/resource_table.h"
@@ -30,21 +31,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long PeakKiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
+using zt::bench::Clock;
+using zt::bench::CpuSeconds;
+using zt::bench::Ms;
+using zt::bench::PeakKiB;
 
 // The main window that notes its first painted frame.
 class BenchFrame : public zt::CMainFrameWnd {

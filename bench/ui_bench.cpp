@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "process_usage.h"
 #include "ui/demo/sample_window.h"
 #include "ui/resource_table.h"
 #include "ui/toolkit/headless.h"
@@ -29,21 +30,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long PeakKiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
+using zt::bench::Clock;
+using zt::bench::CpuSeconds;
+using zt::bench::Ms;
+using zt::bench::PeakKiB;
 
 // The sample window at 930 x 650 with a full list.
 zt::CSampleWnd* OpenWindow(zt::CSampleWnd::FinalAction action) {

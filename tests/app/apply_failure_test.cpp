@@ -94,13 +94,6 @@ class ApplyFailureTest : public ::testing::Test {
     return nullptr;
   }
 
-  std::string Head(const std::string& path, size_t bytes) {
-    std::ifstream in(path, std::ios::binary);
-    std::string s(bytes, '\0');
-    in.read(s.data(), static_cast<std::streamsize>(bytes));
-    return s;
-  }
-
   test::TempDir dir_;
 };
 
@@ -128,7 +121,7 @@ TEST_F(ApplyFailureTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
 TEST_F(ApplyFailureTest, DialogSizesAndCancelChangeNothing) {
   const std::string img = MakeImage("empty.img", 64, "label: dos\n");
   UseDrives({{img, 512, false}});
-  const std::string before = Head(img, 1 << 20);
+  const std::string before = test::ImageHead(img, 1 << 20);
   FakeHost host;
   host.selected = FirstGapOf(0);
   ASSERT_NE(host.selected, nullptr);
@@ -143,13 +136,13 @@ TEST_F(ApplyFailureTest, DialogSizesAndCancelChangeNothing) {
   EXPECT_EQ(host.dialogs[1].h, 250);
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(host.reloads, 0);
-  EXPECT_EQ(Head(img, 1 << 20), before);
+  EXPECT_EQ(test::ImageHead(img, 1 << 20), before);
 }
 
 TEST_F(ApplyFailureTest, RemovableMediumTakesNoSecondPartition) {
   const std::string img = MakeImage("stick.img", 64, "label: dos\n");
   UseDrives({{img, 512, true}});
-  const std::string before = Head(img, 1 << 20);
+  const std::string before = test::ImageHead(img, 1 << 20);
   FakeHost host;
   host.record.SetPartitionItem(FirstGapOf(0));
   ASSERT_NE(host.record.m_pPartitionItem, nullptr);
@@ -165,7 +158,7 @@ TEST_F(ApplyFailureTest, RemovableMediumTakesNoSecondPartition) {
       host.messages,
       (std::vector<Message>{{"Create Partition", "RemovableMedia can only create a partition"}}));
   EXPECT_EQ(host.reloads, 0);
-  EXPECT_EQ(Head(img, 1 << 20), before);
+  EXPECT_EQ(test::ImageHead(img, 1 << 20), before);
 }
 
 TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
@@ -173,7 +166,7 @@ TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
   UseDrives({{img, 512, false}});
   std::string tableBefore;
   test::RunTool({"sfdisk", "-d", img}, "", &tableBefore);
-  const std::string mbrBefore = Head(img, 512);
+  const std::string mbrBefore = test::ImageHead(img, 512);
   FakeHost host;
   host.record.SetPartitionItem(FirstGapOf(0));
   ASSERT_NE(host.record.m_pPartitionItem, nullptr);
@@ -190,7 +183,7 @@ TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
   EXPECT_EQ(host.messages,
             (std::vector<Message>{{"Create Partition",
                                    "Failed to format volume\nThis drive is too small for FAT32"}}));
-  EXPECT_EQ(Head(img, 512), mbrBefore);
+  EXPECT_EQ(test::ImageHead(img, 512), mbrBefore);
   std::string tableAfter;
   test::RunTool({"sfdisk", "-d", img}, "", &tableAfter);
   EXPECT_EQ(tableAfter, tableBefore);
@@ -238,7 +231,7 @@ TEST_F(ApplyFailureTest, FormatOfAnUnknownVolumeReturnsSilently) {
   }
   ASSERT_NE(part, nullptr);
   MountPointList::Instance().SetRecordsForTest({});
-  const std::string before = Head(img, 64 << 20);
+  const std::string before = test::ImageHead(img, 64 << 20);
   FakeHost host;
   host.record.SetPartitionItem(part);
   host.record.SetFileSystemName("NTFS");
@@ -246,7 +239,7 @@ TEST_F(ApplyFailureTest, FormatOfAnUnknownVolumeReturnsSilently) {
   EXPECT_EQ(ApplyFormat(host.record, host), kApplyNothingDone);
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(host.reloads, 0);
-  EXPECT_EQ(Head(img, 64 << 20), before);
+  EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 
 // The window's model is older than the disk: another program rewrote the
@@ -271,7 +264,7 @@ TEST_F(ApplyFailureTest, StaleModelIsRefusedUnderTheLock) {
     f.seekp(41000 * 512);
     f << "another program's data";
   }
-  const std::string before = Head(img, 64 << 20);
+  const std::string before = test::ImageHead(img, 64 << 20);
   const std::string changed = "disk 0 (" + img +
                               "): the partition table changed since the disks were read; reload "
                               "the disks and try again";
@@ -289,14 +282,14 @@ TEST_F(ApplyFailureTest, StaleModelIsRefusedUnderTheLock) {
   EXPECT_EQ(host.messages,
             (std::vector<Message>{{"Create Partition", changed + "; nothing was written"}}));
   EXPECT_EQ(host.reloads, 1);
-  EXPECT_TRUE(Head(img, 64 << 20) == before);
+  EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
 
   // The format sequence on the stale model of the same kind.
   UseDrives({{img, 512, false}});
   part = DiskManager::Instance().FindDiskItem(0)->GetPartitionManager()->GetItem(0);
   ASSERT_TRUE(test::RunTool(
                   {"sfdisk", "-q", "--no-reread", "--no-tell-kernel", "--delete", img, "2"}) == 0);
-  const std::string before2 = Head(img, 64 << 20);
+  const std::string before2 = test::ImageHead(img, 64 << 20);
   FakeHost host2;
   host2.record.SetPartitionItem(part);
   host2.record.SetFileSystemName("NTFS");
@@ -304,7 +297,7 @@ TEST_F(ApplyFailureTest, StaleModelIsRefusedUnderTheLock) {
   host2.record.SetDriveLetter('*');
   EXPECT_EQ(ApplyFormat(host2.record, host2), -1);
   EXPECT_EQ(host2.messages, (std::vector<Message>{{"Format Partition", changed}}));
-  EXPECT_TRUE(Head(img, 64 << 20) == before2);
+  EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before2);
 }
 
 // A create request on a disk whose table is damaged (overlapping primaries,
@@ -326,7 +319,7 @@ TEST_F(ApplyFailureTest, DamagedTableRefusesTheCreateBeforeTheDialog) {
   EXPECT_FALSE(disk->IsTableTrusted());
   const std::string problem = disk->FirstTableProblem();
   EXPECT_NE(problem.find("overlaps"), std::string::npos) << problem;
-  const std::string before = Head(img, 64 << 20);
+  const std::string before = test::ImageHead(img, 64 << 20);
   FakeHost host;
   host.selected = FirstGapOf(0);
   ASSERT_NE(host.selected, nullptr);
@@ -340,7 +333,7 @@ TEST_F(ApplyFailureTest, DamagedTableRefusesTheCreateBeforeTheDialog) {
                                          problem + "; nothing was written"}}));
   EXPECT_TRUE(host.dialogs.empty());
   EXPECT_EQ(host.reloads, 0);
-  EXPECT_TRUE(Head(img, 64 << 20) == before);
+  EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
 }
 
 }  // namespace

@@ -10,18 +10,12 @@
 #include <sstream>
 
 #include "tests/cli/cli_runner.h"
+#include "tests/support/sparse_file.h"
 
 namespace zt {
 namespace {
 
 using testing::CliWorld;
-
-std::string Head(const std::string& path, size_t bytes) {
-  std::ifstream in(path, std::ios::binary);
-  std::string s(bytes, '\0');
-  in.read(s.data(), static_cast<std::streamsize>(bytes));
-  return s;
-}
 
 class CliBehaviour : public ::testing::Test {
  protected:
@@ -52,7 +46,7 @@ TEST_F(CliBehaviour, HelpTexts) {
 TEST_F(CliBehaviour, UsageErrorsWriteNothing) {
   const std::string img =
       world_.Image("d.img", 128, "label: dos\nstart=2048, size=40960, type=7, bootable\n");
-  const std::string before = Head(img, 2 << 20);
+  const std::string before = test::ImageHead(img, 2 << 20);
   const std::vector<std::vector<std::string>> cases = {
       {"format"},
       {"format", "0:0"},                  // no --fs
@@ -81,7 +75,7 @@ TEST_F(CliBehaviour, UsageErrorsWriteNothing) {
     EXPECT_EQ(r.rc, 2) << joined << "\n" << r.err;
     EXPECT_NE(r.err.find("diskformatter-cli"), std::string::npos) << joined;
   }
-  EXPECT_EQ(Head(img, 2 << 20), before);
+  EXPECT_EQ(test::ImageHead(img, 2 << 20), before);
 }
 
 TEST_F(CliBehaviour, FourPrimariesRefuseWithTheirMessage) {
@@ -91,23 +85,23 @@ TEST_F(CliBehaviour, FourPrimariesRefuseWithTheirMessage) {
                                        "start=22528, size=20480, type=83\n"
                                        "start=83968, size=20480, type=83\n"
                                        "start=104448, size=20480, type=83\n");
-  const std::string before = Head(img, 64 << 20);
+  const std::string before = test::ImageHead(img, 64 << 20);
   auto r = world_.Run({img}, {"create", "0:2", "--size-mb", "10", "--type", "primary", "--fs",
                               "NTFS", "--letter", "none"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err,
             "Error Message: There are four primary partitions, can not create more partitions\n");
-  EXPECT_EQ(Head(img, 64 << 20), before);
+  EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 
 TEST_F(CliBehaviour, RemovableMediumTakesOnePartitionOnly) {
   const std::string img = world_.Image("stick.img", 64, "label: dos\n");
-  const std::string before = Head(img, 64 << 20);
+  const std::string before = test::ImageHead(img, 64 << 20);
   auto r = world_.Run({img + ",removable"}, {"create", "0:0", "--size-mb", "20", "--type",
                                              "primary", "--fs", "NTFS", "--letter", "none"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "Create Partition: RemovableMedia can only create a partition\n");
-  EXPECT_EQ(Head(img, 64 << 20), before);
+  EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 
 TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
@@ -140,7 +134,7 @@ TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
 // kept apart by the lock of the disk they write.
 TEST_F(CliBehaviour, CommandsRunBesideTheWindowsInstance) {
   const std::string img = world_.Image("one.img", 64, "label: dos\n");
-  const std::string before = Head(img, 64 << 20);
+  const std::string before = test::ImageHead(img, 64 << 20);
   // This test process plays the running window.
   const std::string lock = world_.dir.File("ZelvaranTessaly_Free_0326.lock");
   int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -152,7 +146,7 @@ TEST_F(CliBehaviour, CommandsRunBesideTheWindowsInstance) {
   close(fd);
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(Head(img, 64 << 20) != before);
+  EXPECT_TRUE(test::ImageHead(img, 64 << 20) != before);
   EXPECT_EQ(test::SfdiskDump(img).size(), 1u);
 }
 
@@ -163,7 +157,7 @@ TEST_F(CliBehaviour, DiskThatCannotBeLockedIsLeftAlone) {
   auto r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
                               "NTFS", "--letter", "none", "--label", "MINE"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  const std::string before = Head(img, 64 << 20);
+  const std::string before = test::ImageHead(img, 64 << 20);
   int fd = open(img.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
@@ -177,7 +171,7 @@ TEST_F(CliBehaviour, DiskThatCannotBeLockedIsLeftAlone) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "Create Partition: " + held);
   close(fd);
-  EXPECT_TRUE(Head(img, 64 << 20) == before);
+  EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
 }
 
 TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {

@@ -11,18 +11,12 @@
 #include <sstream>
 
 #include "tests/cli/cli_runner.h"
+#include "tests/support/sparse_file.h"
 
 namespace zt {
 namespace {
 
 using testing::CliWorld;
-
-std::string Head(const std::string& path, size_t bytes) {
-  std::ifstream in(path, std::ios::binary);
-  std::string s(bytes, '\0');
-  in.read(s.data(), static_cast<std::streamsize>(bytes));
-  return s;
-}
 
 // The value blkid reports for tag on a volume file, or empty.
 std::string BlkidTag(const std::string& volume, const std::string& tag) {
@@ -176,10 +170,10 @@ TEST_F(FirstUse, StatedSizeLimitsAreTheOnesThatWork) {
     const uint32_t maxMB = static_cast<uint32_t>(std::stoul(m[2]));
     ASSERT_LE(minMB, maxMB);
     EXPECT_EQ(maxMB, c.diskMiB - 1);  // the gap after the first MiB
-    const std::string before = Head(img, 1 << 20);
+    const std::string before = test::ImageHead(img, 1 << 20);
     EXPECT_EQ(world_.Run({img}, with(minMB - 1)).rc, 2);
     EXPECT_EQ(world_.Run({img}, with(maxMB + 1)).rc, 2);
-    EXPECT_EQ(Head(img, 1 << 20), before);
+    EXPECT_EQ(test::ImageHead(img, 1 << 20), before);
 
     for (uint32_t mb : {minMB, maxMB}) {
       world_.Image("limits.img", c.diskMiB, "label: dos\n");
@@ -253,7 +247,7 @@ TEST_F(FirstUse, FatLabelsAreCheckedAndStoredAsFatStoresThem) {
       {"caf\xc3\xa9", "'\xc3\xa9' (U+00E9)"},
       {"ABCDEFGHIJ\xc3", "byte 0xC3 (not a whole UTF-8 character)"},
   };
-  const std::string before = Head(img, 2 << 20);
+  const std::string before = test::ImageHead(img, 2 << 20);
   for (const auto& [label, named] : refused) {
     for (const char* cmd : {"format", "create"}) {
       std::vector<std::string> args =
@@ -267,7 +261,7 @@ TEST_F(FirstUse, FatLabelsAreCheckedAndStoredAsFatStoresThem) {
       EXPECT_NE(r.err.find(named), std::string::npos) << cmd << " " << label << ": " << r.err;
     }
   }
-  EXPECT_EQ(Head(img, 2 << 20), before);
+  EXPECT_EQ(test::ImageHead(img, 2 << 20), before);
 
   auto r = world_.Run({img}, {"format", "0:0", "--fs", "FAT32", "--label", "my disk-1!"});
   ASSERT_EQ(r.rc, 0) << r.err;

@@ -9,16 +9,10 @@
 #include <fstream>
 
 #include "tests/cli/cli_runner.h"
+#include "tests/support/sparse_file.h"
 
 namespace zt {
 namespace {
-
-std::string Head(const std::string& path, size_t bytes) {
-  std::ifstream in(path, std::ios::binary);
-  std::string s(bytes, '\0');
-  in.read(s.data(), static_cast<std::streamsize>(bytes));
-  return s;
-}
 
 class WriteProtected : public ::testing::Test {
  protected:
@@ -64,8 +58,8 @@ TEST_F(WriteProtected, CreateAndFormatChangeNothing) {
     }
   } clear{flagged};
   ASSERT_EQ(test::RunTool({"blockdev", "--setro", flagged}), 0);
-  const std::string before = Head(image_, 64 << 20);
-  const std::string beforeNoWrite = Head(noWrite, 64 << 20);
+  const std::string before = test::ImageHead(image_, 64 << 20);
+  const std::string beforeNoWrite = test::ImageHead(noWrite, 64 << 20);
   for (const std::string& drive : {loop_, flagged, noWrite}) {
     SCOPED_TRACE(drive);
     auto r = world_.Run({drive}, {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs",
@@ -76,8 +70,8 @@ TEST_F(WriteProtected, CreateAndFormatChangeNothing) {
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "Format Partition: The current disk is write-protected\n");
   }
-  EXPECT_TRUE(Head(image_, 64 << 20) == before);
-  EXPECT_TRUE(Head(noWrite, 64 << 20) == beforeNoWrite);
+  EXPECT_TRUE(test::ImageHead(image_, 64 << 20) == before);
+  EXPECT_TRUE(test::ImageHead(noWrite, 64 << 20) == beforeNoWrite);
 }
 
 }  // namespace

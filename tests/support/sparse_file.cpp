@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
+
 namespace zt::test {
 
 bool MakeSparseFile(const std::string& path, uint64_t bytes) {
@@ -11,6 +13,13 @@ bool MakeSparseFile(const std::string& path, uint64_t bytes) {
   const bool ok = ftruncate(fd, static_cast<off_t>(bytes)) == 0;
   close(fd);
   return ok;
+}
+
+std::string ImageHead(const std::string& path, size_t bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::string s(bytes, '\0');
+  in.read(s.data(), static_cast<std::streamsize>(bytes));
+  return s;
 }
 
 }  // namespace zt::test

@@ -2,6 +2,7 @@
 // data blocks, so a test can use a large "disk" at almost no cost.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,5 +10,9 @@ namespace zt::test {
 
 // Creates (or truncates) path to bytes zeros; false when it cannot.
 bool MakeSparseFile(const std::string& path, uint64_t bytes);
+
+// The first bytes of an image file, zero-filled past its end, so a test can
+// compare what a command left in the table sectors.
+std::string ImageHead(const std::string& path, size_t bytes);
 
 }  // namespace zt::test
