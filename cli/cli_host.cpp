@@ -16,13 +16,13 @@ void PrintMessage(const std::string& caption, const std::string& text) {
 }
 
 void CliHost::ShowError(const std::string& caption, const std::string& text) {
-  showedError_ = true;
+  m_showedError = true;
   PrintMessage(caption, text);
 }
 
 void CliHost::ReloadDisks() {
   DiskManager::Instance().Refresh();
-  selected_ = nullptr;  // it pointed into the old model
+  m_selected = nullptr;  // it pointed into the old model
 }
 
 FormatProgress CliHost::FormatProgressCallback() {
@@ -41,7 +41,7 @@ FormatProgress CliHost::FormatProgressCallback() {
 }
 
 int32_t CliHost::RunOperationDialog(int32_t mode, const char*, int32_t, int32_t) {
-  return fill_(mode, record_);
+  return m_fill(mode, m_record);
 }
 
 int ExitCodeOf(int32_t requestResult, bool showedError) {

@@ -19,24 +19,24 @@ class CliHost : public IOperationRequestHost {
   using DialogFill = std::function<int32_t(int32_t mode, OperationRecord& record)>;
 
   CliHost(IPartitionManagerItemInterface* selected, DialogFill fill)
-      : selected_(selected), fill_(std::move(fill)) {}
+      : m_selected(selected), m_fill(std::move(fill)) {}
 
   void ShowError(const std::string& caption, const std::string& text) override;
   void ReloadDisks() override;
   FormatProgress FormatProgressCallback() override;
-  IPartitionManagerItemInterface* SelectedItem() override { return selected_; }
+  IPartitionManagerItemInterface* SelectedItem() override { return m_selected; }
   int32_t RunOperationDialog(int32_t mode, const char* skinFile, int32_t width,
                              int32_t height) override;
-  OperationRecord& Record() override { return record_; }
+  OperationRecord& Record() override { return m_record; }
 
   // Whether any error message was shown.
-  bool ShowedError() const { return showedError_; }
+  bool ShowedError() const { return m_showedError; }
 
  private:
-  IPartitionManagerItemInterface* selected_;
-  DialogFill fill_;
-  OperationRecord record_;
-  bool showedError_ = false;
+  IPartitionManagerItemInterface* m_selected;
+  DialogFill m_fill;
+  OperationRecord m_record;
+  bool m_showedError = false;
 };
 
 // "Caption: text" on stderr; the default caption when caption is empty.

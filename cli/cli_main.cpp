@@ -59,21 +59,21 @@ void PrintMainHelp(FILE* out) {
 class CliProgramHost : public IProgramHost {
  public:
   CliProgramHost(const CliCommand& command, std::vector<std::string> args)
-      : command_(command), args_(std::move(args)) {}
+      : m_command(command), m_args(std::move(args)) {}
   bool IsSingleInstance() const override { return false; }
   void ShowAlreadyRunning(const char* text) override {
     PrintMessage("", text);
-    exitCode_ = kExitFailed;
+    m_exitCode = kExitFailed;
   }
   bool CreateMainWindow() override { return true; }
-  void RunMessageLoop() override { exitCode_ = command_.run(args_); }
-  int ExitCode() const { return exitCode_; }
+  void RunMessageLoop() override { m_exitCode = m_command.run(m_args); }
+  int ExitCode() const { return m_exitCode; }
 
  private:
-  const CliCommand& command_;
-  std::vector<std::string> args_;
+  const CliCommand& m_command;
+  std::vector<std::string> m_args;
   // A command that never ran did not do its work.
-  int exitCode_ = kExitFailed;
+  int m_exitCode = kExitFailed;
 };
 
 }  // namespace

@@ -81,63 +81,63 @@ std::string JsonQuote(const std::string& value) {
 }
 
 void JsonWriter::Separate() {
-  if (afterKey_) {
-    afterKey_ = false;
+  if (m_afterKey) {
+    m_afterKey = false;
     return;
   }
-  if (!first_.empty()) {
-    if (!first_.back()) text_ += ',';
-    first_.back() = false;
+  if (!m_first.empty()) {
+    if (!m_first.back()) m_text += ',';
+    m_first.back() = false;
   }
 }
 
 void JsonWriter::BeginObject() {
   Separate();
-  text_ += '{';
-  first_.push_back(true);
+  m_text += '{';
+  m_first.push_back(true);
 }
 
 void JsonWriter::EndObject() {
-  text_ += '}';
-  first_.pop_back();
+  m_text += '}';
+  m_first.pop_back();
 }
 
 void JsonWriter::BeginArray() {
   Separate();
-  text_ += '[';
-  first_.push_back(true);
+  m_text += '[';
+  m_first.push_back(true);
 }
 
 void JsonWriter::EndArray() {
-  text_ += ']';
-  first_.pop_back();
+  m_text += ']';
+  m_first.pop_back();
 }
 
 void JsonWriter::Key(const std::string& name) {
   Separate();
-  text_ += JsonQuote(name);
-  text_ += ':';
-  afterKey_ = true;
+  m_text += JsonQuote(name);
+  m_text += ':';
+  m_afterKey = true;
 }
 
 void JsonWriter::String(const std::string& value) {
   Separate();
-  text_ += JsonQuote(value);
+  m_text += JsonQuote(value);
 }
 
 void JsonWriter::Number(int64_t value) {
   Separate();
-  text_ += std::to_string(value);
+  m_text += std::to_string(value);
 }
 
 void JsonWriter::Unsigned(uint64_t value) {
   Separate();
-  text_ += std::to_string(value);
+  m_text += std::to_string(value);
 }
 
 void JsonWriter::Bool(bool value) {
   Separate();
-  text_ += value ? "true" : "false";
+  m_text += value ? "true" : "false";
 }
 
 }  // namespace zt

@@ -23,14 +23,14 @@ class JsonWriter {
   void Unsigned(uint64_t value);
   void Bool(bool value);
 
-  const std::string& Text() const { return text_; }
+  const std::string& Text() const { return m_text; }
 
  private:
   void Separate();
 
-  std::string text_;
-  std::vector<bool> first_;  // per open container: nothing written yet
-  bool afterKey_ = false;
+  std::string m_text;
+  std::vector<bool> m_first;  // per open container: nothing written yet
+  bool m_afterKey = false;
 };
 
 // value as a JSON string literal, quotes included.

@@ -32,21 +32,23 @@ using zt::PartitionLayoutRecord;
 class FuzzDisk : public zt::IDeviceOperateInterface {
  public:
   FuzzDisk(const uint8_t* data, size_t size, int32_t bps, uint64_t total)
-      : data_(data), size_(size), bps_(bps), total_(total) {}
+      : m_data(data), m_size(size), m_bps(bps), m_total(total) {}
 
   uint32_t WriteSectors(const void* buffer, uint64_t first, int32_t count, int32_t bps) override {
-    if (count < 0 || bps != bps_ || first > total_ || static_cast<uint64_t>(count) > total_ - first)
+    if (count < 0 || bps != m_bps || first > m_total ||
+        static_cast<uint64_t>(count) > m_total - first)
       return EIO;
     const auto* p = static_cast<const uint8_t*>(buffer);
     for (int32_t i = 0; i < count; ++i) {
-      written_[first + i].assign(p + static_cast<size_t>(i) * bps,
-                                 p + static_cast<size_t>(i + 1) * bps);
+      m_written[first + i].assign(p + static_cast<size_t>(i) * bps,
+                                  p + static_cast<size_t>(i + 1) * bps);
     }
     return 0;
   }
 
   uint32_t ReadSectors(void* buffer, uint64_t first, int32_t count, int32_t bps) override {
-    if (count < 0 || bps != bps_ || first > total_ || static_cast<uint64_t>(count) > total_ - first)
+    if (count < 0 || bps != m_bps || first > m_total ||
+        static_cast<uint64_t>(count) > m_total - first)
       return EIO;
     auto* p = static_cast<uint8_t*>(buffer);
     for (int32_t i = 0; i < count; ++i) Sector(first + i, p + static_cast<size_t>(i) * bps);
@@ -55,8 +57,8 @@ class FuzzDisk : public zt::IDeviceOperateInterface {
 
   // The sectors a write changed, compared with the image.
   bool Changed() const {
-    std::vector<uint8_t> original(static_cast<size_t>(bps_));
-    for (const auto& [n, bytes] : written_) {
+    std::vector<uint8_t> original(static_cast<size_t>(m_bps));
+    for (const auto& [n, bytes] : m_written) {
       Original(n, original.data());
       if (bytes != original) return true;
     }
@@ -65,33 +67,34 @@ class FuzzDisk : public zt::IDeviceOperateInterface {
 
  private:
   void Original(uint64_t n, uint8_t* out) const {
-    std::memset(out, 0, static_cast<size_t>(bps_));
-    const uint64_t offset = n * static_cast<uint64_t>(bps_);
-    if (offset < size_) std::memcpy(out, data_ + offset, std::min<uint64_t>(bps_, size_ - offset));
+    std::memset(out, 0, static_cast<size_t>(m_bps));
+    const uint64_t offset = n * static_cast<uint64_t>(m_bps);
+    if (offset < m_size)
+      std::memcpy(out, m_data + offset, std::min<uint64_t>(m_bps, m_size - offset));
   }
   void Sector(uint64_t n, uint8_t* out) const {
-    auto it = written_.find(n);
-    if (it != written_.end()) {
-      std::memcpy(out, it->second.data(), static_cast<size_t>(bps_));
+    auto it = m_written.find(n);
+    if (it != m_written.end()) {
+      std::memcpy(out, it->second.data(), static_cast<size_t>(m_bps));
     } else {
       Original(n, out);
     }
   }
 
-  const uint8_t* data_;
-  size_t size_;
-  int32_t bps_;
-  uint64_t total_;
-  std::map<uint64_t, std::vector<uint8_t>> written_;
+  const uint8_t* m_data;
+  size_t m_size;
+  int32_t m_bps;
+  uint64_t m_total;
+  std::map<uint64_t, std::vector<uint8_t>> m_written;
 };
 
 class FuzzEntry : public zt::IDiskEntryInterface {
  public:
-  FuzzEntry(uint64_t total, int32_t bps) : total_(total), bps_(bps) {}
-  uint64_t GetTotalSectors() const override { return total_; }
+  FuzzEntry(uint64_t total, int32_t bps) : m_total(total), m_bps(bps) {}
+  uint64_t GetTotalSectors() const override { return m_total; }
   uint64_t GetFirstSector() const override { return 0; }
-  uint64_t GetLastSector() const override { return total_ - 1; }
-  int32_t GetBytesPerSector() const override { return bps_; }
+  uint64_t GetLastSector() const override { return m_total - 1; }
+  int32_t GetBytesPerSector() const override { return m_bps; }
   int32_t GetTracksPerCylinder() const override { return 255; }
   int32_t GetSectorsPerTrack() const override { return 63; }
   int32_t GetReserved() const override { return 0; }
@@ -100,43 +103,43 @@ class FuzzEntry : public zt::IDiskEntryInterface {
   int32_t GetDiskType() const override { return 0; }
 
  private:
-  uint64_t total_;
-  int32_t bps_;
+  uint64_t m_total;
+  int32_t m_bps;
 };
 
 // The disk item as the program has it, over the memory disk: the table is
 // read and written by the program's own reader and writer.
 class FuzzDiskItem : public zt::IDiskManagerItemInterface, public zt::IDiskGeometry {
  public:
-  FuzzDiskItem(FuzzDisk* disk, uint64_t total, int32_t bps) : disk_(disk), entry_(total, bps) {}
-  uint64_t GetTotalSectors() const override { return entry_.GetTotalSectors(); }
+  FuzzDiskItem(FuzzDisk* disk, uint64_t total, int32_t bps) : m_disk(disk), m_entry(total, bps) {}
+  uint64_t GetTotalSectors() const override { return m_entry.GetTotalSectors(); }
   uint64_t GetFirstSector() const override { return 0; }
-  uint64_t GetLastSector() const override { return entry_.GetLastSector(); }
-  int32_t GetBytesPerSector() const override { return entry_.GetBytesPerSector(); }
+  uint64_t GetLastSector() const override { return m_entry.GetLastSector(); }
+  int32_t GetBytesPerSector() const override { return m_entry.GetBytesPerSector(); }
   int32_t GetReserved() const override { return 0; }
-  int32_t GetDiskNumber() const override { return entry_.GetDiskNumber(); }
+  int32_t GetDiskNumber() const override { return m_entry.GetDiskNumber(); }
   int32_t GetDiskType() const override { return 0; }
   int32_t GetTracksPerCylinder() const override { return 255; }
   int32_t GetSectorsPerTrack() const override { return 63; }
   int32_t ListPartitions(std::vector<PartitionLayoutRecord>& out) override {
-    return zt::ReadMbrTable(*disk_, GetBytesPerSector(), GetTotalSectors(), out, &findings_);
+    return zt::ReadMbrTable(*m_disk, GetBytesPerSector(), GetTotalSectors(), out, &m_findings);
   }
   int32_t WritePartitionLayout(std::vector<PartitionLayoutRecord> records) override {
     zt::MbrDiskFacts facts;
     facts.bytesPerSector = GetBytesPerSector();
     facts.totalSectors = GetTotalSectors();
-    return zt::WriteMbrLayout(*disk_, facts, records);
+    return zt::WriteMbrLayout(*m_disk, facts, records);
   }
   int32_t CreatePartitionManager() override { return 0; }
   zt::IPartitionMangerInterface* GetPartitionManager() override { return nullptr; }
-  zt::IDiskEntryInterface* GetDiskEntry() override { return &entry_; }
-  zt::IDeviceOperateInterface* GetStorage() override { return disk_; }
-  const zt::TableFindings& GetTableFindings() const override { return findings_; }
+  zt::IDiskEntryInterface* GetDiskEntry() override { return &m_entry; }
+  zt::IDeviceOperateInterface* GetStorage() override { return m_disk; }
+  const zt::TableFindings& GetTableFindings() const override { return m_findings; }
 
  private:
-  FuzzDisk* disk_;
-  FuzzEntry entry_;
-  zt::TableFindings findings_;
+  FuzzDisk* m_disk;
+  FuzzEntry m_entry;
+  zt::TableFindings m_findings;
 };
 
 uint64_t TakeNumber(const uint8_t*& p, const uint8_t* end, int bytes) {

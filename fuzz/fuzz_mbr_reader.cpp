@@ -17,7 +17,7 @@ namespace {
 
 class FuzzDisk : public zt::IDeviceOperateInterface {
  public:
-  FuzzDisk(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  FuzzDisk(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
   uint32_t WriteSectors(const void*, uint64_t, int32_t, int32_t) override { std::abort(); }
 
@@ -26,14 +26,14 @@ class FuzzDisk : public zt::IDeviceOperateInterface {
     if (sectorCount < 0 || bytesPerSector <= 0) return EINVAL;
     const uint64_t bytes = static_cast<uint64_t>(sectorCount) * bytesPerSector;
     const uint64_t offset = firstSector * bytesPerSector;
-    if (firstSector > size_ || offset > size_ || bytes > size_ - offset) return EIO;
-    std::memcpy(buffer, data_ + offset, bytes);
+    if (firstSector > m_size || offset > m_size || bytes > m_size - offset) return EIO;
+    std::memcpy(buffer, m_data + offset, bytes);
     return 0;
   }
 
  private:
-  const uint8_t* data_;
-  size_t size_;
+  const uint8_t* m_data;
+  size_t m_size;
 };
 
 }  // namespace

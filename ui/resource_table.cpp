@@ -18,7 +18,7 @@ std::vector<const ResourceModule*>& LiveModules() {
 
 ResourceModule::ResourceModule() { LiveModules().push_back(this); }
 
-ResourceModule::ResourceModule(std::span<const ResourceEntry> entries) : entries_(entries) {
+ResourceModule::ResourceModule(std::span<const ResourceEntry> entries) : m_entries(entries) {
   LiveModules().push_back(this);
 }
 
@@ -37,7 +37,7 @@ const ResourceModule* ResourceModule::FromHandle(const void* handle) {
 
 const ResourceEntry* ResourceModule::Find(int id, const char* type) const {
   if (type == nullptr) return nullptr;
-  for (const ResourceEntry& e : entries_) {
+  for (const ResourceEntry& e : m_entries) {
     if (e.id == id && std::strcmp(e.type, type) == 0) return &e;
   }
   return nullptr;

@@ -39,7 +39,7 @@ class ResourceModule {
   static const ResourceModule* FromHandle(const void* handle);
 
  private:
-  std::span<const ResourceEntry> entries_;
+  std::span<const ResourceEntry> m_entries;
 };
 
 // The module of the running program: every resource embedded at build time.

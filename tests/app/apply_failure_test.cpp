@@ -72,7 +72,7 @@ class ApplyFailureTest : public ::testing::Test {
 
   // A sparse image of mib MiB partitioned by the sfdisk script.
   std::string MakeImage(const std::string& name, uint64_t mib, const std::string& script) {
-    const std::string path = dir_.File(name);
+    const std::string path = m_dir.File(name);
     EXPECT_TRUE(test::MakeSparseFile(path, mib << 20));
     std::string out, err;
     EXPECT_EQ(test::RunTool({"sfdisk", "--no-reread", "--no-tell-kernel", "-q", path}, script, &out,
@@ -94,7 +94,7 @@ class ApplyFailureTest : public ::testing::Test {
     return nullptr;
   }
 
-  test::TempDir dir_;
+  test::TempDir m_dir;
 };
 
 TEST_F(ApplyFailureTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
@@ -191,7 +191,7 @@ TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
 
 TEST_F(ApplyFailureTest, RefusedTableWriteStillWaitsAndReloads) {
   // A gap that starts at sector 2^32, where an MBR entry cannot point.
-  const std::string img = dir_.File("huge.img");
+  const std::string img = m_dir.File("huge.img");
   ASSERT_TRUE(test::MakeSparseFile(img, (4294967296ull << 9) + (200ull << 20)));
   ASSERT_EQ(test::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", img},
                           "label: dos\nstart=2048, size=4294965248, type=83\n"),

@@ -30,8 +30,8 @@ namespace {
 class VolumeMount : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetMountWaitForTest([this](int ms) { waits_.push_back(ms); });
-    setenv("DISKFORMATTER_LETTER_ROOT", dir_.File("letters").c_str(), 1);
+    SetMountWaitForTest([this](int ms) { m_waits.push_back(ms); });
+    setenv("DISKFORMATTER_LETTER_ROOT", m_dir.File("letters").c_str(), 1);
   }
   void TearDown() override {
     SetMountWaitForTest({});
@@ -39,8 +39,8 @@ class VolumeMount : public ::testing::Test {
     DiskSource::Instance().SetDrives({});
     DiskManager::Instance().Refresh();
   }
-  test::TempDir dir_;
-  std::vector<int> waits_;
+  test::TempDir m_dir;
+  std::vector<int> m_waits;
 };
 
 TEST_F(VolumeMount, LinkLookupsRefuseBadArgumentsAtOnce) {
@@ -54,13 +54,13 @@ TEST_F(VolumeMount, LinkLookupsRefuseBadArgumentsAtOnce) {
   EXPECT_FALSE(MountDriveLetter(0, "/dev/null"));
   EXPECT_FALSE(CreateDriveLetterPoint('E', "relative/path"));
   EXPECT_FALSE(CreateDriveLetterPoint('1', "/dev/null"));
-  EXPECT_TRUE(waits_.empty());
+  EXPECT_TRUE(m_waits.empty());
 }
 
 TEST_F(VolumeMount, MissingPartitionCostsSixLookups) {
   DiskSource::Instance().SetDrives({});
   EXPECT_EQ(MountPartition('E', 3, 1), 0);
-  EXPECT_EQ(waits_, std::vector<int>(6, 1000));
+  EXPECT_EQ(m_waits, std::vector<int>(6, 1000));
 }
 
 class VolumeMountAsRoot : public VolumeMount {
@@ -71,24 +71,24 @@ class VolumeMountAsRoot : public VolumeMount {
     if (access("/dev/loop-control", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
     if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
     if (test::RunTool({"sh", "-c", "command -v mount.ntfs-3g"}) != 0) GTEST_SKIP() << "no ntfs-3g";
-    image_ = dir_.File("two.img");
-    ASSERT_TRUE(test::MakeSparseFile(image_, 128 << 20));
+    m_image = m_dir.File("two.img");
+    ASSERT_TRUE(test::MakeSparseFile(m_image, 128 << 20));
     ASSERT_EQ(
-        test::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", image_}, "label: dos\n"),
+        test::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", m_image}, "label: dos\n"),
         0);
-    DiskSource::Instance().SetDrives({{image_, 512, false}});
+    DiskSource::Instance().SetDrives({{m_image, 512, false}});
     DiskManager::Instance().Refresh();
     // Two NTFS primaries made by our own create, without letters.
     for (int i = 0; i < 2; ++i) CreateNtfs(40);
-    loop_ = std::make_unique<LoopAttachment>();
-    ASSERT_EQ(loop_->Attach(image_, 512), 0);
+    m_loop = std::make_unique<LoopAttachment>();
+    ASSERT_EQ(m_loop->Attach(m_image, 512), 0);
     std::vector<PartitionLayoutRecord> records;
     ASSERT_EQ(DiskManager::Instance().FindDiskItem(0)->ListPartitions(records), 0);
     ASSERT_EQ(records.size(), 2u);
-    ASSERT_EQ(loop_->SyncPartitions(records, 512), 0);
-    p1_ = loop_->PartitionNode(1);
-    p2_ = loop_->PartitionNode(2);
-    for (int i = 0; i < 50 && (access(p1_.c_str(), F_OK) || access(p2_.c_str(), F_OK)); ++i) {
+    ASSERT_EQ(m_loop->SyncPartitions(records, 512), 0);
+    m_p1 = m_loop->PartitionNode(1);
+    m_p2 = m_loop->PartitionNode(2);
+    for (int i = 0; i < 50 && (access(m_p1.c_str(), F_OK) || access(m_p2.c_str(), F_OK)); ++i) {
       usleep(100000);
     }
   }
@@ -99,7 +99,7 @@ class VolumeMountAsRoot : public VolumeMount {
       for (int i = 0; i < 20 && umount2(slot.c_str(), 0) == 0; ++i) {
       }
     }
-    loop_.reset();
+    m_loop.reset();
     VolumeMount::TearDown();
   }
 
@@ -135,39 +135,39 @@ class VolumeMountAsRoot : public VolumeMount {
     return FindDosDeviceName(LetterRoot() + "/", node, out, sizeof out) && out[0] == letter;
   }
 
-  std::string image_;
-  std::unique_ptr<LoopAttachment> loop_;
-  std::string p1_, p2_;
+  std::string m_image;
+  std::unique_ptr<LoopAttachment> m_loop;
+  std::string m_p1, m_p2;
 };
 
 TEST_F(VolumeMountAsRoot, TheThreeLetterCases) {
   // A free letter: one creation, no wait.
-  EXPECT_TRUE(MountDriveLetter('E', p1_));
-  EXPECT_TRUE(MountedFrom('E', p1_));
-  EXPECT_TRUE(waits_.empty());
+  EXPECT_TRUE(MountDriveLetter('E', m_p1));
+  EXPECT_TRUE(MountedFrom('E', m_p1));
+  EXPECT_TRUE(m_waits.empty());
 
   // The device already has the letter: both points go, 1 s, created again.
-  EXPECT_TRUE(MountDriveLetter('E', p1_));
-  EXPECT_TRUE(MountedFrom('E', p1_));
-  EXPECT_EQ(waits_, std::vector<int>{1000});
+  EXPECT_TRUE(MountDriveLetter('E', m_p1));
+  EXPECT_TRUE(MountedFrom('E', m_p1));
+  EXPECT_EQ(m_waits, std::vector<int>{1000});
 
   // A letter held by another volume: that volume loses it.
-  waits_.clear();
-  EXPECT_TRUE(MountDriveLetter('E', p2_));
-  EXPECT_TRUE(MountedFrom('E', p2_));
-  EXPECT_FALSE(MountedFrom('E', p1_));
-  EXPECT_EQ(waits_, std::vector<int>{2000});
+  m_waits.clear();
+  EXPECT_TRUE(MountDriveLetter('E', m_p2));
+  EXPECT_TRUE(MountedFrom('E', m_p2));
+  EXPECT_FALSE(MountedFrom('E', m_p1));
+  EXPECT_EQ(m_waits, std::vector<int>{2000});
 
   // A slot that cannot be freed (a file open on it): five attempts, 10 s.
-  waits_.clear();
+  m_waits.clear();
   const std::string held = LetterSlot('E') + "/held.txt";
   std::ofstream(held) << "x";
   int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  EXPECT_FALSE(MountDriveLetter('E', p1_));
-  EXPECT_EQ(waits_, std::vector<int>(5, 2000));
+  EXPECT_FALSE(MountDriveLetter('E', m_p1));
+  EXPECT_EQ(m_waits, std::vector<int>(5, 2000));
   close(fd);
-  EXPECT_TRUE(MountedFrom('E', p2_));
+  EXPECT_TRUE(MountedFrom('E', m_p2));
 }
 
 }  // namespace

@@ -24,28 +24,28 @@ class CliBehaviour : public ::testing::Test {
       GTEST_SKIP() << "diskformatter-cli not built";
     if (test::RunTool({"sfdisk", "--version"}) != 0) GTEST_SKIP() << "sfdisk is not installed";
   }
-  CliWorld world_;
+  CliWorld m_world;
 };
 
 TEST_F(CliBehaviour, HelpTexts) {
-  auto main = world_.Run({}, {"--help"});
+  auto main = m_world.Run({}, {"--help"});
   EXPECT_EQ(main.rc, 0);
   for (const char* cmd : {"list", "format", "create", "demo"}) {
     EXPECT_NE(main.out.find(cmd), std::string::npos) << cmd;
-    auto r = world_.Run({}, {cmd, "--help"});
+    auto r = m_world.Run({}, {cmd, "--help"});
     EXPECT_EQ(r.rc, 0) << cmd;
     EXPECT_EQ(r.out.rfind("usage: diskformatter-cli ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(std::string(" ") + cmd + " "), std::string::npos) << r.out;
   }
-  EXPECT_EQ(world_.Run({}, {}).rc, 2);
-  EXPECT_EQ(world_.Run({}, {"frobnicate"}).rc, 2);
-  EXPECT_EQ(world_.Run({}, {"--bogus", "list"}).rc, 2);
-  EXPECT_EQ(world_.Run({world_.dir.File("x.img") + ",sector=1000"}, {"list"}).rc, 2);
+  EXPECT_EQ(m_world.Run({}, {}).rc, 2);
+  EXPECT_EQ(m_world.Run({}, {"frobnicate"}).rc, 2);
+  EXPECT_EQ(m_world.Run({}, {"--bogus", "list"}).rc, 2);
+  EXPECT_EQ(m_world.Run({m_world.dir.File("x.img") + ",sector=1000"}, {"list"}).rc, 2);
 }
 
 TEST_F(CliBehaviour, UsageErrorsWriteNothing) {
   const std::string img =
-      world_.Image("d.img", 128, "label: dos\nstart=2048, size=40960, type=7, bootable\n");
+      m_world.Image("d.img", 128, "label: dos\nstart=2048, size=40960, type=7, bootable\n");
   const std::string before = test::ImageHead(img, 2 << 20);
   const std::vector<std::vector<std::string>> cases = {
       {"format"},
@@ -69,7 +69,7 @@ TEST_F(CliBehaviour, UsageErrorsWriteNothing) {
       {"create", "0:1", "--size-mb", "10", "--type", "extended", "--fs", "NTFS"},
   };
   for (const auto& args : cases) {
-    auto r = world_.Run({img}, args);
+    auto r = m_world.Run({img}, args);
     std::string joined;
     for (const auto& a : args) joined += a + " ";
     EXPECT_EQ(r.rc, 2) << joined << "\n" << r.err;
@@ -79,15 +79,15 @@ TEST_F(CliBehaviour, UsageErrorsWriteNothing) {
 }
 
 TEST_F(CliBehaviour, FourPrimariesRefuseWithTheirMessage) {
-  const std::string img = world_.Image("four.img", 64,
-                                       "label: dos\n"
-                                       "start=2048, size=20480, type=83\n"
-                                       "start=22528, size=20480, type=83\n"
-                                       "start=83968, size=20480, type=83\n"
-                                       "start=104448, size=20480, type=83\n");
+  const std::string img = m_world.Image("four.img", 64,
+                                        "label: dos\n"
+                                        "start=2048, size=20480, type=83\n"
+                                        "start=22528, size=20480, type=83\n"
+                                        "start=83968, size=20480, type=83\n"
+                                        "start=104448, size=20480, type=83\n");
   const std::string before = test::ImageHead(img, 64 << 20);
-  auto r = world_.Run({img}, {"create", "0:2", "--size-mb", "10", "--type", "primary", "--fs",
-                              "NTFS", "--letter", "none"});
+  auto r = m_world.Run({img}, {"create", "0:2", "--size-mb", "10", "--type", "primary", "--fs",
+                               "NTFS", "--letter", "none"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err,
             "Error Message: There are four primary partitions, can not create more partitions\n");
@@ -95,22 +95,22 @@ TEST_F(CliBehaviour, FourPrimariesRefuseWithTheirMessage) {
 }
 
 TEST_F(CliBehaviour, RemovableMediumTakesOnePartitionOnly) {
-  const std::string img = world_.Image("stick.img", 64, "label: dos\n");
+  const std::string img = m_world.Image("stick.img", 64, "label: dos\n");
   const std::string before = test::ImageHead(img, 64 << 20);
-  auto r = world_.Run({img + ",removable"}, {"create", "0:0", "--size-mb", "20", "--type",
-                                             "primary", "--fs", "NTFS", "--letter", "none"});
+  auto r = m_world.Run({img + ",removable"}, {"create", "0:0", "--size-mb", "20", "--type",
+                                              "primary", "--fs", "NTFS", "--letter", "none"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "Create Partition: RemovableMedia can only create a partition\n");
   EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 
 TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
-  const std::string img = world_.Image("lab.img", 64, "label: dos\n");
+  const std::string img = m_world.Image("lab.img", 64, "label: dos\n");
   // Cut before the colon, as the dialog's field does.
-  auto r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
-                              "NTFS", "--letter", "none", "--label", "AB:/../etc"});
+  auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+                               "NTFS", "--letter", "none", "--label", "AB:/../etc"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  auto list = world_.Run({img}, {"list", "--json"});
+  auto list = m_world.Run({img}, {"list", "--json"});
   ASSERT_EQ(list.rc, 0);
   bool ok = false;
   auto items = testing::ParseListJson(list.out, &ok);
@@ -120,29 +120,29 @@ TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
   EXPECT_EQ(items[0].fileSystem, "NTFS");
   // Control characters pass the filter; the JSON still parses and carries
   // them escaped, and the text listing shows them as '?'.
-  r = world_.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", "a\tb\x01"});
+  r = m_world.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", "a\tb\x01"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  list = world_.Run({img}, {"list", "--json"});
+  list = m_world.Run({img}, {"list", "--json"});
   items = testing::ParseListJson(list.out, &ok);
   ASSERT_TRUE(ok) << list.out;
   EXPECT_EQ(items[0].label, "a\\tb\\x01");
-  auto text = world_.Run({img}, {"list"});
+  auto text = m_world.Run({img}, {"list"});
   EXPECT_NE(text.out.find("* a?b?"), std::string::npos) << text.out;
 }
 
 // The window's single-instance lock does not stop a command: commands are
 // kept apart by the lock of the disk they write.
 TEST_F(CliBehaviour, CommandsRunBesideTheWindowsInstance) {
-  const std::string img = world_.Image("one.img", 64, "label: dos\n");
+  const std::string img = m_world.Image("one.img", 64, "label: dos\n");
   const std::string before = test::ImageHead(img, 64 << 20);
   // This test process plays the running window.
-  const std::string lock = world_.dir.File("ZelvaranTessaly_Free_0326.lock");
+  const std::string lock = m_world.dir.File("ZelvaranTessaly_Free_0326.lock");
   int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(world_.Run({img}, {"list"}).rc, 0);
-  auto r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
-                              "NTFS", "--letter", "none"});
+  EXPECT_EQ(m_world.Run({img}, {"list"}).rc, 0);
+  auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+                               "NTFS", "--letter", "none"});
   close(fd);
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -153,9 +153,9 @@ TEST_F(CliBehaviour, CommandsRunBesideTheWindowsInstance) {
 // Another program holds the drive's lock for the whole attempt: neither a
 // format nor a create writes, and both name the disk.
 TEST_F(CliBehaviour, DiskThatCannotBeLockedIsLeftAlone) {
-  const std::string img = world_.Image("locked.img", 64, "label: dos\n");
-  auto r = world_.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
-                              "NTFS", "--letter", "none", "--label", "MINE"});
+  const std::string img = m_world.Image("locked.img", 64, "label: dos\n");
+  auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+                               "NTFS", "--letter", "none", "--label", "MINE"});
   ASSERT_EQ(r.rc, 0) << r.err;
   const std::string before = test::ImageHead(img, 64 << 20);
   int fd = open(img.c_str(), O_RDONLY | O_CLOEXEC);
@@ -163,11 +163,11 @@ TEST_F(CliBehaviour, DiskThatCannotBeLockedIsLeftAlone) {
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   const std::string held = "Failed to lock volume: disk 0 (" + img +
                            ") is in use by another program; nothing was written\n";
-  r = world_.Run({img}, {"format", "0:0", "--fs", "FAT32"});
+  r = m_world.Run({img}, {"format", "0:0", "--fs", "FAT32"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "Format Partition: " + held);
-  r = world_.Run({img}, {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs", "NTFS",
-                         "--letter", "none"});
+  r = m_world.Run({img}, {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs", "NTFS",
+                          "--letter", "none"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "Create Partition: " + held);
   close(fd);
@@ -175,8 +175,8 @@ TEST_F(CliBehaviour, DiskThatCannotBeLockedIsLeftAlone) {
 }
 
 TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {
-  const std::string img = world_.Image("ok.img", 64, "label: dos\n");
-  auto r = world_.Run({world_.dir.File("missing.img"), img}, {"list", "--json"});
+  const std::string img = m_world.Image("ok.img", 64, "label: dos\n");
+  auto r = m_world.Run({m_world.dir.File("missing.img"), img}, {"list", "--json"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_NE(r.err.find("missing.img"), std::string::npos) << r.err;
   bool ok = false;
@@ -190,9 +190,9 @@ TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {
 // device) named as a drive is reported and skipped at once; nothing waits
 // for a writer that never comes.
 TEST_F(CliBehaviour, FifoGivenAsDriveIsRefusedWithoutBlocking) {
-  const std::string fifo = world_.dir.File("pipe");
+  const std::string fifo = m_world.dir.File("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string img = world_.Image("ok.img", 64, "label: dos\n");
+  const std::string img = m_world.Image("ok.img", 64, "label: dos\n");
   const std::vector<std::vector<std::string>> commands = {
       {"list"},
       {"list", "--json"},

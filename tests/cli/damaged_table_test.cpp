@@ -177,7 +177,7 @@ class DamagedTable : public ::testing::Test {
   }
 
   std::string Build(const DamageCase& c) {
-    const std::string path = world_.dir.File("damaged.img");
+    const std::string path = m_world.dir.File("damaged.img");
     unlink(path.c_str());
     EXPECT_TRUE(test::MakeSparseFile(path, c.imageSectors * 512));
     for (const TableSectorAt& t : c.sectors) WriteAt(path, t.lba, TableSector(t.entries));
@@ -185,7 +185,7 @@ class DamagedTable : public ::testing::Test {
     return path;
   }
 
-  CliWorld world_;
+  CliWorld m_world;
 };
 
 TEST_F(DamagedTable, IsListedWithItsProblemAndGetsNoTable) {
@@ -194,7 +194,7 @@ TEST_F(DamagedTable, IsListedWithItsProblemAndGetsNoTable) {
     const std::string img = Build(c);
     const std::string before = ReadAll(img);
 
-    auto list = world_.Run({img}, {"list", "--json"});
+    auto list = m_world.Run({img}, {"list", "--json"});
     ASSERT_EQ(list.rc, 0) << list.err;
     const Listed l = ParseListing(list.out);
     EXPECT_FALSE(l.trusted);
@@ -204,7 +204,7 @@ TEST_F(DamagedTable, IsListedWithItsProblemAndGetsNoTable) {
     for (const auto& [first, last] : l.gaps) {
       EXPECT_FALSE(first <= c.mark.lba && c.mark.lba <= last) << first << "-" << last;
     }
-    auto text = world_.Run({img}, {"list"});
+    auto text = m_world.Run({img}, {"list"});
     EXPECT_NE(text.out.find("Damaged partition table, no partition is created here: " +
                             l.problems.front()),
               std::string::npos)
@@ -213,8 +213,8 @@ TEST_F(DamagedTable, IsListedWithItsProblemAndGetsNoTable) {
     // A create in any gap is refused before anything is written.
     ASSERT_FALSE(l.gapIndexes.empty());
     for (int gap : l.gapIndexes) {
-      auto r = world_.Run({img}, {"create", "0:" + std::to_string(gap), "--size-mb", "8", "--type",
-                                  "primary", "--fs", "NTFS", "--letter", "none"});
+      auto r = m_world.Run({img}, {"create", "0:" + std::to_string(gap), "--size-mb", "8", "--type",
+                                   "primary", "--fs", "NTFS", "--letter", "none"});
       // Refused before the options are weighed against the gap.
       EXPECT_EQ(r.rc, 1);
       EXPECT_EQ(r.err, "Create Partition: disk 0 (" + img +
@@ -237,7 +237,7 @@ TEST_F(DamagedTable, FormatOnlyWhatNothingElseClaims) {
     const std::string img = Build(c);
     const std::string before = ReadAll(img);
     const bool overlapped = std::string(c.name) == "overlapping primaries";
-    auto r = world_.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", "SOUND"});
+    auto r = m_world.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", "SOUND"});
     const std::string after = ReadAll(img);
     ASSERT_EQ(after.size(), before.size());
     if (overlapped) {
@@ -246,7 +246,7 @@ TEST_F(DamagedTable, FormatOnlyWhatNothingElseClaims) {
                 "Format Partition: disk 0 (" + img +
                     "): sectors of this partition are also claimed by a damaged part of "
                     "the partition table, so it is not formatted: " +
-                    ParseListing(world_.Run({img}, {"list", "--json"}).out).problems.front() +
+                    ParseListing(m_world.Run({img}, {"list", "--json"}).out).problems.front() +
                     "\n");
       EXPECT_TRUE(after == before) << "the image changed";
       continue;
@@ -260,8 +260,8 @@ TEST_F(DamagedTable, FormatOnlyWhatNothingElseClaims) {
     EXPECT_TRUE(after.compare(from, to - from, before, from, to - from) != 0) << "not formatted";
     std::string report;
     if (test::HaveNtfsTools()) {
-      ASSERT_TRUE(test::ExtractVolume(img, 2048, 20480, 512, world_.dir.File("vol.img")));
-      EXPECT_EQ(test::CheckNtfs(world_.dir.File("vol.img"), &report), 0) << report;
+      ASSERT_TRUE(test::ExtractVolume(img, 2048, 20480, 512, m_world.dir.File("vol.img")));
+      EXPECT_EQ(test::CheckNtfs(m_world.dir.File("vol.img"), &report), 0) << report;
     }
   }
 }

@@ -39,13 +39,13 @@ class FirstUse : public ::testing::Test {
   // The volume of partition item `index` of disk 0 (-1: the first item
   // that is not free space) copied out to a file.
   std::string Volume(const std::string& img, int index) {
-    auto list = world_.Run({img}, {"list", "--json"});
+    auto list = m_world.Run({img}, {"list", "--json"});
     bool ok = false;
     auto items = testing::ParseListJson(list.out, &ok);
     EXPECT_TRUE(ok) << list.out;
     for (const auto& it : items) {
       if (it.disk == 0 && (index < 0 ? !it.free : it.index == index)) {
-        const std::string out = world_.dir.File("volume" + std::to_string(index) + ".bin");
+        const std::string out = m_world.dir.File("volume" + std::to_string(index) + ".bin");
         EXPECT_TRUE(test::ExtractVolume(img, it.start, it.sectors, 512, out));
         return out;
       }
@@ -54,14 +54,14 @@ class FirstUse : public ::testing::Test {
     return "";
   }
 
-  CliWorld world_;
+  CliWorld m_world;
 };
 
 // Every command takes a path relative to the working directory, whichever
 // directory that is, and a later run from elsewhere sees the same disk.
 TEST_F(FirstUse, RelativeImagePathsWorkForEveryCommand) {
-  world_.Image("rel.img", 128, "label: dos\nstart=2048, size=100000, type=7\n");
-  ASSERT_EQ(mkdir(world_.dir.File("elsewhere").c_str(), 0755), 0);
+  m_world.Image("rel.img", 128, "label: dos\nstart=2048, size=100000, type=7\n");
+  ASSERT_EQ(mkdir(m_world.dir.File("elsewhere").c_str(), 0755), 0);
   const std::string cli = test::Quote(testing::CliPath());
   auto run = [&](const std::string& dir, const std::string& disk, const std::string& args) {
     std::string out;
@@ -70,17 +70,17 @@ TEST_F(FirstUse, RelativeImagePathsWorkForEveryCommand) {
         &out);
     return std::make_pair(rc, out);
   };
-  auto r = run(world_.dir.path(), "rel.img", "format 0:0 --fs FAT32 --label REL");
+  auto r = run(m_world.dir.path(), "rel.img", "format 0:0 --fs FAT32 --label REL");
   EXPECT_EQ(r.first, 0) << r.second;
-  r = run(world_.dir.path(), "./rel.img",
+  r = run(m_world.dir.path(), "./rel.img",
           "create 0:1 --size-mb 20 --type primary --fs NTFS "
           "--letter none --label SECOND");
   EXPECT_EQ(r.first, 0) << r.second;
-  const std::string img = world_.dir.File("rel.img");
+  const std::string img = m_world.dir.File("rel.img");
   EXPECT_EQ(BlkidTag(Volume(img, 1), "LABEL"), "SECOND");
-  r = run(world_.dir.File("elsewhere"), "../rel.img", "format 0:1 --fs NTFS --label THIRD");
+  r = run(m_world.dir.File("elsewhere"), "../rel.img", "format 0:1 --fs NTFS --label THIRD");
   EXPECT_EQ(r.first, 0) << r.second;
-  r = run(world_.dir.File("elsewhere"), "../rel.img", "list");
+  r = run(m_world.dir.File("elsewhere"), "../rel.img", "list");
   EXPECT_EQ(r.first, 0) << r.second;
   EXPECT_NE(r.second.find(img), std::string::npos) << r.second;
 
@@ -94,22 +94,22 @@ TEST_F(FirstUse, RelativeImagePathsWorkForEveryCommand) {
 // Each named drive that is not listed gets one line on stderr and an entry
 // of "skipped" in the JSON listing; the listing itself still succeeds.
 TEST_F(FirstUse, LeftOutDrivesAreNamedWithTheirReason) {
-  const std::string empty = world_.dir.File("empty.img");
+  const std::string empty = m_world.dir.File("empty.img");
   { std::ofstream(empty, std::ios::binary); }
-  const std::string one = world_.dir.File("one.img");
+  const std::string one = m_world.dir.File("one.img");
   { std::ofstream(one, std::ios::binary) << 'x'; }
-  const std::string nosig = world_.Image("nosig.img", 8);
+  const std::string nosig = m_world.Image("nosig.img", 8);
   {
     // A disk signature, but no 0x55AA at the end of sector 0.
     std::fstream f(nosig, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(440);
     f.write("ZT", 2);
   }
-  const std::string gpt = world_.Image("gpt.img", 8, "label: gpt\n");
-  const std::string good = world_.Image("good.img", 64, "label: dos\n");
+  const std::string gpt = m_world.Image("gpt.img", 8, "label: gpt\n");
+  const std::string good = m_world.Image("good.img", 64, "label: dos\n");
   const std::vector<std::string> drives = {empty, one, nosig, gpt, good};
 
-  auto text = world_.Run(drives, {"list"});
+  auto text = m_world.Run(drives, {"list"});
   EXPECT_EQ(text.rc, 0);
   EXPECT_EQ(text.err, "left out: " + empty + ": smaller than one sector\n" +    //
                           "left out: " + one + ": smaller than one sector\n" +  //
@@ -117,7 +117,7 @@ TEST_F(FirstUse, LeftOutDrivesAreNamedWithTheirReason) {
                           "left out: " + gpt + ": GPT disk\n");
   EXPECT_NE(text.out.find("Disk 4 (MBR)"), std::string::npos) << text.out;
 
-  auto json = world_.Run(drives, {"list", "--json"});
+  auto json = m_world.Run(drives, {"list", "--json"});
   EXPECT_EQ(json.rc, 0);
   EXPECT_EQ(json.err, text.err);
   std::string out;
@@ -152,7 +152,7 @@ TEST_F(FirstUse, StatedSizeLimitsAreTheOnesThatWork) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fs) + " " + c.cluster + " " + c.type);
-    const std::string img = world_.Image("limits.img", c.diskMiB, "label: dos\n");
+    const std::string img = m_world.Image("limits.img", c.diskMiB, "label: dos\n");
     const std::vector<std::string> base = {"create", "0:0",       "--type",  c.type,     "--fs",
                                            c.fs,     "--cluster", c.cluster, "--letter", "none"};
     auto with = [&](uint32_t mb) {
@@ -161,7 +161,7 @@ TEST_F(FirstUse, StatedSizeLimitsAreTheOnesThatWork) {
       args.push_back(std::to_string(mb));
       return args;
     };
-    auto refused = world_.Run({img}, with(0));
+    auto refused = m_world.Run({img}, with(0));
     ASSERT_EQ(refused.rc, 2) << refused.err;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(refused.err, m, std::regex("between (\\d+) and (\\d+)")))
@@ -171,13 +171,13 @@ TEST_F(FirstUse, StatedSizeLimitsAreTheOnesThatWork) {
     ASSERT_LE(minMB, maxMB);
     EXPECT_EQ(maxMB, c.diskMiB - 1);  // the gap after the first MiB
     const std::string before = test::ImageHead(img, 1 << 20);
-    EXPECT_EQ(world_.Run({img}, with(minMB - 1)).rc, 2);
-    EXPECT_EQ(world_.Run({img}, with(maxMB + 1)).rc, 2);
+    EXPECT_EQ(m_world.Run({img}, with(minMB - 1)).rc, 2);
+    EXPECT_EQ(m_world.Run({img}, with(maxMB + 1)).rc, 2);
     EXPECT_EQ(test::ImageHead(img, 1 << 20), before);
 
     for (uint32_t mb : {minMB, maxMB}) {
-      world_.Image("limits.img", c.diskMiB, "label: dos\n");
-      auto r = world_.Run({img}, with(mb));
+      m_world.Image("limits.img", c.diskMiB, "label: dos\n");
+      auto r = m_world.Run({img}, with(mb));
       ASSERT_EQ(r.rc, 0) << mb << " MB: " << r.err;
       const std::string volume = Volume(img, -1);
       std::string report;
@@ -197,21 +197,21 @@ TEST_F(FirstUse, StatedSizeLimitsAreTheOnesThatWork) {
 
 // A gap of 299.97 MB offers 299 whole MB, not the rounded 300.
 TEST_F(FirstUse, MaximumIsTheWholeMegabytesOfTheGap) {
-  const std::string img = world_.dir.File("odd.img");
+  const std::string img = m_world.dir.File("odd.img");
   // 100 MiB in use from sector 2048, then 614,338 free sectors (299.97 MB).
   ASSERT_TRUE(test::MakeSparseFile(img, (206848ull + 614338ull) * 512));
   ASSERT_TRUE(test::SfdiskWrite(img, "label: dos\nstart=2048, size=204800, type=7\n"));
-  auto text = world_.Run({img}, {"list"});
+  auto text = m_world.Run({img}, {"list"});
   EXPECT_NE(text.out.find("299.97 MB"), std::string::npos) << text.out;
   const std::vector<std::string> create = {"create", "0:1",      "--type", "primary",  "--fs",
                                            "FAT32",  "--letter", "none",   "--size-mb"};
   auto args = create;
   args.push_back("300");
-  auto r = world_.Run({img}, args);
+  auto r = m_world.Run({img}, args);
   EXPECT_EQ(r.rc, 2);
   EXPECT_NE(r.err.find("between 34 and 299"), std::string::npos) << r.err;
   args.back() = "299";
-  r = world_.Run({img}, args);
+  r = m_world.Run({img}, args);
   ASSERT_EQ(r.rc, 0) << r.err;
   std::string report;
   EXPECT_EQ(test::CheckFat(Volume(img, 1), &report), 0) << report;
@@ -220,8 +220,8 @@ TEST_F(FirstUse, MaximumIsTheWholeMegabytesOfTheGap) {
 // "Failed to format volume" is followed by the formatter's own reason.
 TEST_F(FirstUse, RefusedFormatSaysWhy) {
   const std::string img =
-      world_.Image("small.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
-  auto r = world_.Run({img}, {"format", "0:0", "--fs", "FAT32"});
+      m_world.Image("small.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
+  auto r = m_world.Run({img}, {"format", "0:0", "--fs", "FAT32"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err,
             "Format Partition: Failed to format volume\nThis drive is too small for FAT32\n");
@@ -232,7 +232,7 @@ TEST_F(FirstUse, RefusedFormatSaysWhy) {
 // fsck.fat accepts; NTFS labels stay as given.
 TEST_F(FirstUse, FatLabelsAreCheckedAndStoredAsFatStoresThem) {
   const std::string img =
-      world_.Image("labels.img", 128, "label: dos\nstart=2048, size=153600, type=7\n");
+      m_world.Image("labels.img", 128, "label: dos\nstart=2048, size=153600, type=7\n");
   const std::pair<std::string, std::string> refused[] = {
       {"A+B", "'+'"},
       {"A,B", "','"},
@@ -256,14 +256,14 @@ TEST_F(FirstUse, FatLabelsAreCheckedAndStoredAsFatStoresThem) {
               : std::vector<std::string>{"create",   "0:1",     "--size-mb", "40",
                                          "--type",   "primary", "--fs",      "FAT32",
                                          "--letter", "none",    "--label",   label};
-      auto r = world_.Run({img}, args);
+      auto r = m_world.Run({img}, args);
       EXPECT_EQ(r.rc, 2) << cmd << " " << label << ": " << r.err;
       EXPECT_NE(r.err.find(named), std::string::npos) << cmd << " " << label << ": " << r.err;
     }
   }
   EXPECT_EQ(test::ImageHead(img, 2 << 20), before);
 
-  auto r = world_.Run({img}, {"format", "0:0", "--fs", "FAT32", "--label", "my disk-1!"});
+  auto r = m_world.Run({img}, {"format", "0:0", "--fs", "FAT32", "--label", "my disk-1!"});
   ASSERT_EQ(r.rc, 0) << r.err;
   std::string report;
   std::string volume = Volume(img, 0);
@@ -272,7 +272,7 @@ TEST_F(FirstUse, FatLabelsAreCheckedAndStoredAsFatStoresThem) {
   EXPECT_EQ(BlkidTag(volume, "LABEL"), "MY DISK-1!");
 
   // NTFS takes what FAT cannot, byte for byte.
-  r = world_.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", "a+b;[x]"});
+  r = m_world.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", "a+b;[x]"});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(BlkidTag(Volume(img, 0), "LABEL"), "a+b;[x]");
 }
@@ -284,10 +284,10 @@ TEST_F(FirstUse, JsonListingReadsEachTableOnce) {
   if (!test::HaveTool("strace")) GTEST_SKIP() << "strace is not installed";
   std::string script = "label: dos\nstart=2048, size=20480, type=c\nstart=22528, type=5\n";
   for (int i = 0; i < 56; ++i) script += "size=4096, type=83\n";
-  const std::string img = world_.Image("chain.img", 512, script);
+  const std::string img = m_world.Image("chain.img", 512, script);
   ASSERT_EQ(test::SfdiskDump(img).size(), 58u);
   auto reads = [&](const std::vector<std::string>& args) {
-    const std::string trace = world_.dir.File("trace.txt");
+    const std::string trace = m_world.dir.File("trace.txt");
     // LeakSanitizer cannot run under ptrace; a sanitizer build still
     // checks everything else.
     const char* asan = getenv("ASAN_OPTIONS");

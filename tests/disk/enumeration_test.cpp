@@ -47,11 +47,11 @@ class EnumerationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     for (const char* tool : {"sfdisk", "mkfs.fat", "mkfs.ext4"}) {
-      if (!test::HaveTool(tool)) missing_ = tool;
+      if (!test::HaveTool(tool)) m_missing = tool;
     }
   }
   void SetUp() override {
-    if (missing_ != nullptr) GTEST_SKIP() << missing_ << " is not installed";
+    if (m_missing != nullptr) GTEST_SKIP() << m_missing << " is not installed";
   }
   void TearDown() override {
     test::UseDrives({});
@@ -59,35 +59,35 @@ class EnumerationTest : public ::testing::Test {
   }
 
   std::string Sfdisk(const std::string& name, uint64_t bytes, const std::string& script) {
-    const std::string p = dir_.MakeImage(name, bytes);
+    const std::string p = m_dir.MakeImage(name, bytes);
     std::string out;
     EXPECT_EQ(Shell("printf '" + script + "' | sfdisk -q '" + p + "'", &out), 0) << out;
     return p;
   }
 
-  test::TempDir dir_;
-  static const char* missing_;
+  test::TempDir m_dir;
+  static const char* m_missing;
 };
-const char* EnumerationTest::missing_ = nullptr;
+const char* EnumerationTest::m_missing = nullptr;
 
 TEST_F(EnumerationTest, ListsUsableDrivesAndLeavesTheRestUntouched) {
   const std::string mbr =
       Sfdisk("mbr.img", 64 * kMiB,
              "label: dos\\n2048,20480,c\\n22528,40960,5\\n24576,8192,7\\n34816,8192,83\\n");
-  const std::string missing = dir_.path() + "/missing.img";
-  const std::string blank1 = dir_.MakeImage("blank1.img", 16 * kMiB);
-  const std::string blank2 = dir_.MakeImage("blank2.img", 16 * kMiB);
-  const std::string fat = dir_.MakeImage("fat.img", 32 * kMiB);
+  const std::string missing = m_dir.path() + "/missing.img";
+  const std::string blank1 = m_dir.MakeImage("blank1.img", 16 * kMiB);
+  const std::string blank2 = m_dir.MakeImage("blank2.img", 16 * kMiB);
+  const std::string fat = m_dir.MakeImage("fat.img", 32 * kMiB);
   ASSERT_EQ(Shell("mkfs.fat -n WHOLEFAT '" + fat + "'"), 0);
-  const std::string ext4 = dir_.MakeImage("ext4.img", 32 * kMiB);
+  const std::string ext4 = m_dir.MakeImage("ext4.img", 32 * kMiB);
   ASSERT_EQ(Shell("mkfs.ext4 -q -F '" + ext4 + "'"), 0);
   const std::string gpt = Sfdisk("gpt.img", 32 * kMiB, "label: gpt\\n2048,8192\\n");
-  const std::string sector4k = dir_.MakeImage("sector4k.img", 64 * kMiB);
+  const std::string sector4k = m_dir.MakeImage("sector4k.img", 64 * kMiB);
   WriteSinglePartitionMbr(sector4k, 0x11223344, 0x0C, 256, 2000);
   const std::string removableGpt = Sfdisk("rgpt.img", 32 * kMiB, "label: gpt\\n2048,8192\\n");
   const std::string zeroSig = Sfdisk("zerosig.img", 32 * kMiB, "label: dos\\n2048,8192,7\\n");
   WriteBytes(zeroSig, 440, {0, 0, 0, 0});
-  const std::string floppy = dir_.MakeImage("floppy.img", 8 * kMiB);
+  const std::string floppy = m_dir.MakeImage("floppy.img", 8 * kMiB);
   ASSERT_EQ(Shell("mkfs.fat -n FLOPPY '" + floppy + "'"), 0);
 
   const std::string untouched[] = {fat, ext4, gpt, removableGpt, zeroSig, floppy};
@@ -184,7 +184,7 @@ TEST_F(EnumerationTest, ListsUsableDrivesAndLeavesTheRestUntouched) {
 // Boot code without a signature or table is still blank: it gets an MBR
 // around its boot code, which stays as it was.
 TEST_F(EnumerationTest, InitialisationKeepsTheBootCode) {
-  const std::string image = dir_.MakeImage("bootcode.img", 16 * kMiB);
+  const std::string image = m_dir.MakeImage("bootcode.img", 16 * kMiB);
   std::vector<uint8_t> code(440);
   for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint8_t>(0x90 + i % 7);
   WriteBytes(image, 0, code);
@@ -210,7 +210,7 @@ TEST_F(EnumerationTest, InitialisationKeepsTheBootCode) {
 // to write it) is listed but not initialised; once the lock is gone, the
 // next listing initialises it.
 TEST_F(EnumerationTest, BlankDiskLockedByAnotherProgramIsNotInitialised) {
-  const std::string image = dir_.MakeImage("lockedblank.img", 16 * kMiB);
+  const std::string image = m_dir.MakeImage("lockedblank.img", 16 * kMiB);
   const int other = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
@@ -276,7 +276,7 @@ TEST_F(EnumerationTest, ImagePartitionsAreVolumesWithoutLetters) {
 }
 
 TEST_F(EnumerationTest, LongImagePathsGetTheCompactVolumePath) {
-  std::string sub = dir_.path();
+  std::string sub = m_dir.path();
   for (int i = 0; i < 6; ++i) {
     sub += "/a-rather-long-directory-name";
     ASSERT_EQ(Shell("mkdir -p '" + sub + "'"), 0);
@@ -287,7 +287,7 @@ TEST_F(EnumerationTest, LongImagePathsGetTheCompactVolumePath) {
                   "sfdisk -q '" +
                   image + "'"),
             0);
-  test::UseDrives({dir_.path() + "/none.img", image});
+  test::UseDrives({m_dir.path() + "/none.img", image});
   DiskManager::Instance().Refresh();
   const MountedVolumeRecord* r = MountPointList::Instance().FindRecord(1, 2048 * 512);
   ASSERT_NE(r, nullptr);

@@ -70,16 +70,16 @@ class LoopDevice {
     std::string out;
     if (Shell("losetup -P --show -f '" + image + "'", &out) == 0) {
       while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-      node_ = out;
+      m_node = out;
     }
   }
   ~LoopDevice() {
-    if (!node_.empty()) Shell("losetup -d '" + node_ + "'");
+    if (!m_node.empty()) Shell("losetup -d '" + m_node + "'");
   }
-  const std::string& node() const { return node_; }
+  const std::string& node() const { return m_node; }
 
  private:
-  std::string node_;
+  std::string m_node;
 };
 
 class LoopDeviceTest : public ::testing::Test {
@@ -90,21 +90,21 @@ class LoopDeviceTest : public ::testing::Test {
     for (const char* tool : {"losetup", "sfdisk", "mkfs.ext4"}) {
       if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    image_ = dir_.MakeImage("loop.img", 64 << 20);
+    m_image = m_dir.MakeImage("loop.img", 64 << 20);
     ASSERT_EQ(Shell("printf 'label: dos\\n2048,20480,83\\n22528,20480,83\\n' | sfdisk -q '" +
-                    image_ + "'"),
+                    m_image + "'"),
               0);
-    const std::string p = dir_.path() + "/p1.img";
+    const std::string p = m_dir.path() + "/p1.img";
     ASSERT_EQ(
         Shell("truncate -s 10M '" + p + "' && mkfs.ext4 -q -F -L LOOPVOL '" + p + "' && dd if='" +
-              p + "' of='" + image_ + "' bs=512 seek=2048 conv=notrunc,sparse status=none"),
+              p + "' of='" + m_image + "' bs=512 seek=2048 conv=notrunc,sparse status=none"),
         0);
-    letterRoot_ = dir_.path() + "/letters";
-    ASSERT_EQ(Shell("mkdir -p '" + letterRoot_ + "/F' '" + letterRoot_ + "/G'"), 0);
-    setenv("DISKFORMATTER_LETTER_ROOT", letterRoot_.c_str(), 1);
+    m_letterRoot = m_dir.path() + "/letters";
+    ASSERT_EQ(Shell("mkdir -p '" + m_letterRoot + "/F' '" + m_letterRoot + "/G'"), 0);
+    setenv("DISKFORMATTER_LETTER_ROOT", m_letterRoot.c_str(), 1);
   }
   void TearDown() override {
-    for (const std::string& m : mounted_) umount2(m.c_str(), MNT_DETACH);
+    for (const std::string& m : m_mounted) umount2(m.c_str(), MNT_DETACH);
     unsetenv("DISKFORMATTER_LETTER_ROOT");
     SetMountInfoPathForTest("");
     test::UseDrives({});
@@ -125,14 +125,14 @@ class LoopDeviceTest : public ::testing::Test {
         << (problems.empty() ? "" : problems[0]);
   }
 
-  test::TempDir dir_;
-  std::string image_;
-  std::string letterRoot_;
-  std::vector<std::string> mounted_;
+  test::TempDir m_dir;
+  std::string m_image;
+  std::string m_letterRoot;
+  std::vector<std::string> m_mounted;
 };
 
 TEST_F(LoopDeviceTest, KernelPartitionSyncAddsChangesAndRemoves) {
-  LoopDevice loop(image_);
+  LoopDevice loop(m_image);
   ASSERT_FALSE(loop.node().empty());
   AddPartitions(loop.node());
   EXPECT_TRUE(IsBlock(loop.node() + "p1"));
@@ -158,47 +158,47 @@ TEST_F(LoopDeviceTest, KernelPartitionSyncAddsChangesAndRemoves) {
 }
 
 TEST_F(LoopDeviceTest, LoopPartitionsAreTheImagesVolumes) {
-  LoopDevice loop(image_);
+  LoopDevice loop(m_image);
   ASSERT_FALSE(loop.node().empty());
   AddPartitions(loop.node());
-  test::UseDrives({image_});
+  test::UseDrives({m_image});
   MountPointList& list = MountPointList::Instance();
   list.Refresh();
   const MountedVolumeRecord* r = list.FindRecord(0, 2048 * 512);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->devicePath, loop.node() + "p1");
   EXPECT_EQ(r->driveLetter, '*');
-  EXPECT_EQ(std::string(r->volumePath), image_ + "@1048576");
+  EXPECT_EQ(std::string(r->volumePath), m_image + "@1048576");
   EXPECT_TRUE(list.IsDiskInUse(0));  // the kernel knows its partitions
 
   // A mount at the slot G (from a fixture table) gives G; another mount of
   // partition 2 elsewhere takes the lowest free letter.
   const dev_t p1 = DevOf(loop.node() + "p1");
   const dev_t p2 = DevOf(loop.node() + "p2");
-  const std::string fixture = dir_.path() + "/mountinfo";
+  const std::string fixture = m_dir.path() + "/mountinfo";
   std::ofstream(fixture) << "28 1 254:0 / / rw - ext4 /dev/xvda rw\n"
                          << "40 28 " << major(p2) << ":" << minor(p2)
                          << " / /mnt/else rw - ext4 /dev/x rw\n"
-                         << "41 28 " << major(p1) << ":" << minor(p1) << " / " << letterRoot_
+                         << "41 28 " << major(p1) << ":" << minor(p1) << " / " << m_letterRoot
                          << "/G rw - ext4 /dev/y rw\n";
   SetMountInfoPathForTest(fixture);
   list.Refresh();
   EXPECT_EQ(list.FindDriveLetter(0, 2048 * 512), 'G');
   EXPECT_EQ(list.FindDriveLetter(0, 22528 * 512), 'D');
-  EXPECT_EQ(list.FindRecord(0, 2048 * 512)->mountPoint, letterRoot_ + "/G");
+  EXPECT_EQ(list.FindRecord(0, 2048 * 512)->mountPoint, m_letterRoot + "/G");
 }
 
 TEST_F(LoopDeviceTest, LockDismountAndReleaseAnImagePartition) {
-  LoopDevice loop(image_);
+  LoopDevice loop(m_image);
   ASSERT_FALSE(loop.node().empty());
   AddPartitions(loop.node());
   const std::string node = loop.node() + "p1";
-  const std::string slot = letterRoot_ + "/F";
+  const std::string slot = m_letterRoot + "/F";
   // Mounting needs a kernel driver and the right to mount; without them the
   // rest still runs on the unmounted volume.
   const bool mounted = mount(node.c_str(), slot.c_str(), "ext4", 0, nullptr) == 0;
-  if (mounted) mounted_.push_back(slot);
-  test::UseDrives({image_});
+  if (mounted) m_mounted.push_back(slot);
+  test::UseDrives({m_image});
   MountPointList& list = MountPointList::Instance();
   list.Refresh();
   if (mounted) {
@@ -238,7 +238,7 @@ TEST_F(LoopDeviceTest, LockDismountAndReleaseAnImagePartition) {
     ::close(holder);
   }
   EXPECT_EQ(DismountVolume(h), 0u);
-  mounted_.clear();
+  m_mounted.clear();
   for (const MountEntry& m : ReadMountTable()) EXPECT_NE(m.mountPoint, slot);
   // The node is held exclusively until release.
   EXPECT_LT(::open(node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC), 0);
@@ -255,7 +255,7 @@ TEST_F(LoopDeviceTest, LockDismountAndReleaseAnImagePartition) {
 }
 
 TEST_F(LoopDeviceTest, WritingTheLayoutOfABlockDeviceTellsTheKernel) {
-  LoopDevice loop(image_);
+  LoopDevice loop(m_image);
   ASSERT_FALSE(loop.node().empty());
   std::string why;
   if (!CanWriteBlockDevice(loop.node(), &why))
@@ -279,7 +279,7 @@ TEST_F(LoopDeviceTest, WritingTheLayoutOfABlockDeviceTellsTheKernel) {
   ASSERT_EQ(item->WritePartitionLayout(records), 0);
   for (int n : {1, 2, 3}) EXPECT_TRUE(IsBlock(loop.node() + "p" + std::to_string(n))) << n;
   std::string out;
-  ASSERT_EQ(Shell("sfdisk -d '" + image_ + "'", &out), 0);
+  ASSERT_EQ(Shell("sfdisk -d '" + m_image + "'", &out), 0);
   EXPECT_NE(out.find("start=       43008, size=        8192, type=b"), std::string::npos) << out;
 
   // The volume list now names partition nodes as volume paths.
@@ -306,7 +306,7 @@ TEST_F(LoopDeviceTest, WritingTheLayoutOfABlockDeviceTellsTheKernel) {
 }
 
 TEST_F(LoopDeviceTest, BlockDeviceZeroingAndReadOnlyDevices) {
-  LoopDevice loop(image_);
+  LoopDevice loop(m_image);
   ASSERT_FALSE(loop.node().empty());
   std::string why;
   if (!CanWriteBlockDevice(loop.node(), &why))
@@ -327,7 +327,7 @@ TEST_F(LoopDeviceTest, BlockDeviceZeroingAndReadOnlyDevices) {
   // A read-only loop device: listed, readable, and every write is EROFS,
   // which the table writer reports as write-protected.
   std::string out;
-  ASSERT_EQ(Shell("losetup -r --show -f '" + image_ + "'", &out), 0) << out;
+  ASSERT_EQ(Shell("losetup -r --show -f '" + m_image + "'", &out), 0) << out;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   struct Detach {
     std::string node;

@@ -36,29 +36,29 @@ class MountedSpace : public ::testing::Test {
     for (const char* tool : {"losetup", "sfdisk", "mkntfs", "ntfs-3g"}) {
       if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    image_ = dir_.File("disk.img");
-    ASSERT_TRUE(test::MakeSparseFile(image_, 64 << 20));
+    m_image = m_dir.File("disk.img");
+    ASSERT_TRUE(test::MakeSparseFile(m_image, 64 << 20));
     ASSERT_EQ(Shell("printf 'label: dos\\nstart=2048, size=100000, type=7\\n' | sfdisk -q " +
-                    Quote(image_)),
+                    Quote(m_image)),
               0);
-    const std::string part = dir_.File("part.img");
+    const std::string part = m_dir.File("part.img");
     ASSERT_TRUE(test::MakeSparseFile(part, kSectors * 512));
     ASSERT_EQ(
         Shell("mkntfs -Q -F -q -s 512 " + Quote(part) + " >/dev/null 2>&1 && dd if=" + Quote(part) +
-              " of=" + Quote(image_) + " bs=512 seek=2048 conv=notrunc,sparse status=none"),
+              " of=" + Quote(m_image) + " bs=512 seek=2048 conv=notrunc,sparse status=none"),
         0);
-    mountPoint_ = dir_.File("somewhere");
-    ASSERT_EQ(Shell("mkdir -p " + Quote(mountPoint_)), 0);
+    m_mountPoint = m_dir.File("somewhere");
+    ASSERT_EQ(Shell("mkdir -p " + Quote(m_mountPoint)), 0);
   }
   void TearDown() override {
-    if (mounted_) umount2(mountPoint_.c_str(), 0);
-    if (!loop_.empty()) Shell("losetup -d " + Quote(loop_));
+    if (m_mounted) umount2(m_mountPoint.c_str(), 0);
+    if (!m_loop.empty()) Shell("losetup -d " + Quote(m_loop));
     test::UseDrives({});
     DiskManager::Instance().Refresh();
   }
 
   IPartitionManagerItemInterface* Listed() {
-    test::UseDrives({image_});
+    test::UseDrives({m_image});
     DiskManager::Instance().Refresh();
     IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(0);
     if (disk == nullptr || disk->GetPartitionManager() == nullptr) return nullptr;
@@ -69,40 +69,40 @@ class MountedSpace : public ::testing::Test {
     return nullptr;
   }
 
-  test::TempDir dir_;
-  std::string image_;
-  std::string mountPoint_;
-  std::string loop_;
-  bool mounted_ = false;
+  test::TempDir m_dir;
+  std::string m_image;
+  std::string m_mountPoint;
+  std::string m_loop;
+  bool m_mounted = false;
 };
 
 TEST_F(MountedSpace, MountedElsewhereThenUnmounted) {
   std::string out;
   ASSERT_EQ(Shell("losetup --show -f -o " + std::to_string(kStart * 512) + " --sizelimit " +
-                      std::to_string(kSectors * 512) + " " + Quote(image_),
+                      std::to_string(kSectors * 512) + " " + Quote(m_image),
                   &out),
             0)
       << out;
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  loop_ = out;
-  ASSERT_EQ(Shell("ntfs-3g " + Quote(loop_) + " " + Quote(mountPoint_), &out), 0) << out;
-  mounted_ = true;
-  ASSERT_EQ(Shell("head -c 3000000 /dev/urandom > " + Quote(mountPoint_ + "/file.bin")), 0);
+  m_loop = out;
+  ASSERT_EQ(Shell("ntfs-3g " + Quote(m_loop) + " " + Quote(m_mountPoint), &out), 0) << out;
+  m_mounted = true;
+  ASSERT_EQ(Shell("head -c 3000000 /dev/urandom > " + Quote(m_mountPoint + "/file.bin")), 0);
 
   IPartitionManagerItemInterface* item = Listed();
   ASSERT_NE(item, nullptr);
   struct statvfs sv {};
-  ASSERT_EQ(statvfs(mountPoint_.c_str(), &sv), 0);
+  ASSERT_EQ(statvfs(m_mountPoint.c_str(), &sv), 0);
   const uint64_t total = static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize;
   const uint64_t free = static_cast<uint64_t>(sv.f_bfree) * sv.f_frsize;
   EXPECT_EQ(item->GetTotalBytes(), total);
   EXPECT_EQ(item->GetFreeBytes(), free);
   EXPECT_GT(item->GetUsedBytes(), 3000000u);
 
-  ASSERT_EQ(umount2(mountPoint_.c_str(), 0), 0);
-  mounted_ = false;
-  Shell("losetup -d " + Quote(loop_));
-  loop_.clear();
+  ASSERT_EQ(umount2(m_mountPoint.c_str(), 0), 0);
+  m_mounted = false;
+  Shell("losetup -d " + Quote(m_loop));
+  m_loop.clear();
   item = Listed();
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->GetDriveLetter(), '*');

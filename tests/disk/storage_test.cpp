@@ -60,16 +60,16 @@ struct TransferSpy {
 class StorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    image_ = dir_.MakeImage("disk.img", 8 << 20);
-    test::UseDrives({image_});
+    m_image = m_dir.MakeImage("disk.img", 8 << 20);
+    test::UseDrives({m_image});
   }
-  TempDir dir_;
-  std::string image_;
+  TempDir m_dir;
+  std::string m_image;
 };
 
 TEST_F(StorageTest, PartitionStorageAddsItsFirstSector) {
   const std::vector<uint8_t> mark = Pattern(512, 3);
-  test::WriteBytes(image_, 1048576, mark);
+  test::WriteBytes(m_image, 1048576, mark);
   CFileSystemStorage storage(0, 2048, 4095);
   std::vector<uint8_t> got(512);
   ASSERT_EQ(storage.ReadSectors(got.data(), 0, 1, 512), 0u);
@@ -77,7 +77,7 @@ TEST_F(StorageTest, PartitionStorageAddsItsFirstSector) {
 
   const std::vector<uint8_t> data = Pattern(1024, 9);
   ASSERT_EQ(storage.WriteSectors(data.data(), 3, 2, 512), 0u);
-  EXPECT_EQ(test::ReadBytes(image_, (2048 + 3) * 512ull, 1024), data);
+  EXPECT_EQ(test::ReadBytes(m_image, (2048 + 3) * 512ull, 1024), data);
 }
 
 TEST_F(StorageTest, WritesGoInPiecesOf256Sectors) {
@@ -98,13 +98,13 @@ TEST_F(StorageTest, WritesGoInPiecesOf256Sectors) {
     TransferSpy spy;
     ASSERT_EQ(storage.WriteSectors(data.data(), 0, c.sectors, c.bytesPerSector), 0u);
     EXPECT_EQ(TransferSpy::Writes(), c.pieces) << c.sectors << " x " << c.bytesPerSector;
-    EXPECT_EQ(test::ReadBytes(image_, 0, data.size()), data);
+    EXPECT_EQ(test::ReadBytes(m_image, 0, data.size()), data);
   }
 }
 
 TEST_F(StorageTest, ReadsAreOneRequestAndShortTransfersContinue) {
   const std::vector<uint8_t> data = Pattern(1000 * 512, 5);
-  test::WriteBytes(image_, 4096, data);
+  test::WriteBytes(m_image, 4096, data);
   CFileSystemStorage storage(0, 8, 2000);
   {
     TransferSpy spy;
@@ -122,7 +122,7 @@ TEST_F(StorageTest, ReadsAreOneRequestAndShortTransfersContinue) {
     EXPECT_EQ(TransferSpy::Reads().size(), 6u);
     const std::vector<uint8_t> again = Pattern(1000 * 512, 77);
     ASSERT_EQ(storage.WriteSectors(again.data(), 0, 1000, 512), 0u);
-    EXPECT_EQ(test::ReadBytes(image_, 4096, again.size()), again);
+    EXPECT_EQ(test::ReadBytes(m_image, 4096, again.size()), again);
     // A shortened piece is finished before the next piece starts.
     for (size_t n : TransferSpy::Writes()) EXPECT_LE(n, 131072u);
   }
@@ -148,7 +148,7 @@ TEST_F(StorageTest, TransfersPastTheEndFail) {
   EXPECT_EQ(storage.WriteSectors(buf.data(), total, 1, 512), static_cast<uint32_t>(ENOSPC));
   EXPECT_EQ(storage.WriteSectors(buf.data(), total - 1, 2, 512), static_cast<uint32_t>(ENOSPC));
   struct stat st {};
-  ASSERT_EQ(stat(image_.c_str(), &st), 0);
+  ASSERT_EQ(stat(m_image.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 8 << 20);
   EXPECT_EQ(storage.ReadSectors(buf.data(), 0, 1, 0), static_cast<uint32_t>(EINVAL));
   EXPECT_EQ(storage.ReadSectors(buf.data(), 0, -1, 512), static_cast<uint32_t>(EINVAL));
@@ -157,7 +157,7 @@ TEST_F(StorageTest, TransfersPastTheEndFail) {
 }
 
 TEST_F(StorageTest, FailedOpenIsRetriedAtEveryTransfer) {
-  const std::string later = dir_.path() + "/later.img";
+  const std::string later = m_dir.path() + "/later.img";
   test::UseDrives({later});
   CDiskStorage disk(0);
   CFileSystemStorage part(0, 16, 31);
@@ -166,7 +166,7 @@ TEST_F(StorageTest, FailedOpenIsRetriedAtEveryTransfer) {
   EXPECT_EQ(disk.ReadSectors(sector, 0, 1, 512), static_cast<uint32_t>(ENOENT));
   EXPECT_EQ(part.ReadSectors(sector, 0, 1, 512), static_cast<uint32_t>(ENOENT));
   EXPECT_EQ(disk.ReadSectors(sector, 0, 1, 512), static_cast<uint32_t>(ENOENT));
-  dir_.MakeImage("later.img", 1 << 20);
+  m_dir.MakeImage("later.img", 1 << 20);
   EXPECT_EQ(disk.ReadSectors(sector, 0, 1, 512), 0u);
   EXPECT_TRUE(disk.IsOpen());
   EXPECT_EQ(part.WriteSectors(sector, 0, 1, 512), 0u);
@@ -188,11 +188,11 @@ TEST_F(StorageTest, ReadOnlyImageRefusesWritesAndZeroing) {
     }
   } immutable;
   if (geteuid() == 0) {
-    if (test::Shell("chattr +i '" + image_ + "'") != 0)
+    if (test::Shell("chattr +i '" + m_image + "'") != 0)
       GTEST_SKIP() << "root, and the scratch file system cannot mark a file immutable";
-    immutable.path = image_;
+    immutable.path = m_image;
   } else {
-    ASSERT_EQ(chmod(image_.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(m_image.c_str(), 0444), 0);
   }
   {
     CDiskStorage disk(0);
@@ -208,16 +208,16 @@ TEST_F(StorageTest, ReadOnlyImageRefusesWritesAndZeroing) {
 
 TEST_F(StorageTest, ZeroSectorsClearsTheRangeOnly) {
   const std::vector<uint8_t> data = Pattern(64 * 512, 11);
-  test::WriteBytes(image_, 2048 * 512, data);
+  test::WriteBytes(m_image, 2048 * 512, data);
   CFileSystemStorage part(0, 2048, 4095);
   ASSERT_EQ(part.ZeroSectors(8, 16, 512), 0u);
   std::vector<uint8_t> want = data;
   std::fill(want.begin() + 8 * 512, want.begin() + 24 * 512, 0);
-  EXPECT_EQ(test::ReadBytes(image_, 2048 * 512, want.size()), want);
+  EXPECT_EQ(test::ReadBytes(m_image, 2048 * 512, want.size()), want);
   CDiskStorage disk(0);
   EXPECT_EQ(disk.ZeroSectors((8 << 20) / 512 - 1, 2, 512), static_cast<uint32_t>(ENOSPC));
   struct stat st {};
-  ASSERT_EQ(stat(image_.c_str(), &st), 0);
+  ASSERT_EQ(stat(m_image.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 8 << 20);
 }
 

@@ -22,26 +22,26 @@ using std::chrono::milliseconds;
 class VolumeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    image_ = dir_.MakeImage("vol.img", 16 << 20);
-    test::UseDrives({image_});
-    path_ = image_ + "@1048576";
+    m_image = m_dir.MakeImage("vol.img", 16 << 20);
+    test::UseDrives({m_image});
+    m_path = m_image + "@1048576";
   }
   void TearDown() override { test::UseDrives({}); }
 
-  test::TempDir dir_;
-  std::string image_;
-  std::string path_;
+  test::TempDir m_dir;
+  std::string m_image;
+  std::string m_path;
 };
 
 TEST_F(VolumeControlTest, LockDismountReleaseOfAnUnmountedImagePartition) {
-  VolumeHandle h = OpenAndLockVolume(path_.c_str());
+  VolumeHandle h = OpenAndLockVolume(m_path.c_str());
   ASSERT_TRUE(h.IsValid());
   // The drive is held: no other open file gets its lock.
-  const int other = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+  const int other = ::open(m_image.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
   ::close(other);
-  EXPECT_EQ(h.drivePath, image_);
+  EXPECT_EQ(h.drivePath, m_image);
   EXPECT_EQ(h.offset, 1048576u);
   EXPECT_EQ(DismountVolume(h), 0u);
   EXPECT_EQ(ReleaseVolume(h), 0u);
@@ -52,7 +52,7 @@ TEST_F(VolumeControlTest, LockDismountReleaseOfAnUnmountedImagePartition) {
 // The holder lets go after 150 ms, within the 500 ms the lock is waited
 // for: the lock is granted then, not before.
 TEST_F(VolumeControlTest, LockGrantedOnceTheHolderLetsGo) {
-  const int other = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+  const int other = ::open(m_image.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
   std::thread release([other] {
@@ -60,7 +60,7 @@ TEST_F(VolumeControlTest, LockGrantedOnceTheHolderLetsGo) {
     ::close(other);
   });
   const auto t0 = Clock::now();
-  VolumeHandle h = OpenAndLockVolume(path_.c_str());
+  VolumeHandle h = OpenAndLockVolume(m_path.c_str());
   const auto spent = Clock::now() - t0;
   release.join();
   ASSERT_TRUE(h.IsValid());
@@ -69,16 +69,16 @@ TEST_F(VolumeControlTest, LockGrantedOnceTheHolderLetsGo) {
 }
 
 TEST_F(VolumeControlTest, LockNeverGrantedCostsFiveTries) {
-  const int other = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+  const int other = ::open(m_image.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
   const auto t0 = Clock::now();
-  VolumeHandle h = OpenAndLockVolume(path_.c_str());
+  VolumeHandle h = OpenAndLockVolume(m_path.c_str());
   EXPECT_GE(Clock::now() - t0, milliseconds(480));
   EXPECT_FALSE(h.IsValid());
   ::close(other);
   // The failed attempt left nothing locked behind.
-  VolumeHandle again = OpenAndLockVolume(path_.c_str());
+  VolumeHandle again = OpenAndLockVolume(m_path.c_str());
   EXPECT_TRUE(again.IsValid());
 }
 

@@ -25,7 +25,7 @@ class CreateFormatE2E : public ::testing::Test {
   }
 
   std::vector<ListedItem> List(const std::vector<std::string>& drives) {
-    auto r = world_.Run(drives, {"list", "--json"});
+    auto r = m_world.Run(drives, {"list", "--json"});
     EXPECT_EQ(r.rc, 0) << r.err;
     bool ok = false;
     auto items = testing::ParseListJson(r.out, &ok);
@@ -34,7 +34,7 @@ class CreateFormatE2E : public ::testing::Test {
   }
 
   void Run(const std::vector<std::string>& drives, const std::vector<std::string>& args) {
-    auto r = world_.Run(drives, args);
+    auto r = m_world.Run(drives, args);
     std::string joined;
     for (const auto& a : args) joined += a + " ";
     ASSERT_EQ(r.rc, 0) << joined << "\n" << r.err;
@@ -65,7 +65,7 @@ class CreateFormatE2E : public ::testing::Test {
       if (bps == 512 || item.primary) {
         EXPECT_TRUE(found) << "item " << item.index << " at " << item.start << " not in sfdisk -d";
       }
-      const std::string copy = world_.dir.File("volume.img");
+      const std::string copy = m_world.dir.File("volume.img");
       ASSERT_TRUE(test::ExtractVolume(image, item.start, item.sectors, bps, copy));
       std::string report;
       if (item.fileSystem == "FAT32") {
@@ -83,12 +83,12 @@ class CreateFormatE2E : public ::testing::Test {
     }
   }
 
-  CliWorld world_;
+  CliWorld m_world;
 };
 
 TEST_F(CreateFormatE2E, PrimaryAndLogicalInGapsOfAnSfdiskTable) {
   const std::string img =
-      world_.Image("sf.img", 256, "label: dos\nstart=2048, size=81920, type=83\n");
+      m_world.Image("sf.img", 256, "label: dos\nstart=2048, size=81920, type=83\n");
   const std::vector<std::string> drives = {img};
   auto items = List(drives);
   int gap = FirstGap(items);
@@ -122,9 +122,9 @@ TEST_F(CreateFormatE2E, PrimaryAndLogicalInGapsOfAnSfdiskTable) {
 }
 
 TEST_F(CreateFormatE2E, OwnTablesThenFormatExistingPartitions) {
-  auto demo = world_.Run({}, {"demo", world_.dir.File("demo")});
+  auto demo = m_world.Run({}, {"demo", m_world.dir.File("demo")});
   ASSERT_EQ(demo.rc, 0) << demo.err;
-  const std::string img = world_.dir.File("demo/disk0.img");
+  const std::string img = m_world.dir.File("demo/disk0.img");
   const std::vector<std::string> drives = {img};
   auto items = List(drives);
   Validate(img, items);
@@ -154,7 +154,7 @@ TEST_F(CreateFormatE2E, OwnTablesThenFormatExistingPartitions) {
 }
 
 TEST_F(CreateFormatE2E, DiskWith4096ByteSectors) {
-  const std::string img = world_.Image("big.img", 512);
+  const std::string img = m_world.Image("big.img", 512);
   const std::vector<std::string> drives = {img + ",sector=4096"};
   Run(drives, {"create", "0:0", "--size-mb", "100", "--type", "primary", "--fs", "NTFS", "--label",
                "N4K", "--letter", "none"});

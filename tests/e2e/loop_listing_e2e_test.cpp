@@ -36,16 +36,16 @@ class LoopAttachment {
     std::string out;
     if (test::RunTool({"losetup", "-f", "--show", image}, "", &out) == 0) {
       while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-      node_ = out;
+      m_node = out;
     }
   }
   ~LoopAttachment() {
-    if (!node_.empty()) test::RunTool({"losetup", "-d", node_});
+    if (!m_node.empty()) test::RunTool({"losetup", "-d", m_node});
   }
-  const std::string& node() const { return node_; }
+  const std::string& node() const { return m_node; }
 
  private:
-  std::string node_;
+  std::string m_node;
 };
 
 TEST(LoopListingE2E, LoopDeviceListsLikeItsImage) {

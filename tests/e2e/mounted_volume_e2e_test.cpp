@@ -50,25 +50,25 @@ class MountedVolumeE2E : public ::testing::Test {
     }
     if (access(testing::CliPath().c_str(), X_OK) != 0)
       GTEST_SKIP() << "diskformatter-cli not built";
-    image_ = world_.Image("m.img", 128, "label: dos\n");
+    m_image = m_world.Image("m.img", 128, "label: dos\n");
     // Far from D, where volumes mounted elsewhere on the machine (other
     // tests running at the same time among them) take their letters.
-    slot_ = world_.dir.File("letters/X");
+    m_slot = m_world.dir.File("letters/X");
   }
 
   void TearDown() override {
-    if (image_.empty()) return;
-    if (held_ >= 0) close(held_);
+    if (m_image.empty()) return;
+    if (m_held >= 0) close(m_held);
     // Our own mount only, then any loop device still over our image.
-    if (MountedAt(slot_)) umount2(slot_.c_str(), 0);
-    for (int i = 0; i < 20 && MountedAt(slot_); ++i) usleep(100000);
+    if (MountedAt(m_slot)) umount2(m_slot.c_str(), 0);
+    for (int i = 0; i < 20 && MountedAt(m_slot); ++i) usleep(100000);
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/sys/block", ec)) {
       std::ifstream in(e.path() / "loop" / "backing_file");
       std::string backing;
       std::getline(in, backing);
       if (backing.empty() || std::filesystem::weakly_canonical(backing, ec) !=
-                                 std::filesystem::weakly_canonical(image_, ec)) {
+                                 std::filesystem::weakly_canonical(m_image, ec)) {
         continue;
       }
       int fd = open(("/dev/" + e.path().filename().string()).c_str(), O_RDONLY | O_CLOEXEC);
@@ -79,67 +79,67 @@ class MountedVolumeE2E : public ::testing::Test {
     }
   }
 
-  CliWorld world_;
-  std::string image_;
-  std::string slot_;
-  int held_ = -1;
+  CliWorld m_world;
+  std::string m_image;
+  std::string m_slot;
+  int m_held = -1;
 };
 
 TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
-  auto r = world_.Run({image_}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
-                                 "NTFS", "--label", "FIRST", "--letter", "X"});
+  auto r = m_world.Run({m_image}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
+                                   "NTFS", "--label", "FIRST", "--letter", "X"});
   ASSERT_EQ(r.rc, 0) << r.err;
   std::string source;
-  ASSERT_TRUE(MountedAt(slot_, &source)) << "the new partition is not at its slot";
+  ASSERT_TRUE(MountedAt(m_slot, &source)) << "the new partition is not at its slot";
   EXPECT_EQ(source.rfind("/dev/loop", 0), 0u) << source;
-  std::ofstream(slot_ + "/old.txt") << "old data";
+  std::ofstream(m_slot + "/old.txt") << "old data";
 
-  auto list = world_.Run({image_}, {"list", "--json"});
+  auto list = m_world.Run({m_image}, {"list", "--json"});
   bool ok = false;
   auto items = testing::ParseListJson(list.out, &ok);
   ASSERT_TRUE(ok);
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items[0].letter, "X");
 
-  r = world_.Run({image_}, {"format", "0:0", "--fs", "NTFS", "--label", "SECOND"});
+  r = m_world.Run({m_image}, {"format", "0:0", "--fs", "NTFS", "--label", "SECOND"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  ASSERT_TRUE(MountedAt(slot_)) << "not mounted again after the format";
-  EXPECT_FALSE(std::filesystem::exists(slot_ + "/old.txt"));
-  list = world_.Run({image_}, {"list", "--json"});
+  ASSERT_TRUE(MountedAt(m_slot)) << "not mounted again after the format";
+  EXPECT_FALSE(std::filesystem::exists(m_slot + "/old.txt"));
+  list = m_world.Run({m_image}, {"list", "--json"});
   items = testing::ParseListJson(list.out, &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(items[0].label, "SECOND");
   EXPECT_EQ(items[0].letter, "X");
 
   // The volume as written, judged with the volume unmounted.
-  umount2(slot_.c_str(), 0);
-  for (int i = 0; i < 20 && MountedAt(slot_); ++i) usleep(100000);
-  const std::string copy = world_.dir.File("copy.img");
-  ASSERT_TRUE(test::ExtractVolume(image_, items[0].start, items[0].sectors, 512, copy));
+  umount2(m_slot.c_str(), 0);
+  for (int i = 0; i < 20 && MountedAt(m_slot); ++i) usleep(100000);
+  const std::string copy = m_world.dir.File("copy.img");
+  ASSERT_TRUE(test::ExtractVolume(m_image, items[0].start, items[0].sectors, 512, copy));
   std::string report;
   EXPECT_EQ(test::CheckNtfs(copy, &report), 0) << report;
 }
 
 TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
-  auto r = world_.Run({image_}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
-                                 "NTFS", "--label", "KEEP", "--letter", "X"});
+  auto r = m_world.Run({m_image}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
+                                   "NTFS", "--label", "KEEP", "--letter", "X"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  ASSERT_TRUE(MountedAt(slot_));
-  std::ofstream(slot_ + "/busy.txt") << "precious";
-  held_ = open((slot_ + "/busy.txt").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held_, 0);
+  ASSERT_TRUE(MountedAt(m_slot));
+  std::ofstream(m_slot + "/busy.txt") << "precious";
+  m_held = open((m_slot + "/busy.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(m_held, 0);
 
-  r = world_.Run({image_}, {"format", "0:0", "--fs", "NTFS", "--label", "WIPED"});
+  r = m_world.Run({m_image}, {"format", "0:0", "--fs", "NTFS", "--label", "WIPED"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.err.find("Format Partition: Failed to dismount volume"), std::string::npos) << r.err;
-  close(held_);
-  held_ = -1;
-  EXPECT_TRUE(MountedAt(slot_));
-  std::ifstream in(slot_ + "/busy.txt");
+  close(m_held);
+  m_held = -1;
+  EXPECT_TRUE(MountedAt(m_slot));
+  std::ifstream in(m_slot + "/busy.txt");
   std::string text;
   std::getline(in, text);
   EXPECT_EQ(text, "precious");
-  auto list = world_.Run({image_}, {"list", "--json"});
+  auto list = m_world.Run({m_image}, {"list", "--json"});
   bool ok = false;
   auto items = testing::ParseListJson(list.out, &ok);
   ASSERT_TRUE(ok);
@@ -150,21 +150,21 @@ TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
 // and the kernel learns the new partition from the table write.
 TEST_F(MountedVolumeE2E, PartitionOfABlockDevice) {
   std::string out;
-  ASSERT_EQ(test::RunTool({"losetup", "-f", "--show", image_}, "", &out), 0);
+  ASSERT_EQ(test::RunTool({"losetup", "-f", "--show", m_image}, "", &out), 0);
   const std::string loop = out.substr(0, out.find('\n'));
-  auto r = world_.Run({loop}, {"create", "0:0", "--size-mb", "50", "--type", "primary", "--fs",
-                               "NTFS", "--label", "BLOCK", "--letter", "X"});
+  auto r = m_world.Run({loop}, {"create", "0:0", "--size-mb", "50", "--type", "primary", "--fs",
+                                "NTFS", "--label", "BLOCK", "--letter", "X"});
   EXPECT_EQ(r.rc, 0) << r.err;
   std::string source;
-  EXPECT_TRUE(MountedAt(slot_, &source));
+  EXPECT_TRUE(MountedAt(m_slot, &source));
   EXPECT_EQ(source, loop + "p1");
-  std::ofstream(slot_ + "/old.txt") << "old";
-  r = world_.Run({loop}, {"format", "0:0", "--fs", "NTFS", "--label", "BLOCK2"});
+  std::ofstream(m_slot + "/old.txt") << "old";
+  r = m_world.Run({loop}, {"format", "0:0", "--fs", "NTFS", "--label", "BLOCK2"});
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_TRUE(MountedAt(slot_));
-  EXPECT_FALSE(std::filesystem::exists(slot_ + "/old.txt"));
-  umount2(slot_.c_str(), 0);
-  for (int i = 0; i < 20 && MountedAt(slot_); ++i) usleep(100000);
+  EXPECT_TRUE(MountedAt(m_slot));
+  EXPECT_FALSE(std::filesystem::exists(m_slot + "/old.txt"));
+  umount2(m_slot.c_str(), 0);
+  for (int i = 0; i < 20 && MountedAt(m_slot); ++i) usleep(100000);
   test::RunTool({"losetup", "-d", loop});
 }
 

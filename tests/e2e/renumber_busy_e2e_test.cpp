@@ -33,46 +33,46 @@ class RenumberBusyE2E : public ::testing::Test {
     }
     // A primary and two logicals with space between them: a new logical
     // there comes between them in the chain and makes the second one 7.
-    image_ = world_.Image("busy.img", 128,
-                          "label: dos\nstart=2048, size=20480, type=7\n"
-                          "start=30720, size=200000, type=5\n"
-                          "start=32768, size=20480, type=83\n"
-                          "start=180224, size=40960, type=83\n");
+    m_image = m_world.Image("busy.img", 128,
+                            "label: dos\nstart=2048, size=20480, type=7\n"
+                            "start=30720, size=200000, type=5\n"
+                            "start=32768, size=20480, type=83\n"
+                            "start=180224, size=40960, type=83\n");
     std::string out;
-    if (test::RunTool({"losetup", "-f", "--show", image_}, "", &out) != 0)
+    if (test::RunTool({"losetup", "-f", "--show", m_image}, "", &out) != 0)
       GTEST_SKIP() << "losetup cannot attach a loop device";
-    loop_ = out.substr(0, out.find('\n'));
-    fd_ = open(loop_.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd_, 0);
+    m_loop = out.substr(0, out.find('\n'));
+    m_fd = open(m_loop.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(m_fd, 0);
     // A detached loop device keeps the partitions it was given: they go
     // first, then the kernel is told this image's table.
-    ASSERT_EQ(SyncKernelPartitions(fd_, {}, nullptr), 0u);
-    ASSERT_EQ(SyncKernelPartitions(fd_,
+    ASSERT_EQ(SyncKernelPartitions(m_fd, {}, nullptr), 0u);
+    ASSERT_EQ(SyncKernelPartitions(m_fd,
                                    {{1, 2048ull * 512, 20480ull * 512},
                                     {5, 32768ull * 512, 20480ull * 512},
                                     {6, 180224ull * 512, 40960ull * 512}},
                                    nullptr),
               0u);
-    logical_ = loop_ + "p6";
-    ASSERT_EQ(test::RunTool({"mkfs.ext4", "-q", "-F", logical_}), 0);
-    mountPoint_ = world_.dir.File("mnt");
-    mkdir(mountPoint_.c_str(), 0700);
-    if (mount(logical_.c_str(), mountPoint_.c_str(), "ext4", 0, nullptr) != 0)
+    m_logical = m_loop + "p6";
+    ASSERT_EQ(test::RunTool({"mkfs.ext4", "-q", "-F", m_logical}), 0);
+    m_mountPoint = m_world.dir.File("mnt");
+    mkdir(m_mountPoint.c_str(), 0700);
+    if (mount(m_logical.c_str(), m_mountPoint.c_str(), "ext4", 0, nullptr) != 0)
       GTEST_SKIP() << "cannot mount ext4 here";
-    mounted_ = true;
+    m_mounted = true;
   }
   void TearDown() override {
-    if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
-    if (fd_ >= 0) {
-      SyncKernelPartitions(fd_, {}, nullptr);
-      close(fd_);
+    if (m_mounted) umount2(m_mountPoint.c_str(), MNT_DETACH);
+    if (m_fd >= 0) {
+      SyncKernelPartitions(m_fd, {}, nullptr);
+      close(m_fd);
     }
-    if (!loop_.empty()) test::RunTool({"losetup", "-d", loop_});
+    if (!m_loop.empty()) test::RunTool({"losetup", "-d", m_loop});
   }
 
   // Index of the gap between the two logicals.
   int GapInFront() {
-    auto r = world_.Run({loop_}, {"list", "--json"});
+    auto r = m_world.Run({m_loop}, {"list", "--json"});
     bool ok = false;
     for (const auto& item : testing::ParseListJson(r.out, &ok)) {
       if (item.free && item.start > 32768 && item.start < 180224) return item.index;
@@ -80,15 +80,15 @@ class RenumberBusyE2E : public ::testing::Test {
     return -1;
   }
 
-  CliWorld world_;
-  std::string image_, loop_, logical_, mountPoint_;
-  int fd_ = -1;
-  bool mounted_ = false;
+  CliWorld m_world;
+  std::string m_image, m_loop, m_logical, m_mountPoint;
+  int m_fd = -1;
+  bool m_mounted = false;
 };
 
 TEST_F(RenumberBusyE2E, MountedPartitionThatWouldBeRenumberedRefusesTheCreate) {
   std::string tableBefore;
-  ASSERT_EQ(test::RunTool({"sfdisk", "-d", image_}, "", &tableBefore), 0);
+  ASSERT_EQ(test::RunTool({"sfdisk", "-d", m_image}, "", &tableBefore), 0);
   const int gap = GapInFront();
   ASSERT_GE(gap, 0);
   const std::vector<std::string> create = {"create",    "0:" + std::to_string(gap),
@@ -96,25 +96,25 @@ TEST_F(RenumberBusyE2E, MountedPartitionThatWouldBeRenumberedRefusesTheCreate) {
                                            "--type",    "logical",
                                            "--fs",      "NTFS",
                                            "--letter",  "none"};
-  auto r = world_.Run({loop_}, create);
+  auto r = m_world.Run({m_loop}, create);
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "Create Partition: disk 0 (" + loop_ + "): the new table would renumber or " +
-                       "remove " + logical_ + " (mounted at " + mountPoint_ +
+  EXPECT_EQ(r.err, "Create Partition: disk 0 (" + m_loop + "): the new table would renumber or " +
+                       "remove " + m_logical + " (mounted at " + m_mountPoint +
                        "), which the kernel cannot let go while it is in use; unmount it first; "
                        "nothing was written\n");
   std::string tableAfter;
-  ASSERT_EQ(test::RunTool({"sfdisk", "-d", image_}, "", &tableAfter), 0);
+  ASSERT_EQ(test::RunTool({"sfdisk", "-d", m_image}, "", &tableAfter), 0);
   EXPECT_EQ(tableAfter, tableBefore);
 
-  ASSERT_EQ(umount2(mountPoint_.c_str(), 0), 0);
-  mounted_ = false;
+  ASSERT_EQ(umount2(m_mountPoint.c_str(), 0), 0);
+  m_mounted = false;
   // A program that merely has the partition open claims nothing the check
   // can see, but the kernel still cannot remove it: the table is written
   // and the command says that the kernel is behind, and fails.
   {
-    const int holder = open(logical_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int holder = open(m_logical.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
-    r = world_.Run({loop_}, create);
+    r = m_world.Run({m_loop}, create);
     close(holder);
   }
   EXPECT_EQ(r.rc, 1);
@@ -123,19 +123,19 @@ TEST_F(RenumberBusyE2E, MountedPartitionThatWouldBeRenumberedRefusesTheCreate) {
                         0),
             0u)
       << r.err;
-  EXPECT_EQ(test::SfdiskDump(image_).size(), 5u) << "the table holds the new logical";
+  EXPECT_EQ(test::SfdiskDump(m_image).size(), 5u) << "the table holds the new logical";
 
   // With nothing holding it, the next create brings the kernel in step.
   const int nextGap = GapInFront();
   ASSERT_GE(nextGap, 0);
   std::vector<std::string> second = create;
   second[1] = "0:" + std::to_string(nextGap);
-  r = world_.Run({loop_}, second);
+  r = m_world.Run({m_loop}, second);
   EXPECT_EQ(r.rc, 0) << r.err;
   // The old second logical is number 8 now, in the table and in the kernel.
-  const std::vector<test::ToolPartition> dump = test::SfdiskDump(image_);
+  const std::vector<test::ToolPartition> dump = test::SfdiskDump(m_image);
   struct stat st {};
-  ASSERT_EQ(fstat(fd_, &st), 0);
+  ASSERT_EQ(fstat(m_fd, &st), 0);
   const std::vector<KernelPartition> kernel = ListKernelPartitions(st.st_rdev);
   int real = 0;
   for (const test::ToolPartition& p : dump) {

@@ -22,15 +22,15 @@ class FakePartition : public IPartitionManagerItemInterface,
  public:
   FakePartition(IDeviceOperateInterface* storage, uint64_t start, uint64_t count, int32_t bps,
                 int32_t diskNumber)
-      : storage_(storage), start_(start), count_(count), bps_(bps), disk_(diskNumber) {}
+      : m_storage(storage), m_start(start), m_count(count), m_bps(bps), m_disk(diskNumber) {}
 
   // Partition item and entry.
-  uint64_t GetSectorCount() const override { return count_; }
-  uint64_t GetStartSector() const override { return start_; }
-  uint64_t GetEndSector() const override { return start_ + count_ - 1; }
-  int32_t GetBytesPerSector() const override { return bps_; }
+  uint64_t GetSectorCount() const override { return m_count; }
+  uint64_t GetStartSector() const override { return m_start; }
+  uint64_t GetEndSector() const override { return m_start + m_count - 1; }
+  int32_t GetBytesPerSector() const override { return m_bps; }
   int32_t GetFileSystemType() const override { return 1; }
-  uint64_t GetTotalBytes() const override { return count_ * bps_; }
+  uint64_t GetTotalBytes() const override { return m_count * m_bps; }
   uint64_t GetUsedBytes() const override { return 0; }
   uint64_t GetFreeBytes() const override { return 0; }
   char GetDriveLetter() const override { return '*'; }
@@ -39,14 +39,14 @@ class FakePartition : public IPartitionManagerItemInterface,
   int32_t IsSystem() const override { return 0; }
   int32_t IsFree() const override { return 0; }
   const char* GetVolumeLabel() const override { return ""; }
-  uint64_t GetHiddenSectors() const override { return start_; }
+  uint64_t GetHiddenSectors() const override { return m_start; }
   IPartitionEntryInterface* GetPartitionEntry() override { return this; }
-  IFileSystemItemInterface* GetFileSystemItem() override { return storage_ ? this : nullptr; }
+  IFileSystemItemInterface* GetFileSystemItem() override { return m_storage ? this : nullptr; }
   IPartitionMangerInterface* GetPartitionManager() override { return this; }
 
   // File system item.
   bool IsBootSectorInvalid() const override { return false; }
-  IDeviceOperateInterface* GetStorage() override { return storage_; }
+  IDeviceOperateInterface* GetStorage() override { return m_storage; }
 
   // Partition manager: only the disk number matters.
   int32_t CanCreatePrimary() override { return 0; }
@@ -56,7 +56,7 @@ class FakePartition : public IPartitionManagerItemInterface,
   IPartitionManagerItemInterface* GetItem(uint32_t) override { return nullptr; }
   uint32_t GetItemCount() override { return 0; }
   int32_t Load() override { return 0; }
-  int32_t GetDiskNumber() override { return disk_; }
+  int32_t GetDiskNumber() override { return m_disk; }
   int32_t GetPartitionNumber(uint64_t) override { return -1; }
   IPartitionManagerItemInterface* AddPendingPartition(int32_t, uint64_t, uint64_t, int32_t,
                                                       char) override {
@@ -64,11 +64,11 @@ class FakePartition : public IPartitionManagerItemInterface,
   }
 
  private:
-  IDeviceOperateInterface* storage_;
-  uint64_t start_;
-  uint64_t count_;
-  int32_t bps_;
-  int32_t disk_;
+  IDeviceOperateInterface* m_storage;
+  uint64_t m_start;
+  uint64_t m_count;
+  int32_t m_bps;
+  int32_t m_disk;
 };
 
 }  // namespace zt::test

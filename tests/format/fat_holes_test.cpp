@@ -156,13 +156,13 @@ class FatSparseImage : public ::testing::Test {
     return FirstPartition(0);
   }
 
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 // The largest MBR partition of a 2 TiB image, with 64 KiB clusters: the two
 // FAT copies are 256 MiB each, and all of that stays a hole.
 TEST_F(FatSparseImage, FreshTwoTebibyteFat32OccupiesUnderOneMebibyte) {
-  const std::string path = dir_.File("big.img");
+  const std::string path = m_dir.File("big.img");
   ASSERT_TRUE(MakeSparseFile(path, 2ull << 40));
   ASSERT_TRUE(SfdiskWrite(path, "start=2048, size=4294965248, type=c\n"));
   IPartitionManagerItemInterface* partition = Partition(path);
@@ -178,7 +178,7 @@ TEST_F(FatSparseImage, FreshTwoTebibyteFat32OccupiesUnderOneMebibyte) {
 // Formatting over old data: the FAT area that held data is zeroed as holes
 // and reads back as zeros; fsck.fat accepts the volume.
 TEST_F(FatSparseImage, ZeroedFatAreaOfAnImageBecomesHoles) {
-  const std::string path = dir_.File("used.img");
+  const std::string path = m_dir.File("used.img");
   ASSERT_TRUE(MakeSparseFile(path, 600ull << 20));
   ASSERT_TRUE(SfdiskWrite(path, "start=2048, size=1200000, type=c\n"));
   {
@@ -196,7 +196,7 @@ TEST_F(FatSparseImage, ZeroedFatAreaOfAnImageBecomesHoles) {
   CFormat format;
   ASSERT_EQ(format.Format(partition, "FAT32", "REUSED", 8), 0);
   EXPECT_LT(AllocatedBytes(path), before);
-  const std::string volume = dir_.File("volume.img");
+  const std::string volume = m_dir.File("volume.img");
   ASSERT_TRUE(ExtractVolume(path, 2048, 1200000, 512, volume));
   std::string report;
   EXPECT_TRUE(FsckFatClean(volume, &report)) << report;

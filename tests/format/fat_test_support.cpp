@@ -9,26 +9,27 @@
 
 namespace zt::test {
 
-FatImage::FatImage(const FatJob& job) : job_(job) {
-  path_ = dir_.File("disk.img");
-  if (dir_.path().empty()) return;
-  if (!MakeSparseFile(path_, (job.startSector + job.sectors) * job.bytesPerSector)) return;
-  device_ = std::make_unique<ImageDevice>(path_, PartitionOffset());
+FatImage::FatImage(const FatJob& job) : m_job(job) {
+  m_path = m_dir.File("disk.img");
+  if (m_dir.path().empty()) return;
+  if (!MakeSparseFile(m_path, (job.startSector + job.sectors) * job.bytesPerSector)) return;
+  m_device = std::make_unique<ImageDevice>(m_path, PartitionOffset());
 }
 
 FatRun FatImage::Format() {
-  FakePartition partition(device_.get(), job_.startSector, job_.sectors, job_.bytesPerSector, 3);
+  FakePartition partition(m_device.get(), m_job.startSector, m_job.sectors, m_job.bytesPerSector,
+                          3);
   FakeDisk disk;
   disk.entry.diskNumber = 3;
-  disk.entry.bps = job_.bytesPerSector;
-  disk.entry.heads = job_.heads;
-  disk.entry.total = job_.startSector + job_.sectors;
+  disk.entry.bps = m_job.bytesPerSector;
+  disk.entry.heads = m_job.heads;
+  disk.entry.total = m_job.startSector + m_job.sectors;
   FatFormatRequest request;
   request.partition = &partition;
-  request.sectorsPerCluster = job_.sectorsPerCluster;
-  request.totalSectors = static_cast<uint32_t>(job_.sectors);
-  request.fatType = job_.fatType;
-  for (size_t i = 0; i < 11 && job_.label[i] != '\0'; ++i) request.label[i] = job_.label[i];
+  request.sectorsPerCluster = m_job.sectorsPerCluster;
+  request.totalSectors = static_cast<uint32_t>(m_job.sectors);
+  request.fatType = m_job.fatType;
+  for (size_t i = 0; i < 11 && m_job.label[i] != '\0'; ++i) request.label[i] = m_job.label[i];
   CFatFormat formatter(&request, [&disk](int32_t n) -> IDiskManagerItemInterface* {
     return n == disk.entry.diskNumber ? &disk : nullptr;
   });
@@ -42,7 +43,7 @@ FatRun FatImage::Format() {
 }
 
 bool FatImage::ReadPartition(uint64_t offset, void* buffer, size_t bytes) {
-  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const ssize_t n = pread(fd, buffer, bytes, static_cast<off_t>(PartitionOffset() + offset));
   close(fd);
@@ -50,9 +51,9 @@ bool FatImage::ReadPartition(uint64_t offset, void* buffer, size_t bytes) {
 }
 
 std::string FatImage::PartitionFile() {
-  if (job_.startSector == 0) return path_;
-  const std::string out = dir_.File("partition.img");
-  if (!ExtractRegion(path_, PartitionOffset(), PartitionBytes(), out)) return "";
+  if (m_job.startSector == 0) return m_path;
+  const std::string out = m_dir.File("partition.img");
+  if (!ExtractRegion(m_path, PartitionOffset(), PartitionBytes(), out)) return "";
   return out;
 }
 

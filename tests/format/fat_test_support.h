@@ -36,12 +36,12 @@ class FatImage {
  public:
   // Creates the image: start + sectors sectors, sparse.
   explicit FatImage(const FatJob& job);
-  bool ok() const { return device_ && device_->ok(); }
-  ImageDevice& device() { return *device_; }
-  const std::string& path() const { return path_; }
-  const FatJob& job() const { return job_; }
-  uint64_t PartitionOffset() const { return job_.startSector * job_.bytesPerSector; }
-  uint64_t PartitionBytes() const { return job_.sectors * job_.bytesPerSector; }
+  bool ok() const { return m_device && m_device->ok(); }
+  ImageDevice& device() { return *m_device; }
+  const std::string& path() const { return m_path; }
+  const FatJob& job() const { return m_job; }
+  uint64_t PartitionOffset() const { return m_job.startSector * m_job.bytesPerSector; }
+  uint64_t PartitionBytes() const { return m_job.sectors * m_job.bytesPerSector; }
 
   FatRun Format();
   // Reads bytes of the partition at a byte offset within it.
@@ -51,10 +51,10 @@ class FatImage {
   std::string PartitionFile();
 
  private:
-  TempDir dir_;
-  FatJob job_;
-  std::string path_;
-  std::unique_ptr<ImageDevice> device_;
+  TempDir m_dir;
+  FatJob m_job;
+  std::string m_path;
+  std::unique_ptr<ImageDevice> m_device;
 };
 
 // The layout CFatFormat will choose on a device that reads cleanly.

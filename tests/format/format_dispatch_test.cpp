@@ -35,7 +35,7 @@ class FormatDispatch : public ::testing::Test {
 
   // An image of bytes with one primary FAT32-type partition at start.
   std::string MakeDisk(const std::string& name, uint64_t bytes, uint64_t start, uint64_t sectors) {
-    const std::string path = dir_.File(name);
+    const std::string path = m_dir.File(name);
     EXPECT_TRUE(MakeSparseFile(path, bytes));
     const std::string table =
         "start=" + std::to_string(start) + ", size=" + std::to_string(sectors) + ", type=c";
@@ -62,7 +62,7 @@ class FormatDispatch : public ::testing::Test {
     return out;
   }
 
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 TEST_F(FormatDispatch, FatNamesChooseTheFatType) {
@@ -136,7 +136,7 @@ TEST_F(FormatDispatch, NtfsNamesNeverTakeTheFatPath) {
 // holds disks 0 and 2, and a format on disk 2 must write to disk 2.
 TEST_F(FormatDispatch, DiskListWithAGap) {
   const std::string disk0 = MakeDisk("d0.img", (2048 + 2097152) * 512ull, 2048, 2097152);
-  const std::string disk1 = dir_.File("d1.img");
+  const std::string disk1 = m_dir.File("d1.img");
   ASSERT_TRUE(MakeSparseFile(disk1, 4096));  // too small to be a disk
   const std::string disk2 = MakeDisk("d2.img", (63 + 2097152) * 512ull, 63, 2097152);
   UseDrives({disk0, disk1, disk2});

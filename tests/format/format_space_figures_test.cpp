@@ -39,34 +39,34 @@ class FormattedSpace : public ::testing::Test {
     for (const char* tool : {"sfdisk", "fsck.fat", "mcopy", "ntfscp", "ntfsinfo"}) {
       if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    image_ = dir_.File("disk.img");
-    ASSERT_TRUE(MakeSparseFile(image_, (kStart + kSectors + 2048) * 512));
-    ASSERT_TRUE(SfdiskWrite(image_, "start=2048, size=400000, type=7\n"));
-    file_ = dir_.File("payload.bin");
-    ASSERT_EQ(Shell("head -c 5000000 /dev/urandom > " + Quote(file_)), 0);
+    m_image = m_dir.File("disk.img");
+    ASSERT_TRUE(MakeSparseFile(m_image, (kStart + kSectors + 2048) * 512));
+    ASSERT_TRUE(SfdiskWrite(m_image, "start=2048, size=400000, type=7\n"));
+    m_file = m_dir.File("payload.bin");
+    ASSERT_EQ(Shell("head -c 5000000 /dev/urandom > " + Quote(m_file)), 0);
   }
   void TearDown() override { ClearListedDrives(); }
 
   IPartitionManagerItemInterface* Partition() {
     DriveSpec d;
-    d.path = image_;
+    d.path = m_image;
     ListDrives({d});
     return FirstPartition(0);
   }
   std::string Volume() {
-    const std::string v = dir_.File("volume.img");
-    EXPECT_TRUE(ExtractVolume(image_, kStart, kSectors, 512, v));
+    const std::string v = m_dir.File("volume.img");
+    EXPECT_TRUE(ExtractVolume(m_image, kStart, kSectors, 512, v));
     return v;
   }
   void PutBack(const std::string& volume) {
-    ASSERT_EQ(Shell("dd if=" + Quote(volume) + " of=" + Quote(image_) +
+    ASSERT_EQ(Shell("dd if=" + Quote(volume) + " of=" + Quote(m_image) +
                     " bs=512 seek=2048 conv=notrunc status=none"),
               0);
   }
 
-  TempDir dir_;
-  std::string image_;
-  std::string file_;
+  TempDir m_dir;
+  std::string m_image;
+  std::string m_file;
 };
 
 TEST_F(FormattedSpace, Fat32WithFilesFromMtools) {
@@ -76,7 +76,7 @@ TEST_F(FormattedSpace, Fat32WithFilesFromMtools) {
   ASSERT_EQ(format.Format(p, "FAT32", "OURS", 1), 0);
   std::string out;
   for (const char* name : {"::a.bin", "::b.bin", "::c.bin"}) {
-    ASSERT_EQ(RunToolMerged({"mcopy", "-i", image_ + "@@1048576", file_, name}, &out), 0) << out;
+    ASSERT_EQ(RunToolMerged({"mcopy", "-i", m_image + "@@1048576", m_file, name}, &out), 0) << out;
   }
   ASSERT_EQ(RunToolMerged({"fsck.fat", "-n", "-v", Volume()}, &out), 0) << out;
   const uint64_t cluster = Number(out, R"((\d+) bytes per cluster)");
@@ -98,7 +98,7 @@ TEST_F(FormattedSpace, NtfsWithFilesFromNtfscp) {
   const std::string volume = Volume();
   std::string out;
   for (const char* name : {"a.bin", "b.bin"}) {
-    ASSERT_EQ(RunToolMerged({"ntfscp", "-q", volume, file_, name}, &out), 0) << out;
+    ASSERT_EQ(RunToolMerged({"ntfscp", "-q", volume, m_file, name}, &out), 0) << out;
   }
   PutBack(volume);
   ASSERT_EQ(RunTool({"ntfsinfo", "-m", volume}, "", &out), 0);

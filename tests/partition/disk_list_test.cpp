@@ -47,7 +47,7 @@ class DiskList : public testing::Test {
     for (const char* tool : {"sfdisk", "mkfs.fat", "mkntfs", "mkfs.ext4"}) {
       if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    ASSERT_FALSE(dir_.path().empty());
+    ASSERT_FALSE(m_dir.path().empty());
   }
   void TearDown() override {
     // Leave no drive behind for the next test.
@@ -59,7 +59,7 @@ class DiskList : public testing::Test {
   // copies it into the disk image at `start`.
   void Format(const std::string& image, uint64_t start, uint64_t sectors,
               const std::vector<std::string>& argv) {
-    const std::string part = dir_.File("part.img");
+    const std::string part = m_dir.File("part.img");
     test::MakeSparseFile(part, sectors * 512);
     std::vector<std::string> cmd = argv;
     cmd.push_back(part);
@@ -100,11 +100,11 @@ class DiskList : public testing::Test {
     }
   }
 
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 TEST_F(DiskList, SfdiskTableWithOneMebibyteAlignment) {
-  const std::string image = dir_.File("mib.img");
+  const std::string image = m_dir.File("mib.img");
   test::MakeSparseFile(image, 256ull << 20);  // 524288 sectors
   ASSERT_TRUE(test::SfdiskWrite(image,
                                 "label: dos\n"
@@ -146,7 +146,7 @@ TEST_F(DiskList, SfdiskTableWithOneMebibyteAlignment) {
 
 TEST_F(DiskList, SfdiskTableWithCylinderAlignment) {
   const uint64_t cyl = 16065;
-  const std::string image = dir_.File("cyl.img");
+  const std::string image = m_dir.File("cyl.img");
   test::MakeSparseFile(image, 40 * cyl * 512);
   const std::string script =
       "label: dos\n"
@@ -174,7 +174,7 @@ TEST_F(DiskList, SfdiskTableWithCylinderAlignment) {
 
 TEST_F(DiskList, ExfatVolumeIsShownAsFat32) {
   if (!test::HaveTool("mkfs.exfat")) GTEST_SKIP() << "mkfs.exfat is not installed";
-  const std::string image = dir_.File("exfat.img");
+  const std::string image = m_dir.File("exfat.img");
   test::MakeSparseFile(image, 64ull << 20);
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=100000, type=7\n"));
   Format(image, 2048, 100000, {"mkfs.exfat", "-L", "EXVOL"});
@@ -183,7 +183,7 @@ TEST_F(DiskList, ExfatVolumeIsShownAsFat32) {
 }
 
 TEST_F(DiskList, RemovableMediumWithoutTableIsOneVolume) {
-  const std::string image = dir_.File("stick.img");
+  const std::string image = m_dir.File("stick.img");
   test::MakeSparseFile(image, 64ull << 20);
   std::string out;
   ASSERT_EQ(test::RunTool({"mkfs.fat", "-F", "32", "-s", "1", "-n", "STICK", image}, "", &out), 0);
@@ -197,7 +197,7 @@ TEST_F(DiskList, RemovableMediumWithoutTableIsOneVolume) {
 TEST_F(DiskList, RemovableVolumeUnknownToTheVolumeListIsFoundBySectorZero) {
   // The volume list knows nothing of this medium; the file system at sector
   // 0 still makes it one volume rather than free space.
-  const std::string image = dir_.File("floppy.img");
+  const std::string image = m_dir.File("floppy.img");
   test::MakeSparseFile(image, 32ull << 20);
   std::string out;
   ASSERT_EQ(test::RunTool({"mkfs.fat", "-F", "16", "-n", "FLOPPY", image}, "", &out), 0);
@@ -220,7 +220,7 @@ TEST_F(DiskList, RemovableVolumeUnknownToTheVolumeListIsFoundBySectorZero) {
 }
 
 TEST_F(DiskList, CreatedPartitionsAreReadBackBySfdisk) {
-  const std::string image = dir_.File("create.img");
+  const std::string image = m_dir.File("create.img");
   test::MakeSparseFile(image, 512ull << 20);  // 1048576 sectors
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=100000, type=83, bootable\n"));
   std::vector<ToolPartition> listed;
@@ -268,7 +268,7 @@ TEST_F(DiskList, CreatedPartitionsAreReadBackBySfdisk) {
 
 TEST_F(DiskList, CreatedPartitionsOnFourKibSectorsAreReadBackByFdisk) {
   if (!test::HaveTool("fdisk")) GTEST_SKIP() << "fdisk is not installed";
-  const std::string image = dir_.File("create4k.img");
+  const std::string image = m_dir.File("create4k.img");
   test::MakeSparseFile(image, 1ull << 30);  // 262144 sectors of 4096 bytes
   IPartitionMangerInterface* m = Open(image, false, 4096);
   ASSERT_NE(m, nullptr);
@@ -303,7 +303,7 @@ TEST_F(DiskList, CreatedPartitionsOnFourKibSectorsAreReadBackByFdisk) {
 }
 
 TEST_F(DiskList, DamagedChainIsListedAsFarAsItCanBeTrustedWithoutWriting) {
-  const std::string image = dir_.File("loop.img");
+  const std::string image = m_dir.File("loop.img");
   test::MakeSparseFile(image, 64ull << 20);  // 131072 sectors
   ASSERT_TRUE(test::SfdiskWrite(image,
                                 "label: dos\n"
@@ -336,7 +336,7 @@ TEST_F(DiskList, DamagedChainIsListedAsFarAsItCanBeTrustedWithoutWriting) {
 
 TEST_F(DiskList, PartitionBeyondSector2To32IsRefusedWith19) {
   // A sparse image of 2 TiB + 1 GiB: its tail lies past sector 2^32 - 1.
-  const std::string image = dir_.File("big.img");
+  const std::string image = m_dir.File("big.img");
   const uint64_t total = (1ull << 32) + (1ull << 21);
   test::MakeSparseFile(image, total * 512);
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=4294000000, type=7\n"));
@@ -363,31 +363,31 @@ class LoopDevice {
     std::string out;
     if (test::RunTool({"losetup", "-f", "--show", image}, "", &out) != 0) return;
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    path_ = out;
+    m_path = out;
   }
   ~LoopDevice() {
-    if (path_.empty()) return;
+    if (m_path.empty()) return;
     // The read-only flag outlives the attachment: put it back, or the next
     // user of this loop device finds it write-protected.
-    if (readOnly_) SetReadOnly(false);
+    if (m_readOnly) SetReadOnly(false);
     std::string ignored;
-    test::RunTool({"losetup", "-d", path_}, "", &ignored);
+    test::RunTool({"losetup", "-d", m_path}, "", &ignored);
   }
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return m_path; }
 
   bool SetReadOnly(bool readOnly) {
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     int flag = readOnly ? 1 : 0;
     const bool ok = ::ioctl(fd, BLKROSET, &flag) == 0;
     ::close(fd);
-    if (ok) readOnly_ = readOnly;
+    if (ok) m_readOnly = readOnly;
     return ok;
   }
 
  private:
-  std::string path_;
-  bool readOnly_ = false;
+  std::string m_path;
+  bool m_readOnly = false;
 };
 
 std::string ReadSysfs(const std::string& path) {
@@ -406,7 +406,7 @@ TEST_F(DiskList, KernelLearnsTheNumbersTheTableGives) {
   if (::geteuid() != 0 || ::access("/dev/loop-control", W_OK) != 0) {
     GTEST_SKIP() << "needs root and /dev/loop-control";
   }
-  const std::string image = dir_.File("kernel.img");
+  const std::string image = m_dir.File("kernel.img");
   test::MakeSparseFile(image, 128ull << 20);  // 262144 sectors
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=20000, type=7\n"));
   LoopDevice loop(image);
@@ -435,7 +435,7 @@ TEST_F(DiskList, ReadOnlyDeviceIsWriteProtected) {
   if (::geteuid() != 0 || ::access("/dev/loop-control", W_OK) != 0) {
     GTEST_SKIP() << "needs root and /dev/loop-control";
   }
-  const std::string image = dir_.File("ro.img");
+  const std::string image = m_dir.File("ro.img");
   test::MakeSparseFile(image, 64ull << 20);
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=20000, type=7\n"));
   LoopDevice loop(image);

@@ -37,19 +37,19 @@ class Model : public testing::Test {
   // A disk of `total` sectors whose MBR holds `entries`; more table sectors
   // (EBRs) may be added with Ebr before Load.
   void Disk(uint64_t total, const std::vector<RawEntry>& entries, int32_t type = kDiskTypeMbr) {
-    disk_ = std::make_unique<MemoryDisk>(total, 512);
-    if (!entries.empty()) disk_->Poke(0, TableSector(entries));
-    item_ = std::make_unique<FakeDisk>(disk_.get());
-    item_->entry.total = total;
-    item_->entry.diskType = type;
+    m_disk = std::make_unique<MemoryDisk>(total, 512);
+    if (!entries.empty()) m_disk->Poke(0, TableSector(entries));
+    m_item = std::make_unique<FakeDisk>(m_disk.get());
+    m_item->entry.total = total;
+    m_item->entry.diskType = type;
   }
   void Ebr(uint64_t lba, const std::vector<RawEntry>& entries) {
-    disk_->Poke(lba, TableSector(entries));
+    m_disk->Poke(lba, TableSector(entries));
   }
   CMBRPartitionManager& Load() {
-    manager_ = std::make_unique<CMBRPartitionManager>(item_.get());
-    EXPECT_EQ(manager_->Load(), 0);
-    return *manager_;
+    m_manager = std::make_unique<CMBRPartitionManager>(m_item.get());
+    EXPECT_EQ(m_manager->Load(), 0);
+    return *m_manager;
   }
 
   struct Row {
@@ -60,8 +60,8 @@ class Model : public testing::Test {
   };
   std::vector<Row> Rows() {
     std::vector<Row> rows;
-    for (uint32_t i = 0; i < manager_->GetItemCount(); ++i) {
-      IPartitionManagerItemInterface* it = manager_->GetItem(i);
+    for (uint32_t i = 0; i < m_manager->GetItemCount(); ++i) {
+      IPartitionManagerItemInterface* it = m_manager->GetItem(i);
       rows.push_back({it->GetStartSector(), it->GetSectorCount(), it->IsFree(), it->IsPrimary()});
     }
     return rows;
@@ -77,20 +77,20 @@ class Model : public testing::Test {
     }
   }
 
-  std::unique_ptr<MemoryDisk> disk_;
-  std::unique_ptr<FakeDisk> item_;
-  std::unique_ptr<CMBRPartitionManager> manager_;
+  std::unique_ptr<MemoryDisk> m_disk;
+  std::unique_ptr<FakeDisk> m_item;
+  std::unique_ptr<CMBRPartitionManager> m_manager;
 };
 
 TEST_F(Model, EmptyDiskIsOneFreeRegionFromSector63UpToTheLastSector) {
   Disk(16777216, {});
-  disk_->Poke(0, TableSector({}));
+  m_disk->Poke(0, TableSector({}));
   Load();
   ExpectRows({{63, 16777152, 1, 0}});
-  IPartitionEntryInterface* e = manager_->GetItem(0)->GetPartitionEntry();
+  IPartitionEntryInterface* e = m_manager->GetItem(0)->GetPartitionEntry();
   EXPECT_EQ(e->GetHiddenSectors(), 63u);
   EXPECT_EQ(e->GetDriveLetter(), 0);
-  EXPECT_EQ(manager_->GetItem(0)->GetFileSystemItem(), nullptr);
+  EXPECT_EQ(m_manager->GetItem(0)->GetFileSystemItem(), nullptr);
 }
 
 TEST_F(Model, GapsShorterThanOneCylinderAreNotShown) {
@@ -131,8 +131,8 @@ TEST_F(Model, GapBeforeALogicalEndsAtItsEbr) {
 TEST_F(Model, FreeRegionAndUnmountedPartitionFigures) {
   Disk(100000, {{0, 0x83, 63, 16002}, {0, 0x07, 32130, 1000}});
   Load();
-  IPartitionManagerItemInterface* part = manager_->GetItem(0);
-  IPartitionManagerItemInterface* gap = manager_->GetItem(1);
+  IPartitionManagerItemInterface* part = m_manager->GetItem(0);
+  IPartitionManagerItemInterface* gap = m_manager->GetItem(1);
   ASSERT_EQ(gap->IsFree(), 1);
   EXPECT_EQ(gap->GetTotalBytes(), 8225280u);
   EXPECT_EQ(gap->GetFreeBytes(), 8225280u);
@@ -144,8 +144,8 @@ TEST_F(Model, FreeRegionAndUnmountedPartitionFigures) {
   EXPECT_EQ(part->GetUsedBytes(), part->GetTotalBytes());
   EXPECT_EQ(part->IsSystem(), 0);
   // Nothing could be probed: the type byte decides.
-  EXPECT_EQ(part->GetFileSystemType(), kFsOther);                        // 0x83
-  EXPECT_EQ(manager_->GetItem(2)->GetFileSystemType(), kFsUnformatted);  // 0x07
+  EXPECT_EQ(part->GetFileSystemType(), kFsOther);                         // 0x83
+  EXPECT_EQ(m_manager->GetItem(2)->GetFileSystemType(), kFsUnformatted);  // 0x07
 }
 
 TEST_F(Model, DamagedTableOffersNoFreeSpaceWhereItClaimsSomething) {
@@ -206,7 +206,7 @@ TEST_F(Model, CanCreatePrimary) {
       Ebr(500000 + 10000 * k, e);
     }
     Load();
-    EXPECT_EQ(manager_->CanCreatePrimary(), c.want);
+    EXPECT_EQ(m_manager->CanCreatePrimary(), c.want);
   }
 }
 
@@ -222,38 +222,38 @@ TEST_F(Model, CanCreateLogical) {
               {250000, 150000, 1, 0},
               {400063, 50000, 0, 0},
               {450063, 549936, 1, 0}});
-  EXPECT_EQ(manager_->CanCreateLogical(450063), 1) << "directly after a logical";
-  EXPECT_EQ(manager_->CanCreateLogical(250000), 1) << "directly before a logical";
-  EXPECT_EQ(manager_->CanCreateLogical(50063), 0) << "between two primaries";
+  EXPECT_EQ(m_manager->CanCreateLogical(450063), 1) << "directly after a logical";
+  EXPECT_EQ(m_manager->CanCreateLogical(250000), 1) << "directly before a logical";
+  EXPECT_EQ(m_manager->CanCreateLogical(50063), 0) << "between two primaries";
 
   Disk(1000000, {{0, 0x07, 63, 50000}, {0, 0x07, 200000, 50000}});
   Load();
-  EXPECT_EQ(manager_->CanCreateLogical(50063), 1) << "no logicals yet, a slot is free";
+  EXPECT_EQ(m_manager->CanCreateLogical(50063), 1) << "no logicals yet, a slot is free";
 
   Disk(1000000, {{0, 0x07, 63, 1000},
                  {0, 0x07, 20000, 1000},
                  {0, 0x07, 40000, 1000},
                  {0, 0x07, 60000, 1000}});
   Load();
-  EXPECT_EQ(manager_->CanCreateLogical(61000), 0) << "four primaries";
+  EXPECT_EQ(m_manager->CanCreateLogical(61000), 0) << "four primaries";
 }
 
 TEST_F(Model, GetItemAndPartitionNumbers) {
   Disk(1000000, {{0, 0x07, 63, 50000}, {0, 0x0F, 400000, 100000}, {0, 0x0B, 200000, 1000}});
   Ebr(400000, {{0, 0x0B, 63, 50000}});
   Load();
-  const uint32_t n = manager_->GetItemCount();
+  const uint32_t n = m_manager->GetItemCount();
   EXPECT_EQ(n, 6u);
-  EXPECT_EQ(manager_->GetItem(n), nullptr);
-  EXPECT_EQ(manager_->GetItem(n + 100), nullptr);
-  EXPECT_EQ(manager_->GetPartitionNumber(63), 1);
-  EXPECT_EQ(manager_->GetPartitionNumber(200000), 3);
-  EXPECT_EQ(manager_->GetPartitionNumber(400063), 5);
-  EXPECT_EQ(manager_->GetPartitionNumber(400000), -1) << "an EBR is no partition";
-  EXPECT_EQ(manager_->GetPartitionNumber(12345), -1);
-  EXPECT_EQ(manager_->GetPartitionNumber(0), -1) << "fixed disk";
-  EXPECT_EQ(manager_->ReservedOperation(63), 0);
-  EXPECT_EQ(manager_->GetDiskNumber(), 99);
+  EXPECT_EQ(m_manager->GetItem(n), nullptr);
+  EXPECT_EQ(m_manager->GetItem(n + 100), nullptr);
+  EXPECT_EQ(m_manager->GetPartitionNumber(63), 1);
+  EXPECT_EQ(m_manager->GetPartitionNumber(200000), 3);
+  EXPECT_EQ(m_manager->GetPartitionNumber(400063), 5);
+  EXPECT_EQ(m_manager->GetPartitionNumber(400000), -1) << "an EBR is no partition";
+  EXPECT_EQ(m_manager->GetPartitionNumber(12345), -1);
+  EXPECT_EQ(m_manager->GetPartitionNumber(0), -1) << "fixed disk";
+  EXPECT_EQ(m_manager->ReservedOperation(63), 0);
+  EXPECT_EQ(m_manager->GetDiskNumber(), 99);
 }
 
 TEST_F(Model, RemovableMediumWithoutTableIsOneVolume) {
@@ -267,10 +267,10 @@ TEST_F(Model, RemovableMediumWithoutTableIsOneVolume) {
   MountPointList::Instance().SetRecordsForTest({r});
   Load();
   ExpectRows({{0, 19999, 0, 1}});
-  EXPECT_EQ(manager_->GetItem(0)->GetDriveLetter(), 'E');
-  EXPECT_EQ(manager_->GetItem(0)->GetPartitionEntry()->GetHiddenSectors(), 0u);
-  EXPECT_EQ(manager_->GetPartitionNumber(0), 0);
-  EXPECT_EQ(manager_->GetPartitionNumber(63), -1);
+  EXPECT_EQ(m_manager->GetItem(0)->GetDriveLetter(), 'E');
+  EXPECT_EQ(m_manager->GetItem(0)->GetPartitionEntry()->GetHiddenSectors(), 0u);
+  EXPECT_EQ(m_manager->GetPartitionNumber(0), 0);
+  EXPECT_EQ(m_manager->GetPartitionNumber(63), -1);
 }
 
 TEST_F(Model, RemovableMediumWithoutVolumeShowsFreeSpaceOnly) {
@@ -284,7 +284,7 @@ TEST_F(Model, FactoryMakesManagersForMbrAndRemovableOnly) {
        {kDiskTypeMbr, kDiskTypeRemovableMedia, kDiskTypeGpt, kDiskTypeDynamic, kDiskTypeUnknown}) {
     Disk(100000, {{0, 0x07, 63, 1000}}, type);
     std::unique_ptr<IPartitionMangerInterface> m(
-        PartitionManagerFactory::Instance().Create(item_.get()));
+        PartitionManagerFactory::Instance().Create(m_item.get()));
     const bool expected = type == kDiskTypeMbr || type == kDiskTypeRemovableMedia;
     EXPECT_EQ(m != nullptr, expected) << type;
     if (m) {
@@ -295,24 +295,24 @@ TEST_F(Model, FactoryMakesManagersForMbrAndRemovableOnly) {
 
 TEST_F(Model, PrimaryNtfsAtTheStartOfAFreeRegion) {
   Disk(1000000, {});
-  disk_->Poke(0, TableSector({}));
+  m_disk->Poke(0, TableSector({}));
   Load();
-  ASSERT_EQ(manager_->CreatePartition(kFsNtfs, 63, 100000, 1, '*'), 0);
-  ASSERT_EQ(item_->written.size(), 1u);
-  const std::vector<PartitionLayoutRecord>& w = item_->written[0];
+  ASSERT_EQ(m_manager->CreatePartition(kFsNtfs, 63, 100000, 1, '*'), 0);
+  ASSERT_EQ(m_item->written.size(), 1u);
+  const std::vector<PartitionLayoutRecord>& w = m_item->written[0];
   ASSERT_EQ(w.size(), 1u);
   EXPECT_EQ(w[0].partitionType, 0x07);
   EXPECT_EQ(w[0].hiddenSectors, 63u);
   EXPECT_EQ(w[0].active, 0);
   EXPECT_EQ(w[0].primary, 1);
   EXPECT_EQ(w[0].partitionNumber, 1);
-  IPartitionManagerItemInterface* first = manager_->GetItem(0);
+  IPartitionManagerItemInterface* first = m_manager->GetItem(0);
   EXPECT_EQ(first->GetStartSector(), 63u);
   EXPECT_EQ(first->IsFree(), 0) << "the free region's item was replaced";
   EXPECT_EQ(first->GetFileSystemType(), kFsNtfs);
   // And the disk now says so.
-  EXPECT_EQ(manager_->GetPartitionNumber(63), 1);
-  const MbrEntry e = DecodeMbrEntry(disk_->Peek(0).data(), 0);
+  EXPECT_EQ(m_manager->GetPartitionNumber(63), 1);
+  const MbrEntry e = DecodeMbrEntry(m_disk->Peek(0).data(), 0);
   EXPECT_EQ(e.type, 0x07);
   EXPECT_EQ(e.startLba, 63u);
   EXPECT_EQ(e.sectorCount, 100000u);
@@ -323,10 +323,10 @@ TEST_F(Model, FirstAndSecondLogicalAfterTwoPrimaries) {
   Disk(2000000, {{0, 0x83, 63, 100000}, {0x80, 0x0C, 200000, 100000}});
   Load();
   // Free region after the second primary starts at 300000.
-  ASSERT_EQ(manager_->CreatePartition(kFsFat32, 300000, 200000, 0, '*'), 0);
-  ASSERT_EQ(item_->written.size(), 1u);
+  ASSERT_EQ(m_manager->CreatePartition(kFsFat32, 300000, 200000, 0, '*'), 0);
+  ASSERT_EQ(m_item->written.size(), 1u);
   {
-    const std::vector<PartitionLayoutRecord>& w = item_->written[0];
+    const std::vector<PartitionLayoutRecord>& w = m_item->written[0];
     ASSERT_EQ(w.size(), 3u);
     EXPECT_EQ(w[0].partitionType, 0x83);
     EXPECT_EQ(w[1].partitionType, 0x0C);
@@ -338,12 +338,12 @@ TEST_F(Model, FirstAndSecondLogicalAfterTwoPrimaries) {
     EXPECT_EQ(w[2].primary, 0);
     EXPECT_EQ(w[2].partitionNumber, 5) << "numbered as the kernel will number it";
     std::vector<PartitionLayoutRecord> reread;
-    ASSERT_EQ(item_->ListPartitions(reread), 0);
+    ASSERT_EQ(m_item->ListPartitions(reread), 0);
     ASSERT_EQ(reread.size(), w.size());
     for (size_t i = 0; i < w.size(); ++i)
       EXPECT_EQ(reread[i].partitionNumber, w[i].partitionNumber);
   }
-  std::vector<uint8_t> mbr = disk_->Peek(0);
+  std::vector<uint8_t> mbr = m_disk->Peek(0);
   EXPECT_EQ(DecodeMbrEntry(mbr.data(), 0).type, 0x83);
   EXPECT_EQ(DecodeMbrEntry(mbr.data(), 1).type, 0x0C);
   EXPECT_EQ(DecodeMbrEntry(mbr.data(), 1).bootIndicator, 0x80);
@@ -352,7 +352,7 @@ TEST_F(Model, FirstAndSecondLogicalAfterTwoPrimaries) {
   EXPECT_EQ(ext.startLba, 300000u);
   EXPECT_EQ(ext.sectorCount, 200000u);
   EXPECT_EQ(DecodeMbrEntry(mbr.data(), 3).type, 0);
-  EXPECT_EQ(manager_->GetPartitionNumber(300063), 5);
+  EXPECT_EQ(m_manager->GetPartitionNumber(300063), 5);
 
   // The model has the logical but not the free region after it; a fresh
   // load sees it, and a second logical goes there.
@@ -362,25 +362,25 @@ TEST_F(Model, FirstAndSecondLogicalAfterTwoPrimaries) {
               {200000, 100000, 0, 1},
               {300063, 199937, 0, 0},
               {500000, 1499999, 1, 0}});
-  EXPECT_EQ(manager_->CanCreateLogical(500000), 1);
-  ASSERT_EQ(manager_->CreatePartition(kFsNtfs, 500000, 100000, 0, '*'), 0);
-  const std::vector<uint8_t> ebr1 = disk_->Peek(300000);
+  EXPECT_EQ(m_manager->CanCreateLogical(500000), 1);
+  ASSERT_EQ(m_manager->CreatePartition(kFsNtfs, 500000, 100000, 0, '*'), 0);
+  const std::vector<uint8_t> ebr1 = m_disk->Peek(300000);
   const MbrEntry link = DecodeMbrEntry(ebr1.data(), 1);
   EXPECT_EQ(link.type, 0x05);
   EXPECT_EQ(link.startLba, 500000u - 300000u);
   EXPECT_EQ(link.sectorCount, 100000u);
-  EXPECT_EQ(DecodeMbrEntry(disk_->Peek(500000).data(), 0).type, 0x07);
-  EXPECT_EQ(manager_->GetPartitionNumber(500063), 6);
+  EXPECT_EQ(DecodeMbrEntry(m_disk->Peek(500000).data(), 0).type, 0x07);
+  EXPECT_EQ(m_manager->GetPartitionNumber(500063), 6);
 }
 
 TEST_F(Model, PendingPartitionIsNotInTheModel) {
   Disk(1000000, {{0, 0x07, 63, 1000}});
   Load();
-  const uint32_t before = manager_->GetItemCount();
+  const uint32_t before = m_manager->GetItemCount();
   std::unique_ptr<IPartitionManagerItemInterface> pending(
-      manager_->AddPendingPartition(kFsFat32, 16065, 100000, 0, 'F'));
+      m_manager->AddPendingPartition(kFsFat32, 16065, 100000, 0, 'F'));
   ASSERT_NE(pending, nullptr);
-  EXPECT_EQ(manager_->GetItemCount(), before);
+  EXPECT_EQ(m_manager->GetItemCount(), before);
   EXPECT_EQ(pending->GetStartSector(), 16065u + 63);
   EXPECT_EQ(pending->GetSectorCount(), 100000u - 63);
   EXPECT_EQ(pending->GetPartitionEntry()->GetHiddenSectors(), 63u);
@@ -388,14 +388,14 @@ TEST_F(Model, PendingPartitionIsNotInTheModel) {
   EXPECT_EQ(pending->GetFileSystemType(), kFsFat32);
   ASSERT_NE(pending->GetFileSystemItem(), nullptr);
   EXPECT_NE(pending->GetFileSystemItem()->GetStorage(), nullptr);
-  EXPECT_EQ(pending->GetPartitionManager(), manager_.get());
-  EXPECT_EQ(item_->written.size(), 0u);
+  EXPECT_EQ(pending->GetPartitionManager(), m_manager.get());
+  EXPECT_EQ(m_item->written.size(), 0u);
 }
 
 TEST_F(Model, CreateRefusesSpaceThatIsNotFree) {
   Disk(1000000, {{0, 0x07, 2048, 100000}});
   Load();
-  const uint64_t before = disk_->Checksum();
+  const uint64_t before = m_disk->Checksum();
   struct Case {
     const char* name;
     uint64_t start;
@@ -407,22 +407,22 @@ TEST_F(Model, CreateRefusesSpaceThatIsNotFree) {
                {"past the last free sector", 102048, 897952, 1},
                {"empty", 200000, 0, 1}};
   for (const Case& c : cases) {
-    EXPECT_EQ(manager_->AddPendingPartition(kFsFat32, c.start, c.count, c.primary, '*'), nullptr)
+    EXPECT_EQ(m_manager->AddPendingPartition(kFsFat32, c.start, c.count, c.primary, '*'), nullptr)
         << c.name;
-    EXPECT_EQ(manager_->CreatePartition(kFsFat32, c.start, c.count, c.primary, '*'),
+    EXPECT_EQ(m_manager->CreatePartition(kFsFat32, c.start, c.count, c.primary, '*'),
               kErrInvalidParams)
         << c.name;
   }
-  EXPECT_EQ(disk_->WriteCalls(), 0);
-  EXPECT_EQ(disk_->Checksum(), before);
-  EXPECT_EQ(manager_->GetItemCount(), 2u);
+  EXPECT_EQ(m_disk->WriteCalls(), 0);
+  EXPECT_EQ(m_disk->Checksum(), before);
+  EXPECT_EQ(m_manager->GetItemCount(), 2u);
 }
 
 TEST_F(Model, WriteProtectedDisk) {
   Disk(1000000, {{0, 0x07, 2048, 100000}});
   Load();
-  disk_->FailWritesWith(EROFS);
-  EXPECT_EQ(manager_->CreatePartition(kFsFat32, 102048, 100000, 1, '*'), kErrWriteProtected);
+  m_disk->FailWritesWith(EROFS);
+  EXPECT_EQ(m_manager->CreatePartition(kFsFat32, 102048, 100000, 1, '*'), kErrWriteProtected);
 }
 
 TEST_F(Model, SixtyThirdLogicalIsRefusedBeforeAnyWrite) {
@@ -438,17 +438,17 @@ TEST_F(Model, SixtyThirdLogicalIsRefusedBeforeAnyWrite) {
     layout.push_back(r);
   }
   Disk(total, {});
-  disk_->Poke(0, TableSector({}));
-  ASSERT_EQ(item_->WritePartitionLayout(layout), 0);
+  m_disk->Poke(0, TableSector({}));
+  ASSERT_EQ(m_item->WritePartitionLayout(layout), 0);
   Load();
-  ASSERT_EQ(manager_->GetItemCount(), 63u);  // 62 logicals and the free tail
+  ASSERT_EQ(m_manager->GetItemCount(), 63u);  // 62 logicals and the free tail
   const uint64_t tail = 16065ull * 63;
-  EXPECT_EQ(manager_->CanCreateLogical(tail), 1);
-  const int writesBefore = disk_->WriteCalls();
-  const uint64_t before = disk_->Checksum();
-  EXPECT_EQ(manager_->CreatePartition(kFsFat32, tail, 100000, 0, '*'), kErrInvalidParams);
-  EXPECT_EQ(disk_->WriteCalls(), writesBefore);
-  EXPECT_EQ(disk_->Checksum(), before);
+  EXPECT_EQ(m_manager->CanCreateLogical(tail), 1);
+  const int writesBefore = m_disk->WriteCalls();
+  const uint64_t before = m_disk->Checksum();
+  EXPECT_EQ(m_manager->CreatePartition(kFsFat32, tail, 100000, 0, '*'), kErrInvalidParams);
+  EXPECT_EQ(m_disk->WriteCalls(), writesBefore);
+  EXPECT_EQ(m_disk->Checksum(), before);
 }
 
 }  // namespace
@@ -465,14 +465,14 @@ TEST_F(Model, CreatePartitionRefusesDamagedAndChangedTables) {
   // Overlapping primaries: the second is dropped, its sectors untrusted.
   Disk(200000, {{0, 0x07, 2048, 20480}, {0, 0x0B, 20000, 30000}});
   CMBRPartitionManager& damaged = Load();
-  const uint64_t sum = disk_->Checksum();
+  const uint64_t sum = m_disk->Checksum();
   std::string why;
   EXPECT_EQ(damaged.CheckCreate(kFsNtfs, 60000, 20000, 1, &why), kErrInvalidParams);
   EXPECT_NE(why.find("the partition table is damaged"), std::string::npos) << why;
   EXPECT_EQ(damaged.CreatePartition(kFsNtfs, 60000, 20000, 1, '*'), kErrInvalidParams);
   EXPECT_EQ(damaged.AddPendingPartition(kFsNtfs, 60000, 20000, 1, '*'), nullptr);
-  EXPECT_EQ(disk_->Checksum(), sum);
-  EXPECT_EQ(disk_->WriteCalls(), 0);
+  EXPECT_EQ(m_disk->Checksum(), sum);
+  EXPECT_EQ(m_disk->WriteCalls(), 0);
   // The sound primary is met by the dropped one: not formatted.
   EXPECT_EQ(damaged.CheckFormat(2048, &why), kErrInvalidParams);
   EXPECT_NE(why.find("also claimed by a damaged part"), std::string::npos) << why;
@@ -481,14 +481,14 @@ TEST_F(Model, CreatePartitionRefusesDamagedAndChangedTables) {
   Disk(200000, {{0, 0x07, 2048, 20480}});
   CMBRPartitionManager& stale = Load();
   EXPECT_EQ(stale.CheckFormat(2048, nullptr), 0);
-  disk_->Poke(0, TableSector({{0, 0x07, 2048, 20480}, {0, 0x83, 100000, 20000}}));
-  const uint64_t changed = disk_->Checksum();
+  m_disk->Poke(0, TableSector({{0, 0x07, 2048, 20480}, {0, 0x83, 100000, 20000}}));
+  const uint64_t changed = m_disk->Checksum();
   EXPECT_EQ(stale.CheckCreate(kFsNtfs, 40000, 20000, 1, &why), kErrInvalidParams);
   EXPECT_NE(why.find("changed since the disks were read"), std::string::npos) << why;
   EXPECT_EQ(stale.CreatePartition(kFsNtfs, 40000, 20000, 1, '*'), kErrInvalidParams);
   EXPECT_EQ(stale.CheckFormat(2048, nullptr), kErrInvalidParams);
-  EXPECT_EQ(disk_->Checksum(), changed);
-  EXPECT_EQ(disk_->WriteCalls(), 0);
+  EXPECT_EQ(m_disk->Checksum(), changed);
+  EXPECT_EQ(m_disk->WriteCalls(), 0);
 }
 
 }  // namespace

@@ -92,13 +92,13 @@ class SpaceFigures : public testing::Test {
          {"sfdisk", "mkfs.fat", "fsck.fat", "mcopy", "mkntfs", "ntfscp", "ntfsinfo"}) {
       if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    ASSERT_FALSE(dir_.path().empty());
+    ASSERT_FALSE(m_dir.path().empty());
     // Files of a few sizes to write into the volumes.
     for (int i = 0; i < 4; ++i) {
-      const std::string f = dir_.File("file" + std::to_string(i) + ".bin");
+      const std::string f = m_dir.File("file" + std::to_string(i) + ".bin");
       const uint64_t bytes = (uint64_t{1} << (12 + 3 * i)) + 1234u * i;
       ASSERT_EQ(Shell("head -c " + std::to_string(bytes) + " /dev/urandom > " + Quote(f)), 0);
-      files_.push_back(f);
+      m_files.push_back(f);
     }
   }
   void TearDown() override {
@@ -111,7 +111,7 @@ class SpaceFigures : public testing::Test {
   // the test files copied in by mcopy. Returns the volume's file.
   std::string MakeFat(const std::string& name, uint64_t sectors, const char* fat,
                       const char* sectorsPerCluster = nullptr) {
-    const std::string v = dir_.File(name);
+    const std::string v = m_dir.File(name);
     EXPECT_TRUE(test::MakeSparseFile(v, sectors * 512));
     std::vector<std::string> mkfs = {"mkfs.fat", "-F", fat, "-n", "SPACE"};
     if (sectorsPerCluster != nullptr) mkfs.insert(mkfs.end(), {"-s", sectorsPerCluster});
@@ -119,17 +119,17 @@ class SpaceFigures : public testing::Test {
     EXPECT_EQ(test::RunTool(mkfs), 0);
     // mtools reads a FAT32 volume with few clusters as FAT16 and cannot
     // write to it; such a volume stays empty.
-    for (size_t i = 0; sectorsPerCluster == nullptr && i < files_.size(); ++i) {
+    for (size_t i = 0; sectorsPerCluster == nullptr && i < m_files.size(); ++i) {
       std::string out;
-      EXPECT_EQ(test::RunToolMerged({"mcopy", "-i", v, files_[i], "::"}, &out), 0) << out;
+      EXPECT_EQ(test::RunToolMerged({"mcopy", "-i", v, m_files[i], "::"}, &out), 0) << out;
     }
     return v;
   }
   std::string MakeNtfs(const std::string& name, uint64_t sectors) {
-    const std::string v = dir_.File(name);
+    const std::string v = m_dir.File(name);
     EXPECT_TRUE(test::MakeSparseFile(v, sectors * 512));
     EXPECT_EQ(test::RunTool({"mkntfs", "-Q", "-F", "-q", "-s", "512", "-L", "SPACE", v}), 0);
-    for (const std::string& f : files_) {
+    for (const std::string& f : m_files) {
       const std::string base = f.substr(f.rfind('/') + 1);
       std::string out;
       EXPECT_EQ(test::RunToolMerged({"ntfscp", "-q", v, f, base}, &out), 0) << out;
@@ -162,12 +162,12 @@ class SpaceFigures : public testing::Test {
     EXPECT_EQ(item->GetFreeBytes(), 0u);
   }
 
-  test::TempDir dir_;
-  std::vector<std::string> files_;
+  test::TempDir m_dir;
+  std::vector<std::string> m_files;
 };
 
 TEST_F(SpaceFigures, PeerVolumesAgreeWithFsckAndNtfsinfo) {
-  const std::string image = dir_.File("disk.img");
+  const std::string image = m_dir.File("disk.img");
   ASSERT_TRUE(test::MakeSparseFile(image, 512ull << 20));
   ASSERT_TRUE(test::SfdiskWrite(image,
                                 "label: dos\n"
@@ -213,7 +213,7 @@ TEST_F(SpaceFigures, PeerVolumesAgreeWithFsckAndNtfsinfo) {
 // A mounted volume, with or without a letter, reports its mount's figures:
 // here a record of the volume list whose mount point is the test's folder.
 TEST_F(SpaceFigures, MountedAnywhereTakesTheMountsFigures) {
-  const std::string image = dir_.File("mounted.img");
+  const std::string image = m_dir.File("mounted.img");
   ASSERT_TRUE(test::MakeSparseFile(image, 64ull << 20));
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=81920, type=6\n"));
   Place(image, MakeFat("m.img", 81920, "16"), 2048);
@@ -223,7 +223,7 @@ TEST_F(SpaceFigures, MountedAnywhereTakesTheMountsFigures) {
   ResetVolumeProbeCache();
 
   struct statvfs sv {};
-  ASSERT_EQ(statvfs(dir_.path().c_str(), &sv), 0);
+  ASSERT_EQ(statvfs(m_dir.path().c_str(), &sv), 0);
   for (char letter : {'*', 'Q'}) {
     SCOPED_TRACE(letter);
     MountedVolumeRecord r;
@@ -231,7 +231,7 @@ TEST_F(SpaceFigures, MountedAnywhereTakesTheMountsFigures) {
     r.diskNumber = 0;
     r.startOffset = 2048 * 512;
     r.length = 81920 * 512;
-    r.mountPoint = dir_.path();
+    r.mountPoint = m_dir.path();
     MountPointList::Instance().SetRecordsForTest({r});
     uint64_t total = 0, free = 0;
     ASSERT_TRUE(QueryPartitionSpace(0, 2048 * 512, 81920 * 512, "FAT", &total, &free));
@@ -360,7 +360,7 @@ TEST_F(SpaceFigures, DamagedVolumesNeverFailTheListing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string vol = dir_.File("damaged.img");
+    const std::string vol = m_dir.File("damaged.img");
     ASSERT_EQ(Shell("cp --sparse=always " + Quote(c.good) + " " + Quote(vol)), 0);
     for (const Patch& p : c.patches) WriteBytes(vol, p.offset, p.bytes);
     if (c.readable) {
@@ -369,7 +369,7 @@ TEST_F(SpaceFigures, DamagedVolumesNeverFailTheListing) {
       ASSERT_TRUE(FsckFigures(vol, &after));
       EXPECT_EQ(after.free, c.expect->free);
     }
-    const std::string image = dir_.File("damaged-disk.img");
+    const std::string image = m_dir.File("damaged-disk.img");
     ASSERT_TRUE(test::MakeSparseFile(image, (2048 + c.sectors + 2048) * 512));
     char type[8];
     std::snprintf(type, sizeof type, "%x", c.type);

@@ -8,12 +8,12 @@
 
 namespace zt::test {
 
-ImageDevice::ImageDevice(const std::string& path, uint64_t offset) : offset_(offset) {
-  fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+ImageDevice::ImageDevice(const std::string& path, uint64_t offset) : m_offset(offset) {
+  m_fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
 }
 
 ImageDevice::~ImageDevice() {
-  if (fd_ >= 0) close(fd_);
+  if (m_fd >= 0) close(m_fd);
 }
 
 bool ImageDevice::Touches(const std::set<uint64_t>& bad, uint64_t first, uint64_t count) {
@@ -31,10 +31,10 @@ uint32_t ImageDevice::WriteSectors(const void* buffer, uint64_t firstSector, int
   if (Touches(badWrites, firstSector, count) || firstSector + count > failWritesFrom) return EIO;
   const uint64_t bytes = count * static_cast<uint64_t>(bytesPerSector);
   const auto* p = static_cast<const uint8_t*>(buffer);
-  const uint64_t at = offset_ + firstSector * static_cast<uint64_t>(bytesPerSector);
+  const uint64_t at = m_offset + firstSector * static_cast<uint64_t>(bytesPerSector);
   uint64_t done = 0;
   while (done < bytes) {
-    const ssize_t n = pwrite(fd_, p + done, bytes - done, static_cast<off_t>(at + done));
+    const ssize_t n = pwrite(m_fd, p + done, bytes - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? static_cast<uint32_t>(errno) : EIO;
     done += static_cast<uint64_t>(n);
@@ -51,10 +51,10 @@ uint32_t ImageDevice::ReadSectors(void* buffer, uint64_t firstSector, int32_t se
   if (Touches(badReads, firstSector, count) || firstSector + count > failReadsFrom) return EIO;
   const uint64_t bytes = count * static_cast<uint64_t>(bytesPerSector);
   auto* p = static_cast<uint8_t*>(buffer);
-  const uint64_t at = offset_ + firstSector * static_cast<uint64_t>(bytesPerSector);
+  const uint64_t at = m_offset + firstSector * static_cast<uint64_t>(bytesPerSector);
   uint64_t done = 0;
   while (done < bytes) {
-    const ssize_t n = pread(fd_, p + done, bytes - done, static_cast<off_t>(at + done));
+    const ssize_t n = pread(m_fd, p + done, bytes - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? static_cast<uint32_t>(errno) : EIO;
     done += static_cast<uint64_t>(n);
@@ -71,9 +71,9 @@ uint32_t ImageDevice::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
   if (Touches(badWrites, firstSector, sectorCount) || firstSector + sectorCount > failWritesFrom) {
     return EIO;
   }
-  const off_t at = static_cast<off_t>(offset_ + firstSector * bytesPerSector);
+  const off_t at = static_cast<off_t>(m_offset + firstSector * bytesPerSector);
   const off_t len = static_cast<off_t>(sectorCount * bytesPerSector);
-  if (fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, len) == 0) return 0;
+  if (fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, len) == 0) return 0;
   return IDeviceOperateInterface::ZeroSectors(firstSector, sectorCount, bytesPerSector);
 }
 

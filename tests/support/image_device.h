@@ -22,7 +22,7 @@ class ImageDevice : public IDeviceOperateInterface {
   ~ImageDevice() override;
   ImageDevice(const ImageDevice&) = delete;
   ImageDevice& operator=(const ImageDevice&) = delete;
-  bool ok() const { return fd_ >= 0; }
+  bool ok() const { return m_fd >= 0; }
 
   uint32_t WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
                         int32_t bytesPerSector) override;
@@ -54,8 +54,8 @@ class ImageDevice : public IDeviceOperateInterface {
 
  private:
   static bool Touches(const std::set<uint64_t>& bad, uint64_t first, uint64_t count);
-  int fd_ = -1;
-  uint64_t offset_ = 0;
+  int m_fd = -1;
+  uint64_t m_offset = 0;
 };
 
 }  // namespace zt::test

@@ -36,21 +36,21 @@ TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/zt-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  m_path = pattern;
 }
 
 TempDir::~TempDir() {
-  if (path_.empty()) return;
+  if (m_path.empty()) return;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    std::vector<std::string> mounts = MountsBelow(path_);
+    std::vector<std::string> mounts = MountsBelow(m_path);
     if (mounts.empty()) break;
     // Innermost first.
     for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) umount2(it->c_str(), 0);
     usleep(100000);
   }
-  if (!MountsBelow(path_).empty()) return;
+  if (!MountsBelow(m_path).empty()) return;
   std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  std::filesystem::remove_all(m_path, ec);
 }
 
 std::string TempDir::MakeImage(const std::string& name, uint64_t bytes) const {

@@ -18,14 +18,14 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return m_path; }
+  std::string File(const std::string& name) const { return m_path + "/" + name; }
   // A sparse file of bytes zeros at File(name); returns its path and throws
   // std::runtime_error when it cannot be made.
   std::string MakeImage(const std::string& name, uint64_t bytes) const;
 
  private:
-  std::string path_;
+  std::string m_path;
 };
 
 }  // namespace zt::test

@@ -31,40 +31,40 @@ class ControlsTest : public SampleWindowTest {
 
 TEST_F(ControlsTest, SliderClickOnTheTrackMovesTheThumbThere) {
   EXPECT_EQ(Slider()->GetValue(), 40);
-  headless::Click(hwnd_, SliderX(75), SliderY());
+  headless::Click(m_hwnd, SliderX(75), SliderY());
   EXPECT_EQ(Slider()->GetValue(), 75);
   EXPECT_EQ(NotesOf("valuechanged"), (std::vector<std::string>{"valuechanged slider"}));
-  headless::Click(hwnd_, Slider()->GetPos().left, SliderY());
+  headless::Click(m_hwnd, Slider()->GetPos().left, SliderY());
   EXPECT_EQ(Slider()->GetValue(), 0);
-  headless::Click(hwnd_, Slider()->GetPos().right - 1, SliderY());
+  headless::Click(m_hwnd, Slider()->GetPos().right - 1, SliderY());
   EXPECT_EQ(Slider()->GetValue(), 100);
 }
 
 TEST_F(ControlsTest, SliderDragReportsOnlyOnRelease) {
   const RECT t = Slider()->GetThumbRect();
   const int x0 = (t.left + t.right) / 2;
-  headless::MouseMove(hwnd_, x0, SliderY());
-  headless::LeftDown(hwnd_, x0, SliderY());
+  headless::MouseMove(m_hwnd, x0, SliderY());
+  headless::LeftDown(m_hwnd, x0, SliderY());
   EXPECT_EQ(Slider()->GetValue(), 40);  // a press on the thumb does not move it
-  headless::MouseMove(hwnd_, SliderX(60), SliderY());
+  headless::MouseMove(m_hwnd, SliderX(60), SliderY());
   EXPECT_EQ(Slider()->GetValue(), 60);
-  headless::MouseMove(hwnd_, SliderX(20), SliderY());
+  headless::MouseMove(m_hwnd, SliderX(20), SliderY());
   EXPECT_EQ(Slider()->GetValue(), 20);
   EXPECT_TRUE(NotesOf("valuechanged").empty());
-  headless::LeftUp(hwnd_, SliderX(25), SliderY());
+  headless::LeftUp(m_hwnd, SliderX(25), SliderY());
   EXPECT_EQ(Slider()->GetValue(), 25);
   EXPECT_EQ(NotesOf("valuechanged").size(), 1u);
 }
 
 TEST_F(ControlsTest, SliderWheelStepsAndStopsAtTheEnds) {
   const POINT pt = Centre(Slider());
-  headless::Wheel(hwnd_, pt.x, pt.y, 1);
+  headless::Wheel(m_hwnd, pt.x, pt.y, 1);
   EXPECT_EQ(Slider()->GetValue(), 45);
-  headless::Wheel(hwnd_, pt.x, pt.y, -3);
+  headless::Wheel(m_hwnd, pt.x, pt.y, -3);
   EXPECT_EQ(Slider()->GetValue(), 30);
   EXPECT_EQ(NotesOf("valuechanged").size(), 4u);
   Slider()->SetValue(98);
-  headless::Wheel(hwnd_, pt.x, pt.y, 1);
+  headless::Wheel(m_hwnd, pt.x, pt.y, 1);
   EXPECT_EQ(Slider()->GetValue(), 100);
 }
 
@@ -72,19 +72,19 @@ TEST_F(ControlsTest, SliderThumbIsDrawnAtItsValueAndLightsUpWhenHot) {
   headless::PumpUntilIdle();
   RECT t = Slider()->GetThumbRect();
   POINT c{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, c.x, c.y), kThumbFill))
-      << std::hex << headless::PixelAt(hwnd_, c.x, c.y);
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, c.x, c.y), kThumbFill))
+      << std::hex << headless::PixelAt(m_hwnd, c.x, c.y);
   // Left of the thumb the fore image fills the track, right of it the back.
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, t.left - 12, c.y), kForeFill));
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, t.right + 12, c.y), kBackFill));
-  headless::MouseMove(hwnd_, c.x, c.y);
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, c.x, c.y), kThumbHot));
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, t.left - 12, c.y), kForeFill));
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, t.right + 12, c.y), kBackFill));
+  headless::MouseMove(m_hwnd, c.x, c.y);
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, c.x, c.y), kThumbHot));
 
-  headless::MouseMove(hwnd_, 320, 460);  // off the slider: no longer hot
+  headless::MouseMove(m_hwnd, 320, 460);  // off the slider: no longer hot
   Slider()->SetValue(80);
   t = Slider()->GetThumbRect();
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, (t.left + t.right) / 2, c.y), kThumbFill));
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, c.x, c.y), kForeFill));
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, (t.left + t.right) / 2, c.y), kThumbFill));
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, c.x, c.y), kForeFill));
 }
 
 TEST_F(ControlsTest, ProgressFillsTheShareOfItsValue) {
@@ -93,7 +93,7 @@ TEST_F(ControlsTest, ProgressFillsTheShareOfItsValue) {
   const RECT rc = progress->GetPos();
   const int y = (rc.top + rc.bottom) / 2;
   auto at = [&](int percent) {
-    return headless::PixelAt(hwnd_, rc.left + rc.Width() * percent / 100, y);
+    return headless::PixelAt(m_hwnd, rc.left + rc.Width() * percent / 100, y);
   };
   EXPECT_TRUE(Near(at(30), kForeFill));
   EXPECT_TRUE(Near(at(60), kForeFill));
@@ -119,8 +119,8 @@ TEST_F(ControlsTest, VerticalProgressFillsFromTheBottom) {
   const RECT rc = progress->GetPos();
   ASSERT_EQ(rc.Height(), 40);
   const int x = (rc.left + rc.right) / 2;
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, rc.bottom - 10), kForeFill));
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, rc.top + 10), kBackFill));
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, x, rc.bottom - 10), kForeFill));
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, x, rc.top + 10), kBackFill));
 }
 
 TEST_F(ControlsTest, ComboOpensAndAChosenRowSelectsAndCloses) {
@@ -136,7 +136,7 @@ TEST_F(ControlsTest, ComboOpensAndAChosenRowSelectsAndCloses) {
   RECT dropRect;
   GetWindowRect(dropWnd, &dropRect);
   POINT below{combo->GetPos().left, combo->GetPos().bottom};
-  ClientToScreen(hwnd_, &below);
+  ClientToScreen(m_hwnd, &below);
   EXPECT_EQ(dropRect.left, below.x);
   EXPECT_EQ(dropRect.top, below.y);
   EXPECT_EQ(dropRect.Width(), combo->GetPos().Width());
@@ -156,9 +156,9 @@ TEST_F(ControlsTest, ComboOpensAndAChosenRowSelectsAndCloses) {
 TEST_F(ControlsTest, ComboOpensUpwardsAtTheBottomOfTheScreen) {
   auto* combo = Find<CComboUI>("filesystem");
   POINT top{combo->GetPos().left, combo->GetPos().top};
-  ClientToScreen(hwnd_, &top);
+  ClientToScreen(m_hwnd, &top);
   POINT bottom{combo->GetPos().left, combo->GetPos().bottom};
-  ClientToScreen(hwnd_, &bottom);
+  ClientToScreen(m_hwnd, &bottom);
   headless::SetWorkArea(RECT{0, 0, 1280, bottom.y + 20});
   Click(combo);
   ASSERT_TRUE(combo->IsDropped());
@@ -206,16 +206,16 @@ TEST_F(ControlsTest, ComboClosesWhenTheFocusLeavesTheProgram) {
 TEST_F(ControlsTest, ComboWheelAndKeysMoveTheChoice) {
   auto* combo = Find<CComboUI>("filesystem");
   const POINT pt = Centre(combo);
-  headless::Wheel(hwnd_, pt.x, pt.y, -1);
+  headless::Wheel(m_hwnd, pt.x, pt.y, -1);
   EXPECT_EQ(combo->GetCurSel(), 1);
-  headless::Wheel(hwnd_, pt.x, pt.y, -5);
+  headless::Wheel(m_hwnd, pt.x, pt.y, -5);
   EXPECT_EQ(combo->GetCurSel(), 2);
   EXPECT_FALSE(combo->IsDropped());
   ASSERT_FALSE(NotesOf("itemselect").empty());
-  EXPECT_EQ(last_.wParam, 2u);
-  EXPECT_EQ(last_.lParam, 1);
+  EXPECT_EQ(m_last.wParam, 2u);
+  EXPECT_EQ(m_last.lParam, 1);
   Pm().SetFocus(combo);
-  headless::KeyDown(hwnd_, VK_UP);
+  headless::KeyDown(m_hwnd, VK_UP);
   EXPECT_EQ(combo->GetCurSel(), 1);
   EXPECT_TRUE(combo->SelectItem(0));
   EXPECT_EQ(combo->GetText(), "FAT32");
@@ -242,7 +242,7 @@ TEST_F(ControlsTest, TabLayoutShowsOnePageAtATime) {
   EXPECT_FALSE(Find("page0")->IsVisible());
   EXPECT_TRUE(Find("page1")->IsVisible());
   EXPECT_EQ(NotesOf("tabselect"), (std::vector<std::string>{"tabselect tabs"}));
-  EXPECT_EQ(last_.wParam, 1u);
+  EXPECT_EQ(m_last.wParam, 1u);
   EXPECT_FALSE(tabs->SelectItem(2));
   EXPECT_EQ(tabs->GetCurSel(), 1);
   // Removing the shown page shows the one before it.

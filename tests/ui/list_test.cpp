@@ -32,16 +32,16 @@ TEST_F(ListTest, ClickSelectsTheRowThenReportsTheClick) {
   EXPECT_EQ(List()->GetCurSel(), -1);
   Click(Row(2));
   EXPECT_EQ(List()->GetCurSel(), 2);
-  EXPECT_EQ(notes_, (std::vector<std::string>{"itemselect samplelist", "itemclick row2"}));
-  EXPECT_EQ(last_.pSender, Row(2));
+  EXPECT_EQ(m_notes, (std::vector<std::string>{"itemselect samplelist", "itemclick row2"}));
+  EXPECT_EQ(m_last.pSender, Row(2));
 
-  notes_.clear();
+  m_notes.clear();
   Click(Row(2));  // the same row again: a click, but no new selection
-  EXPECT_EQ(notes_, (std::vector<std::string>{"itemclick row2"}));
+  EXPECT_EQ(m_notes, (std::vector<std::string>{"itemclick row2"}));
 
-  notes_.clear();
+  m_notes.clear();
   const POINT pt = Centre(Row(4));
-  headless::DoubleClick(hwnd_, pt.x, pt.y);
+  headless::DoubleClick(m_hwnd, pt.x, pt.y);
   EXPECT_EQ(List()->GetCurSel(), 4);
   EXPECT_EQ(NotesOf("itemactivate"), (std::vector<std::string>{"itemactivate row4"}));
 }
@@ -49,15 +49,15 @@ TEST_F(ListTest, ClickSelectsTheRowThenReportsTheClick) {
 TEST_F(ListTest, SelectItemReportsNewAndOldIndex) {
   EXPECT_TRUE(List()->SelectItem(1));
   EXPECT_TRUE(List()->SelectItem(3));
-  ASSERT_EQ(last_.sType, "itemselect");
-  EXPECT_EQ(last_.wParam, 3u);
-  EXPECT_EQ(last_.lParam, 1);
+  ASSERT_EQ(m_last.sType, "itemselect");
+  EXPECT_EQ(m_last.wParam, 3u);
+  EXPECT_EQ(m_last.lParam, 1);
   EXPECT_TRUE(static_cast<IListItemUI*>(Row(3)->GetInterface("ListItem"))->IsSelected());
   EXPECT_FALSE(static_cast<IListItemUI*>(Row(1)->GetInterface("ListItem"))->IsSelected());
 
-  notes_.clear();
+  m_notes.clear();
   EXPECT_TRUE(List()->SelectItem(3));  // unchanged: true and silent
-  EXPECT_TRUE(notes_.empty());
+  EXPECT_TRUE(m_notes.empty());
 
   // Rows that cannot be selected: none there, hidden, disabled.
   EXPECT_FALSE(List()->SelectItem(99));
@@ -74,16 +74,16 @@ TEST_F(ListTest, KeysMoveTheSelectionOverHiddenRows) {
   Row(1)->SetVisible(false);
   headless::PumpUntilIdle();
   Pm().SetFocus(List());
-  headless::KeyDown(hwnd_, VK_DOWN);
+  headless::KeyDown(m_hwnd, VK_DOWN);
   EXPECT_EQ(List()->GetCurSel(), 2);
-  headless::KeyDown(hwnd_, VK_END);
+  headless::KeyDown(m_hwnd, VK_END);
   EXPECT_EQ(List()->GetCurSel(), 5);
-  headless::KeyDown(hwnd_, VK_DOWN);
+  headless::KeyDown(m_hwnd, VK_DOWN);
   EXPECT_EQ(List()->GetCurSel(), 5);
-  headless::KeyDown(hwnd_, VK_HOME);
+  headless::KeyDown(m_hwnd, VK_HOME);
   EXPECT_EQ(List()->GetCurSel(), 0);
-  notes_.clear();
-  headless::KeyDown(hwnd_, VK_RETURN);
+  m_notes.clear();
+  headless::KeyDown(m_hwnd, VK_RETURN);
   EXPECT_EQ(NotesOf("itemactivate"), (std::vector<std::string>{"itemactivate row0"}));
 }
 
@@ -145,17 +145,17 @@ TEST_F(ListTest, DraggingAHeaderSeparatorWidensItsColumn) {
   CControlUI* first = List()->GetHeader()->GetItemAt(0);
   const RECT rc = first->GetPos();
   const int y = (rc.top + rc.bottom) / 2;
-  headless::MouseMove(hwnd_, rc.right - 1, y);
-  headless::LeftDown(hwnd_, rc.right - 1, y);
-  headless::MouseMove(hwnd_, rc.right + 29, y);
-  headless::LeftUp(hwnd_, rc.right + 29, y);
+  headless::MouseMove(m_hwnd, rc.right - 1, y);
+  headless::LeftDown(m_hwnd, rc.right - 1, y);
+  headless::MouseMove(m_hwnd, rc.right + 29, y);
+  headless::LeftUp(m_hwnd, rc.right + 29, y);
   headless::PumpUntilIdle();
   EXPECT_EQ(first->GetFixedWidth(), 180);
   const TListInfoUI* info = List()->GetListInfo();
   EXPECT_EQ(info->rcColumn[0].right - info->rcColumn[0].left, 180);
   EXPECT_EQ(info->rcColumn[1].left, info->rcColumn[0].right);
   // A press on the caption of a column is a header click, not a drag.
-  notes_.clear();
+  m_notes.clear();
   ClickAt(POINT{rc.left + 20, y});
   EXPECT_EQ(NotesOf("headerclick").size(), 1u);
   EXPECT_EQ(first->GetFixedWidth(), 180);
@@ -168,16 +168,16 @@ TEST_F(ListTest, SelectedRowIsDrawnInTheSelectionColour) {
   // column holds "Logical" on the left; take its right end).
   const int x = List()->GetListInfo()->rcColumn[2].right - 4;
   const int y = (rc.top + rc.bottom) / 2;
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, y), 0xFFFFFFFFu));
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, x, y), 0xFFFFFFFFu));
   List()->SelectItem(3);
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, y), 0xFFC9DCF4u))
-      << std::hex << headless::PixelAt(hwnd_, x, y);
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, x, y), 0xFFC9DCF4u))
+      << std::hex << headless::PixelAt(m_hwnd, x, y);
   List()->SetSelectedItemBkColor(0xFF00FF00);
   EXPECT_EQ(List()->GetSelectedItemBkColor(), 0xFF00FF00u);
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, y), 0xFF00FF00u));
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, x, y), 0xFF00FF00u));
   // No colour at all: the list's own white shows through.
   List()->SetSelectedItemBkColor(0);
-  EXPECT_TRUE(Near(headless::PixelAt(hwnd_, x, y), 0xFFFFFFFFu));
+  EXPECT_TRUE(Near(headless::PixelAt(m_hwnd, x, y), 0xFFFFFFFFu));
 }
 
 TEST_F(ListTest, WheelScrollsARowListThatDoesNotFit) {
@@ -190,10 +190,10 @@ TEST_F(ListTest, WheelScrollsARowListThatDoesNotFit) {
   ASSERT_GT(List()->GetScrollRange().cy, 0);
   EXPECT_EQ(List()->GetScrollPos().cy, 0);
   const POINT pt = Centre(Row(2));
-  headless::Wheel(hwnd_, pt.x, pt.y, -1);
+  headless::Wheel(m_hwnd, pt.x, pt.y, -1);
   const int down = List()->GetScrollPos().cy;
   EXPECT_GT(down, 0);
-  headless::Wheel(hwnd_, pt.x, pt.y, 1);
+  headless::Wheel(m_hwnd, pt.x, pt.y, 1);
   EXPECT_LT(List()->GetScrollPos().cy, down);
   // Selecting the last row scrolls it into view.
   List()->SelectItem(List()->GetCount() - 1);
@@ -220,15 +220,15 @@ TEST_F(ListTest, TheSkinsScrollbarImageIsDraggedThroughALongList) {
   const RECT thumb = bar->GetThumbRect();
   const int cx = (thumb.left + thumb.right) / 2;
   const int cy = (thumb.top + thumb.bottom) / 2;
-  EXPECT_EQ(headless::PixelAt(hwnd_, cx, cy), 0xFFB4BCC7u);
-  EXPECT_EQ(headless::PixelAt(hwnd_, thumb.left + 1, cy), 0xFFE6E9EEu);
-  EXPECT_EQ(headless::PixelAt(hwnd_, cx, thumb.bottom + 10), 0xFFE6E9EEu);
-  ASSERT_TRUE(headless::SaveWindowPng(hwnd_, ArtifactPath("ui_list_scrollbar.png")));
+  EXPECT_EQ(headless::PixelAt(m_hwnd, cx, cy), 0xFFB4BCC7u);
+  EXPECT_EQ(headless::PixelAt(m_hwnd, thumb.left + 1, cy), 0xFFE6E9EEu);
+  EXPECT_EQ(headless::PixelAt(m_hwnd, cx, thumb.bottom + 10), 0xFFE6E9EEu);
+  ASSERT_TRUE(headless::SaveWindowPng(m_hwnd, ArtifactPath("ui_list_scrollbar.png")));
   // Dragged to the end of the track: the last rows are shown.
-  headless::MouseMove(hwnd_, cx, cy);
-  headless::LeftDown(hwnd_, cx, cy);
-  headless::MouseMove(hwnd_, cx, body.bottom + 50);
-  headless::LeftUp(hwnd_, cx, body.bottom + 50);
+  headless::MouseMove(m_hwnd, cx, cy);
+  headless::LeftDown(m_hwnd, cx, cy);
+  headless::MouseMove(m_hwnd, cx, body.bottom + 50);
+  headless::LeftUp(m_hwnd, cx, body.bottom + 50);
   EXPECT_EQ(List()->GetScrollPos().cy, List()->GetScrollRange().cy);
   EXPECT_LE(Row(List()->GetCount() - 1)->GetPos().bottom, body.bottom);
   EXPECT_EQ(bar->GetThumbRect().bottom, bar->GetPos().bottom);
@@ -271,10 +271,10 @@ TEST_F(ListTest, DisabledContainerRowPassesClicksToItsChildren) {
   plain->SetFixedHeight(30);
   ASSERT_TRUE(List()->Add(plain));
   headless::PumpUntilIdle();
-  notes_.clear();
+  m_notes.clear();
   Click(plain);
   EXPECT_EQ(List()->GetCurSel(), 7);
-  EXPECT_EQ(notes_, (std::vector<std::string>{"itemselect samplelist", "itemclick plain"}));
+  EXPECT_EQ(m_notes, (std::vector<std::string>{"itemselect samplelist", "itemclick plain"}));
 }
 
 }  // namespace

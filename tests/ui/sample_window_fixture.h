@@ -37,24 +37,24 @@ class SampleWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessToolkit();
-    window_ = new CSampleWnd(CSampleWnd::FinalAction::kNothing);
-    window_->SetObserver([this](const TNotifyUI& msg) {
-      notes_.push_back(msg.sType + " " + (msg.pSender ? msg.pSender->GetName() : "-"));
-      last_ = msg;
+    m_window = new CSampleWnd(CSampleWnd::FinalAction::kNothing);
+    m_window->SetObserver([this](const TNotifyUI& msg) {
+      m_notes.push_back(msg.sType + " " + (msg.pSender ? msg.pSender->GetName() : "-"));
+      m_last = msg;
     });
-    hwnd_ = window_->Create(nullptr, "sample", UI_WNDSTYLE_FRAME, 0, 40, 30, 640, 480);
-    ASSERT_NE(hwnd_, nullptr);
+    m_hwnd = m_window->Create(nullptr, "sample", UI_WNDSTYLE_FRAME, 0, 40, 30, 640, 480);
+    ASSERT_NE(m_hwnd, nullptr);
     headless::PumpUntilIdle();
-    notes_.clear();
+    m_notes.clear();
   }
 
   void TearDown() override {
-    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    if (IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
     headless::PumpUntilIdle();
-    delete window_;
+    delete m_window;
   }
 
-  CPaintManagerUI& Pm() { return window_->GetPaintManager(); }
+  CPaintManagerUI& Pm() { return m_window->GetPaintManager(); }
 
   template <typename T = CControlUI>
   T* Find(const char* name) {
@@ -68,22 +68,22 @@ class SampleWindowTest : public ::testing::Test {
     return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
   }
 
-  void ClickAt(POINT pt) { headless::Click(hwnd_, pt.x, pt.y); }
+  void ClickAt(POINT pt) { headless::Click(m_hwnd, pt.x, pt.y); }
   void Click(const CControlUI* control) { ClickAt(Centre(control)); }
 
   // Notifications of one type, in order.
   std::vector<std::string> NotesOf(const std::string& type) const {
     std::vector<std::string> out;
-    for (const std::string& n : notes_) {
+    for (const std::string& n : m_notes) {
       if (n.compare(0, type.size() + 1, type + " ") == 0) out.push_back(n);
     }
     return out;
   }
 
-  CSampleWnd* window_ = nullptr;
-  HWND hwnd_ = nullptr;
-  std::vector<std::string> notes_;
-  TNotifyUI last_;
+  CSampleWnd* m_window = nullptr;
+  HWND m_hwnd = nullptr;
+  std::vector<std::string> m_notes;
+  TNotifyUI m_last;
 };
 
 // Channels of a straight ARGB pixel.

@@ -15,13 +15,13 @@ class WindowBaseTest : public SampleWindowTest {
  protected:
   LRESULT HitTest(int x, int y) {
     POINT pt{x, y};
-    ClientToScreen(hwnd_, &pt);
-    return window_->SendMessageA(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    ClientToScreen(m_hwnd, &pt);
+    return m_window->SendMessageA(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
   }
 };
 
 TEST_F(WindowBaseTest, BuildsTheLayoutFromTheEmbeddedSkinPackage) {
-  EXPECT_TRUE(window_->IsInitialised());
+  EXPECT_TRUE(m_window->IsInitialised());
   ASSERT_NE(Pm().GetRoot(), nullptr);
   EXPECT_EQ(Pm().GetRoot()->GetName(), "root");
   EXPECT_NE(g_pSkinZipBuffer, nullptr);
@@ -32,9 +32,9 @@ TEST_F(WindowBaseTest, BuildsTheLayoutFromTheEmbeddedSkinPackage) {
   EXPECT_EQ(Pm().GetSizeBox(), (RECT{4, 4, 4, 4}));
   EXPECT_EQ(Pm().GetRoundCorner(), (SIZE{4, 4}));
   // The system caption is gone from the style.
-  EXPECT_EQ(GetWindowStyle(hwnd_) & WS_CAPTION, 0u);
-  EXPECT_EQ(window_->GetStyle() & WS_CAPTION, 0u);
-  EXPECT_EQ(window_->GetClassStyle(), CS_DBLCLKS);
+  EXPECT_EQ(GetWindowStyle(m_hwnd) & WS_CAPTION, 0u);
+  EXPECT_EQ(m_window->GetStyle() & WS_CAPTION, 0u);
+  EXPECT_EQ(m_window->GetClassStyle(), CS_DBLCLKS);
 }
 
 TEST_F(WindowBaseTest, SecondWindowReusesTheRegisteredPackage) {
@@ -90,18 +90,18 @@ TEST_F(WindowBaseTest, HitTestTableOfTheRestoredWindow) {
 }
 
 TEST_F(WindowBaseTest, MaximisedWindowHasNoBorders) {
-  window_->SendMessageA(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  m_window->SendMessageA(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   headless::PumpUntilIdle();
-  ASSERT_TRUE(IsZoomed(hwnd_));
+  ASSERT_TRUE(IsZoomed(m_hwnd));
   // The corner that resized the restored window now drags it.
   EXPECT_EQ(HitTest(1, 1), HTCAPTION);
   EXPECT_EQ(HitTest(2, 300), HTCLIENT);
   // The sample swaps its maximise button for the restore button.
   EXPECT_FALSE(Find("maxbtn")->IsVisible());
   EXPECT_TRUE(Find("restorebtn")->IsVisible());
-  window_->SendMessageA(WM_SYSCOMMAND, SC_RESTORE, 0);
+  m_window->SendMessageA(WM_SYSCOMMAND, SC_RESTORE, 0);
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsZoomed(hwnd_));
+  EXPECT_FALSE(IsZoomed(m_hwnd));
   EXPECT_EQ(HitTest(1, 1), HTTOPLEFT);
 }
 
@@ -109,58 +109,58 @@ TEST_F(WindowBaseTest, MaximisedSizeIsTheWorkAreaNotTheScreen) {
   const RECT work{0, 32, 1280, 1000};
   headless::SetWorkArea(work);
   MINMAXINFO info{};
-  window_->SendMessageA(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  m_window->SendMessageA(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(info.ptMaxPosition, (POINT{0, 0}));
   EXPECT_EQ(info.ptMaxSize, (POINT{1280, 968}));
 
-  window_->SendMessageA(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  m_window->SendMessageA(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   headless::PumpUntilIdle();
   RECT rc;
-  GetWindowRect(hwnd_, &rc);
+  GetWindowRect(m_hwnd, &rc);
   EXPECT_EQ(rc, work);
 }
 
 TEST_F(WindowBaseTest, MinimumSizeOfTheLayoutStillHolds) {
   // The maximised size is set by the base, which leaves the message to the
   // paint manager for the layout's "mininfo" (480 x 360 in the sample).
-  MoveWindow(hwnd_, 10, 10, 100, 100, true);
+  MoveWindow(m_hwnd, 10, 10, 100, 100, true);
   headless::PumpUntilIdle();
   RECT rc;
-  GetWindowRect(hwnd_, &rc);
+  GetWindowRect(m_hwnd, &rc);
   EXPECT_EQ(rc.Width(), 480);
   EXPECT_EQ(rc.Height(), 360);
-  MoveWindow(hwnd_, 10, 10, 700, 500, true);
-  GetWindowRect(hwnd_, &rc);
+  MoveWindow(m_hwnd, 10, 10, 700, 500, true);
+  GetWindowRect(m_hwnd, &rc);
   EXPECT_EQ(rc.Width(), 700);
   EXPECT_EQ(rc.Height(), 500);
 }
 
 TEST_F(WindowBaseTest, FrameMessagesAreHandledAsClientArea) {
-  EXPECT_EQ(window_->SendMessageA(WM_NCCALCSIZE, 0, 0), 0);
-  EXPECT_EQ(window_->SendMessageA(WM_NCPAINT, 0, 0), 0);
-  EXPECT_EQ(window_->SendMessageA(WM_NCACTIVATE, 0, 0), 1);
-  EXPECT_EQ(window_->SendMessageA(WM_NCACTIVATE, 1, 0), 0);
+  EXPECT_EQ(m_window->SendMessageA(WM_NCCALCSIZE, 0, 0), 0);
+  EXPECT_EQ(m_window->SendMessageA(WM_NCPAINT, 0, 0), 0);
+  EXPECT_EQ(m_window->SendMessageA(WM_NCACTIVATE, 0, 0), 1);
+  EXPECT_EQ(m_window->SendMessageA(WM_NCACTIVATE, 1, 0), 0);
 }
 
 TEST_F(WindowBaseTest, SystemCloseIsSwallowedButEscapeClosesWithOne) {
-  window_->SendMessageA(WM_SYSCOMMAND, SC_CLOSE, 0);
+  m_window->SendMessageA(WM_SYSCOMMAND, SC_CLOSE, 0);
   headless::PumpUntilIdle();
-  EXPECT_TRUE(IsWindow(hwnd_));
+  EXPECT_TRUE(IsWindow(m_hwnd));
 
   // Return goes to the default-key handler, which leaves the window alone.
-  headless::KeyDown(hwnd_, VK_RETURN);
-  EXPECT_TRUE(IsWindow(hwnd_));
-  EXPECT_EQ(window_->ResponseDefaultKeyEvent(VK_RETURN), 0);
-  EXPECT_EQ(window_->ResponseDefaultKeyEvent('A'), 0);
+  headless::KeyDown(m_hwnd, VK_RETURN);
+  EXPECT_TRUE(IsWindow(m_hwnd));
+  EXPECT_EQ(m_window->ResponseDefaultKeyEvent(VK_RETURN), 0);
+  EXPECT_EQ(m_window->ResponseDefaultKeyEvent('A'), 0);
 
-  headless::KeyDown(hwnd_, VK_ESCAPE);
+  headless::KeyDown(m_hwnd, VK_ESCAPE);
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_FALSE(IsWindow(m_hwnd));
 }
 
 TEST_F(WindowBaseTest, EscapeEndsAModalRunWithResultOne) {
   CSampleWnd dialog;
-  ASSERT_NE(dialog.Create(hwnd_, "modal", UI_WNDSTYLE_DIALOG, 0, 60, 60, 640, 480), nullptr);
+  ASSERT_NE(dialog.Create(m_hwnd, "modal", UI_WNDSTYLE_DIALOG, 0, 60, 60, 640, 480), nullptr);
   HWND dialogWnd = dialog.GetHWND();
   // The key arrives once the nested loop runs.
   PostMessageTo(dialogWnd, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -180,7 +180,7 @@ TEST_F(WindowBaseTest, AModalSkinnedWindowAnswersClicksAndKeysFromTheModalHook) 
        {Case{"okbtn", 2}, Case{"closebtn", 1}, Case{"escape", 1}, Case{"return", 0}}) {
     SCOPED_TRACE(c.input);
     auto* dialog = new CSampleWnd(CSampleWnd::FinalAction::kDelete);
-    ASSERT_NE(dialog->Create(hwnd_, "modal", UI_WNDSTYLE_DIALOG, 0, 60, 60, 640, 480), nullptr);
+    ASSERT_NE(dialog->Create(m_hwnd, "modal", UI_WNDSTYLE_DIALOG, 0, 60, 60, 640, 480), nullptr);
     const HWND dialogWnd = dialog->GetHWND();
     const std::string input = c.input;
     headless::ScopedModalHook hook([&](HWND modal, headless::ModalPhase phase) {
@@ -197,18 +197,18 @@ TEST_F(WindowBaseTest, AModalSkinnedWindowAnswersClicksAndKeysFromTheModalHook) 
     EXPECT_EQ(dialog->ShowModal(), c.result);
     EXPECT_EQ(IsWindow(dialogWnd), c.result == 0);
     if (IsWindow(dialogWnd)) DestroyWindow(dialogWnd);
-    EXPECT_TRUE(IsWindowEnabled(hwnd_));
+    EXPECT_TRUE(IsWindowEnabled(m_hwnd));
   }
 }
 
 TEST_F(WindowBaseTest, ClickOnTheCloseButtonEndsTheWindow) {
   Click(Find("closebtn"));
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_FALSE(IsWindow(m_hwnd));
   // After the last message the window is neither notifier nor key filter of
   // its paint manager any more (removing again finds nothing).
-  EXPECT_FALSE(Pm().RemoveNotifier(window_));
-  EXPECT_FALSE(Pm().RemovePreMessageFilter(window_));
+  EXPECT_FALSE(Pm().RemoveNotifier(m_window));
+  EXPECT_FALSE(Pm().RemovePreMessageFilter(m_window));
 }
 
 // The skin package is read once per process, so the tests that need a

@@ -87,10 +87,10 @@ class ControlsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (window_ != nullptr) {
-      if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    if (m_window != nullptr) {
+      if (IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
       headless::PumpUntilIdle();
-      delete window_;
+      delete m_window;
     }
   }
 
@@ -100,15 +100,15 @@ class ControlsTest : public ::testing::Test {
     const std::string layout =
         "<Window size='" + std::to_string(width) + "," + std::to_string(height) +
         "'><Font name='DejaVu Sans' size='12' default='true'/>" + body + "</Window>";
-    window_ = new ControlsWindow(layout);
-    hwnd_ = window_->Create(nullptr, "controls", UI_WNDSTYLE_FRAME, 0, 0, 0, width, height);
-    ASSERT_NE(hwnd_, nullptr);
+    m_window = new ControlsWindow(layout);
+    m_hwnd = m_window->Create(nullptr, "controls", UI_WNDSTYLE_FRAME, 0, 0, 0, width, height);
+    ASSERT_NE(m_hwnd, nullptr);
     headless::PumpUntilIdle();
-    window_->notes.clear();
-    window_->senders.clear();
+    m_window->notes.clear();
+    m_window->senders.clear();
   }
 
-  CPaintManagerUI& Pm() { return window_->GetPaintManager(); }
+  CPaintManagerUI& Pm() { return m_window->GetPaintManager(); }
 
   template <typename T = CControlUI>
   T* Find(const char* name) {
@@ -129,22 +129,22 @@ class ControlsTest : public ::testing::Test {
   }
   void Click(const CControlUI* control) {
     const POINT pt = Centre(control);
-    headless::Click(hwnd_, pt.x, pt.y);
+    headless::Click(m_hwnd, pt.x, pt.y);
   }
 
-  DWORD Pixel(int x, int y) { return headless::PixelAt(hwnd_, x, y); }
+  DWORD Pixel(int x, int y) { return headless::PixelAt(m_hwnd, x, y); }
 
   // Notifications of one type, in order.
   std::vector<std::string> NotesOf(const std::string& type) const {
     std::vector<std::string> out;
-    for (const std::string& n : window_->notes) {
+    for (const std::string& n : m_window->notes) {
       if (n.compare(0, type.size() + 1, type + " ") == 0) out.push_back(n);
     }
     return out;
   }
   void ClearNotes() {
-    window_->notes.clear();
-    window_->senders.clear();
+    m_window->notes.clear();
+    m_window->senders.clear();
   }
 
   // Writes the window to $ZT_ARTIFACT_DIR/NAME.png when the setting is given
@@ -154,11 +154,11 @@ class ControlsTest : public ::testing::Test {
     if (dir == nullptr || *dir == '\0') return;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    headless::SaveWindowPng(hwnd_, std::string(dir) + "/" + name + ".png");
+    headless::SaveWindowPng(m_hwnd, std::string(dir) + "/" + name + ".png");
   }
 
-  ControlsWindow* window_ = nullptr;
-  HWND hwnd_ = nullptr;
+  ControlsWindow* m_window = nullptr;
+  HWND m_hwnd = nullptr;
 };
 
 inline int Red(DWORD c) { return (c >> 16) & 0xFF; }

@@ -56,12 +56,12 @@ class DiskBarTest : public ControlsTest {
       row->Add(diskBlock);
       diskBlock->SetGroup("diskoption");
       BuildDiskHeader(diskBlock, "Disk " + std::to_string(d + 1) + "{n}MBR{n}50.00 GB");
-      diskBlocks_.push_back(diskBlock);
-      blocks_.push_back(diskBlock);
+      m_diskBlocks.push_back(diskBlock);
+      m_blocks.push_back(diskBlock);
       for (const auto& p : parts[d]) {
         if (p.text == nullptr) continue;
         list->AppendNode(std::string(p.text) + "|", disk);
-        blocks_.push_back(AddPartitionBlock(diskBlock, p.text, 40000, 12500, 27500, p.boot, true));
+        m_blocks.push_back(AddPartitionBlock(diskBlock, p.text, 40000, 12500, 27500, p.boot, true));
       }
       diskBlock->SetOwnerList(list);
     }
@@ -72,7 +72,7 @@ class DiskBarTest : public ControlsTest {
   CDiskListUI* DiskList() { return Find<CDiskListUI>("disklist"); }
   std::vector<bool> Selection() {
     std::vector<bool> out;
-    for (auto* b : blocks_) out.push_back(b->IsSelected());
+    for (auto* b : m_blocks) out.push_back(b->IsSelected());
     return out;
   }
   // A point inside a partition block that none of its children covers.
@@ -81,28 +81,28 @@ class DiskBarTest : public ControlsTest {
     return POINT{rc.left + 4, rc.top + 4};
   }
 
-  std::vector<CHorizontalLayoutOptionUI*> diskBlocks_;
-  std::vector<CHorizontalLayoutOptionUI*> blocks_;
+  std::vector<CHorizontalLayoutOptionUI*> m_diskBlocks;
+  std::vector<CHorizontalLayoutOptionUI*> m_blocks;
 };
 
 TEST_F(DiskBarTest, BlocksAreNumberedInListOrder) {
-  ASSERT_EQ(blocks_.size(), 5u);
+  ASSERT_EQ(m_blocks.size(), 5u);
   EXPECT_EQ(GetBlockCounter(), 5);
   std::vector<CControlUI*>* group = Pm().GetOptionGroup("diskoption");
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->size(), 5u);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(blocks_[i]->GetBlockIndex(), i);
-    EXPECT_EQ((*group)[i], blocks_[i]);
-    EXPECT_EQ(blocks_[i]->GetOwnerList(), DiskList());
-    EXPECT_EQ(blocks_[i]->GetClass(), "HorizontalLayoutOptionUI");
+    EXPECT_EQ(m_blocks[i]->GetBlockIndex(), i);
+    EXPECT_EQ((*group)[i], m_blocks[i]);
+    EXPECT_EQ(m_blocks[i]->GetOwnerList(), DiskList());
+    EXPECT_EQ(m_blocks[i]->GetClass(), "HorizontalLayoutOptionUI");
   }
   ResetBlockCounter();
   EXPECT_EQ(GetBlockCounter(), 0);
 }
 
 TEST_F(DiskBarTest, HeaderAndPartitionBlocksHaveTheirParts) {
-  CHorizontalLayoutOptionUI* header = diskBlocks_[0];
+  CHorizontalLayoutOptionUI* header = m_diskBlocks[0];
   EXPECT_EQ(header->GetInset(), (RECT{4, 4, 4, 4}));
   EXPECT_EQ(header->GetSelectedImage(), "file='toolbar_hover.png' corner='1,1,1,1'");
   auto* column = static_cast<CContainerUI*>(header->GetItemAt(0));
@@ -113,11 +113,11 @@ TEST_F(DiskBarTest, HeaderAndPartitionBlocksHaveTheirParts) {
   const std::string headerText = "Disk 1{n}MBR{n}50.00 GB";
   EXPECT_EQ(text->GetText(), headerText + std::string(50 - headerText.size(), ' '));
 
-  CHorizontalLayoutOptionUI* boot = blocks_[1];
+  CHorizontalLayoutOptionUI* boot = m_blocks[1];
   EXPECT_EQ(boot->GetParent(), header);
   EXPECT_EQ(boot->GetBkImage(), "file='disk_bg.png' corner='8,8,8,8'");
   EXPECT_EQ(boot->GetSelectedImage(), "file='tree_hot.bmp' corner='2,1,2,1'");
-  EXPECT_EQ(blocks_[2]->GetSelectedImage(), "file='tree_select.bmp' corner='2,1,2,1'");
+  EXPECT_EQ(m_blocks[2]->GetSelectedImage(), "file='tree_select.bmp' corner='2,1,2,1'");
   EXPECT_TRUE(boot->IsContextMenuUsed());
   EXPECT_EQ(boot->GetFixedWidth(), 0);
   EXPECT_EQ(boot->GetGroup(), "diskoption");
@@ -138,22 +138,22 @@ TEST_F(DiskBarTest, HeaderAndPartitionBlocksHaveTheirParts) {
 // Clicking the second partition block of the first disk selects row 2,
 // deselects every other block and reports "itemclick" from row 2.
 TEST_F(DiskBarTest, ClickOnABlockSelectsItsRowAndReportsARowClick) {
-  blocks_[4]->SetSelected(true);
+  m_blocks[4]->SetSelected(true);
   ClearNotes();
-  const POINT pt = FreePoint(blocks_[2]);
-  headless::Click(hwnd_, pt.x, pt.y);
+  const POINT pt = FreePoint(m_blocks[2]);
+  headless::Click(m_hwnd, pt.x, pt.y);
   EXPECT_EQ(DiskList()->GetCurSel(), 2);
   EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true, false, false}));
   ASSERT_FALSE(NotesOf("itemclick").empty());
   bool fromRow2 = false;
-  for (size_t i = 0; i < window_->notes.size(); ++i) {
-    if (window_->notes[i].rfind("itemclick", 0) == 0)
-      fromRow2 = window_->senders[i] == DiskList()->GetItemAt(2);
+  for (size_t i = 0; i < m_window->notes.size(); ++i) {
+    if (m_window->notes[i].rfind("itemclick", 0) == 0)
+      fromRow2 = m_window->senders[i] == DiskList()->GetItemAt(2);
   }
   EXPECT_TRUE(fromRow2);
 
   // A click on a block's label reaches the block too.
-  auto* inner = static_cast<CContainerUI*>(blocks_[1]->GetItemAt(0));
+  auto* inner = static_cast<CContainerUI*>(m_blocks[1]->GetItemAt(0));
   Click(inner->GetItemAt(0));
   EXPECT_EQ(DiskList()->GetCurSel(), 1);
   EXPECT_EQ(Selection(), (std::vector<bool>{false, true, false, false, false}));
@@ -164,28 +164,28 @@ TEST_F(DiskBarTest, ClickOnABlockSelectsItsRowAndReportsARowClick) {
 TEST_F(DiskBarTest, BlockOfAHiddenRowReportsNoRowClick) {
   DiskList()->SetNodeExpanded(DiskList()->GetRootNode()->child(0), false);
   Settle();
-  const POINT pt = FreePoint(blocks_[2]);
-  headless::Click(hwnd_, pt.x, pt.y);
-  EXPECT_TRUE(blocks_[2]->IsSelected());
+  const POINT pt = FreePoint(m_blocks[2]);
+  headless::Click(m_hwnd, pt.x, pt.y);
+  EXPECT_TRUE(m_blocks[2]->IsSelected());
   EXPECT_EQ(DiskList()->GetCurSel(), -1);
   EXPECT_TRUE(NotesOf("itemclick").empty());
 }
 
 TEST_F(DiskBarTest, PressThenReleaseOutsideDoesNotSelect) {
-  const POINT down = FreePoint(blocks_[2]);
-  headless::MouseMove(hwnd_, down.x, down.y);
-  headless::LeftDown(hwnd_, down.x, down.y);
-  EXPECT_NE(blocks_[2]->GetButtonState() & UISTATE_CAPTURED, 0u);
-  const POINT up = FreePoint(blocks_[4]);
-  headless::LeftUp(hwnd_, up.x, up.y);
-  EXPECT_EQ(blocks_[2]->GetButtonState() & (UISTATE_CAPTURED | UISTATE_PUSHED), 0u);
+  const POINT down = FreePoint(m_blocks[2]);
+  headless::MouseMove(m_hwnd, down.x, down.y);
+  headless::LeftDown(m_hwnd, down.x, down.y);
+  EXPECT_NE(m_blocks[2]->GetButtonState() & UISTATE_CAPTURED, 0u);
+  const POINT up = FreePoint(m_blocks[4]);
+  headless::LeftUp(m_hwnd, up.x, up.y);
+  EXPECT_EQ(m_blocks[2]->GetButtonState() & (UISTATE_CAPTURED | UISTATE_PUSHED), 0u);
   EXPECT_EQ(Selection(), (std::vector<bool>(5, false)));
   EXPECT_TRUE(NotesOf("itemclick").empty());
 }
 
 TEST_F(DiskBarTest, RightClickSelectsLikeALeftClick) {
-  const POINT pt = FreePoint(blocks_[4]);
-  headless::RightClick(hwnd_, pt.x, pt.y);
+  const POINT pt = FreePoint(m_blocks[4]);
+  headless::RightClick(m_hwnd, pt.x, pt.y);
   EXPECT_EQ(DiskList()->GetCurSel(), 4);
   EXPECT_EQ(Selection(), (std::vector<bool>{false, false, false, false, true}));
   EXPECT_EQ(NotesOf("itemclick").size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(DiskBarTest, SelectingARowSelectsItsBlock) {
   EXPECT_EQ(Selection(), (std::vector<bool>{false, false, false, true, false}));
   ClearNotes();
   EXPECT_TRUE(DiskList()->SelectItem(3));
-  EXPECT_TRUE(window_->notes.empty());
+  EXPECT_TRUE(m_window->notes.empty());
   // A click on a row does the same.
   Click(DiskList()->GetItemAt(1));
   EXPECT_EQ(Selection(), (std::vector<bool>{false, true, false, false, false}));
@@ -209,35 +209,35 @@ TEST_F(DiskBarTest, SelectedLooksAreDrawnOverTheWholeBlockBelowItsChildren) {
     const POINT pt = FreePoint(block);
     return Pixel(pt.x, pt.y);
   };
-  EXPECT_TRUE(Near(colourAt(blocks_[2]), kDiskBg)) << std::hex << colourAt(blocks_[2]);
+  EXPECT_TRUE(Near(colourAt(m_blocks[2]), kDiskBg)) << std::hex << colourAt(m_blocks[2]);
   DiskList()->SelectItem(2);
   Settle();
-  EXPECT_TRUE(Near(colourAt(blocks_[2]), kTreeSelect)) << std::hex << colourAt(blocks_[2]);
+  EXPECT_TRUE(Near(colourAt(m_blocks[2]), kTreeSelect)) << std::hex << colourAt(m_blocks[2]);
   // The corners of the selected block and the bottom right too: the image
   // covers the block, not only its inset.
-  const RECT rc = blocks_[2]->GetPos();
+  const RECT rc = m_blocks[2]->GetPos();
   EXPECT_TRUE(Near(Pixel(rc.right - 4, rc.bottom - 4), kTreeSelect));
-  EXPECT_TRUE(Near(colourAt(blocks_[1]), kDiskBg));
+  EXPECT_TRUE(Near(colourAt(m_blocks[1]), kDiskBg));
   // The usage bar is still drawn over the selection.
-  auto* inner = static_cast<CContainerUI*>(blocks_[2]->GetItemAt(0));
+  auto* inner = static_cast<CContainerUI*>(m_blocks[2]->GetItemAt(0));
   const RECT bar = inner->GetItemAt(1)->GetPos();
   EXPECT_TRUE(Near(Pixel(bar.left + 3, (bar.top + bar.bottom) / 2), 0xFF3D7FD6));
   KeepPicture("disk_bar_selected_block");
 
   DiskList()->SelectItem(1);  // the boot partition
   Settle();
-  EXPECT_TRUE(Near(colourAt(blocks_[1]), kTreeHot)) << std::hex << colourAt(blocks_[1]);
-  EXPECT_TRUE(Near(colourAt(blocks_[2]), kDiskBg));
+  EXPECT_TRUE(Near(colourAt(m_blocks[1]), kTreeHot)) << std::hex << colourAt(m_blocks[1]);
+  EXPECT_TRUE(Near(colourAt(m_blocks[2]), kDiskBg));
 
   DiskList()->SelectItem(0);  // the disk header
   Settle();
-  const RECT header = diskBlocks_[0]->GetPos();
+  const RECT header = m_diskBlocks[0]->GetPos();
   EXPECT_TRUE(Near(Pixel(header.left + 2, header.top + 2), kToolbarHover));
-  EXPECT_TRUE(Near(colourAt(blocks_[1]), kDiskBg));
+  EXPECT_TRUE(Near(colourAt(m_blocks[1]), kDiskBg));
 }
 
 TEST_F(DiskBarTest, GroupMembershipFollowsTheGroupName) {
-  CHorizontalLayoutOptionUI* block = blocks_[2];
+  CHorizontalLayoutOptionUI* block = m_blocks[2];
   block->SetGroup("diskoption");  // unchanged
   EXPECT_EQ(Pm().GetOptionGroup("diskoption")->size(), 5u);
   EXPECT_FALSE(Pm().AddOptionGroup("diskoption", block));  // a member joins once
@@ -254,9 +254,9 @@ TEST_F(DiskBarTest, GroupMembershipFollowsTheGroupName) {
   EXPECT_EQ(Pm().GetOptionGroup("diskoption")->back(), block);
 
   // A destroyed block leaves its group.
-  auto* header = diskBlocks_[1];
-  header->Remove(blocks_[4]);
-  blocks_.pop_back();
+  auto* header = m_diskBlocks[1];
+  header->Remove(m_blocks[4]);
+  m_blocks.pop_back();
   headless::PumpUntilIdle();
   EXPECT_EQ(Pm().GetOptionGroup("diskoption")->size(), 4u);
 }
@@ -268,10 +268,10 @@ TEST_F(DiskBarTest, EmptyingTheBarEmptiesTheGroup) {
   ASSERT_TRUE(info->RemoveAt(1)) << info->GetCount();
   ASSERT_NE(Pm().GetOptionGroup("diskoption"), nullptr);
   EXPECT_EQ(*Pm().GetOptionGroup("diskoption"),
-            (std::vector<CControlUI*>{blocks_[0], blocks_[1], blocks_[2]}));
+            (std::vector<CControlUI*>{m_blocks[0], m_blocks[1], m_blocks[2]}));
   info->RemoveAll();
-  blocks_.clear();
-  diskBlocks_.clear();
+  m_blocks.clear();
+  m_diskBlocks.clear();
   EXPECT_EQ(Pm().GetOptionGroup("diskoption"), nullptr);
   Settle();
   EXPECT_EQ(Pm().GetOptionGroup("diskoption"), nullptr);
@@ -295,8 +295,8 @@ TEST_F(DiskBarTest, BlocksOfAnEmptiedBarDestroyedAfterARefillLeaveTheNewGroupWho
     block->SetGroup("diskoption");
     fresh.push_back(block);
   }
-  blocks_.clear();
-  diskBlocks_.clear();
+  m_blocks.clear();
+  m_diskBlocks.clear();
   Settle();
   ASSERT_NE(Pm().GetOptionGroup("diskoption"), nullptr);
   EXPECT_EQ(*Pm().GetOptionGroup("diskoption"), fresh);
@@ -304,23 +304,23 @@ TEST_F(DiskBarTest, BlocksOfAnEmptiedBarDestroyedAfterARefillLeaveTheNewGroupWho
 
 TEST_F(DiskBarTest, OwnerListIsHandedToTheGroupOnce) {
   auto* extra = new CHorizontalLayoutOptionUI;
-  diskBlocks_[1]->Add(extra);
+  m_diskBlocks[1]->Add(extra);
   extra->SetGroup("diskoption");
   EXPECT_EQ(extra->GetOwnerList(), nullptr);
   CListUI other;
   // A block that has an owner list keeps it, and passes nothing on.
-  blocks_[0]->SetOwnerList(&other);
-  EXPECT_EQ(blocks_[0]->GetOwnerList(), DiskList());
+  m_blocks[0]->SetOwnerList(&other);
+  EXPECT_EQ(m_blocks[0]->GetOwnerList(), DiskList());
   EXPECT_EQ(extra->GetOwnerList(), nullptr);
   // One that has none takes it and hands it to those without.
   extra->SetOwnerList(&other);
   EXPECT_EQ(extra->GetOwnerList(), &other);
-  EXPECT_EQ(blocks_[3]->GetOwnerList(), DiskList());
+  EXPECT_EQ(m_blocks[3]->GetOwnerList(), DiskList());
 }
 
 TEST_F(DiskBarTest, UngroupedBlockTogglesAndSelectsNoRow) {
   auto* lone = new CHorizontalLayoutOptionUI;
-  diskBlocks_[1]->Add(lone);
+  m_diskBlocks[1]->Add(lone);
   lone->SetOwnerList(DiskList());
   EXPECT_TRUE(lone->Activate());
   EXPECT_TRUE(lone->IsSelected());
@@ -333,7 +333,7 @@ TEST_F(DiskBarTest, UngroupedBlockTogglesAndSelectsNoRow) {
 TEST_F(DiskBarTest, LayoutAttributes) {
   auto* block =
       static_cast<CHorizontalLayoutOptionUI*>(CreateProgramControl("HorizontalLayoutOption"));
-  diskBlocks_[1]->Add(block);
+  m_diskBlocks[1]->Add(block);
   block->SetAttribute("group", "diskoption");
   block->SetAttribute("selectedimage", "file='tree_select.bmp'");
   block->SetAttribute("selected", "yes");
@@ -342,7 +342,7 @@ TEST_F(DiskBarTest, LayoutAttributes) {
   EXPECT_TRUE(block->IsSelected());
   EXPECT_EQ(block->GetGroup(), "diskoption");
   EXPECT_EQ(block->GetSelectedImage(), "file='tree_select.bmp'");
-  for (auto* b : blocks_) EXPECT_FALSE(b->IsSelected());
+  for (auto* b : m_blocks) EXPECT_FALSE(b->IsSelected());
   block->SetAttribute("width", "33");
   EXPECT_EQ(block->GetFixedWidth(), 33);
 }

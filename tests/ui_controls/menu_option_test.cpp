@@ -28,9 +28,9 @@ TEST_F(MenuOptionTest, ReleaseAsksForTheMenuThenEnteringAnotherOpensIt) {
   if (!CMenuOptionUI::IsMenuShown()) {
     // Before any release, entering opens nothing.
     const POINT pt = Centre(edit);
-    headless::MouseMove(hwnd_, pt.x, pt.y);
+    headless::MouseMove(m_hwnd, pt.x, pt.y);
     EXPECT_TRUE(NotesOf("showmenu").empty());
-    headless::MouseMove(hwnd_, 300, 100);
+    headless::MouseMove(m_hwnd, 300, 100);
   }
   Click(file);
   EXPECT_EQ(NotesOf("showmenu"), (std::vector<std::string>{"showmenu file"}));
@@ -38,15 +38,15 @@ TEST_F(MenuOptionTest, ReleaseAsksForTheMenuThenEnteringAnotherOpensIt) {
   ClearNotes();
 
   const POINT pt = Centre(edit);
-  headless::MouseMove(hwnd_, pt.x, pt.y);  // no button pressed
+  headless::MouseMove(m_hwnd, pt.x, pt.y);  // no button pressed
   EXPECT_EQ(NotesOf("showmenu"), (std::vector<std::string>{"showmenu edit"}));
   ClearNotes();
   // Moving within the option enters nothing new.
-  headless::MouseMove(hwnd_, pt.x + 2, pt.y);
+  headless::MouseMove(m_hwnd, pt.x + 2, pt.y);
   EXPECT_TRUE(NotesOf("showmenu").empty());
   // Back onto the first one.
   const POINT back = Centre(file);
-  headless::MouseMove(hwnd_, back.x, back.y);
+  headless::MouseMove(m_hwnd, back.x, back.y);
   EXPECT_EQ(NotesOf("showmenu"), (std::vector<std::string>{"showmenu file"}));
 }
 

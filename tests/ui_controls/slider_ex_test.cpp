@@ -21,9 +21,9 @@ constexpr DWORD kLeft = 0xFFC03020;
 class SliderExTest : public ControlsTest {
  protected:
   void OpenSlider(const std::string& extra = {}, bool leftImage = false) {
-    const std::string range = images_.Solid("range", 8, 8, kRange & 0xFFFFFF);
-    const std::string right = images_.Solid("right", 20, 10, kRight & 0xFFFFFF);
-    const std::string left = images_.Solid("left", 20, 10, kLeft & 0xFFFFFF);
+    const std::string range = m_images.Solid("range", 8, 8, kRange & 0xFFFFFF);
+    const std::string right = m_images.Solid("right", 20, 10, kRight & 0xFFFFFF);
+    const std::string left = m_images.Solid("left", 20, 10, kLeft & 0xFFFFFF);
     std::string attrs =
         "name='s' height='20' min='0' max='360' thumbsize='20,10' step='10' "
         "leftvalue='0' rightvalue='360' foreimage=\"file='" +
@@ -37,11 +37,11 @@ class SliderExTest : public ControlsTest {
   CSliderExUI* Slider() { return Find<CSliderExUI>("s"); }
   static int XOf(int position) { return position + 20; }  // a thumb's centre
   void Press(int x) {
-    headless::MouseMove(hwnd_, x, 20);
-    headless::LeftDown(hwnd_, x, 20);
+    headless::MouseMove(m_hwnd, x, 20);
+    headless::LeftDown(m_hwnd, x, 20);
   }
-  void Move(int x) { headless::MouseMove(hwnd_, x, 20); }
-  void Release(int x) { headless::LeftUp(hwnd_, x, 20); }
+  void Move(int x) { headless::MouseMove(m_hwnd, x, 20); }
+  void Release(int x) { headless::LeftUp(m_hwnd, x, 20); }
   void Set(int left, int right) {
     Slider()->SetLeftValue(left);
     Slider()->SetRightValue(right);
@@ -57,9 +57,9 @@ class SliderExTest : public ControlsTest {
     ASSERT_EQ(Slider()->GetActiveThumb(), thumb);
     ClearNotes();
   }
-  void Wheel(int notches) { headless::Wheel(hwnd_, 200, 20, notches); }
+  void Wheel(int notches) { headless::Wheel(m_hwnd, 200, 20, notches); }
 
-  ColourImages images_;
+  ColourImages m_images;
 };
 
 TEST_F(SliderExTest, ThumbRectanglesFollowTheRule) {

@@ -26,15 +26,15 @@ class SmoothScrollTest : public ControlsTest {
     Open("<VerticalLayout><OperationList name='ops' height='200'/><Control/></VerticalLayout>");
     for (int i = 0; i < 40; ++i) List()->AppendNode("row " + std::to_string(i), nullptr);
     Settle();
-    range_ = List()->GetScrollRange().cy;
-    ASSERT_GE(range_, 1000);
+    m_range = List()->GetScrollRange().cy;
+    ASSERT_GE(m_range, 1000);
   }
-  int range_ = 0;
+  int m_range = 0;
   COperationListUI* List() { return Find<COperationListUI>("ops"); }
   int Pos() { return List()->GetScrollPos().cy; }
   void Notch(int notches) {
     const POINT pt = Centre(List());
-    headless::Wheel(hwnd_, pt.x, pt.y, notches);
+    headless::Wheel(m_hwnd, pt.x, pt.y, notches);
   }
   // Runs the timer tick by tick until it stops; returns how far the content
   // moved on each tick (positive: towards the top).
@@ -82,7 +82,7 @@ TEST_F(SmoothScrollTest, WheelOverTheScrollbarIsEasedToo) {
   CControlUI* under = Pm().FindControl(pt);
   ASSERT_NE(under, nullptr);
   EXPECT_EQ(under->GetClass(), "ScrollBarUI");
-  headless::Wheel(hwnd_, pt.x, pt.y, -1);
+  headless::Wheel(m_hwnd, pt.x, pt.y, -1);
   EXPECT_EQ(List()->GetWheelSpeed(), -10);
   EXPECT_EQ(RunTicks(), (std::vector<int>{-9, -9, -8, -7, -6, -5, -3, -2, -1, 0}));
 }
@@ -97,11 +97,11 @@ TEST_F(SmoothScrollTest, AtTheTopTheFirstTickStops) {
 }
 
 TEST_F(SmoothScrollTest, AtTheBottomTheFirstTickStops) {
-  List()->SetScrollPos(SIZE{0, range_});
+  List()->SetScrollPos(SIZE{0, m_range});
   Settle();
   Notch(-1);
   EXPECT_EQ(RunTicks(), (std::vector<int>{0}));
-  EXPECT_EQ(Pos(), range_);
+  EXPECT_EQ(Pos(), m_range);
 }
 
 // Notches during a scroll add to the speed still pending: 10 more in the
@@ -132,7 +132,7 @@ TEST_F(SmoothScrollTest, NotchesDuringAScrollAddToThePendingSpeed) {
   EXPECT_EQ(List()->GetWheelSteps(), 40u);
   const std::vector<int> moves = RunTicks();
   EXPECT_LE(moves.size(), 40u);
-  EXPECT_EQ(Pos(), range_);  // the content went to the bottom and stopped there
+  EXPECT_EQ(Pos(), m_range);  // the content went to the bottom and stopped there
 }
 
 }  // namespace

@@ -38,34 +38,34 @@ class ProgramE2eTest : public ::testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: real-window tests need X";
     std::string reason;
-    if (!session_.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
-    if (!session_.StartWindowManager()) GTEST_SKIP() << "openbox does not start";
+    if (!m_session.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
+    if (!m_session.StartWindowManager()) GTEST_SKIP() << "openbox does not start";
     std::string out;
-    ASSERT_EQ(test::RunTool({kCli, "demo", dir_.path()}, "", &out), 0) << out;
+    ASSERT_EQ(test::RunTool({kCli, "demo", m_dir.path()}, "", &out), 0) << out;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind("--disk=", 0) == 0) disks_.push_back(line);
+      if (line.rfind("--disk=", 0) == 0) m_disks.push_back(line);
     }
-    ASSERT_EQ(disks_.size(), 3u);
-    image0_ = disks_[0].substr(7);
+    ASSERT_EQ(m_disks.size(), 3u);
+    m_image0 = m_disks[0].substr(7);
   }
 
   // The program's environment: a private runtime, settings and letter
   // folder, and its control dump in `dump`.
   std::vector<std::string> Command(const std::string& dump) const {
     std::vector<std::string> argv = {"/usr/bin/env",
-                                     "XDG_RUNTIME_DIR=" + dir_.path(),
-                                     "XDG_CONFIG_HOME=" + dir_.path(),
-                                     "DISKFORMATTER_LETTER_ROOT=" + dir_.File("letters"),
+                                     "XDG_RUNTIME_DIR=" + m_dir.path(),
+                                     "XDG_CONFIG_HOME=" + m_dir.path(),
+                                     "DISKFORMATTER_LETTER_ROOT=" + m_dir.File("letters"),
                                      "ZT_UI_DUMP=" + dump,
                                      kProgram};
-    argv.insert(argv.end(), disks_.begin(), disks_.end());
+    argv.insert(argv.end(), m_disks.begin(), m_disks.end());
     return argv;
   }
 
   void StartProgram() {
-    dump_ = dir_.File("dump.txt");
-    ASSERT_TRUE(program_.Start(Command(dump_), session_.Display()));
+    m_dump = m_dir.File("dump.txt");
+    ASSERT_TRUE(m_program.Start(Command(m_dump), m_session.Display()));
     const auto d = Wait([](const std::vector<DumpLine>& d) {
       const auto w = FindWindowLine(d, "ZelvaranFormatter");
       return w && w->Flag("visible") && RowIn(d, "* DEMOFAT32").has_value();
@@ -76,7 +76,7 @@ class ProgramE2eTest : public ::testing::Test {
 
   std::vector<DumpLine> Wait(const std::function<bool(const std::vector<DumpLine>&)>& done,
                              seconds timeout = seconds(20)) {
-    return WaitForDump(dump_, timeout, done);
+    return WaitForDump(m_dump, timeout, done);
   }
 
   // The line of the disk-list row whose first column is `text`.
@@ -122,17 +122,17 @@ class ProgramE2eTest : public ::testing::Test {
   }
   void ClickAt(const std::optional<Box>& b, int button = 1) {
     ASSERT_TRUE(b);
-    session_.MoveTo(b->cx(), b->cy());
+    m_session.MoveTo(b->cx(), b->cy());
     std::this_thread::sleep_for(milliseconds(50));
-    session_.Run({"xdotool", "click", std::to_string(button)});
+    m_session.Run({"xdotool", "click", std::to_string(button)});
     std::this_thread::sleep_for(milliseconds(100));
   }
   void Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
     argv.insert(argv.end(), keys.begin(), keys.end());
-    session_.Run(argv);
+    m_session.Run(argv);
   }
-  void Type(const std::string& text) { session_.Run({"xdotool", "type", "--delay", "30", text}); }
+  void Type(const std::string& text) { m_session.Run({"xdotool", "type", "--delay", "30", text}); }
   // Empties the focused field (caret to the end, then back over it).
   void ClearField() {
     Keys({"End"});
@@ -155,7 +155,7 @@ class ProgramE2eTest : public ::testing::Test {
         }
         return false;
       };
-      for (int i = 0; i < 40 && !chosen(ReadDumpFile(dump_)); ++i) {
+      for (int i = 0; i < 40 && !chosen(ReadDumpFile(m_dump)); ++i) {
         Keys({"Down"});
         std::this_thread::sleep_for(milliseconds(100));
       }
@@ -172,7 +172,7 @@ class ProgramE2eTest : public ::testing::Test {
       }
       return false;
     };
-    for (int i = 0; i < 40 && !chosen(ReadDumpFile(dump_)); ++i) {
+    for (int i = 0; i < 40 && !chosen(ReadDumpFile(m_dump)); ++i) {
       Keys({"Down"});
       std::this_thread::sleep_for(milliseconds(100));
     }
@@ -180,18 +180,18 @@ class ProgramE2eTest : public ::testing::Test {
   }
   void Capture(const std::string& name) {
     std::this_thread::sleep_for(milliseconds(300));
-    session_.Screenshot(ArtifactDir() + "/" + name);
+    m_session.Screenshot(ArtifactDir() + "/" + name);
   }
   void TearDown() override {
-    if (program_.Running()) program_.Stop();
+    if (m_program.Running()) m_program.Stop();
   }
 
-  XSession session_;
-  test::TempDir dir_;
-  std::vector<std::string> disks_;
-  std::string image0_;
-  std::string dump_;
-  ChildProcess program_;
+  XSession m_session;
+  test::TempDir m_dir;
+  std::vector<std::string> m_disks;
+  std::string m_image0;
+  std::string m_dump;
+  ChildProcess m_program;
 };
 
 TEST_F(ProgramE2eTest, FormatToNtfsWithTheMouse) {
@@ -215,7 +215,7 @@ TEST_F(ProgramE2eTest, FormatToNtfsWithTheMouse) {
   EXPECT_FALSE(FindWindowLine(after, "UIMessageBox")) << "an error box is open";
   // blkid and the command line see NTFS there.
   std::string json;
-  ASSERT_EQ(test::RunTool({kCli, disks_[0], "list", "--json"}, "", &json), 0);
+  ASSERT_EQ(test::RunTool({kCli, m_disks[0], "list", "--json"}, "", &json), 0);
   const size_t at = json.find("\"RENEWED\"");
   ASSERT_NE(at, std::string::npos) << json;
   EXPECT_NE(json.find("\"NTFS\"", at), std::string::npos);
@@ -223,7 +223,7 @@ TEST_F(ProgramE2eTest, FormatToNtfsWithTheMouse) {
   const uint64_t sector = std::stoull(json.substr(start + 8));
   std::string type;
   ASSERT_EQ(test::RunTool({"blkid", "-p", "-O", std::to_string(sector * 512), "-o", "value", "-s",
-                           "TYPE", image0_},
+                           "TYPE", m_image0},
                           "", &type),
             0);
   EXPECT_EQ(type, "ntfs\n");
@@ -251,17 +251,17 @@ TEST_F(ProgramE2eTest, DropDownOpenedAndClosedWithReturnManyTimes) {
     ASSERT_TRUE(open(Wait(open, seconds(10)))) << "round " << i << ": the drop-down did not open";
     Keys({"Return"});
     ASSERT_TRUE(closed(Wait(closed, seconds(10)))) << "round " << i << ": it did not close";
-    ASSERT_TRUE(program_.Running()) << "round " << i;
+    ASSERT_TRUE(m_program.Running()) << "round " << i;
   }
   // Opened and closed without waiting for the dump in between as well.
   for (int i = 0; i < 25; ++i) Keys({"F4", "Return"});
   ASSERT_TRUE(closed(Wait(closed, seconds(10))));
-  EXPECT_TRUE(program_.Running());
+  EXPECT_TRUE(m_program.Running());
   EXPECT_TRUE(WaitFor("UIPopUpWnd", "okbtn")) << "the dialog is gone";
 }
 
 TEST_F(ProgramE2eTest, CreateInAGapFromTheContextMenu) {
-  const std::vector<test::ToolPartition> before = test::SfdiskDump(image0_);
+  const std::vector<test::ToolPartition> before = test::SfdiskDump(m_image0);
   StartProgram();
   ClickAt(WaitFor("ZelvaranFormatter", "", "*"), 3);  // the first gap: disk 1's
   ASSERT_TRUE(WaitFor("MenuWnd", "CreatePartition")) << "no context menu";
@@ -286,7 +286,7 @@ TEST_F(ProgramE2eTest, CreateInAGapFromTheContextMenu) {
       },
       seconds(60));
   ASSERT_TRUE(RowIn(after, "* NEWFAT")) << "the new partition is not listed";
-  const std::vector<test::ToolPartition> now = test::SfdiskDump(image0_);
+  const std::vector<test::ToolPartition> now = test::SfdiskDump(m_image0);
   const test::ToolPartition* added = nullptr;
   for (const test::ToolPartition& a : now) {
     bool known = false;
@@ -295,14 +295,14 @@ TEST_F(ProgramE2eTest, CreateInAGapFromTheContextMenu) {
   }
   ASSERT_NE(added, nullptr) << "sfdisk shows no new partition";
   EXPECT_TRUE(added->size == 64u * 2048 || added->size == 64u * 2048 - 63) << added->size;
-  const std::string volume = dir_.File("new.vol");
-  ASSERT_TRUE(test::ExtractVolume(image0_, added->start, added->size, 512, volume));
+  const std::string volume = m_dir.File("new.vol");
+  ASSERT_TRUE(test::ExtractVolume(m_image0, added->start, added->size, 512, volume));
   std::string report;
   EXPECT_TRUE(test::FsckFatClean(volume, &report)) << report;
 }
 
 TEST_F(ProgramE2eTest, FailingFormatShowsItsMessage) {
-  ASSERT_EQ(chmod(image0_.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(m_image0.c_str(), 0444), 0);
   StartProgram();
   ClickAt(WaitFor("ZelvaranFormatter", "", "* DEMOFAT32"));
   ClickAt(WaitFor("ZelvaranFormatter", "", "~Format partition"));
@@ -322,15 +322,15 @@ TEST_F(ProgramE2eTest, FailingFormatShowsItsMessage) {
   ClickAt(WaitFor("UIMessageBox", "okbtn"));
   const auto closed = Wait([](const auto& d) { return !FindWindowLine(d, "UIMessageBox"); });
   EXPECT_FALSE(FindWindowLine(closed, "UIMessageBox"));
-  EXPECT_TRUE(program_.Running());
-  chmod(image0_.c_str(), 0644);
+  EXPECT_TRUE(m_program.Running());
+  chmod(m_image0.c_str(), 0644);
 }
 
 TEST_F(ProgramE2eTest, SecondCopyShowsItIsRunningAndEnds) {
   StartProgram();
-  const std::string dump2 = dir_.File("dump2.txt");
+  const std::string dump2 = m_dir.File("dump2.txt");
   ChildProcess second;
-  ASSERT_TRUE(second.Start(Command(dump2), session_.Display()));
+  ASSERT_TRUE(second.Start(Command(dump2), m_session.Display()));
   const auto d = WaitForDump(dump2, seconds(20), [](const auto& d) {
     return FindWindowLine(d, "UIMessageBox").has_value();
   });
@@ -353,7 +353,7 @@ TEST_F(ProgramE2eTest, SecondCopyShowsItIsRunningAndEnds) {
   const std::optional<Box> ok = Find(d, "UIMessageBox", "okbtn");
   ClickAt(ok);
   EXPECT_EQ(second.Wait(seconds(20)), 0);
-  EXPECT_TRUE(program_.Running());
+  EXPECT_TRUE(m_program.Running());
 }
 
 // The AutoPlay switch in the program's settings file: "1" while it runs.
@@ -367,15 +367,15 @@ std::string AutoPlayValue(const std::string& configHome) {
 
 TEST_F(ProgramE2eTest, AltF4EndsTheProgramWithExitCodeZero) {
   StartProgram();
-  EXPECT_EQ(AutoPlayValue(dir_.path()), "1");
+  EXPECT_EQ(AutoPlayValue(m_dir.path()), "1");
   // Escape does nothing in the main window.
   ClickAt(WaitFor("ZelvaranFormatter", "note"));
   Keys({"Escape"});
   std::this_thread::sleep_for(milliseconds(500));
-  EXPECT_TRUE(program_.Running());
+  EXPECT_TRUE(m_program.Running());
   Keys({"alt+F4"});
-  EXPECT_EQ(program_.Wait(seconds(20)), 0);
-  EXPECT_EQ(AutoPlayValue(dir_.path()), "0");
+  EXPECT_EQ(m_program.Wait(seconds(20)), 0);
+  EXPECT_EQ(AutoPlayValue(m_dir.path()), "0");
 }
 
 }  // namespace

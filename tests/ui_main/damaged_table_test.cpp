@@ -30,8 +30,8 @@ std::string MakeZeroLengthEntryImage(const test::TempDir& dir) {
 class DamagedTableTest : public MainWindowTest {};
 
 TEST_F(DamagedTableTest, ProblemShownAndNoCreateOffered) {
-  specs_ = {MakeZeroLengthEntryImage(dir_), specs_[1]};
-  UseDisks(specs_);
+  m_specs = {MakeZeroLengthEntryImage(m_dir), m_specs[1]};
+  UseDisks(m_specs);
   OpenWindow();
   ASSERT_GE(Disks()->GetCount(), 4);
   auto* damaged = static_cast<CListTextElementUI*>(Disks()->GetItemAt(0));
@@ -47,9 +47,9 @@ TEST_F(DamagedTableTest, ProblemShownAndNoCreateOffered) {
   EXPECT_EQ(Operations()->GetCount(), 1);
   // ... and no context menu.
   const POINT p = Centre(Row(gap));
-  headless::RightClick(hwnd_, p.x, p.y);
+  headless::RightClick(m_hwnd, p.x, p.y);
   headless::PumpUntilIdle();
-  EXPECT_EQ(GetFocusWindow(), hwnd_);
+  EXPECT_EQ(GetFocusWindow(), m_hwnd);
   // A row of a sound disk puts the usual note back.
   auto* sound = static_cast<CListTextElementUI*>(Disks()->GetItemAt(2));
   EXPECT_EQ(sound->GetText(1), "");

@@ -49,18 +49,18 @@ class MainWindowTest : public ::testing::Test {
   // disk1 (blank), disk2 (blank removable).
   void MakeDemoDisks() {
     std::string out;
-    ASSERT_EQ(test::RunTool({CliPath(), "demo", dir_.path()}, "", &out), 0) << out;
-    specs_.clear();
+    ASSERT_EQ(test::RunTool({CliPath(), "demo", m_dir.path()}, "", &out), 0) << out;
+    m_specs.clear();
     size_t at = 0;
     while (at < out.size()) {
       size_t end = out.find('\n', at);
       if (end == std::string::npos) end = out.size();
       const std::string line = out.substr(at, end - at);
-      if (line.rfind("--disk=", 0) == 0) specs_.push_back(line.substr(7));
+      if (line.rfind("--disk=", 0) == 0) m_specs.push_back(line.substr(7));
       at = end + 1;
     }
-    ASSERT_EQ(specs_.size(), 3u);
-    UseDisks(specs_);
+    ASSERT_EQ(m_specs.size(), 3u);
+    UseDisks(m_specs);
   }
 
   void UseDisks(const std::vector<std::string>& specs) {
@@ -78,32 +78,32 @@ class MainWindowTest : public ::testing::Test {
   // The --disk words of the command line for the same disks.
   std::vector<std::string> DiskArgs() const {
     std::vector<std::string> args;
-    for (const std::string& s : specs_) args.push_back("--disk=" + s);
+    for (const std::string& s : m_specs) args.push_back("--disk=" + s);
     return args;
   }
 
   // `window`: a window object of the test's own (null: a plain one).
   void OpenWindow(bool rightsMissing = false, CMainFrameWnd* window = nullptr) {
-    window_ = window != nullptr ? window : new CMainFrameWnd;
-    window_->SetOwnsItself(false);
-    window_->SetRightsMissing(rightsMissing);
-    hwnd_ = window_->Create(nullptr, "Zelvaran Tessaly", kStyle, kExStyle, 0, 0, 930, 650);
-    ASSERT_NE(hwnd_, nullptr);
-    window_->CenterWindow();
+    m_window = window != nullptr ? window : new CMainFrameWnd;
+    m_window->SetOwnsItself(false);
+    m_window->SetRightsMissing(rightsMissing);
+    m_hwnd = m_window->Create(nullptr, "Zelvaran Tessaly", kStyle, kExStyle, 0, 0, 930, 650);
+    ASSERT_NE(m_hwnd, nullptr);
+    m_window->CenterWindow();
     headless::PumpUntilIdle();
   }
 
   void CloseWindow() {
-    if (window_ == nullptr) return;
-    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    if (m_window == nullptr) return;
+    if (IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
     headless::PumpUntilIdle();
-    delete window_;
-    window_ = nullptr;
+    delete m_window;
+    m_window = nullptr;
   }
 
-  CPaintManagerUI& Pm() { return window_->GetPaintManager(); }
-  CDiskListUI* Disks() { return window_->GetDiskList(); }
-  COperationListUI* Operations() { return window_->GetOperationList(); }
+  CPaintManagerUI& Pm() { return m_window->GetPaintManager(); }
+  CDiskListUI* Disks() { return m_window->GetDiskList(); }
+  COperationListUI* Operations() { return m_window->GetOperationList(); }
 
   static POINT Centre(const CControlUI* c) {
     const RECT& rc = c->GetPos();
@@ -113,7 +113,7 @@ class MainWindowTest : public ::testing::Test {
     const POINT p = Centre(c);
     headless::Click(h, p.x, p.y);
   }
-  void Click(const CControlUI* c) { Click(hwnd_, c); }
+  void Click(const CControlUI* c) { Click(m_hwnd, c); }
 
   // Row `index` of the disk list, scrolled into view.
   CControlUI* Row(int index) {
@@ -143,14 +143,14 @@ class MainWindowTest : public ::testing::Test {
     return pm != nullptr ? pm->FindControl(name) : nullptr;
   }
 
-  test::TempDir dir_;
+  test::TempDir m_dir;
   // A private runtime and settings folder, and drive letters inside it.
-  test::PrivateRuntime runtime_{dir_.path()};
-  test::ScopedEnv letterRoot_{"DISKFORMATTER_LETTER_ROOT", dir_.File("letters").c_str()};
-  test::ScopedEnv disks_{"DISKFORMATTER_DISKS", nullptr};
-  std::vector<std::string> specs_;
-  CMainFrameWnd* window_ = nullptr;
-  HWND hwnd_ = nullptr;
+  test::PrivateRuntime m_runtime{m_dir.path()};
+  test::ScopedEnv m_letterRoot{"DISKFORMATTER_LETTER_ROOT", m_dir.File("letters").c_str()};
+  test::ScopedEnv m_disks{"DISKFORMATTER_DISKS", nullptr};
+  std::vector<std::string> m_specs;
+  CMainFrameWnd* m_window = nullptr;
+  HWND m_hwnd = nullptr;
 };
 
 }  // namespace zt::testing

@@ -137,13 +137,13 @@ TEST_F(MainWindowTest, OperationsHeaderTogglesOnlyAtItsExpander) {
   const RECT rc = header->GetPos();
   const int y = (rc.top + rc.bottom) / 2;
   // Elsewhere in the header: no toggle, but the highlight goes off.
-  headless::Click(hwnd_, rc.right - 10, y);
+  headless::Click(m_hwnd, rc.right - 10, y);
   EXPECT_TRUE(format->IsVisible());
   EXPECT_EQ(Operations()->GetSelectedItemBkColor(), 0u);
   // On the expander icon (level 0: pixels 2 to 26 of the row).
-  headless::Click(hwnd_, rc.left + 14, y);
+  headless::Click(m_hwnd, rc.left + 14, y);
   EXPECT_FALSE(format->IsVisible());
-  headless::Click(hwnd_, rc.left + 14, y);
+  headless::Click(m_hwnd, rc.left + 14, y);
   EXPECT_TRUE(format->IsVisible());
   // "Format partition" puts the highlight back and asks for the dialog.
   int dialogs = 0;
@@ -162,11 +162,11 @@ TEST_F(MainWindowTest, DoubleClickOnADiskRowFoldsItsPartitions) {
   OpenWindow();
   const int firstDiskRows = 3;  // the demo disk 0: NTFS, FAT32, gap
   const POINT p = Centre(Row(0));
-  headless::DoubleClick(hwnd_, p.x, p.y);
+  headless::DoubleClick(m_hwnd, p.x, p.y);
   headless::PumpUntilIdle();
   for (int i = 1; i <= firstDiskRows; ++i) EXPECT_FALSE(Disks()->GetItemAt(i)->IsVisible()) << i;
   EXPECT_TRUE(Disks()->GetItemAt(firstDiskRows + 1)->IsVisible());  // the next disk
-  headless::DoubleClick(hwnd_, p.x, p.y);
+  headless::DoubleClick(m_hwnd, p.x, p.y);
   headless::PumpUntilIdle();
   for (int i = 1; i <= firstDiskRows; ++i) EXPECT_TRUE(Disks()->GetItemAt(i)->IsVisible()) << i;
 }
@@ -183,15 +183,15 @@ TEST_F(MainWindowTest, ContextMenuFollowsTheRowsKind) {
     ASSERT_GE(c.row, 0);
     CControlUI* row = Row(c.row);
     const POINT p = Centre(row);
-    headless::RightClick(hwnd_, p.x, p.y);
+    headless::RightClick(m_hwnd, p.x, p.y);
     headless::PumpUntilIdle();
     EXPECT_EQ(Disks()->GetCurSel(), c.row);
     const HWND menu = GetFocusWindow();
     if (c.page < 0) {
-      EXPECT_EQ(menu, hwnd_) << "row " << c.row;
+      EXPECT_EQ(menu, m_hwnd) << "row " << c.row;
       continue;
     }
-    ASSERT_NE(menu, hwnd_) << "no menu for row " << c.row;
+    ASSERT_NE(menu, m_hwnd) << "no menu for row " << c.row;
     auto* pages = static_cast<CTabLayoutUI*>(ControlOf(menu, "IDR_MENU"));
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->GetCurSel(), c.page);
@@ -226,7 +226,7 @@ TEST_F(MainWindowTest, MenuBarOptionOpensItsPage) {
   EXPECT_EQ(rc.Width(), 190);
   EXPECT_EQ(rc.Height(), 130);
   POINT at{option->GetX(), option->GetY() + 25};
-  ClientToScreen(hwnd_, &at);
+  ClientToScreen(m_hwnd, &at);
   EXPECT_EQ(rc.left, at.x);
   EXPECT_EQ(rc.top, at.y);
   DestroyWindow(menu);
@@ -235,19 +235,19 @@ TEST_F(MainWindowTest, MenuBarOptionOpensItsPage) {
 
 TEST_F(MainWindowTest, EscapeDoesNothingAndCloseButtonCloses) {
   OpenWindow();
-  headless::KeyDown(hwnd_, VK_ESCAPE);
+  headless::KeyDown(m_hwnd, VK_ESCAPE);
   headless::PumpUntilIdle();
-  EXPECT_TRUE(IsWindow(hwnd_));
+  EXPECT_TRUE(IsWindow(m_hwnd));
   Click(Pm().FindControl("closebtn"));
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_FALSE(IsWindow(m_hwnd));
 }
 
 TEST_F(MainWindowTest, SystemCloseClosesTheWindow) {
   OpenWindow();
-  SendMessageTo(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  SendMessageTo(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_FALSE(IsWindow(m_hwnd));
 }
 
 TEST_F(MainWindowTest, ClosingAWindowThatOwnsItselfEndsTheMessageLoop) {
@@ -271,26 +271,26 @@ TEST_F(MainWindowTest, MaximiseSwapsTheButtons) {
   EXPECT_FALSE(restoreButton->IsVisible());
   Click(maxButton);
   headless::PumpUntilIdle();
-  EXPECT_TRUE(IsZoomed(hwnd_));
+  EXPECT_TRUE(IsZoomed(m_hwnd));
   EXPECT_FALSE(maxButton->IsVisible());
   EXPECT_TRUE(restoreButton->IsVisible());
   Click(restoreButton);
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsZoomed(hwnd_));
+  EXPECT_FALSE(IsZoomed(m_hwnd));
   EXPECT_TRUE(maxButton->IsVisible());
   EXPECT_FALSE(restoreButton->IsVisible());
 }
 
 TEST_F(MainWindowTest, TitleBarButtonsOpenTheMakersPages) {
-  WriteStandIn(dir_.path(), "xdg-open", 0);
-  ScopedEnv path("PATH", (dir_.path() + ":/usr/bin:/bin").c_str());
+  WriteStandIn(m_dir.path(), "xdg-open", 0);
+  ScopedEnv path("PATH", (m_dir.path() + ":/usr/bin:/bin").c_str());
   ScopedEnv site("DISKFORMATTER_SITE", "https://site.example");
   OpenWindow();
   Click(Pm().FindControl("linkerbtn"));
-  EXPECT_EQ(ReadArgs(dir_.File("xdg-open.args")), "https://site.example/?ref=tessaly\n");
-  std::remove(dir_.File("xdg-open.args").c_str());
+  EXPECT_EQ(ReadArgs(m_dir.File("xdg-open.args")), "https://site.example/?ref=tessaly\n");
+  std::remove(m_dir.File("xdg-open.args").c_str());
   Click(Pm().FindControl("updatebtn"));
-  EXPECT_EQ(ReadArgs(dir_.File("xdg-open.args")), "https://site.example/products?ref=tessaly\n");
+  EXPECT_EQ(ReadArgs(m_dir.File("xdg-open.args")), "https://site.example/products?ref=tessaly\n");
 }
 
 TEST_F(MainWindowTest, WithoutRightsTheListExplainsWhy) {
@@ -306,12 +306,12 @@ TEST_F(MainWindowTest, CreatedCentredAt930x650) {
   headless::SetWorkArea(RECT{0, 0, 1600, 1000});
   OpenWindow();
   RECT rc{};
-  GetWindowRect(hwnd_, &rc);
+  GetWindowRect(m_hwnd, &rc);
   EXPECT_EQ(rc.Width(), 930);
   EXPECT_EQ(rc.Height(), 650);
   EXPECT_EQ(rc.left, (1600 - 930) / 2);
   EXPECT_EQ(rc.top, (1000 - 650) / 2);
-  EXPECT_STREQ(window_->GetWindowClassName(), "ZelvaranFormatter");
+  EXPECT_STREQ(m_window->GetWindowClassName(), "ZelvaranFormatter");
 }
 
 }  // namespace

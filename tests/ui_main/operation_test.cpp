@@ -41,17 +41,17 @@ class OperationTest : public MainWindowTest {
   // Runs every modal window the next operation opens: the dialog through
   // `dialog`, message boxes by recording "caption|text" and pressing OK.
   void ExpectModals(std::function<void(HWND)> dialog) {
-    hook_ = std::make_unique<headless::ScopedModalHook>(
+    m_hook = std::make_unique<headless::ScopedModalHook>(
         [this, dialog](HWND modal, headless::ModalPhase phase) {
           if (phase != headless::ModalPhase::kStarted) return;
           headless::PumpUntilIdle();  // the window's "windowinit" first
           if (ControlOf(modal, "message") != nullptr) {
-            boxes_.push_back(ControlOf(modal, "title")->GetText() + "|" +
-                             ControlOf(modal, "message")->GetText());
+            m_boxes.push_back(ControlOf(modal, "title")->GetText() + "|" +
+                              ControlOf(modal, "message")->GetText());
             Click(modal, ControlOf(modal, "okbtn"));
             return;
           }
-          ++dialogs_;
+          ++m_dialogs;
           if (dialog) dialog(modal);
         });
   }
@@ -74,9 +74,9 @@ class OperationTest : public MainWindowTest {
   // Right-clicks row `row` and picks "Create Partition" from its menu.
   void RequestCreate(int row) {
     const POINT at = Centre(Row(row));
-    headless::RightClick(hwnd_, at.x, at.y);
+    headless::RightClick(m_hwnd, at.x, at.y);
     const HWND menu = GetFocusWindow();
-    ASSERT_NE(menu, hwnd_) << "no menu";
+    ASSERT_NE(menu, m_hwnd) << "no menu";
     Click(menu, ControlOf(menu, "CreatePartition"));
     headless::PumpUntilIdle();
   }
@@ -84,9 +84,9 @@ class OperationTest : public MainWindowTest {
     return static_cast<CListTextElementUI*>(Disks()->GetItemAt(row))->GetText(column);
   }
 
-  std::unique_ptr<headless::ScopedModalHook> hook_;
-  std::vector<std::string> boxes_;
-  int dialogs_ = 0;
+  std::unique_ptr<headless::ScopedModalHook> m_hook;
+  std::vector<std::string> m_boxes;
+  int m_dialogs = 0;
 };
 
 TEST_F(OperationTest, FormatToNtfsFromTheOperationsList) {
@@ -98,8 +98,8 @@ TEST_F(OperationTest, FormatToNtfsFromTheOperationsList) {
     Click(modal, ControlOf(modal, "okbtn"));
   });
   RequestFormat(row);
-  EXPECT_EQ(dialogs_, 1);
-  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  EXPECT_EQ(m_dialogs, 1);
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
   // The reload lists the new file system in the same place.
   const int after = RowOf("* RENEWED");
   ASSERT_EQ(after, row);
@@ -109,7 +109,7 @@ TEST_F(OperationTest, FormatToNtfsFromTheOperationsList) {
       reinterpret_cast<IPartitionManagerItemInterface*>(Disks()->GetItemAt(after)->GetTag());
   std::string type;
   ASSERT_EQ(test::RunTool({"blkid", "-p", "-O", std::to_string(item->GetStartSector() * 512), "-o",
-                           "value", "-s", "TYPE", specs_[0]},
+                           "value", "-s", "TYPE", m_specs[0]},
                           "", &type),
             0);
   EXPECT_EQ(type, "ntfs\n");
@@ -121,7 +121,7 @@ TEST_F(OperationTest, CreateInTheGapFromTheContextMenu) {
   const int gap = RowOf("*");
   ASSERT_GE(gap, 0);
   ASSERT_EQ(Disks()->GetItemAt(gap)->GetUserData(), "unallocated");
-  const std::vector<test::ToolPartition> before = test::SfdiskDump(specs_[0]);
+  const std::vector<test::ToolPartition> before = test::SfdiskDump(m_specs[0]);
   ExpectModals([](HWND modal) {
     Click(modal, ControlOf(modal, "partition_size"));
     ControlOf(modal, "partition_size")->SetText("");
@@ -132,18 +132,18 @@ TEST_F(OperationTest, CreateInTheGapFromTheContextMenu) {
     Click(modal, ControlOf(modal, "okbtn"));
   });
   const POINT p = Centre(Row(gap));
-  headless::RightClick(hwnd_, p.x, p.y);
+  headless::RightClick(m_hwnd, p.x, p.y);
   headless::PumpUntilIdle();
   const HWND menu = GetFocusWindow();
-  ASSERT_NE(menu, hwnd_);
+  ASSERT_NE(menu, m_hwnd);
   CControlUI* entry = ControlOf(menu, "CreatePartition");
   ASSERT_NE(entry, nullptr);
   Click(menu, entry);
   headless::PumpUntilIdle();
-  EXPECT_EQ(dialogs_, 1);
-  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  EXPECT_EQ(m_dialogs, 1);
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 
-  const std::vector<test::ToolPartition> after = test::SfdiskDump(specs_[0]);
+  const std::vector<test::ToolPartition> after = test::SfdiskDump(m_specs[0]);
   ASSERT_GT(after.size(), before.size());
   // The new partition is the one sfdisk did not list before: 64 MiB.
   const test::ToolPartition* added = nullptr;
@@ -155,8 +155,8 @@ TEST_F(OperationTest, CreateInTheGapFromTheContextMenu) {
   ASSERT_NE(added, nullptr);
   // 64 MiB from the gap's start; a logical partition begins one track in.
   EXPECT_TRUE(added->size == 64u * 2048 || added->size == 64u * 2048 - 63) << added->size;
-  const std::string volume = dir_.File("new.vol");
-  ASSERT_TRUE(test::ExtractVolume(specs_[0], added->start, added->size, 512, volume));
+  const std::string volume = m_dir.File("new.vol");
+  ASSERT_TRUE(test::ExtractVolume(m_specs[0], added->start, added->size, 512, volume));
   std::string report;
   EXPECT_TRUE(test::FsckFatClean(volume, &report)) << report;
   EXPECT_GE(RowOf("* NEWFAT"), 0);
@@ -164,44 +164,44 @@ TEST_F(OperationTest, CreateInTheGapFromTheContextMenu) {
 
 TEST_F(OperationTest, FormatOfAReadOnlyImageShowsTheFailure) {
   CloseWindow();
-  ASSERT_EQ(chmod(specs_[0].c_str(), 0444), 0);
-  UseDisks(specs_);
+  ASSERT_EQ(chmod(m_specs[0].c_str(), 0444), 0);
+  UseDisks(m_specs);
   OpenWindow();
-  const auto bytes = WriteTime(specs_[0]);
+  const auto bytes = WriteTime(m_specs[0]);
   const int row = RowOf("* DEMOFAT32");
   ASSERT_GE(row, 0);
   ExpectModals([](HWND modal) { Click(modal, ControlOf(modal, "okbtn")); });
   RequestFormat(row);
-  EXPECT_EQ(dialogs_, 1);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].substr(0, boxes_[0].find('|')), "Format Partition");
+  EXPECT_EQ(m_dialogs, 1);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].substr(0, m_boxes[0].find('|')), "Format Partition");
   // Write protection is refused before anything is opened for writing.
-  EXPECT_EQ(boxes_[0], "Format Partition|The current disk is write-protected");
-  EXPECT_EQ(WriteTime(specs_[0]), bytes);
-  EXPECT_TRUE(IsWindow(hwnd_));
-  chmod(specs_[0].c_str(), 0644);
+  EXPECT_EQ(m_boxes[0], "Format Partition|The current disk is write-protected");
+  EXPECT_EQ(WriteTime(m_specs[0]), bytes);
+  EXPECT_TRUE(IsWindow(m_hwnd));
+  chmod(m_specs[0].c_str(), 0644);
 }
 
 TEST_F(OperationTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
   CloseWindow();
-  const std::string full = dir_.MakeImage("four.img", 64ull << 20);
+  const std::string full = m_dir.MakeImage("four.img", 64ull << 20);
   ASSERT_TRUE(test::SfdiskWrite(full,
                                 "label: dos\n"
                                 "start=2048, size=16384, type=6\n"
                                 "start=18432, size=16384, type=6\n"
                                 "start=67584, size=16384, type=6\n"
                                 "start=83968, size=16384, type=6\n"));
-  specs_ = {full};
-  UseDisks(specs_);
+  m_specs = {full};
+  UseDisks(m_specs);
   OpenWindow();
   const int gap = FirstRowWithData("unallocated");
   ASSERT_GE(gap, 0);
   const auto before = WriteTime(full);
   ExpectModals({});
   ASSERT_NO_FATAL_FAILURE(RequestCreate(gap));
-  EXPECT_EQ(dialogs_, 0);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0],
+  EXPECT_EQ(m_dialogs, 0);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0],
             "Error Message|There are four primary partitions, can not create more partitions");
   EXPECT_EQ(WriteTime(full), before);
 }
@@ -209,25 +209,25 @@ TEST_F(OperationTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
 TEST_F(OperationTest, RemovableMediumRefusesEveryCreate) {
   const int gap = RowOf("*", 6);  // the gap of disk 3, the removable one
   ASSERT_GE(gap, 0);
-  const auto before = WriteTime(specs_[2].substr(0, specs_[2].find(',')));
+  const auto before = WriteTime(m_specs[2].substr(0, m_specs[2].find(',')));
   ExpectModals([](HWND modal) {
     Choose(modal, "driver_letter", "*");
     Click(modal, ControlOf(modal, "okbtn"));
   });
   ASSERT_NO_FATAL_FAILURE(RequestCreate(gap));
-  EXPECT_EQ(dialogs_, 1);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0], "Create Partition|RemovableMedia can only create a partition");
-  EXPECT_EQ(WriteTime(specs_[2].substr(0, specs_[2].find(','))), before);
+  EXPECT_EQ(m_dialogs, 1);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0], "Create Partition|RemovableMedia can only create a partition");
+  EXPECT_EQ(WriteTime(m_specs[2].substr(0, m_specs[2].find(','))), before);
 }
 
 TEST_F(OperationTest, CancelledDialogWritesNothing) {
-  const auto bytes = WriteTime(specs_[0]);
+  const auto bytes = WriteTime(m_specs[0]);
   ExpectModals([](HWND modal) { Click(modal, ControlOf(modal, "cancelbtn")); });
   RequestFormat(RowOf("* DEMOFAT32"));
-  EXPECT_EQ(dialogs_, 1);
-  EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(WriteTime(specs_[0]), bytes);
+  EXPECT_EQ(m_dialogs, 1);
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_EQ(WriteTime(m_specs[0]), bytes);
 }
 
 // A main window that looks at itself whenever the formatter reports.
@@ -256,7 +256,7 @@ TEST_F(OperationTest, ARealFormatShowsItsProgress) {
     Click(modal, ControlOf(modal, "okbtn"));
   });
   RequestFormat(RowOf("* DEMOFAT32"));
-  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(m_boxes.empty());
   ASSERT_GT(watched->reports, 0);
   EXPECT_EQ(watched->visible, watched->reports);
   EXPECT_GT(watched->moved, 0);
@@ -268,7 +268,7 @@ TEST_F(OperationTest, ProgressIsShownWhileTheFormatterRuns) {
   auto* bar = static_cast<CProgressUI*>(Pm().FindControl("formatprogress"));
   ASSERT_TRUE(panel && bar);
   EXPECT_FALSE(panel->IsVisible());
-  FormatProgress progress = window_->FormatProgressCallback();
+  FormatProgress progress = m_window->FormatProgressCallback();
   ASSERT_TRUE(progress);
   progress(1, 4);
   EXPECT_TRUE(panel->IsVisible());

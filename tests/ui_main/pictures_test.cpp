@@ -30,10 +30,10 @@ TEST_F(PicturesTest, MainWindowAtItsSizeAndMaximised) {
   OpenWindow();
   Disks()->SelectItem(RowOf("* DEMOFAT32"), false);
   headless::PumpUntilIdle();
-  EXPECT_TRUE(headless::SaveWindowPng(hwnd_, PictureDir() + "/main_window.png"));
+  EXPECT_TRUE(headless::SaveWindowPng(m_hwnd, PictureDir() + "/main_window.png"));
   Click(Pm().FindControl("maxbtn"));
   headless::PumpUntilIdle();
-  EXPECT_TRUE(headless::SaveWindowPng(hwnd_, PictureDir() + "/main_window_maximised.png"));
+  EXPECT_TRUE(headless::SaveWindowPng(m_hwnd, PictureDir() + "/main_window_maximised.png"));
 }
 
 TEST_F(PicturesTest, NoColumnTextIsCutAtTheDefaultSize) {
@@ -109,11 +109,11 @@ TEST_F(PicturesTest, BothDialogModes) {
   for (const Mode& m : {Mode{"*", 0, "PopUpWnd.xml", 450, "/create_dialog.png"},
                         Mode{"* DEMOFAT32", 1, "PopUpWnd_Format.xml", 250, "/format_dialog.png"}}) {
     Disks()->SelectItem(RowOf(m.row), false);
-    auto* dialog = new CPopUpWnd(window_->Record(), &Pm());
+    auto* dialog = new CPopUpWnd(m_window->Record(), &Pm());
     dialog->SetDeleteOnFinal(false);
     dialog->SetMode(m.mode);
     dialog->SetSkinFile(m.file);
-    HWND h = dialog->Create(hwnd_, "", 0x96C80000, 0x81, 0, 0, 600, m.height);
+    HWND h = dialog->Create(m_hwnd, "", 0x96C80000, 0x81, 0, 0, 600, m.height);
     ASSERT_NE(h, nullptr);
     headless::PumpUntilIdle();
     EXPECT_TRUE(headless::SaveWindowPng(h, PictureDir() + m.picture));

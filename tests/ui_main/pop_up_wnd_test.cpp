@@ -30,16 +30,16 @@ class PopUpWndTest : public MainWindowTest {
     MainWindowTest::SetUp();
     // A blank disk whose gap is 10,000 MiB (63 sectors go to the table's
     // track), then demo disk 0 with its FAT32 partition relabelled DATA.
-    const std::string big = dir_.File("big.img");
+    const std::string big = m_dir.File("big.img");
     ASSERT_TRUE(test::MakeSparseFile(big, 10000ull * 1048576 + 63 * 512));
     std::string out;
-    ASSERT_EQ(test::RunTool({CliPath(), "--disk=" + specs_[0], "format", "0:1", "--fs", "FAT32",
+    ASSERT_EQ(test::RunTool({CliPath(), "--disk=" + m_specs[0], "format", "0:1", "--fs", "FAT32",
                              "--label", "DATA"},
                             "", &out),
               0)
         << out;
-    specs_ = {big, specs_[0]};
-    UseDisks(specs_);
+    m_specs = {big, m_specs[0]};
+    UseDisks(m_specs);
     OpenWindow();
   }
 
@@ -52,26 +52,26 @@ class PopUpWndTest : public MainWindowTest {
   // look at it between inputs.
   void OpenDialog(int row, int mode) {
     Disks()->SelectItem(row, false);
-    dialog_ = new CPopUpWnd(window_->Record(), &Pm());
-    dialog_->SetDeleteOnFinal(false);
-    dialog_->SetMode(mode);
-    dialog_->SetSkinFile(mode == 0 ? "PopUpWnd.xml" : "PopUpWnd_Format.xml");
-    dlg_ =
-        dialog_->Create(hwnd_, "", kDialogStyle, kDialogExStyle, 0, 0, 600, mode == 0 ? 450 : 250);
-    ASSERT_NE(dlg_, nullptr);
+    m_dialog = new CPopUpWnd(m_window->Record(), &Pm());
+    m_dialog->SetDeleteOnFinal(false);
+    m_dialog->SetMode(mode);
+    m_dialog->SetSkinFile(mode == 0 ? "PopUpWnd.xml" : "PopUpWnd_Format.xml");
+    m_dlg = m_dialog->Create(m_hwnd, "", kDialogStyle, kDialogExStyle, 0, 0, 600,
+                             mode == 0 ? 450 : 250);
+    ASSERT_NE(m_dlg, nullptr);
     headless::PumpUntilIdle();
   }
   void CloseDialog() {
-    if (dialog_ == nullptr) return;
-    if (IsWindow(dlg_)) DestroyWindow(dlg_);
+    if (m_dialog == nullptr) return;
+    if (IsWindow(m_dlg)) DestroyWindow(m_dlg);
     headless::PumpUntilIdle();
-    delete dialog_;
-    dialog_ = nullptr;
+    delete m_dialog;
+    m_dialog = nullptr;
   }
 
   template <typename T = CControlUI>
   T* D(const char* name) {
-    return static_cast<T*>(dialog_->GetPaintManager().FindControl(name));
+    return static_cast<T*>(m_dialog->GetPaintManager().FindControl(name));
   }
   std::string Fields() {
     return D("partition_size_front")->GetText() + "/" + D("partition_size")->GetText() + "/" +
@@ -80,10 +80,10 @@ class PopUpWndTest : public MainWindowTest {
   // Types `text` into a field (emptied first) and moves the focus on.
   void Type(const char* field, const std::string& text) {
     CControlUI* edit = D(field);
-    Click(dlg_, edit);
+    Click(m_dlg, edit);
     edit->SetText("");
-    headless::TypeText(dlg_, text);
-    Click(dlg_, D("partition_label"));  // the field loses the focus
+    headless::TypeText(m_dlg, text);
+    Click(m_dlg, D("partition_label"));  // the field loses the focus
     headless::PumpUntilIdle();
   }
   void Choose(const char* list, const std::string& entry) {
@@ -95,8 +95,8 @@ class PopUpWndTest : public MainWindowTest {
     ASSERT_EQ(combo->GetText(), entry);
   }
 
-  CPopUpWnd* dialog_ = nullptr;
-  HWND dlg_ = nullptr;
+  CPopUpWnd* m_dialog = nullptr;
+  HWND m_dlg = nullptr;
 };
 
 TEST_F(PopUpWndTest, GapOf10000MiBFillsTheSlider) {
@@ -118,7 +118,7 @@ TEST_F(PopUpWndTest, GapOf10000MiBFillsTheSlider) {
   letters.push_back("* (no letter)");
   EXPECT_EQ(Entries(D<CComboUI>("driver_letter")), letters);
   int32_t selected = -1;
-  IPartitionManagerItemInterface* gap = dialog_->GetPartitionItem();
+  IPartitionManagerItemInterface* gap = m_dialog->GetPartitionItem();
   ASSERT_NE(gap, nullptr);
   const std::vector<std::string> types =
       PartitionTypeChoices(*gap->GetPartitionManager(), gap->GetStartSector(), &selected);
@@ -150,23 +150,23 @@ TEST_F(PopUpWndTest, TypedNumbersMoveTheThumbsWithinTheLimits) {
 TEST_F(PopUpWndTest, FiltersCutAtTheFirstBadCharacter) {
   OpenDialog(1, 0);
   CControlUI* size = D("partition_size");
-  Click(dlg_, size);
+  Click(m_dlg, size);
   size->SetText("");
-  headless::TypeText(dlg_, "12a");  // the text is cut as the letter arrives
+  headless::TypeText(m_dlg, "12a");  // the text is cut as the letter arrives
   EXPECT_EQ(size->GetText(), "12");
-  headless::TypeText(dlg_, "4");  // typing goes on after the cut
+  headless::TypeText(m_dlg, "4");  // typing goes on after the cut
   EXPECT_EQ(size->GetText(), "124");
   size->SetText("12a4");  // a whole text is cut before its first non-digit
-  dialog_->GetPaintManager().SendNotify(size, "textchanged");
+  m_dialog->GetPaintManager().SendNotify(size, "textchanged");
   EXPECT_EQ(size->GetText(), "12");
   CControlUI* label = D("partition_label");
-  Click(dlg_, label);
+  Click(m_dlg, label);
   label->SetText("");
-  headless::TypeText(dlg_, "abc:");
+  headless::TypeText(m_dlg, "abc:");
   EXPECT_EQ(label->GetText(), "abc");
   for (const char* bad : {"\\", "/", "*", "?", "\"", "<", ">", "|"}) {
     label->SetText(std::string("ab") + bad + "cd");
-    dialog_->GetPaintManager().SendNotify(label, "textchanged");
+    m_dialog->GetPaintManager().SendNotify(label, "textchanged");
     EXPECT_EQ(label->GetText(), "ab") << bad;
   }
 }
@@ -187,17 +187,17 @@ TEST_F(PopUpWndTest, FileSystemSetsTheMinimumGapAndStep) {
 
 TEST_F(PopUpWndTest, OkWritesThePlacementIntoTheRecord) {
   OpenDialog(1, 0);
-  IPartitionManagerItemInterface* gap = dialog_->GetPartitionItem();
+  IPartitionManagerItemInterface* gap = m_dialog->GetPartitionItem();
   auto* slider = D<CSliderExUI>("partition");
   slider->SetLeftValue(100);
   slider->SetRightValue(600);
   slider->SetValue(500);
   Choose("file_system", "NTFS");
   D("partition_label")->SetText("NEWVOL");
-  Click(dlg_, D("okbtn"));
+  Click(m_dlg, D("okbtn"));
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(dlg_));
-  const OperationRecord& r = window_->Record();
+  EXPECT_FALSE(IsWindow(m_dlg));
+  const OperationRecord& r = m_window->Record();
   EXPECT_EQ(r.m_pPartitionItem, gap);
   EXPECT_EQ(r.startSector, gap->GetStartSector() + 204800);  // 100 MiB in
   EXPECT_EQ(r.m_n64SectorCount, 1024000u);                   // 500 MiB
@@ -228,10 +228,10 @@ TEST_F(PopUpWndTest, FormatModeShowsThePartitionsLabelAndNoSizes) {
         "partition_type", "driver_letter"}) {
     EXPECT_EQ(D(absent), nullptr) << absent;
   }
-  window_->Record().SetStartSector(77);  // a format leaves the create's values
-  Click(dlg_, D("okbtn"));
+  m_window->Record().SetStartSector(77);  // a format leaves the create's values
+  Click(m_dlg, D("okbtn"));
   headless::PumpUntilIdle();
-  const OperationRecord& r = window_->Record();
+  const OperationRecord& r = m_window->Record();
   EXPECT_EQ(r.m_strLabel, "DATA");
   EXPECT_EQ(r.m_strFileSystem, "FAT32");
   EXPECT_EQ(r.m_cDriveLetter, '*');
@@ -243,18 +243,18 @@ TEST_F(PopUpWndTest, FormatModeShowsThePartitionsLabelAndNoSizes) {
 
 TEST_F(PopUpWndTest, EscapeCancelsTheDialogAndTheProgramGoesOn) {
   Disks()->SelectItem(1, false);
-  window_->Record().SetLabel("before");
+  m_window->Record().SetLabel("before");
   int seen = 0;
   headless::ScopedModalHook hook([&](HWND modal, headless::ModalPhase phase) {
     if (phase != headless::ModalPhase::kStarted) return;
     ++seen;
     headless::KeyDown(modal, VK_ESCAPE);
   });
-  EXPECT_EQ(window_->RunOperationDialog(0, "PopUpWnd.xml", 600, 450), 2);
+  EXPECT_EQ(m_window->RunOperationDialog(0, "PopUpWnd.xml", 600, 450), 2);
   EXPECT_EQ(seen, 1);
-  EXPECT_EQ(window_->Record().m_strLabel, "before");
+  EXPECT_EQ(m_window->Record().m_strLabel, "before");
   headless::PumpUntilIdle();
-  EXPECT_TRUE(IsWindow(hwnd_));  // no quit message ended the program
+  EXPECT_TRUE(IsWindow(m_hwnd));  // no quit message ended the program
 }
 
 TEST_F(PopUpWndTest, TabWalksTheFieldsInScreenOrder) {
@@ -269,18 +269,18 @@ TEST_F(PopUpWndTest, TabWalksTheFieldsInScreenOrder) {
                          "cluster_size",
                          "okbtn",
                          "cancelbtn"};
-  Click(dlg_, D(order[0]));
+  Click(m_dlg, D(order[0]));
   for (size_t i = 1; i < std::size(order); ++i) {
-    headless::KeyDown(dlg_, VK_TAB);
-    ASSERT_NE(dialog_->GetPaintManager().GetFocus(), nullptr);
-    EXPECT_EQ(dialog_->GetPaintManager().GetFocus()->GetName(), order[i]);
+    headless::KeyDown(m_dlg, VK_TAB);
+    ASSERT_NE(m_dialog->GetPaintManager().GetFocus(), nullptr);
+    EXPECT_EQ(m_dialog->GetPaintManager().GetFocus()->GetName(), order[i]);
   }
   // Shift+Tab goes back.
-  PostMessageTo(dlg_, WM_KEYDOWN, VK_SHIFT, 0);
-  headless::KeyDown(dlg_, VK_TAB);
-  PostMessageTo(dlg_, WM_KEYUP, VK_SHIFT, 0);
+  PostMessageTo(m_dlg, WM_KEYDOWN, VK_SHIFT, 0);
+  headless::KeyDown(m_dlg, VK_TAB);
+  PostMessageTo(m_dlg, WM_KEYUP, VK_SHIFT, 0);
   headless::PumpUntilIdle();
-  EXPECT_EQ(dialog_->GetPaintManager().GetFocus()->GetName(), "okbtn");
+  EXPECT_EQ(m_dialog->GetPaintManager().GetFocus()->GetName(), "okbtn");
 }
 
 TEST_F(PopUpWndTest, ReturnPressesTheFocusedButtonOnly) {
@@ -294,8 +294,8 @@ TEST_F(PopUpWndTest, ReturnPressesTheFocusedButtonOnly) {
     ControlOf(modal, "okbtn")->SetFocus();
     headless::KeyDown(modal, VK_RETURN);
   });
-  EXPECT_EQ(window_->RunOperationDialog(0, "PopUpWnd.xml", 600, 450), 1);
-  EXPECT_EQ(window_->Record().m_strLabel, "New Volume");
+  EXPECT_EQ(m_window->RunOperationDialog(0, "PopUpWnd.xml", 600, 450), 1);
+  EXPECT_EQ(m_window->Record().m_strLabel, "New Volume");
 }
 
 }  // namespace

@@ -20,16 +20,16 @@ class MenuTest : public PopupTest {
   // resources, the main window, then the final move.
   CMenuWnd* OpenContextMenu(int page, int x = 100, int y = 120, bool withMainWindow = true) {
     POINT pt{x, y};
-    ClientToScreen(hostWnd_, &pt);
+    ClientToScreen(m_hostWnd, &pt);
     auto* menu = new CMenuWnd;
-    menu->Init(host_->GetPaintManager().GetRoot(), RECT{pt.x, pt.y, pt.x + 150, pt.y + 40});
+    menu->Init(m_host->GetPaintManager().GetRoot(), RECT{pt.x, pt.y, pt.x + 150, pt.y + 40});
     EXPECT_NE(menu->GetHWND(), nullptr);
     menu->SelectMenuPage(page);
-    menu->GetPaintManager().UseParentResource(&host_->GetPaintManager());
-    if (withMainWindow) menu->m_pMainWnd = host_;
+    menu->GetPaintManager().UseParentResource(&m_host->GetPaintManager());
+    if (withMainWindow) menu->m_pMainWnd = m_host;
     MoveWindow(menu->GetHWND(), pt.x, pt.y, 150, 40, true);
-    menuWnd_ = menu->GetHWND();
-    host_->watchedMenu = menuWnd_;
+    m_menuWnd = menu->GetHWND();
+    m_host->watchedMenu = m_menuWnd;
     headless::PumpUntilIdle();
     return menu;
   }
@@ -39,10 +39,10 @@ class MenuTest : public PopupTest {
     CControlUI* entry = menu->GetPaintManager().FindControl(name);
     ASSERT_NE(entry, nullptr) << name;
     const POINT pt = Centre(entry);
-    headless::Click(menuWnd_, pt.x, pt.y);
+    headless::Click(m_menuWnd, pt.x, pt.y);
   }
 
-  HWND menuWnd_ = nullptr;
+  HWND m_menuWnd = nullptr;
 };
 
 TEST_F(MenuTest, OpensAsAPopUpOwnedByTheOwnersWindow) {
@@ -50,21 +50,21 @@ TEST_F(MenuTest, OpensAsAPopUpOwnedByTheOwnersWindow) {
   EXPECT_STREQ(menu->GetWindowClassName(), "MenuWnd");
   EXPECT_EQ(menu->GetSkinFile(), "menu.xml");
   EXPECT_EQ(menu->GetClassStyle(), CS_DBLCLKS);
-  EXPECT_EQ(GetWindowStyle(menuWnd_) & (WS_POPUP | WS_CAPTION), WS_POPUP);
-  EXPECT_EQ(GetWindowExStyle(menuWnd_), WS_EX_TOOLWINDOW);
-  EXPECT_EQ(GetParent(menuWnd_), hostWnd_);
-  EXPECT_EQ(menu->GetTopParent(), hostWnd_);
-  EXPECT_EQ(menu->GetOwner(), host_->GetPaintManager().GetRoot());
-  EXPECT_TRUE(IsWindowVisible(menuWnd_));
-  EXPECT_EQ(GetFocusWindow(), menuWnd_);
+  EXPECT_EQ(GetWindowStyle(m_menuWnd) & (WS_POPUP | WS_CAPTION), WS_POPUP);
+  EXPECT_EQ(GetWindowExStyle(m_menuWnd), WS_EX_TOOLWINDOW);
+  EXPECT_EQ(GetParent(m_menuWnd), m_hostWnd);
+  EXPECT_EQ(menu->GetTopParent(), m_hostWnd);
+  EXPECT_EQ(menu->GetOwner(), m_host->GetPaintManager().GetRoot());
+  EXPECT_TRUE(IsWindowVisible(m_menuWnd));
+  EXPECT_EQ(GetFocusWindow(), m_menuWnd);
   // The host keeps its active look while the menu has the focus.
-  ASSERT_FALSE(host_->activeLook.empty());
-  EXPECT_EQ(host_->activeLook.back(), 1);
+  ASSERT_FALSE(m_host->activeLook.empty());
+  EXPECT_EQ(m_host->activeLook.back(), 1);
   RECT rc{};
-  GetWindowRect(menuWnd_, &rc);
+  GetWindowRect(m_menuWnd, &rc);
   EXPECT_EQ(rc.Width(), 150);
   EXPECT_EQ(rc.Height(), 40);
-  DestroyWindow(menuWnd_);
+  DestroyWindow(m_menuWnd);
   headless::PumpUntilIdle();
 }
 
@@ -105,7 +105,7 @@ TEST_F(MenuTest, PagesAndTheirSizes) {
   // A page that does not exist selects nothing.
   menu->SelectMenuPage(8);
   EXPECT_EQ(tab->GetCurSel(), kFormatPage);
-  DestroyWindow(menuWnd_);
+  DestroyWindow(m_menuWnd);
   headless::PumpUntilIdle();
 }
 
@@ -127,7 +127,7 @@ TEST_F(MenuTest, InitPlacesTheMenuInsideTheWorkArea) {
   };
   for (const PlaceCase& c : cases) {
     auto* menu = new CMenuWnd;
-    menu->Init(host_->GetPaintManager().GetRoot(), c.asked);
+    menu->Init(m_host->GetPaintManager().GetRoot(), c.asked);
     RECT rc{};
     GetWindowRect(menu->GetHWND(), &rc);
     EXPECT_EQ(rc, c.placed) << c.what;
@@ -148,14 +148,14 @@ TEST_F(MenuTest, PickingAnEntryClosesTheMenuThenRequestsItsOperation) {
       {kCreatePage, "CreatePartition", 0},
   };
   for (const PickCase& c : cases) {
-    host_->requests.clear();
+    m_host->requests.clear();
     CMenuWnd* menu = OpenContextMenu(c.page);
     ClickEntry(menu, c.entry);
     headless::PumpUntilIdle();
-    EXPECT_FALSE(IsWindow(menuWnd_)) << c.entry;
-    ASSERT_EQ(host_->requests.size(), 1u) << c.entry;
-    EXPECT_EQ(host_->requests[0].mode, c.mode);
-    EXPECT_FALSE(host_->requests[0].menuStillThere) << "the request ran inside the menu";
+    EXPECT_FALSE(IsWindow(m_menuWnd)) << c.entry;
+    ASSERT_EQ(m_host->requests.size(), 1u) << c.entry;
+    EXPECT_EQ(m_host->requests[0].mode, c.mode);
+    EXPECT_FALSE(m_host->requests[0].menuStillThere) << "the request ran inside the menu";
   }
 }
 
@@ -163,103 +163,103 @@ TEST_F(MenuTest, WithoutMainWindowAPickOnlyCloses) {
   CMenuWnd* menu = OpenContextMenu(kFormatPage, 100, 120, /*withMainWindow=*/false);
   ClickEntry(menu, "FormatPartition");
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(menuWnd_));
-  EXPECT_TRUE(host_->requests.empty());
+  EXPECT_FALSE(IsWindow(m_menuWnd));
+  EXPECT_TRUE(m_host->requests.empty());
 }
 
 TEST_F(MenuTest, MenuBarEntryClosesAndRequestsNothing) {
   // The "About" entry of the help page, shown as a menu-bar drop-down.
   CMenuWnd* menu = OpenContextMenu(5);
-  MoveWindow(menuWnd_, 300, 200, menu->GetMenuPageWidth("id_help"),
+  MoveWindow(m_menuWnd, 300, 200, menu->GetMenuPageWidth("id_help"),
              menu->GetMenuPageHeight("id_help"), true);
   headless::PumpUntilIdle();
   auto* help = static_cast<CContainerUI*>(menu->GetPaintManager().FindControl("id_help"));
   ASSERT_NE(help, nullptr);
   CControlUI* about = help->GetItemAt(help->GetCount() - 1);
   const POINT pt = Centre(about);
-  headless::Click(menuWnd_, pt.x, pt.y);
+  headless::Click(m_menuWnd, pt.x, pt.y);
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(menuWnd_));
-  EXPECT_TRUE(host_->requests.empty());
+  EXPECT_FALSE(IsWindow(m_menuWnd));
+  EXPECT_TRUE(m_host->requests.empty());
 }
 
 TEST_F(MenuTest, MenuBarDropDownOpensFromAnEmptyRectangle) {
   // The menu-bar path opens the menu at a point and sizes it afterwards
   // from the page's fixed size.
   auto* menu = new CMenuWnd;
-  menu->Init(host_->GetPaintManager().GetRoot(), RECT{300, 200, 300, 200});
+  menu->Init(m_host->GetPaintManager().GetRoot(), RECT{300, 200, 300, 200});
   ASSERT_NE(menu->GetHWND(), nullptr);
-  menuWnd_ = menu->GetHWND();
+  m_menuWnd = menu->GetHWND();
   headless::PumpUntilIdle();
   menu->SelectMenuPage(2);
-  MoveWindow(menuWnd_, 300, 200, menu->GetMenuPageWidth("id_partitions"),
+  MoveWindow(m_menuWnd, 300, 200, menu->GetMenuPageWidth("id_partitions"),
              menu->GetMenuPageHeight("id_partitions"), true);
   headless::PumpUntilIdle();
   RECT rc{};
-  GetWindowRect(menuWnd_, &rc);
+  GetWindowRect(m_menuWnd, &rc);
   EXPECT_EQ(rc, (RECT{300, 200, 460, 380}));
   // Its eight entries fill the page.
   auto* page = static_cast<CContainerUI*>(menu->GetPaintManager().FindControl("id_partitions"));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->GetItemAt(7)->GetPos().bottom, 180 - 2);
-  headless::KeyDown(menuWnd_, VK_ESCAPE);
+  headless::KeyDown(m_menuWnd, VK_ESCAPE);
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(menuWnd_));
+  EXPECT_FALSE(IsWindow(m_menuWnd));
 }
 
 TEST_F(MenuTest, EscapeClosesWithoutRequest) {
   OpenContextMenu(kFormatPage);
-  headless::KeyDown(menuWnd_, VK_ESCAPE);
+  headless::KeyDown(m_menuWnd, VK_ESCAPE);
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(menuWnd_));
-  EXPECT_TRUE(host_->requests.empty());
+  EXPECT_FALSE(IsWindow(m_menuWnd));
+  EXPECT_TRUE(m_host->requests.empty());
   // The focus went back to the host, which works as before.
-  EXPECT_TRUE(IsWindow(hostWnd_));
+  EXPECT_TRUE(IsWindow(m_hostWnd));
 }
 
 TEST_F(MenuTest, OtherKeysAndTheWheelAreTakenAndKeepItOpen) {
   OpenContextMenu(kFormatPage);
-  headless::KeyDown(menuWnd_, VK_RETURN);
-  headless::KeyDown(menuWnd_, VK_DOWN);
-  headless::Wheel(menuWnd_, 50, 20, -3);
+  headless::KeyDown(m_menuWnd, VK_RETURN);
+  headless::KeyDown(m_menuWnd, VK_DOWN);
+  headless::Wheel(m_menuWnd, 50, 20, -3);
   headless::PumpUntilIdle();
-  EXPECT_TRUE(IsWindow(menuWnd_));
-  EXPECT_TRUE(host_->requests.empty());
-  DestroyWindow(menuWnd_);
+  EXPECT_TRUE(IsWindow(m_menuWnd));
+  EXPECT_TRUE(m_host->requests.empty());
+  DestroyWindow(m_menuWnd);
   headless::PumpUntilIdle();
 }
 
 TEST_F(MenuTest, ClickingOutsideClosesWithoutRequest) {
   OpenContextMenu(kFormatPage);
-  headless::Click(hostWnd_, 400, 300);
+  headless::Click(m_hostWnd, 400, 300);
   headless::PumpUntilIdle();
-  EXPECT_FALSE(IsWindow(menuWnd_));
-  EXPECT_TRUE(host_->requests.empty());
+  EXPECT_FALSE(IsWindow(m_menuWnd));
+  EXPECT_TRUE(m_host->requests.empty());
 }
 
 TEST_F(MenuTest, FocusMovingToItselfKeepsItOpen) {
   OpenContextMenu(kFormatPage);
-  SendMessageTo(menuWnd_, WM_KILLFOCUS, reinterpret_cast<WPARAM>(menuWnd_), 0);
+  SendMessageTo(m_menuWnd, WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_menuWnd), 0);
   headless::PumpUntilIdle();
-  EXPECT_TRUE(IsWindowVisible(menuWnd_));
-  DestroyWindow(menuWnd_);
+  EXPECT_TRUE(IsWindowVisible(m_menuWnd));
+  DestroyWindow(m_menuWnd);
   headless::PumpUntilIdle();
 }
 
 TEST_F(MenuTest, FocusLostDuringANotificationHidesThenCloses) {
   CMenuWnd* menu = OpenContextMenu(kFormatPage);
   bool existedHidden = false;
-  host_->onRequest = [&](int) {
+  m_host->onRequest = [&](int) {
     // Something the notification does takes the focus away.
-    SetFocusWindow(hostWnd_);
-    existedHidden = IsWindow(menuWnd_) && !IsWindowVisible(menuWnd_);
+    SetFocusWindow(m_hostWnd);
+    existedHidden = IsWindow(m_menuWnd) && !IsWindowVisible(m_menuWnd);
   };
   ClickEntry(menu, "FormatPartition");
   headless::PumpUntilIdle();
   EXPECT_TRUE(existedHidden);
-  EXPECT_FALSE(IsWindow(menuWnd_));
-  ASSERT_EQ(host_->requests.size(), 1u);
-  EXPECT_EQ(host_->requests[0].mode, 1);
+  EXPECT_FALSE(IsWindow(m_menuWnd));
+  ASSERT_EQ(m_host->requests.size(), 1u);
+  EXPECT_EQ(m_host->requests[0].mode, 1);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class MessageBoxTest : public PopupTest {
     return control != nullptr ? Centre(control) : POINT{0, 0};
   }
 
-  CModalDriver driver_;
+  CModalDriver m_driver;
 };
 
 TEST_F(MessageBoxTest, NullCaptionShowsTheDefaultAndTheBoxIsModalAndCentred) {
@@ -54,29 +54,29 @@ TEST_F(MessageBoxTest, NullCaptionShowsTheDefaultAndTheBoxIsModalAndCentred) {
   RECT boxRect{}, hostRect{};
   bool hostEnabled = true;
   DWORD style = 0, exStyle = 0;
-  driver_.Then([&] {
+  m_driver.Then([&] {
     HWND hwnd = BoxWindow(box);
     title = box->GetPaintManager().FindControl("title")->GetText();
     message = box->GetPaintManager().FindControl("message")->GetText();
     GetWindowRect(hwnd, &boxRect);
-    GetWindowRect(hostWnd_, &hostRect);
-    hostEnabled = IsWindowEnabled(hostWnd_);
+    GetWindowRect(m_hostWnd, &hostRect);
+    hostEnabled = IsWindowEnabled(m_hostWnd);
     style = GetWindowStyle(hwnd);
     exStyle = GetWindowExStyle(hwnd);
     // A click on the owner's OK button (which closes the owner) while the
     // box is open reaches nothing.
-    const POINT hostOk = Centre(host_->GetPaintManager().FindControl("okbtn"));
-    headless::Click(hostWnd_, hostOk.x, hostOk.y);
+    const POINT hostOk = Centre(m_host->GetPaintManager().FindControl("okbtn"));
+    headless::Click(m_hostWnd, hostOk.x, hostOk.y);
     const POINT ok = ControlCentre(box, "okbtn");
     headless::Click(hwnd, ok.x, ok.y);
   });
-  const UINT result = box->Show(hostWnd_, CMessageBox::kError, nullptr,
+  const UINT result = box->Show(m_hostWnd, CMessageBox::kError, nullptr,
                                 "There are four primary partitions", 300, 150);
   EXPECT_EQ(result, 1u);
   EXPECT_EQ(title, "Error Message");
   EXPECT_EQ(message, "There are four primary partitions");
   EXPECT_FALSE(hostEnabled);
-  EXPECT_TRUE(IsWindowEnabled(hostWnd_));
+  EXPECT_TRUE(IsWindowEnabled(m_hostWnd));
   EXPECT_EQ(boxRect.Width(), 300);
   EXPECT_EQ(boxRect.Height(), 150);
   EXPECT_EQ(boxRect.left + 150, (hostRect.left + hostRect.right) / 2);
@@ -85,7 +85,7 @@ TEST_F(MessageBoxTest, NullCaptionShowsTheDefaultAndTheBoxIsModalAndCentred) {
   EXPECT_EQ(style & (WS_POPUP | WS_CAPTION), WS_POPUP);
   EXPECT_EQ(exStyle, WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW);
   // The owner's OK did not run: it is still there.
-  EXPECT_TRUE(IsWindow(hostWnd_));
+  EXPECT_TRUE(IsWindow(m_hostWnd));
 }
 
 struct ResultCase {
@@ -108,7 +108,7 @@ TEST_F(MessageBoxTest, ResultsOfClicksAndKeys) {
   };
   for (const ResultCase& c : cases) {
     auto* box = new CMessageBox;
-    driver_.Then([&] {
+    m_driver.Then([&] {
       HWND hwnd = BoxWindow(box);
       if (c.button != nullptr) {
         const POINT pt = ControlCentre(box, c.button);
@@ -117,7 +117,7 @@ TEST_F(MessageBoxTest, ResultsOfClicksAndKeys) {
         headless::KeyDown(hwnd, c.key);
       }
     });
-    EXPECT_EQ(box->Show(hostWnd_, c.kind, "Format Partition", "text", 300, 150), c.expected)
+    EXPECT_EQ(box->Show(m_hostWnd, c.kind, "Format Partition", "text", 300, 150), c.expected)
         << c.what;
   }
 }
@@ -125,7 +125,7 @@ TEST_F(MessageBoxTest, ResultsOfClicksAndKeys) {
 TEST_F(MessageBoxTest, ReturnAndOtherClicksLeaveTheBoxOpen) {
   auto* box = new CMessageBox;
   bool openAfterReturn = false, openAfterMessageClick = false;
-  driver_.Then([&] {
+  m_driver.Then([&] {
     headless::KeyDown(BoxWindow(box), VK_RETURN);
     headless::PumpUntilIdle();
     openAfterReturn = IsWindow(BoxWindow(box));
@@ -133,11 +133,11 @@ TEST_F(MessageBoxTest, ReturnAndOtherClicksLeaveTheBoxOpen) {
     headless::Click(BoxWindow(box), pt.x, pt.y);
     openAfterMessageClick = IsWindow(BoxWindow(box));
   });
-  driver_.Then([&] {
+  m_driver.Then([&] {
     const POINT pt = ControlCentre(box, "okbtn");
     headless::Click(BoxWindow(box), pt.x, pt.y);
   });
-  EXPECT_EQ(box->Show(hostWnd_, CMessageBox::kError, nullptr, "text", 300, 120), 1u);
+  EXPECT_EQ(box->Show(m_hostWnd, CMessageBox::kError, nullptr, "text", 300, 120), 1u);
   EXPECT_TRUE(openAfterReturn);
   EXPECT_TRUE(openAfterMessageClick);
 }
@@ -145,11 +145,11 @@ TEST_F(MessageBoxTest, ReturnAndOtherClicksLeaveTheBoxOpen) {
 TEST_F(MessageBoxTest, GivenCaptionReplacesTheLayoutText) {
   auto* box = new CMessageBox;
   std::string title;
-  driver_.Then([&] {
+  m_driver.Then([&] {
     title = box->GetPaintManager().FindControl("title")->GetText();
     headless::KeyDown(BoxWindow(box), VK_ESCAPE);
   });
-  box->Show(hostWnd_, CMessageBox::kError, "Create Partition", "text", 300, 150);
+  box->Show(m_hostWnd, CMessageBox::kError, "Create Partition", "text", 300, 150);
   EXPECT_EQ(title, "Create Partition");
 }
 
@@ -158,22 +158,22 @@ TEST_F(MessageBoxTest, InformKindHasNoLayoutAndStillCloses) {
   // caption and text have nowhere to go, and Escape still ends it.
   auto* box = new CMessageBox;
   bool hasTitle = true;
-  driver_.Then([&] {
+  m_driver.Then([&] {
     hasTitle = box->GetPaintManager().FindControl("title") != nullptr;
     headless::KeyDown(BoxWindow(box), VK_ESCAPE);
   });
-  EXPECT_EQ(box->Show(hostWnd_, CMessageBox::kInform, nullptr, "text", 300, 120), 1u);
+  EXPECT_EQ(box->Show(m_hostWnd, CMessageBox::kInform, nullptr, "text", 300, 120), 1u);
   EXPECT_FALSE(hasTitle);
 }
 
 TEST_F(MessageBoxTest, QuitEndsTheLoopAndTheBoxGoesLater) {
   auto* box = new CMessageBox;
   HWND hwnd = nullptr;
-  driver_.Then([&] {
+  m_driver.Then([&] {
     hwnd = box->GetHWND();
     PostQuitMessage(3);
   });
-  EXPECT_EQ(box->Show(hostWnd_, CMessageBox::kError, nullptr, "text", 300, 120), 0u);
+  EXPECT_EQ(box->Show(m_hostWnd, CMessageBox::kError, nullptr, "text", 300, 120), 0u);
   // The quit is passed on to the enclosing loop, which this test is.
   QueuedMessage quit;
   ASSERT_TRUE(WindowSystem::Instance().Peek(quit));
@@ -181,7 +181,7 @@ TEST_F(MessageBoxTest, QuitEndsTheLoopAndTheBoxGoesLater) {
   EXPECT_EQ(quit.wParam, 3u);
   // The box outlived its Show and still releases itself when it goes.
   ASSERT_TRUE(IsWindow(hwnd));
-  EXPECT_TRUE(IsWindowEnabled(hostWnd_));
+  EXPECT_TRUE(IsWindowEnabled(m_hostWnd));
   DestroyWindow(hwnd);
   headless::PumpUntilIdle();
   EXPECT_FALSE(IsWindow(hwnd));
@@ -191,7 +191,7 @@ TEST_F(MessageBoxTest, WithoutOwnerItCentresOnTheWorkArea) {
   headless::SetWorkArea(RECT{0, 0, 1000, 800});
   auto* box = new CMessageBox;
   RECT rc{};
-  driver_.Then([&] {
+  m_driver.Then([&] {
     GetWindowRect(BoxWindow(box), &rc);
     headless::KeyDown(BoxWindow(box), VK_ESCAPE);
   });

@@ -42,7 +42,7 @@ class PopupPictureTest : public PopupTest {
     return path;
   }
 
-  CModalDriver driver_;
+  CModalDriver m_driver;
 };
 
 struct BoxPicture {
@@ -65,7 +65,7 @@ TEST_F(PopupPictureTest, MessageBoxes) {
   for (const BoxPicture& p : pictures) {
     SCOPED_TRACE(p.file);
     auto* box = new CMessageBox;
-    driver_.Then([&] {
+    m_driver.Then([&] {
       HWND hwnd = box->GetHWND();
       Keep(hwnd, p.file);
       // Title bar right of the title and left of the close button; the
@@ -97,17 +97,17 @@ TEST_F(PopupPictureTest, MessageBoxes) {
       }
       headless::KeyDown(hwnd, VK_ESCAPE);
     });
-    box->Show(hostWnd_, p.kind, p.caption, p.text, 300, p.height);
+    box->Show(m_hostWnd, p.kind, p.caption, p.text, 300, p.height);
   }
 }
 
 TEST_F(PopupPictureTest, ContextMenu) {
   POINT pt{100, 120};
-  ClientToScreen(hostWnd_, &pt);
+  ClientToScreen(m_hostWnd, &pt);
   auto* menu = new CMenuWnd;
-  menu->Init(host_->GetPaintManager().GetRoot(), RECT{pt.x, pt.y, pt.x + 150, pt.y + 40});
+  menu->Init(m_host->GetPaintManager().GetRoot(), RECT{pt.x, pt.y, pt.x + 150, pt.y + 40});
   menu->SelectMenuPage(7);
-  menu->GetPaintManager().UseParentResource(&host_->GetPaintManager());
+  menu->GetPaintManager().UseParentResource(&m_host->GetPaintManager());
   MoveWindow(menu->GetHWND(), pt.x, pt.y, 150, 40, true);
   headless::PumpUntilIdle();
   HWND hwnd = menu->GetHWND();

@@ -68,20 +68,20 @@ class CModalDriver {
   void Then(std::function<void()> step) {
     // The hook goes in on first use, after the test has started the
     // headless toolkit.
-    if (!hook_) {
-      hook_.emplace([this](HWND, headless::ModalPhase phase) {
-        if (phase != headless::ModalPhase::kIdle || steps_.empty()) return;
-        std::function<void()> next = std::move(steps_.front());
-        steps_.pop_front();
+    if (!m_hook) {
+      m_hook.emplace([this](HWND, headless::ModalPhase phase) {
+        if (phase != headless::ModalPhase::kIdle || m_steps.empty()) return;
+        std::function<void()> next = std::move(m_steps.front());
+        m_steps.pop_front();
         next();
       });
     }
-    steps_.push_back(std::move(step));
+    m_steps.push_back(std::move(step));
   }
 
  private:
-  std::deque<std::function<void()>> steps_;
-  std::optional<headless::ScopedModalHook> hook_;
+  std::deque<std::function<void()>> m_steps;
+  std::optional<headless::ScopedModalHook> m_hook;
 };
 
 class PopupTest : public ::testing::Test {
@@ -89,16 +89,16 @@ class PopupTest : public ::testing::Test {
   void SetUp() override {
     StartHeadlessToolkit();
     headless::SetWorkArea(RECT{0, 0, 1920, 1040});
-    host_ = new CHostWnd;
-    hostWnd_ = host_->Create(nullptr, "host", UI_WNDSTYLE_FRAME, 0, 200, 100, 640, 480);
-    ASSERT_NE(hostWnd_, nullptr);
+    m_host = new CHostWnd;
+    m_hostWnd = m_host->Create(nullptr, "host", UI_WNDSTYLE_FRAME, 0, 200, 100, 640, 480);
+    ASSERT_NE(m_hostWnd, nullptr);
     headless::PumpUntilIdle();
   }
 
   void TearDown() override {
-    if (IsWindow(hostWnd_)) DestroyWindow(hostWnd_);
+    if (IsWindow(m_hostWnd)) DestroyWindow(m_hostWnd);
     headless::PumpUntilIdle();
-    delete host_;
+    delete m_host;
   }
 
   static POINT Centre(const CControlUI* control) {
@@ -106,8 +106,8 @@ class PopupTest : public ::testing::Test {
     return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
   }
 
-  CHostWnd* host_ = nullptr;
-  HWND hostWnd_ = nullptr;
+  CHostWnd* m_host = nullptr;
+  HWND m_hostWnd = nullptr;
 };
 
 // Where pictures are kept: $ZT_ARTIFACT_DIR (created when missing), else

@@ -26,8 +26,8 @@ class PopupRealWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string reason;
-    if (!session_.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
-    if (!session_.StartWindowManager()) GTEST_SKIP() << "openbox could not be started";
+    if (!m_session.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
+    if (!m_session.StartWindowManager()) GTEST_SKIP() << "openbox could not be started";
   }
 
   // The probe's visible windows other than `except`, waiting for one.
@@ -35,8 +35,8 @@ class PopupRealWindowTest : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
       std::string out;
-      if (session_.Run(
-              {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(probe_.Pid())},
+      if (m_session.Run(
+              {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_probe.Pid())},
               &out) == 0) {
         std::istringstream lines(out);
         for (std::string id; std::getline(lines, id);) {
@@ -48,21 +48,21 @@ class PopupRealWindowTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  XSession session_;
-  ChildProcess probe_;
+  XSession m_session;
+  ChildProcess m_probe;
 };
 
 TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
-  ASSERT_TRUE(probe_.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--title",
-                            "zt-popups-owner", "--pos", "200,150"},
-                           session_.Display()));
-  ASSERT_TRUE(probe_.WaitForLine("ready", seconds(20)));
+  ASSERT_TRUE(m_probe.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--title",
+                             "zt-popups-owner", "--pos", "200,150"},
+                            m_session.Display()));
+  ASSERT_TRUE(m_probe.WaitForLine("ready", seconds(20)));
   // The owner's first layout runs inside the box's modal loop.
-  std::optional<std::string> line = probe_.WaitForLine("control okbtn ", seconds(20));
+  std::optional<std::string> line = m_probe.WaitForLine("control okbtn ", seconds(20));
   ASSERT_TRUE(line) << "the probe did not lay out its window";
   int okLeft = 0, okTop = 0, okRight = 0, okBottom = 0;
   std::istringstream(line->substr(14)) >> okLeft >> okTop >> okRight >> okBottom;
-  const std::optional<std::string> owner = session_.FindWindow("zt-popups-owner", seconds(10));
+  const std::optional<std::string> owner = m_session.FindWindow("zt-popups-owner", seconds(10));
   ASSERT_TRUE(owner);
   const std::optional<std::string> box = OtherWindow(*owner, seconds(10));
   ASSERT_TRUE(box) << "no message box window";
@@ -72,8 +72,8 @@ TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
   std::optional<WindowGeometry> o, b;
   WaitUntil(
       [&] {
-        o = session_.Geometry(*owner);
-        b = session_.Geometry(*box);
+        o = m_session.Geometry(*owner);
+        b = m_session.Geometry(*box);
         return o && b && b->width == 300 && b->height == 150 &&
                std::abs((b->x + b->width / 2) - (o->x + o->width / 2)) <= 2 &&
                std::abs((b->y + b->height / 2) - (o->y + o->height / 2)) <= 2;
@@ -86,7 +86,7 @@ TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
   EXPECT_NEAR(b->y + b->height / 2, o->y + o->height / 2, 2);
 
   const std::string shot = ArtifactDir() + "/popups_xvfb_message_box.png";
-  ASSERT_TRUE(session_.ScreenshotWhen(
+  ASSERT_TRUE(m_session.ScreenshotWhen(
       shot, b->x + 240, b->y + 30,
       [](unsigned rgb) {
         return std::abs(static_cast<int>((rgb >> 16) & 0xFF) - 0x2F) <= 12 &&
@@ -103,29 +103,29 @@ TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
   // The owner's OK button (which ends the probe) takes no click meanwhile.
   const int ownerOkX = o->x + (okLeft + okRight) / 2;
   const int ownerOkY = o->y + (okTop + okBottom) / 2;
-  session_.Click(ownerOkX, ownerOkY);
-  EXPECT_FALSE(probe_.WaitForLine("notify click okbtn", seconds(1)))
+  m_session.Click(ownerOkX, ownerOkY);
+  EXPECT_FALSE(m_probe.WaitForLine("notify click okbtn", seconds(1)))
       << "the owner took a click while the message box was open";
 
   // The box's own OK ends it with 1.
-  session_.Click(b->x + 150, b->y + b->height - 17);
-  EXPECT_TRUE(probe_.WaitForLine("box-result 1", seconds(10)));
+  m_session.Click(b->x + 150, b->y + b->height - 17);
+  EXPECT_TRUE(m_probe.WaitForLine("box-result 1", seconds(10)));
 
   // Afterwards the owner takes clicks again: its OK ends the probe. (Once
   // the box's window is gone.)
   WaitUntil(
       [&] {
         std::string out;
-        session_.Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(probe_.Pid())},
-                     &out);
+        m_session.Run(
+            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_probe.Pid())}, &out);
         return out.find(*box) == std::string::npos;
       },
       seconds(20));
-  session_.Click(ownerOkX, ownerOkY);
-  EXPECT_TRUE(probe_.WaitForLine("notify click okbtn", seconds(10)));
-  EXPECT_EQ(probe_.Wait(seconds(10)), 0);
+  m_session.Click(ownerOkX, ownerOkY);
+  EXPECT_TRUE(m_probe.WaitForLine("notify click okbtn", seconds(10)));
+  EXPECT_EQ(m_probe.Wait(seconds(10)), 0);
   if (HasFailure()) {
-    for (const std::string& l : probe_.Lines()) std::printf("probe: %s\n", l.c_str());
+    for (const std::string& l : m_probe.Lines()) std::printf("probe: %s\n", l.c_str());
   }
 }
 
@@ -134,35 +134,36 @@ class PopupMenuRealWindowTest : public PopupRealWindowTest {
   // Starts the probe with its context menu open; the owner's and the
   // menu's windows.
   void OpenMenu(const std::string& title, int x, int y) {
-    ASSERT_TRUE(probe_.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--menu", "--title",
-                              title, "--pos", std::to_string(x) + "," + std::to_string(y)},
-                             session_.Display()));
-    ASSERT_TRUE(probe_.WaitForLine("ready", seconds(20)));
-    std::optional<std::string> line = probe_.WaitForLine("control tabbtn ", seconds(20));
+    ASSERT_TRUE(
+        m_probe.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--menu", "--title", title,
+                       "--pos", std::to_string(x) + "," + std::to_string(y)},
+                      m_session.Display()));
+    ASSERT_TRUE(m_probe.WaitForLine("ready", seconds(20)));
+    std::optional<std::string> line = m_probe.WaitForLine("control tabbtn ", seconds(20));
     ASSERT_TRUE(line) << "the probe did not lay out its window";
     Rect button{};
     std::istringstream(line->substr(15)) >> button.left >> button.top >> button.right >>
         button.bottom;
-    std::optional<std::string> owner = session_.FindWindow(title, seconds(10));
+    std::optional<std::string> owner = m_session.FindWindow(title, seconds(10));
     ASSERT_TRUE(owner);
-    owner_ = *owner;
-    const std::optional<WindowGeometry> o = Steady(owner_);
+    m_owner = *owner;
+    const std::optional<WindowGeometry> o = Steady(m_owner);
     ASSERT_TRUE(o);
     // The menu opens from a click in its owner, as a context menu does.
-    session_.Click(o->x + (button.left + button.right) / 2,
-                   o->y + (button.top + button.bottom) / 2);
-    ASSERT_TRUE(probe_.WaitForLine("menu-open", seconds(10)));
-    std::optional<std::string> menu = OtherWindow(owner_, seconds(10));
+    m_session.Click(o->x + (button.left + button.right) / 2,
+                    o->y + (button.top + button.bottom) / 2);
+    ASSERT_TRUE(m_probe.WaitForLine("menu-open", seconds(10)));
+    std::optional<std::string> menu = OtherWindow(m_owner, seconds(10));
     ASSERT_TRUE(menu) << "no menu window";
-    menu_ = *menu;
-    ASSERT_TRUE(Steady(menu_));
+    m_menu = *menu;
+    ASSERT_TRUE(Steady(m_menu));
   }
 
   // The window's geometry once two reads 100 ms apart agree (the window
   // manager has placed it), within a generous bound.
   std::optional<WindowGeometry> Steady(const std::string& window) {
     std::optional<WindowGeometry> last;
-    return session_.WaitForGeometry(
+    return m_session.WaitForGeometry(
         window,
         [&](const WindowGeometry& g) {
           const bool same = last && last->x == g.x && last->y == g.y && last->width == g.width &&
@@ -174,20 +175,20 @@ class PopupMenuRealWindowTest : public PopupRealWindowTest {
         seconds(20));
   }
 
-  std::string owner_, menu_;
+  std::string m_owner, m_menu;
 };
 
 TEST_F(PopupMenuRealWindowTest, OpensUndecoratedWhereItWasPut) {
   OpenMenu("zt-popups-menu-place", 200, 150);
-  const std::optional<WindowGeometry> o = session_.Geometry(owner_);
-  const std::optional<WindowGeometry> m = session_.Geometry(menu_);
+  const std::optional<WindowGeometry> o = m_session.Geometry(m_owner);
+  const std::optional<WindowGeometry> m = m_session.Geometry(m_menu);
   ASSERT_TRUE(o && m);
   EXPECT_EQ(m->x, o->x + 100);
   EXPECT_EQ(m->y, o->y + 120);
   EXPECT_EQ(m->width, 150);
   EXPECT_EQ(m->height, 40);
   const std::string shot = ArtifactDir() + "/popups_xvfb_context_menu.png";
-  ASSERT_TRUE(session_.Screenshot(shot));
+  ASSERT_TRUE(m_session.Screenshot(shot));
   Image image;
   ASSERT_TRUE(image.Load(shot));
   // The menu's frame and fill, with no window-manager frame around it.
@@ -198,34 +199,34 @@ TEST_F(PopupMenuRealWindowTest, OpensUndecoratedWhereItWasPut) {
 
 TEST_F(PopupMenuRealWindowTest, ClickOnTheOwnerClosesItWithoutRequest) {
   OpenMenu("zt-popups-menu-owner", 200, 150);
-  const std::optional<WindowGeometry> o = session_.Geometry(owner_);
+  const std::optional<WindowGeometry> o = m_session.Geometry(m_owner);
   ASSERT_TRUE(o);
   // Plain background of the owner, away from its controls.
-  session_.Click(o->x + 300, o->y + 470);
-  EXPECT_TRUE(probe_.WaitForLine("menu-closed", seconds(10)));
-  for (const std::string& l : probe_.Lines()) EXPECT_NE(l.rfind("request", 0), 0u) << l;
+  m_session.Click(o->x + 300, o->y + 470);
+  EXPECT_TRUE(m_probe.WaitForLine("menu-closed", seconds(10)));
+  for (const std::string& l : m_probe.Lines()) EXPECT_NE(l.rfind("request", 0), 0u) << l;
 }
 
 TEST_F(PopupMenuRealWindowTest, ClickOnAnotherProgramClosesIt) {
   ChildProcess other;
   ASSERT_TRUE(other.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--plain", "--title",
                            "zt-popups-other", "--pos", "700,500"},
-                          session_.Display()));
+                          m_session.Display()));
   ASSERT_TRUE(other.WaitForLine("ready", seconds(20)));
-  ASSERT_TRUE(session_.FindWindow("zt-popups-other", seconds(10)));
+  ASSERT_TRUE(m_session.FindWindow("zt-popups-other", seconds(10)));
   OpenMenu("zt-popups-menu-other", 100, 100);
-  session_.Click(700 + 300, 500 + 470);
-  EXPECT_TRUE(probe_.WaitForLine("menu-closed", seconds(10)));
-  for (const std::string& l : probe_.Lines()) EXPECT_NE(l.rfind("request", 0), 0u) << l;
+  m_session.Click(700 + 300, 500 + 470);
+  EXPECT_TRUE(m_probe.WaitForLine("menu-closed", seconds(10)));
+  for (const std::string& l : m_probe.Lines()) EXPECT_NE(l.rfind("request", 0), 0u) << l;
 }
 
 TEST_F(PopupMenuRealWindowTest, PickingTheEntryRequestsItsOperationAndCloses) {
   OpenMenu("zt-popups-menu-pick", 200, 150);
-  const std::optional<WindowGeometry> m = session_.Geometry(menu_);
+  const std::optional<WindowGeometry> m = m_session.Geometry(m_menu);
   ASSERT_TRUE(m);
-  session_.Click(m->x + 75, m->y + 19);
-  EXPECT_TRUE(probe_.WaitForLine("request 1", seconds(10)));
-  EXPECT_TRUE(probe_.WaitForLine("menu-closed", seconds(10)));
+  m_session.Click(m->x + 75, m->y + 19);
+  EXPECT_TRUE(m_probe.WaitForLine("request 1", seconds(10)));
+  EXPECT_TRUE(m_probe.WaitForLine("menu-closed", seconds(10)));
 }
 
 }  // namespace

@@ -138,14 +138,14 @@ class MessageBoxLayoutTest : public PopupTest {
   // Runs `check` inside a box of `kind`, then closes it.
   void InBox(int kind, int width, int height, const std::function<void(CMessageBox*)>& check) {
     auto* box = new CMessageBox;
-    driver_.Then([&] {
+    m_driver.Then([&] {
       check(box);
       headless::KeyDown(box->GetHWND(), VK_ESCAPE);
     });
-    box->Show(hostWnd_, kind, nullptr, "text", width, height);
+    box->Show(m_hostWnd, kind, nullptr, "text", width, height);
   }
 
-  CModalDriver driver_;
+  CModalDriver m_driver;
 };
 
 TEST_F(MessageBoxLayoutTest, NamedControlsOfBothLayouts) {
@@ -234,7 +234,7 @@ using MenuLayoutTest = PopupTest;
 
 TEST_F(MenuLayoutTest, PagesEntriesAndClasses) {
   auto* menu = new CMenuWnd;
-  menu->Init(host_->GetPaintManager().GetRoot(), RECT{100, 100, 250, 140});
+  menu->Init(m_host->GetPaintManager().GetRoot(), RECT{100, 100, 250, 140});
   ASSERT_NE(menu->GetHWND(), nullptr);
   headless::PumpUntilIdle();
   CPaintManagerUI& pm = menu->GetPaintManager();

@@ -18,27 +18,27 @@ using test::TestWindow;
 class DialogBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wnd_ = new TestWindow(test::LayoutPath("sample.xml"));
-    ASSERT_NE(wnd_->Create(nullptr, "sample", WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 100), nullptr);
+    m_wnd = new TestWindow(test::LayoutPath("sample.xml"));
+    ASSERT_NE(m_wnd->Create(nullptr, "sample", WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 100), nullptr);
     headless::PumpUntilIdle();
   }
   void TearDown() override {
-    DestroyWindow(wnd_->GetHWND());
-    delete wnd_;
+    DestroyWindow(m_wnd->GetHWND());
+    delete m_wnd;
   }
-  TestWindow* wnd_ = nullptr;
+  TestWindow* m_wnd = nullptr;
 };
 
 TEST_F(DialogBuilderTest, WindowAttributesReachThePaintManager) {
-  EXPECT_EQ(wnd_->buildError, "");
-  CPaintManagerUI& pm = wnd_->pm;
+  EXPECT_EQ(m_wnd->buildError, "");
+  CPaintManagerUI& pm = m_wnd->pm;
   EXPECT_EQ(pm.GetCaptionRect(), (RECT{0, 0, 0, 30}));
   EXPECT_EQ(pm.GetSizeBox(), (RECT{4, 4, 4, 4}));
   EXPECT_EQ(pm.GetRoundCorner(), (SIZE{4, 4}));
   EXPECT_EQ(pm.GetMinInfo(), (SIZE{200, 150}));
   // "size" resized the window.
   RECT rc;
-  ASSERT_TRUE(GetClientRect(wnd_->GetHWND(), &rc));
+  ASSERT_TRUE(GetClientRect(m_wnd->GetHWND(), &rc));
   EXPECT_EQ(rc, (RECT{0, 0, 400, 300}));
   // The second font is 28 px bold; the first one is the default.
   ASSERT_NE(pm.GetFont(1), nullptr);
@@ -60,17 +60,17 @@ TEST_F(DialogBuilderTest, ControlsHaveTheirClassesAndNames) {
       {"tall", "ControlUI"},
   };
   for (const Case& c : cases) {
-    CControlUI* control = wnd_->pm.FindControl(c.name);
+    CControlUI* control = m_wnd->pm.FindControl(c.name);
     ASSERT_NE(control, nullptr) << c.name;
     EXPECT_EQ(control->GetClass(), c.cls) << c.name;
-    EXPECT_EQ(control->GetManager(), &wnd_->pm) << c.name;
+    EXPECT_EQ(control->GetManager(), &m_wnd->pm) << c.name;
   }
-  EXPECT_EQ(wnd_->pm.FindControl("nosuchcontrol"), nullptr);
-  EXPECT_EQ(wnd_->pm.GetRoot(), wnd_->pm.FindControl("root"));
+  EXPECT_EQ(m_wnd->pm.FindControl("nosuchcontrol"), nullptr);
+  EXPECT_EQ(m_wnd->pm.GetRoot(), m_wnd->pm.FindControl("root"));
 }
 
 TEST_F(DialogBuilderTest, LayoutsPlaceChildrenByFixedSizesAndInsets) {
-  CPaintManagerUI& pm = wnd_->pm;
+  CPaintManagerUI& pm = m_wnd->pm;
   struct Case {
     const char* name;
     RECT pos;
@@ -95,7 +95,7 @@ TEST_F(DialogBuilderTest, LayoutsPlaceChildrenByFixedSizesAndInsets) {
 }
 
 TEST_F(DialogBuilderTest, FindControlByPointSkipsMouseTransparentControls) {
-  CPaintManagerUI& pm = wnd_->pm;
+  CPaintManagerUI& pm = m_wnd->pm;
   EXPECT_EQ(pm.FindControl(POINT{385, 15})->GetName(), "closebtn");
   EXPECT_EQ(pm.FindControl(POINT{20, 15})->GetName(), "title");
   // The floating label ignores the mouse: the filler beneath it is found.
@@ -104,24 +104,24 @@ TEST_F(DialogBuilderTest, FindControlByPointSkipsMouseTransparentControls) {
 }
 
 TEST_F(DialogBuilderTest, OptionGroupHoldsBothOptionsWithOneSelected) {
-  std::vector<CControlUI*>* group = wnd_->pm.GetOptionGroup("grp");
+  std::vector<CControlUI*>* group = m_wnd->pm.GetOptionGroup("grp");
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->size(), 2u);
   EXPECT_EQ((*group)[0]->GetName(), "opt_a");
-  auto* a = static_cast<COptionUI*>(wnd_->pm.FindControl("opt_a"));
-  auto* b = static_cast<COptionUI*>(wnd_->pm.FindControl("opt_b"));
+  auto* a = static_cast<COptionUI*>(m_wnd->pm.FindControl("opt_a"));
+  auto* b = static_cast<COptionUI*>(m_wnd->pm.FindControl("opt_b"));
   EXPECT_TRUE(a->IsSelected());
   EXPECT_FALSE(b->IsSelected());
-  EXPECT_EQ(wnd_->pm.GetOptionGroup("none"), nullptr);
+  EXPECT_EQ(m_wnd->pm.GetOptionGroup("none"), nullptr);
 }
 
 TEST_F(DialogBuilderTest, WindowInitIsSentOnceAfterTheFirstLayout) {
-  std::vector<std::string> events = wnd_->TakeEvents();
+  std::vector<std::string> events = m_wnd->TakeEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0], "windowinit:root");
-  wnd_->pm.Invalidate();
+  m_wnd->pm.Invalidate();
   headless::PumpUntilIdle();
-  EXPECT_TRUE(wnd_->TakeEvents().empty());
+  EXPECT_TRUE(m_wnd->TakeEvents().empty());
 }
 
 TEST(DialogBuilderStandaloneTest, BuildsFromXmlTextAndReportsUnknownTags) {

@@ -98,59 +98,59 @@ class RecorderWindow : public TestWindow {
 class EventDispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(wnd_.Create(nullptr, "rec", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 100), nullptr);
-    h_ = wnd_.GetHWND();
+    ASSERT_NE(m_wnd.Create(nullptr, "rec", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 100), nullptr);
+    m_h = m_wnd.GetHWND();
     headless::PumpUntilIdle();
-    a_ = wnd_.Rec("a");
-    b_ = wnd_.Rec("b");
-    ASSERT_NE(a_, nullptr);
-    ASSERT_NE(b_, nullptr);
+    m_a = m_wnd.Rec("a");
+    m_b = m_wnd.Rec("b");
+    ASSERT_NE(m_a, nullptr);
+    ASSERT_NE(m_b, nullptr);
   }
-  void TearDown() override { DestroyWindow(h_); }
-  RecorderWindow wnd_;
-  HWND h_ = nullptr;
-  CRecorderUI* a_ = nullptr;
-  CRecorderUI* b_ = nullptr;
+  void TearDown() override { DestroyWindow(m_h); }
+  RecorderWindow m_wnd;
+  HWND m_h = nullptr;
+  CRecorderUI* m_a = nullptr;
+  CRecorderUI* m_b = nullptr;
 };
 
 TEST_F(EventDispatchTest, ClickGivesEnterFocusDownUp) {
-  headless::Click(h_, 50, 50);
-  EXPECT_EQ(a_->events, (Events{"enter", "setfocus", "down", "up@50"}));
-  headless::MouseMove(h_, 150, 50);
-  EXPECT_EQ(a_->events.back(), "leave");
-  EXPECT_EQ(b_->events, (Events{"enter"}));
+  headless::Click(m_h, 50, 50);
+  EXPECT_EQ(m_a->events, (Events{"enter", "setfocus", "down", "up@50"}));
+  headless::MouseMove(m_h, 150, 50);
+  EXPECT_EQ(m_a->events.back(), "leave");
+  EXPECT_EQ(m_b->events, (Events{"enter"}));
 }
 
 TEST_F(EventDispatchTest, PressedControlKeepsTheMouseUntilRelease) {
-  a_->recordMoves = true;
-  headless::MouseMove(h_, 50, 50);
-  headless::LeftDown(h_, 50, 50);
-  headless::MouseMove(h_, 150, 50);  // over b, but a holds the capture
-  headless::LeftUp(h_, 150, 50);
-  EXPECT_EQ(a_->events,
+  m_a->recordMoves = true;
+  headless::MouseMove(m_h, 50, 50);
+  headless::LeftDown(m_h, 50, 50);
+  headless::MouseMove(m_h, 150, 50);  // over b, but a holds the capture
+  headless::LeftUp(m_h, 150, 50);
+  EXPECT_EQ(m_a->events,
             (Events{"enter", "move@50", "setfocus", "down", "leave", "move@150", "up@150"}));
-  EXPECT_EQ(b_->events, (Events{"enter"}));
+  EXPECT_EQ(m_b->events, (Events{"enter"}));
 }
 
 TEST_F(EventDispatchTest, DoubleClickAndRightClick) {
-  headless::DoubleClick(h_, 50, 50);
-  EXPECT_EQ(a_->events, (Events{"enter", "setfocus", "down", "up@50", "dblclick", "up@50"}));
-  headless::RightClick(h_, 150, 50);
-  EXPECT_EQ(b_->events, (Events{"enter", "setfocus", "rdown", "contextmenu"}));
-  EXPECT_EQ(a_->events.back(), "killfocus");
+  headless::DoubleClick(m_h, 50, 50);
+  EXPECT_EQ(m_a->events, (Events{"enter", "setfocus", "down", "up@50", "dblclick", "up@50"}));
+  headless::RightClick(m_h, 150, 50);
+  EXPECT_EQ(m_b->events, (Events{"enter", "setfocus", "rdown", "contextmenu"}));
+  EXPECT_EQ(m_a->events.back(), "killfocus");
 }
 
 TEST_F(EventDispatchTest, WheelDirectionsAndKeysForTheFocusedControl) {
-  headless::Wheel(h_, 50, 50, 1);
-  headless::Wheel(h_, 50, 50, -2);
-  EXPECT_EQ(a_->events, (Events{"enter", "wheelup", "wheeldown", "wheeldown"}));
-  a_->events.clear();
-  headless::KeyDown(h_, VK_RETURN);  // nobody has the focus yet
-  EXPECT_EQ(a_->events, Events{});
-  b_->SetFocus();
-  headless::KeyDown(h_, VK_DOWN);
-  headless::TypeText(h_, "z");
-  EXPECT_EQ(b_->events, (Events{"setfocus", "key40", "char122"}));
+  headless::Wheel(m_h, 50, 50, 1);
+  headless::Wheel(m_h, 50, 50, -2);
+  EXPECT_EQ(m_a->events, (Events{"enter", "wheelup", "wheeldown", "wheeldown"}));
+  m_a->events.clear();
+  headless::KeyDown(m_h, VK_RETURN);  // nobody has the focus yet
+  EXPECT_EQ(m_a->events, Events{});
+  m_b->SetFocus();
+  headless::KeyDown(m_h, VK_DOWN);
+  headless::TypeText(m_h, "z");
+  EXPECT_EQ(m_b->events, (Events{"setfocus", "key40", "char122"}));
 }
 
 TEST_F(EventDispatchTest, AWheelMessageGivesOneEventPerNotch) {
@@ -166,32 +166,32 @@ TEST_F(EventDispatchTest, AWheelMessageGivesOneEventPerNotch) {
       {{60, -120}, {"wheeldown"}},  // a turn back drops the half notch
       {{119}, {}},
   };
-  headless::MouseMove(h_, 50, 50);
+  headless::MouseMove(m_h, 50, 50);
   for (const Case& c : cases) {
-    a_->events.clear();
-    for (int d : c.deltas) headless::WheelDelta(h_, 50, 50, d);
-    EXPECT_EQ(a_->events, c.expected) << c.deltas.front();
+    m_a->events.clear();
+    for (int d : c.deltas) headless::WheelDelta(m_h, 50, 50, d);
+    EXPECT_EQ(m_a->events, c.expected) << c.deltas.front();
   }
 }
 
 TEST_F(EventDispatchTest, HiddenControlsGetNoMouse) {
-  a_->SetVisible(false);
-  headless::Click(h_, 50, 50);
+  m_a->SetVisible(false);
+  headless::Click(m_h, 50, 50);
   // b now fills the row.
-  EXPECT_EQ(a_->events, Events{});
-  EXPECT_EQ(b_->events, (Events{"enter", "setfocus", "down", "up@50"}));
+  EXPECT_EQ(m_a->events, Events{});
+  EXPECT_EQ(m_b->events, (Events{"enter", "setfocus", "down", "up@50"}));
 }
 
 TEST_F(EventDispatchTest, AModalWindowOpenedOnAPressEndsThatPress) {
   // a's press opens a modal window; the release happens in it. Afterwards
   // a no longer holds the mouse: moves reach the control under the
   // pointer and b takes clicks.
-  a_->recordMoves = true;
+  m_a->recordMoves = true;
   UINT result = 0;
-  a_->onDown = [&] {
+  m_a->onDown = [&] {
     auto* dlg = new TestWindow("<Window size='100,50'><Button name='ok'/></Window>");
     dlg->deleteOnFinal = true;
-    ASSERT_NE(dlg->Create(h_, "dlg", WS_POPUP, 0, 300, 0, 100, 50), nullptr);
+    ASSERT_NE(dlg->Create(m_h, "dlg", WS_POPUP, 0, 300, 0, 100, 50), nullptr);
     dlg->onNotify = [dlg](TNotifyUI& msg) {
       if (msg.sType == "click") dlg->Close(5);
     };
@@ -200,16 +200,16 @@ TEST_F(EventDispatchTest, AModalWindowOpenedOnAPressEndsThatPress) {
     });
     result = dlg->ShowModal();
   };
-  headless::MouseMove(h_, 50, 50);
-  headless::LeftDown(h_, 50, 50);
+  headless::MouseMove(m_h, 50, 50);
+  headless::LeftDown(m_h, 50, 50);
   EXPECT_EQ(result, 5u);
-  a_->onDown = nullptr;
-  headless::MouseMove(h_, 60, 50);
-  headless::MouseMove(h_, 150, 50);
-  headless::Click(h_, 150, 50);
-  EXPECT_EQ(a_->events, (Events{"enter", "move@50", "setfocus", "down", "capturelost", "leave",
-                                "enter", "move@60", "leave", "killfocus"}));
-  EXPECT_EQ(b_->events, (Events{"enter", "setfocus", "down", "up@150"}));
+  m_a->onDown = nullptr;
+  headless::MouseMove(m_h, 60, 50);
+  headless::MouseMove(m_h, 150, 50);
+  headless::Click(m_h, 150, 50);
+  EXPECT_EQ(m_a->events, (Events{"enter", "move@50", "setfocus", "down", "capturelost", "leave",
+                                 "enter", "move@60", "leave", "killfocus"}));
+  EXPECT_EQ(m_b->events, (Events{"enter", "setfocus", "down", "up@150"}));
 }
 
 TEST(WindowFocusTest, PopupLosesFocusToItsOwnerAndClosesItself) {

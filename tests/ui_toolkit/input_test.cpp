@@ -18,54 +18,54 @@ using Events = std::vector<std::string>;
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wnd_ = new TestWindow(test::LayoutPath("sample.xml"));
-    ASSERT_NE(wnd_->Create(nullptr, "sample", WS_POPUP | WS_VISIBLE, 0, 0, 0, 400, 300), nullptr);
-    hwnd_ = wnd_->GetHWND();
+    m_wnd = new TestWindow(test::LayoutPath("sample.xml"));
+    ASSERT_NE(m_wnd->Create(nullptr, "sample", WS_POPUP | WS_VISIBLE, 0, 0, 0, 400, 300), nullptr);
+    m_hwnd = m_wnd->GetHWND();
     headless::PumpUntilIdle();
-    wnd_->TakeEvents();
+    m_wnd->TakeEvents();
   }
   void TearDown() override {
-    DestroyWindow(hwnd_);
-    delete wnd_;
+    DestroyWindow(m_hwnd);
+    delete m_wnd;
   }
-  CControlUI* Find(const char* name) { return wnd_->pm.FindControl(name); }
+  CControlUI* Find(const char* name) { return m_wnd->pm.FindControl(name); }
   void ClickOn(const char* name) {
     POINT pt = Center(Find(name));
-    headless::Click(hwnd_, pt.x, pt.y);
+    headless::Click(m_hwnd, pt.x, pt.y);
   }
 
-  TestWindow* wnd_ = nullptr;
-  HWND hwnd_ = nullptr;
+  TestWindow* m_wnd = nullptr;
+  HWND m_hwnd = nullptr;
 };
 
 TEST_F(InputTest, ClickOnButtonSendsClick) {
   ClickOn("closebtn");
-  EXPECT_EQ(wnd_->TakeEvents(), (Events{"click:closebtn"}));
+  EXPECT_EQ(m_wnd->TakeEvents(), (Events{"click:closebtn"}));
 }
 
 TEST_F(InputTest, PressInsideReleaseOutsideIsNoClick) {
   POINT pt = Center(Find("closebtn"));
-  headless::MouseMove(hwnd_, pt.x, pt.y);
-  headless::LeftDown(hwnd_, pt.x, pt.y);
-  headless::MouseMove(hwnd_, 100, 250);
-  headless::LeftUp(hwnd_, 100, 250);
-  EXPECT_EQ(wnd_->TakeEvents(), Events{});
+  headless::MouseMove(m_hwnd, pt.x, pt.y);
+  headless::LeftDown(m_hwnd, pt.x, pt.y);
+  headless::MouseMove(m_hwnd, 100, 250);
+  headless::LeftUp(m_hwnd, 100, 250);
+  EXPECT_EQ(m_wnd->TakeEvents(), Events{});
 }
 
 TEST_F(InputTest, OptionGroupKeepsOneSelection) {
   auto* a = static_cast<COptionUI*>(Find("opt_a"));
   auto* b = static_cast<COptionUI*>(Find("opt_b"));
   ClickOn("opt_b");
-  EXPECT_EQ(wnd_->TakeEvents(),
+  EXPECT_EQ(m_wnd->TakeEvents(),
             (Events{"click:opt_b", "selectchanged:opt_a", "selectchanged:opt_b"}));
   EXPECT_FALSE(a->IsSelected());
   EXPECT_TRUE(b->IsSelected());
   // Clicking the selected option of a group keeps it selected.
   ClickOn("opt_b");
-  EXPECT_EQ(wnd_->TakeEvents(), (Events{"click:opt_b"}));
+  EXPECT_EQ(m_wnd->TakeEvents(), (Events{"click:opt_b"}));
   EXPECT_TRUE(b->IsSelected());
   ClickOn("opt_a");
-  wnd_->TakeEvents();
+  m_wnd->TakeEvents();
   EXPECT_TRUE(a->IsSelected());
   EXPECT_FALSE(b->IsSelected());
 }
@@ -74,56 +74,56 @@ TEST_F(InputTest, EditTakesFocusTypesAndReportsKillFocusBeforeTheNextClick) {
   auto* edit = static_cast<CEditUI*>(Find("name"));
   ClickOn("name");
   EXPECT_TRUE(edit->IsFocused());
-  EXPECT_EQ(wnd_->pm.GetFocus(), edit);
-  headless::TypeText(hwnd_, "ab");
+  EXPECT_EQ(m_wnd->pm.GetFocus(), edit);
+  headless::TypeText(m_hwnd, "ab");
   EXPECT_EQ(edit->GetText(), "ab");
-  headless::KeyDown(hwnd_, VK_LEFT);
-  headless::TypeText(hwnd_, "\xC3\xA9");  // a two-byte character in the middle
+  headless::KeyDown(m_hwnd, VK_LEFT);
+  headless::TypeText(m_hwnd, "\xC3\xA9");  // a two-byte character in the middle
   EXPECT_EQ(edit->GetText(),
             "a\xC3\xA9"
             "b");
-  headless::KeyDown(hwnd_, VK_BACK);
+  headless::KeyDown(m_hwnd, VK_BACK);
   EXPECT_EQ(edit->GetText(), "ab");
-  headless::KeyDown(hwnd_, VK_DELETE);
+  headless::KeyDown(m_hwnd, VK_DELETE);
   EXPECT_EQ(edit->GetText(), "a");
-  EXPECT_EQ(wnd_->TakeEvents(), (Events{"textchanged:name", "textchanged:name", "textchanged:name",
-                                        "textchanged:name", "textchanged:name"}));
+  EXPECT_EQ(m_wnd->TakeEvents(), (Events{"textchanged:name", "textchanged:name", "textchanged:name",
+                                         "textchanged:name", "textchanged:name"}));
   ClickOn("closebtn");
-  EXPECT_EQ(wnd_->TakeEvents(), (Events{"killfocus:name", "click:closebtn"}));
+  EXPECT_EQ(m_wnd->TakeEvents(), (Events{"killfocus:name", "click:closebtn"}));
   EXPECT_FALSE(edit->IsFocused());
 }
 
 TEST_F(InputTest, EditHonoursMaxCharAndControlCharacters) {
   auto* edit = static_cast<CEditUI*>(Find("name"));
   ClickOn("name");
-  headless::TypeText(hwnd_, "123456789\t\x01");
+  headless::TypeText(m_hwnd, "123456789\t\x01");
   EXPECT_EQ(edit->GetText(), "12345678");  // maxchar 8
   edit->SetText("xy");                     // programmatic changes send nothing
-  wnd_->TakeEvents();
-  headless::KeyDown(hwnd_, VK_HOME);
-  headless::TypeText(hwnd_, "0");
+  m_wnd->TakeEvents();
+  headless::KeyDown(m_hwnd, VK_HOME);
+  headless::TypeText(m_hwnd, "0");
   EXPECT_EQ(edit->GetText(), "0xy");
-  EXPECT_EQ(wnd_->TakeEvents(), (Events{"textchanged:name"}));
+  EXPECT_EQ(m_wnd->TakeEvents(), (Events{"textchanged:name"}));
 }
 
 TEST_F(InputTest, WheelScrollsTheContainerUnderThePointer) {
   auto* scroller = static_cast<CContainerUI*>(Find("scroller"));
   POINT pt = Center(scroller);
   EXPECT_EQ(scroller->GetScrollRange().cy, 140);  // 200 px of content in 60
-  headless::Wheel(hwnd_, pt.x, pt.y, -2);
+  headless::Wheel(m_hwnd, pt.x, pt.y, -2);
   EXPECT_EQ(scroller->GetScrollPos().cy, 2 * scroller->GetScrollLineSize());
   headless::PumpUntilIdle();
   EXPECT_EQ(Find("tall")->GetPos().top, 90 - 2 * scroller->GetScrollLineSize());
-  headless::Wheel(hwnd_, pt.x, pt.y, 5);
+  headless::Wheel(m_hwnd, pt.x, pt.y, 5);
   EXPECT_EQ(scroller->GetScrollPos().cy, 0);
 }
 
 TEST_F(InputTest, LinkClickSendsLinkWithItsIndex) {
   std::vector<WPARAM> links;
-  wnd_->onNotify = [&](TNotifyUI& msg) {
+  m_wnd->onNotify = [&](TNotifyUI& msg) {
     if (msg.sType == "link") links.push_back(msg.wParam);
   };
-  headless::PixelAt(hwnd_, 0, 0);  // paint: links get their regions
+  headless::PixelAt(m_hwnd, 0, 0);  // paint: links get their regions
   auto* text = Find("linktext");
   const auto& regions = static_cast<CLabelUI*>(text)->GetLinks();
   ASSERT_EQ(regions.size(), 2u);
@@ -132,73 +132,73 @@ TEST_F(InputTest, LinkClickSendsLinkWithItsIndex) {
   EXPECT_LT(regions[0].rc.right, regions[1].rc.left);
   POINT p1{(regions[1].rc.left + regions[1].rc.right) / 2,
            (regions[1].rc.top + regions[1].rc.bottom) / 2};
-  headless::Click(hwnd_, p1.x, p1.y);
+  headless::Click(m_hwnd, p1.x, p1.y);
   EXPECT_EQ(links, (std::vector<WPARAM>{1}));
   // Between the links is plain text: no link.
-  headless::Click(hwnd_, regions[0].rc.right + 1, p1.y);
+  headless::Click(m_hwnd, regions[0].rc.right + 1, p1.y);
   EXPECT_EQ(links.size(), 1u);
 }
 
 TEST_F(InputTest, TimersSendTimerNotificationsUntilKilled) {
   CControlUI* custom = Find("custom");
-  ASSERT_TRUE(wnd_->pm.SetTimer(custom, 7, 100));
+  ASSERT_TRUE(m_wnd->pm.SetTimer(custom, 7, 100));
   std::vector<WPARAM> ids;
-  wnd_->onNotify = [&](TNotifyUI& msg) {
+  m_wnd->onNotify = [&](TNotifyUI& msg) {
     if (msg.sType == "timer") ids.push_back(msg.wParam);
   };
   headless::AdvanceTime(250);
-  EXPECT_EQ(wnd_->TakeEvents(), (Events{"timer:custom", "timer:custom"}));
+  EXPECT_EQ(m_wnd->TakeEvents(), (Events{"timer:custom", "timer:custom"}));
   EXPECT_EQ(ids, (std::vector<WPARAM>{7, 7}));
-  ASSERT_TRUE(wnd_->pm.KillTimer(custom, 7));
+  ASSERT_TRUE(m_wnd->pm.KillTimer(custom, 7));
   headless::AdvanceTime(500);
-  EXPECT_EQ(wnd_->TakeEvents(), Events{});
-  EXPECT_FALSE(wnd_->pm.KillTimer(custom, 7));
+  EXPECT_EQ(m_wnd->TakeEvents(), Events{});
+  EXPECT_FALSE(m_wnd->pm.KillTimer(custom, 7));
 }
 
 TEST_F(InputTest, ContextMenuReachesControlsThatUseIt) {
   CControlUI* custom = Find("custom");
   POINT pt = Center(custom);
-  headless::RightClick(hwnd_, pt.x, pt.y);
-  EXPECT_EQ(wnd_->TakeEvents(), Events{});
+  headless::RightClick(m_hwnd, pt.x, pt.y);
+  EXPECT_EQ(m_wnd->TakeEvents(), Events{});
   custom->SetContextMenuUsed(true);
   POINT got{};
-  wnd_->onNotify = [&](TNotifyUI& msg) { got = msg.ptMouse; };
-  headless::RightClick(hwnd_, pt.x, pt.y);
-  EXPECT_EQ(wnd_->TakeEvents(), (Events{"menu:custom"}));
+  m_wnd->onNotify = [&](TNotifyUI& msg) { got = msg.ptMouse; };
+  headless::RightClick(m_hwnd, pt.x, pt.y);
+  EXPECT_EQ(m_wnd->TakeEvents(), (Events{"menu:custom"}));
   EXPECT_EQ(got, pt);
 }
 
 TEST_F(InputTest, AsyncNotificationsArriveAfterTheCurrentHandler) {
   CControlUI* custom = Find("custom");
-  wnd_->onNotify = [&](TNotifyUI& msg) {
+  m_wnd->onNotify = [&](TNotifyUI& msg) {
     if (msg.sType == "first") {
-      wnd_->pm.SendNotify(custom, "later", 0, 0, true);
-      wnd_->pm.SendNotify(custom, "now", 0, 0, false);
+      m_wnd->pm.SendNotify(custom, "later", 0, 0, true);
+      m_wnd->pm.SendNotify(custom, "now", 0, 0, false);
     }
   };
-  wnd_->pm.SendNotify(custom, "first");
-  EXPECT_EQ(wnd_->TakeEvents(), (Events{"first:custom", "now:custom"}));
+  m_wnd->pm.SendNotify(custom, "first");
+  EXPECT_EQ(m_wnd->TakeEvents(), (Events{"first:custom", "now:custom"}));
   headless::PumpUntilIdle();
-  EXPECT_EQ(wnd_->TakeEvents(), (Events{"later:custom"}));
+  EXPECT_EQ(m_wnd->TakeEvents(), (Events{"later:custom"}));
 }
 
 TEST_F(InputTest, RemovingTheClickedControlInsideItsClickIsSafe) {
   auto* titlebar = static_cast<CContainerUI*>(Find("titlebar"));
-  wnd_->onNotify = [&](TNotifyUI& msg) {
+  m_wnd->onNotify = [&](TNotifyUI& msg) {
     if (msg.sType == "click") titlebar->RemoveAll();
   };
   ClickOn("closebtn");
-  EXPECT_EQ(wnd_->TakeEvents(), (Events{"click:closebtn"}));
+  EXPECT_EQ(m_wnd->TakeEvents(), (Events{"click:closebtn"}));
   headless::PumpUntilIdle();
   EXPECT_EQ(Find("closebtn"), nullptr);
-  headless::Click(hwnd_, 385, 15);
-  EXPECT_EQ(wnd_->TakeEvents(), Events{});
+  headless::Click(m_hwnd, 385, 15);
+  EXPECT_EQ(m_wnd->TakeEvents(), Events{});
 }
 
 TEST_F(InputTest, DisabledControlsIgnoreClicks) {
   Find("closebtn")->SetEnabled(false);
   ClickOn("closebtn");
-  EXPECT_EQ(wnd_->TakeEvents(), Events{});
+  EXPECT_EQ(m_wnd->TakeEvents(), Events{});
 }
 
 }  // namespace

@@ -33,32 +33,32 @@ class RenderTest : public ::testing::Test {
     ASSERT_TRUE(CPaintManagerUI::CheckFonts(&error)) << error;
   }
   void SetUp() override {
-    ASSERT_FALSE(dir_.Path().empty());
-    dir_.WritePng("nine.png", 30, 30, NineSlicePixel);
+    ASSERT_FALSE(m_dir.Path().empty());
+    m_dir.WritePng("nine.png", 30, 30, NineSlicePixel);
     // 20x10: left half red, right half blue (two frames of 10x10).
-    dir_.WritePng("strip.png", 20, 10, [](int x, int) { return x < 10 ? kRed : kBlue; });
+    m_dir.WritePng("strip.png", 20, 10, [](int x, int) { return x < 10 ? kRed : kBlue; });
     // Magenta background with a yellow 4x4 square in the middle.
-    dir_.WriteBmp("keyed.bmp", 12, 12, [](int x, int y) {
+    m_dir.WriteBmp("keyed.bmp", 12, 12, [](int x, int y) {
       return (x >= 4 && x < 8 && y >= 4 && y < 8) ? kYellow : kMagenta;
     });
-    CPaintManagerUI::SetResourcePath(dir_.Path() + "/");
+    CPaintManagerUI::SetResourcePath(m_dir.Path() + "/");
   }
   void TearDown() override { CPaintManagerUI::SetResourcePath(""); }
 
   // Builds `xml` into an off-screen manager of w x h and paints it.
   CPaintManagerUI& Paint(const std::string& xml, int w, int h) {
-    pm_ = std::make_unique<CPaintManagerUI>();
-    pm_->InitOffscreen(w, h);
+    m_pm = std::make_unique<CPaintManagerUI>();
+    m_pm->InitOffscreen(w, h);
     CDialogBuilder builder;
-    CControlUI* root = builder.Create(xml, "", nullptr, pm_.get());
+    CControlUI* root = builder.Create(xml, "", nullptr, m_pm.get());
     EXPECT_NE(root, nullptr) << builder.GetLastErrorMessage();
-    pm_->AttachDialog(root);
-    pm_->PaintNow();
-    return *pm_;
+    m_pm->AttachDialog(root);
+    m_pm->PaintNow();
+    return *m_pm;
   }
 
-  test::TempImageDir dir_;
-  std::unique_ptr<CPaintManagerUI> pm_;
+  test::TempImageDir m_dir;
+  std::unique_ptr<CPaintManagerUI> m_pm;
 };
 
 TEST_F(RenderTest, BackgroundColourAndBorder) {
@@ -238,7 +238,7 @@ TEST_F(RenderTest, ShapedTextFollowsTheFontAfterAnotherWindowsFontsAreGone) {
 
 TEST_F(RenderTest, SavedPngHasTheWindowPixels) {
   CPaintManagerUI& pm = Paint("<Control bkcolor='#FF00FF00'/>", 16, 8);
-  std::string file = dir_.Path() + "/shot.png";
+  std::string file = m_dir.Path() + "/shot.png";
   ASSERT_TRUE(pm.SaveImage(file));
   CPaintManagerUI check;
   check.InitOffscreen(16, 8);

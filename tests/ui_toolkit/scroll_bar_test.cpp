@@ -27,30 +27,30 @@ std::string ListLayout(const std::string& style) {
 class ScrollBarTest : public ::testing::Test {
  protected:
   void Open(const std::string& style = "") {
-    wnd_ = std::make_unique<TestWindow>(ListLayout(style));
-    ASSERT_NE(wnd_->Create(nullptr, "list", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 100), nullptr);
-    h_ = wnd_->GetHWND();
-    list_ = static_cast<CListUI*>(wnd_->pm.FindControl("list"));
-    ASSERT_NE(list_, nullptr);
+    m_wnd = std::make_unique<TestWindow>(ListLayout(style));
+    ASSERT_NE(m_wnd->Create(nullptr, "list", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 100), nullptr);
+    m_h = m_wnd->GetHWND();
+    m_list = static_cast<CListUI*>(m_wnd->pm.FindControl("list"));
+    ASSERT_NE(m_list, nullptr);
   }
   void AddRows(int n) {
     for (int i = 0; i < n; ++i) {
       auto* row = new CListLabelElementUI;
       row->SetFixedHeight(20);
-      row->SetText("row " + std::to_string(list_->GetCount()));
-      list_->Add(row);
+      row->SetText("row " + std::to_string(m_list->GetCount()));
+      m_list->Add(row);
     }
     headless::PumpUntilIdle();
   }
-  CScrollBarUI* Bar() { return list_->GetList()->GetVerticalScrollBar(); }
-  int Pos() { return list_->GetScrollPos().cy; }
+  CScrollBarUI* Bar() { return m_list->GetList()->GetVerticalScrollBar(); }
+  int Pos() { return m_list->GetScrollPos().cy; }
   void TearDown() override {
-    if (h_ != nullptr) DestroyWindow(h_);
+    if (m_h != nullptr) DestroyWindow(m_h);
   }
 
-  std::unique_ptr<TestWindow> wnd_;
-  HWND h_ = nullptr;
-  CListUI* list_ = nullptr;
+  std::unique_ptr<TestWindow> m_wnd;
+  HWND m_h = nullptr;
+  CListUI* m_list = nullptr;
 };
 
 TEST_F(ScrollBarTest, AppearsBesideRowsThatDoNotFitAndGoesWhenTheyDo) {
@@ -58,61 +58,61 @@ TEST_F(ScrollBarTest, AppearsBesideRowsThatDoNotFitAndGoesWhenTheyDo) {
   AddRows(5);
   ASSERT_NE(Bar(), nullptr);
   EXPECT_FALSE(Bar()->IsVisible());
-  EXPECT_EQ(list_->GetItemAt(0)->GetPos().right, 200);
+  EXPECT_EQ(m_list->GetItemAt(0)->GetPos().right, 200);
   AddRows(15);  // 20 rows: 400 pixels in 100
   EXPECT_TRUE(Bar()->IsVisible());
   EXPECT_EQ(Bar()->GetPos(), (RECT{188, 0, 200, 100}));
-  EXPECT_EQ(list_->GetItemAt(0)->GetPos().right, 188);
+  EXPECT_EQ(m_list->GetItemAt(0)->GetPos().right, 188);
   EXPECT_EQ(Bar()->GetScrollRange(), 300);
   // The thumb is to the track what the visible rows are to all rows.
   EXPECT_EQ(Bar()->GetThumbRect(), (RECT{188, 0, 200, 25}));
   // The inspector lists it after the rows.
-  const inspect::ControlEntry entry = inspect::ControlTree(h_).back();
+  const inspect::ControlEntry entry = inspect::ControlTree(m_h).back();
   EXPECT_EQ(entry.className, "ScrollBarUI");
   EXPECT_TRUE(entry.visible);
-  list_->RemoveAll();
+  m_list->RemoveAll();
   AddRows(3);
   EXPECT_FALSE(Bar()->IsVisible());
-  EXPECT_EQ(list_->GetItemAt(0)->GetPos().right, 200);
+  EXPECT_EQ(m_list->GetItemAt(0)->GetPos().right, 200);
 }
 
 TEST_F(ScrollBarTest, DraggingTheThumbScrollsWithThePointer) {
   Open();
   AddRows(20);
-  list_->SetFocus();
+  m_list->SetFocus();
   // The thumb travels 75 pixels for 300 pixels of rows.
   struct Step {
     int toY;
     int pos;
   };
-  headless::MouseMove(h_, 194, 10);
-  headless::LeftDown(h_, 194, 10);
+  headless::MouseMove(m_h, 194, 10);
+  headless::LeftDown(m_h, 194, 10);
   for (const Step& s : {Step{40, 120}, Step{60, 200}, Step{500, 300}, Step{-50, 0}, Step{25, 60}}) {
-    headless::MouseMove(h_, 194, s.toY);
+    headless::MouseMove(m_h, 194, s.toY);
     EXPECT_EQ(Pos(), s.pos) << "pointer at " << s.toY;
     EXPECT_EQ(Bar()->GetScrollPos(), s.pos);
   }
-  headless::LeftUp(h_, 194, 25);
+  headless::LeftUp(m_h, 194, 25);
   EXPECT_EQ(Bar()->GetThumbState() & UISTATE_CAPTURED, 0u);
   // The rows moved with it; the list kept the keyboard focus.
-  EXPECT_EQ(list_->GetItemAt(3)->GetPos().top, 0);
-  EXPECT_EQ(wnd_->pm.GetFocus(), list_);
+  EXPECT_EQ(m_list->GetItemAt(3)->GetPos().top, 0);
+  EXPECT_EQ(m_wnd->pm.GetFocus(), m_list);
   // After the release the pointer moves without scrolling.
-  headless::MouseMove(h_, 194, 90);
+  headless::MouseMove(m_h, 194, 90);
   EXPECT_EQ(Pos(), 60);
 }
 
 TEST_F(ScrollBarTest, TheTrackPagesAndTheWheelScrolls) {
   Open();
   AddRows(20);
-  headless::Click(h_, 194, 90);  // below the thumb: a page down
+  headless::Click(m_h, 194, 90);  // below the thumb: a page down
   EXPECT_EQ(Pos(), 100);
-  headless::Click(h_, 194, 90);
+  headless::Click(m_h, 194, 90);
   EXPECT_EQ(Pos(), 200);
-  headless::Click(h_, 194, 2);  // above it: a page up
+  headless::Click(m_h, 194, 2);  // above it: a page up
   EXPECT_EQ(Pos(), 100);
   const int before = Pos();
-  headless::Wheel(h_, 194, 50, -1);
+  headless::Wheel(m_h, 194, 50, -1);
   EXPECT_GT(Pos(), before);
   EXPECT_EQ(Bar()->GetScrollPos(), Pos());
 }
@@ -121,32 +121,32 @@ TEST_F(ScrollBarTest, ThumbAndTrackLookAsTheLayoutSays) {
   // Plain colours by default.
   Open();
   AddRows(20);
-  EXPECT_EQ(headless::PixelAt(h_, 194, 10), 0xFFB4BCC7u);
-  EXPECT_EQ(headless::PixelAt(h_, 194, 80), 0xFFE6E9EEu);
-  DestroyWindow(h_);
-  h_ = nullptr;
+  EXPECT_EQ(headless::PixelAt(m_h, 194, 10), 0xFFB4BCC7u);
+  EXPECT_EQ(headless::PixelAt(m_h, 194, 80), 0xFFE6E9EEu);
+  DestroyWindow(m_h);
+  m_h = nullptr;
   // A thumb image and a track colour from the style.
   Open(
       "vscrollbarstyle=\"width='16' bkcolor='#FF102030' thumbcolor='#FF00FF00' "
       "thumbhotimage='file=&apos;missing.png&apos;'\"");
   AddRows(20);
   EXPECT_EQ(Bar()->GetPos(), (RECT{184, 0, 200, 100}));
-  EXPECT_EQ(headless::PixelAt(h_, 190, 80), 0xFF102030u);
-  EXPECT_EQ(headless::PixelAt(h_, 190, 10), 0xFF00FF00u);
+  EXPECT_EQ(headless::PixelAt(m_h, 190, 80), 0xFF102030u);
+  EXPECT_EQ(headless::PixelAt(m_h, 190, 10), 0xFF00FF00u);
   // A hot image that cannot be loaded falls back to the plain thumb.
-  headless::MouseMove(h_, 190, 10);
-  EXPECT_EQ(headless::PixelAt(h_, 190, 10), 0xFF00FF00u);
+  headless::MouseMove(m_h, 190, 10);
+  EXPECT_EQ(headless::PixelAt(m_h, 190, 10), 0xFF00FF00u);
 }
 
 TEST_F(ScrollBarTest, AModalWindowEndsADrag) {
   Open();
   AddRows(20);
-  headless::MouseMove(h_, 194, 10);
-  headless::LeftDown(h_, 194, 10);
-  EnableWindow(h_, false);
-  EnableWindow(h_, true);
+  headless::MouseMove(m_h, 194, 10);
+  headless::LeftDown(m_h, 194, 10);
+  EnableWindow(m_h, false);
+  EnableWindow(m_h, true);
   EXPECT_EQ(Bar()->GetThumbState() & UISTATE_CAPTURED, 0u);
-  headless::MouseMove(h_, 194, 60);
+  headless::MouseMove(m_h, 194, 60);
   EXPECT_EQ(Pos(), 0);
 }
 

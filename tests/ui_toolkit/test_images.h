@@ -24,13 +24,13 @@ class TempImageDir {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zt-tk-XXXXXX").string();
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
-    if (mkdtemp(buf.data()) != nullptr) path_ = buf.data();
+    if (mkdtemp(buf.data()) != nullptr) m_path = buf.data();
   }
   ~TempImageDir() {
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
   }
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return m_path; }
 
   void WritePng(const std::string& name, int w, int h, const PixelFn& fn) const {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -46,7 +46,7 @@ class TempImageDir {
       }
     }
     cairo_surface_mark_dirty(s);
-    cairo_surface_write_to_png(s, (path_ + "/" + name).c_str());
+    cairo_surface_write_to_png(s, (m_path + "/" + name).c_str());
     cairo_surface_destroy(s);
   }
 
@@ -77,12 +77,12 @@ class TempImageDir {
         row[x * 3 + 2] = (c >> 16) & 0xFF;
       }
     }
-    std::ofstream(path_ + "/" + name, std::ios::binary)
+    std::ofstream(m_path + "/" + name, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
 
  private:
-  std::string path_;
+  std::string m_path;
 };
 
 }  // namespace zt::test

@@ -30,7 +30,7 @@ class CWidgetUI : public CControlUI {
 
 class TestWindow : public CWindowWnd, public INotifyUI, public IDialogBuilderCallback {
  public:
-  explicit TestWindow(std::string layout) : layout_(std::move(layout)) {}
+  explicit TestWindow(std::string layout) : m_layout(std::move(layout)) {}
 
   const char* GetWindowClassName() const override { return "ZtTestWindow"; }
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
@@ -50,7 +50,7 @@ class TestWindow : public CWindowWnd, public INotifyUI, public IDialogBuilderCal
     if (uMsg == WM_CREATE) {
       pm.Init(GetHWND());
       CDialogBuilder builder;
-      CControlUI* root = builder.Create(layout_, "", this, &pm);
+      CControlUI* root = builder.Create(m_layout, "", this, &pm);
       buildError = builder.GetLastErrorMessage();
       pm.AttachDialog(root);
       pm.AddNotifier(this);
@@ -84,7 +84,7 @@ class TestWindow : public CWindowWnd, public INotifyUI, public IDialogBuilderCal
   bool deleteOnFinal = false;
 
  private:
-  std::string layout_;
+  std::string m_layout;
 };
 
 // Centre of a control, in client coordinates.

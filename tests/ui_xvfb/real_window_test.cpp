@@ -39,13 +39,13 @@ class RealWindowTest : public ::testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: real-window tests need X";
     std::string reason;
-    if (!session_.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
+    if (!m_session.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
   }
 
   // Starts the demo at (x, y) and waits for its window and control layout.
   void OpenDemo(const std::string& title, int x, int y,
                 const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> argv = env_;
+    std::vector<std::string> argv = m_env;
     if (!argv.empty()) argv.insert(argv.begin(), "/usr/bin/env");
     const std::vector<std::string> demo = {ZT_BINARY_DIR "/ui/zt-ui-demo",
                                            "--trace",
@@ -55,21 +55,21 @@ class RealWindowTest : public ::testing::Test {
                                            std::to_string(x) + "," + std::to_string(y)};
     argv.insert(argv.end(), demo.begin(), demo.end());
     argv.insert(argv.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(demo_.Start(argv, session_.Display()));
-    ASSERT_TRUE(demo_.WaitForLine("ready", seconds(20))) << "the demo did not start";
-    std::optional<std::string> id = session_.FindWindow(title, seconds(10));
+    ASSERT_TRUE(m_demo.Start(argv, m_session.Display()));
+    ASSERT_TRUE(m_demo.WaitForLine("ready", seconds(20))) << "the demo did not start";
+    std::optional<std::string> id = m_session.FindWindow(title, seconds(10));
     ASSERT_TRUE(id) << "no window named " << title;
-    window_ = *id;
+    m_window = *id;
     if (std::find(extra.begin(), extra.end(), "--skin") == extra.end()) {
       // The named controls, printed after the first layout.
-      while (controls_.count("okbtn") == 0) {
-        std::optional<std::string> line = demo_.WaitForLine("control ", seconds(10));
+      while (m_controls.count("okbtn") == 0) {
+        std::optional<std::string> line = m_demo.WaitForLine("control ", seconds(10));
         ASSERT_TRUE(line) << "no control layout from the demo";
         std::istringstream in(line->substr(8));
         std::string name;
         Rect rc{};
         in >> name >> rc.left >> rc.top >> rc.right >> rc.bottom;
-        controls_[name] = rc;
+        m_controls[name] = rc;
       }
     }
     // Let the first frame reach the screen.
@@ -77,7 +77,7 @@ class RealWindowTest : public ::testing::Test {
   }
 
   WindowGeometry Geometry() {
-    std::optional<WindowGeometry> g = session_.Geometry(window_);
+    std::optional<WindowGeometry> g = m_session.Geometry(m_window);
     EXPECT_TRUE(g);
     return g.value_or(WindowGeometry{});
   }
@@ -85,23 +85,23 @@ class RealWindowTest : public ::testing::Test {
   // Clicks control `name` of the demo window.
   void ClickControl(const std::string& name) {
     const WindowGeometry g = Geometry();
-    const Rect rc = controls_.at(name);
-    session_.Click(g.x + rc.cx(), g.y + rc.cy());
+    const Rect rc = m_controls.at(name);
+    m_session.Click(g.x + rc.cx(), g.y + rc.cy());
   }
 
   Image Capture(const std::string& name) {
     const std::string path = ArtifactDir() + "/" + name;
-    EXPECT_TRUE(session_.Screenshot(path)) << path;
+    EXPECT_TRUE(m_session.Screenshot(path)) << path;
     Image image;
     EXPECT_TRUE(image.Load(path)) << path;
     return image;
   }
 
-  XSession session_;
-  std::vector<std::string> env_;  // settings for the demo ("NAME=VALUE")
-  ChildProcess demo_;
-  std::string window_;
-  std::map<std::string, Rect> controls_;
+  XSession m_session;
+  std::vector<std::string> m_env;  // settings for the demo ("NAME=VALUE")
+  ChildProcess m_demo;
+  std::string m_window;
+  std::map<std::string, Rect> m_controls;
 };
 
 constexpr unsigned kTitleBar = 0x2F6FC4;  // titlebar bkcolor of the sample layout
@@ -169,9 +169,9 @@ TEST_F(RealWindowTest, TransparentPartsShowTheWindowBeneath) {
                                std::string(c.title) + "-beneath", "--pos", "100,70", "--skin",
                                "<Window size=\"640,480\"><VerticalLayout bkcolor=\"#FFC03030\" />"
                                "</Window>"},
-                              session_.Display()));
+                              m_session.Display()));
     ASSERT_TRUE(beneath.WaitForLine("ready", seconds(20)));
-    ASSERT_TRUE(session_.FindWindow(std::string(c.title) + "-beneath", seconds(10)));
+    ASSERT_TRUE(m_session.FindWindow(std::string(c.title) + "-beneath", seconds(10)));
     std::this_thread::sleep_for(milliseconds(300));
     OpenDemo(c.title, 100, 70, {"--skin", c.layout});  // right over it
     const WindowGeometry g = Geometry();
@@ -186,7 +186,7 @@ TEST_F(RealWindowTest, TransparentPartsShowTheWindowBeneath) {
     for (auto p : c.own)
       EXPECT_TRUE(CloseTo(at(p), 0x40A040))
           << p.first << "," << p.second << ": " << std::hex << at(p);
-    demo_.Stop();
+    m_demo.Stop();
     beneath.Stop();
   }
 }
@@ -206,32 +206,32 @@ TEST_F(RealWindowTest, SquareLayoutKeepsItsCorners) {
 TEST_F(RealWindowTest, ClicksReachTheControlUnderThePointer) {
   OpenDemo("zt-sample-clicks", 60, 50);
   ClickControl("tabbtn");
-  EXPECT_TRUE(demo_.WaitForLine("notify click tabbtn", seconds(5)));
-  EXPECT_TRUE(demo_.WaitForLine("notify tabselect tabs", seconds(5)));
+  EXPECT_TRUE(m_demo.WaitForLine("notify click tabbtn", seconds(5)));
+  EXPECT_TRUE(m_demo.WaitForLine("notify tabselect tabs", seconds(5)));
   ClickControl("row2");
-  EXPECT_TRUE(demo_.WaitForLine("notify itemclick row2", seconds(5)));
+  EXPECT_TRUE(m_demo.WaitForLine("notify itemclick row2", seconds(5)));
 
   // The drop-down opens below the combo; its second row is 23 pixels high.
   ClickControl("filesystem");
-  EXPECT_TRUE(demo_.WaitForLine("notify dropdown filesystem", seconds(5)));
+  EXPECT_TRUE(m_demo.WaitForLine("notify dropdown filesystem", seconds(5)));
   std::this_thread::sleep_for(milliseconds(300));
   Capture("ui_xvfb_drop_down_open.png");
   const WindowGeometry g = Geometry();
-  const Rect combo = controls_.at("filesystem");
-  session_.Click(g.x + combo.cx(), g.y + combo.bottom + 23 + 11);
-  EXPECT_TRUE(demo_.WaitForLine("notify itemselect filesystem", seconds(5)));
+  const Rect combo = m_controls.at("filesystem");
+  m_session.Click(g.x + combo.cx(), g.y + combo.bottom + 23 + 11);
+  EXPECT_TRUE(m_demo.WaitForLine("notify itemselect filesystem", seconds(5)));
 
   ClickControl("closebtn");
-  EXPECT_TRUE(demo_.WaitForLine("notify click closebtn", seconds(5)));
-  EXPECT_EQ(demo_.Wait(seconds(10)), 0) << "the close button did not end the demo";
+  EXPECT_TRUE(m_demo.WaitForLine("notify click closebtn", seconds(5)));
+  EXPECT_EQ(m_demo.Wait(seconds(10)), 0) << "the close button did not end the demo";
   if (HasFailure()) {
-    for (const std::string& line : demo_.Lines()) std::printf("demo: %s\n", line.c_str());
+    for (const std::string& line : m_demo.Lines()) std::printf("demo: %s\n", line.c_str());
   }
 }
 
 TEST_F(RealWindowTest, ALongListScrollsByDraggingItsScrollbar) {
   const std::string dump = ArtifactDir() + "/ui_xvfb_scroll_dump.txt";
-  env_ = {"ZT_UI_DUMP=" + dump};
+  m_env = {"ZT_UI_DUMP=" + dump};
   OpenDemo("zt-sample-scroll", 60, 50, {"--rows", "60"});
   auto findControl = [](const std::vector<DumpLine>& d, const std::string& cls,
                         const std::string& name) -> std::optional<Rect> {
@@ -260,7 +260,7 @@ TEST_F(RealWindowTest, ALongListScrollsByDraggingItsScrollbar) {
 
   // From the thumb at the top of the track to past the bottom of the window.
   const WindowGeometry g = Geometry();
-  session_.Drag(g.x + bar->cx(), g.y + bar->top + 8, g.x + bar->cx(), g.y + bar->bottom + 150);
+  m_session.Drag(g.x + bar->cx(), g.y + bar->top + 8, g.x + bar->cx(), g.y + bar->bottom + 150);
   const std::vector<DumpLine> after = WaitForDump(dump, seconds(5), [&](const auto& d) {
     const std::optional<Rect> r = findControl(d, "ListTextElementUI", "extra59");
     return r && r->bottom <= bar->bottom;
@@ -281,22 +281,22 @@ TEST_F(RealWindowTest, KeysReachAnOpenDropDown) {
   // The drop-down is override-redirect, so no window manager gives it the
   // keyboard: the toolkit does, and Escape closes it without a change.
   const std::string dump = ArtifactDir() + "/ui_xvfb_drop_down_keys_dump.txt";
-  env_ = {"ZT_UI_DUMP=" + dump};
+  m_env = {"ZT_UI_DUMP=" + dump};
   OpenDemo("zt-sample-dropkeys", 60, 50);
   ClickControl("filesystem");
-  ASSERT_TRUE(demo_.WaitForLine("notify dropdown filesystem", seconds(5)));
+  ASSERT_TRUE(m_demo.WaitForLine("notify dropdown filesystem", seconds(5)));
   const std::vector<DumpLine> open = WaitForDump(dump, seconds(5), [](const auto& d) {
     const std::optional<DumpLine> w = FindWindowLine(d, "ComboWnd");
     return w && w->Flag("focus");
   });
   ASSERT_TRUE(FindWindowLine(open, "ComboWnd")) << "no drop-down with the focus";
   std::this_thread::sleep_for(milliseconds(200));
-  session_.Run({"xdotool", "key", "Escape"});
+  m_session.Run({"xdotool", "key", "Escape"});
   const std::vector<DumpLine> closed = WaitForDump(
       dump, seconds(5), [](const auto& d) { return !d.empty() && !FindWindowLine(d, "ComboWnd"); });
   EXPECT_FALSE(FindWindowLine(closed, "ComboWnd")) << "Escape did not close the drop-down";
   // The window itself stays open: Escape went to the drop-down only.
-  EXPECT_EQ(demo_.Wait(milliseconds(300)), -1);
+  EXPECT_EQ(m_demo.Wait(milliseconds(300)), -1);
 }
 
 TEST_F(RealWindowTest, EscapeClosesTheWindow) {
@@ -304,12 +304,12 @@ TEST_F(RealWindowTest, EscapeClosesTheWindow) {
   // Keys go to the window under the pointer's focus; a click on plain
   // background gives it the focus without touching a control.
   const WindowGeometry g = Geometry();
-  session_.Click(g.x + 300, g.y + 470);
-  session_.Run({"xdotool", "key", "Return"});
+  m_session.Click(g.x + 300, g.y + 470);
+  m_session.Run({"xdotool", "key", "Return"});
   std::this_thread::sleep_for(milliseconds(300));
-  EXPECT_EQ(demo_.Wait(milliseconds(100)), -1) << "Return must leave the window open";
-  session_.Run({"xdotool", "key", "Escape"});
-  EXPECT_EQ(demo_.Wait(seconds(10)), 0) << "Escape did not close the window";
+  EXPECT_EQ(m_demo.Wait(milliseconds(100)), -1) << "Return must leave the window open";
+  m_session.Run({"xdotool", "key", "Escape"});
+  EXPECT_EQ(m_demo.Wait(seconds(10)), 0) << "Escape did not close the window";
 }
 
 class WindowManagerTest : public RealWindowTest {
@@ -317,15 +317,15 @@ class WindowManagerTest : public RealWindowTest {
   void SetUp() override {
     RealWindowTest::SetUp();
     if (IsSkipped()) return;
-    if (!session_.StartWindowManager()) GTEST_SKIP() << "openbox could not be started";
+    if (!m_session.StartWindowManager()) GTEST_SKIP() << "openbox could not be started";
   }
 };
 
 TEST_F(WindowManagerTest, DragOnTheCaptionMovesTheWindow) {
   OpenDemo("zt-sample-move", 100, 100);
   const WindowGeometry before = Geometry();
-  session_.Drag(before.x + 300, before.y + 30, before.x + 450, before.y + 130);
-  const std::optional<WindowGeometry> after = session_.WaitForChange(window_, before, seconds(5));
+  m_session.Drag(before.x + 300, before.y + 30, before.x + 450, before.y + 130);
+  const std::optional<WindowGeometry> after = m_session.WaitForChange(m_window, before, seconds(5));
   ASSERT_TRUE(after);
   EXPECT_NEAR(after->x - before.x, 150, 12);
   EXPECT_NEAR(after->y - before.y, 100, 12);
@@ -340,8 +340,8 @@ TEST_F(WindowManagerTest, DragOnTheBorderResizesTheWindow) {
   // The bottom-right corner, inside the 4-pixel resize border.
   const int x = before.x + before.width - 2;
   const int y = before.y + before.height - 2;
-  session_.Drag(x, y, x + 80, y + 60);
-  const std::optional<WindowGeometry> after = session_.WaitForChange(window_, before, seconds(5));
+  m_session.Drag(x, y, x + 80, y + 60);
+  const std::optional<WindowGeometry> after = m_session.WaitForChange(m_window, before, seconds(5));
   ASSERT_TRUE(after);
   EXPECT_NEAR(after->width - before.width, 80, 12);
   EXPECT_NEAR(after->height - before.height, 60, 12);
@@ -353,18 +353,18 @@ TEST_F(WindowManagerTest, DragOnTheBorderResizesTheWindow) {
 TEST_F(WindowManagerTest, ButtonsInTheCaptionAreNotDragAreas) {
   OpenDemo("zt-sample-nodrag", 100, 100);
   const WindowGeometry before = Geometry();
-  const Rect max = controls_.at("maxbtn");
+  const Rect max = m_controls.at("maxbtn");
   // A press on the maximise button and a drag away: no move, no click.
-  session_.Drag(before.x + max.cx(), before.y + max.cy(), before.x + max.cx() + 100,
-                before.y + max.cy() + 100);
+  m_session.Drag(before.x + max.cx(), before.y + max.cy(), before.x + max.cx() + 100,
+                 before.y + max.cy() + 100);
   std::this_thread::sleep_for(milliseconds(300));
   const WindowGeometry after = Geometry();
   EXPECT_EQ(after.x, before.x);
   EXPECT_EQ(after.y, before.y);
   // A real click on it maximises the window to the screen's work area.
   ClickControl("maxbtn");
-  EXPECT_TRUE(demo_.WaitForLine("notify click maxbtn", seconds(5)));
-  const std::optional<WindowGeometry> zoomed = session_.WaitForChange(window_, after, seconds(5));
+  EXPECT_TRUE(m_demo.WaitForLine("notify click maxbtn", seconds(5)));
+  const std::optional<WindowGeometry> zoomed = m_session.WaitForChange(m_window, after, seconds(5));
   ASSERT_TRUE(zoomed);
   EXPECT_GT(zoomed->width, before.width);
   EXPECT_LE(zoomed->width, 1280);
@@ -376,15 +376,15 @@ TEST_F(WindowManagerTest, DropDownClosesWhenTheUserClicksAnotherWindow) {
   ChildProcess other;
   ASSERT_TRUE(other.Start(
       {ZT_BINARY_DIR "/ui/zt-ui-demo", "--trace", "--title", "zt-other", "--pos", "620,520"},
-      session_.Display()));
+      m_session.Display()));
   ASSERT_TRUE(other.WaitForLine("ready", seconds(20)));
-  ASSERT_TRUE(session_.FindWindow("zt-other", seconds(10)));
+  ASSERT_TRUE(m_session.FindWindow("zt-other", seconds(10)));
   const std::string dump = ArtifactDir() + "/ui_xvfb_drop_down_dump.txt";
-  env_ = {"ZT_UI_DUMP=" + dump};
+  m_env = {"ZT_UI_DUMP=" + dump};
   OpenDemo("zt-sample-dropdown", 40, 40);
 
   ClickControl("filesystem");
-  ASSERT_TRUE(demo_.WaitForLine("notify dropdown filesystem", seconds(5)));
+  ASSERT_TRUE(m_demo.WaitForLine("notify dropdown filesystem", seconds(5)));
   const std::vector<DumpLine> open = WaitForDump(dump, seconds(5), [](const auto& d) {
     const std::optional<DumpLine> w = FindWindowLine(d, "ComboWnd");
     return w && w->Flag("visible");
@@ -396,18 +396,18 @@ TEST_F(WindowManagerTest, DropDownClosesWhenTheUserClicksAnotherWindow) {
   // Right below the combo, unframed and unmoved: an override-redirect
   // window that the window manager leaves alone.
   const WindowGeometry g = Geometry();
-  const Rect combo = controls_.at("filesystem");
+  const Rect combo = m_controls.at("filesystem");
   EXPECT_EQ(left, g.x + combo.left);
   EXPECT_EQ(top, g.y + combo.bottom);
   std::this_thread::sleep_for(milliseconds(300));
   const std::optional<std::string> native =
-      session_.RootChildWithGeometry(left, top, right - left, bottom - top);
+      m_session.RootChildWithGeometry(left, top, right - left, bottom - top);
   ASSERT_TRUE(native) << "the drop-down is not a top-level X window where the toolkit put it";
-  EXPECT_TRUE(session_.IsOverrideRedirect(*native));
+  EXPECT_TRUE(m_session.IsOverrideRedirect(*native));
   Capture("ui_xvfb_drop_down_before_other_click.png");
 
   // A click on plain background of the other program's window.
-  session_.Click(620 + 300, 520 + 470);
+  m_session.Click(620 + 300, 520 + 470);
   const std::vector<DumpLine> closed = WaitForDump(
       dump, seconds(5), [](const auto& d) { return !d.empty() && !FindWindowLine(d, "ComboWnd"); });
   EXPECT_FALSE(FindWindowLine(closed, "ComboWnd")) << "the drop-down stayed open";
@@ -418,7 +418,7 @@ TEST_F(WindowManagerTest, DropDownClosesWhenTheUserClicksAnotherWindow) {
     if (l.Get("name") == "fs_fat32") fat32Selected = l.Flag("selected");
   EXPECT_TRUE(fat32Selected);
   if (HasFailure()) {
-    for (const std::string& line : demo_.Lines()) std::printf("demo: %s\n", line.c_str());
+    for (const std::string& line : m_demo.Lines()) std::printf("demo: %s\n", line.c_str());
   }
 }
 

@@ -75,35 +75,35 @@ ChildProcess::~ChildProcess() { Stop(); }
 bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string& display) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  pid_ = Spawn(argv, display, fds[1], true);
+  m_pid = Spawn(argv, display, fds[1], true);
   close(fds[1]);
-  out_ = fds[0];
-  return pid_ > 0;
+  m_out = fds[0];
+  return m_pid > 0;
 }
 
 std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
   const auto end = Clock::now() + timeout;
   for (;;) {
-    const size_t nl = buffer_.find('\n');
+    const size_t nl = m_buffer.find('\n');
     if (nl != std::string::npos) {
-      std::string line = buffer_.substr(0, nl);
-      buffer_.erase(0, nl + 1);
-      lines_.push_back(line);
+      std::string line = m_buffer.substr(0, nl);
+      m_buffer.erase(0, nl + 1);
+      m_lines.push_back(line);
       return line;
     }
-    if (out_ < 0) return std::nullopt;
+    if (m_out < 0) return std::nullopt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0) return std::nullopt;
-    pollfd p{out_, POLLIN, 0};
+    pollfd p{m_out, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     char chunk[4096];
-    const ssize_t n = read(out_, chunk, sizeof chunk);
+    const ssize_t n = read(m_out, chunk, sizeof chunk);
     if (n <= 0) {
-      close(out_);
-      out_ = -1;
+      close(m_out);
+      m_out = -1;
       continue;
     }
-    buffer_.append(chunk, static_cast<size_t>(n));
+    m_buffer.append(chunk, static_cast<size_t>(n));
   }
 }
 
@@ -120,24 +120,24 @@ std::optional<std::string> ChildProcess::WaitForLine(const std::string& prefix,
 }
 
 int ChildProcess::Wait(std::chrono::milliseconds timeout) {
-  if (pid_ <= 0) return -1;
-  const int status = WaitFor(pid_, timeout);
-  if (status != -1) pid_ = -1;
+  if (m_pid <= 0) return -1;
+  const int status = WaitFor(m_pid, timeout);
+  if (status != -1) m_pid = -1;
   return status;
 }
 
 void ChildProcess::Stop() {
-  EndProcess(pid_);
-  pid_ = -1;
-  if (out_ >= 0) close(out_);
-  out_ = -1;
+  EndProcess(m_pid);
+  m_pid = -1;
+  if (m_out >= 0) close(m_out);
+  m_out = -1;
 }
 
 // --- XSession ----------------------------------------------------------------
 
 XSession::~XSession() {
   StopWindowManager();
-  EndProcess(xvfb_);
+  EndProcess(m_xvfb);
 }
 
 bool XSession::Start(std::string* reason) {
@@ -155,9 +155,9 @@ bool XSession::Start(std::string* reason) {
     return false;
   }
   // Xvfb picks a free display itself and writes its number to the pipe.
-  xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                 "-nolisten", "tcp", "-br"},
-                "", -1, false, fds[1]);
+  m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                  "-nolisten", "tcp", "-br"},
+                 "", -1, false, fds[1]);
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
@@ -175,14 +175,14 @@ bool XSession::Start(std::string* reason) {
     *reason = "Xvfb did not start";
     return false;
   }
-  display_ = ":" + number;
+  m_display = ":" + number;
   return true;
 }
 
 int XSession::Run(const std::vector<std::string>& argv, std::string* output) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-  const pid_t pid = Spawn(argv, display_, fds[1], false);
+  const pid_t pid = Spawn(argv, m_display, fds[1], false);
   close(fds[1]);
   std::string out;
   char chunk[4096];
@@ -310,7 +310,7 @@ bool XSession::IsOverrideRedirect(const std::string& windowId) {
 
 bool XSession::StartWindowManager() {
   if (access("/usr/bin/openbox", X_OK) != 0) return false;
-  if (!windowManager_.Start({"openbox", "--sm-disable"}, display_)) return false;
+  if (!m_windowManager.Start({"openbox", "--sm-disable"}, m_display)) return false;
   // Ready once the root window names its supporting window.
   const auto end = Clock::now() + std::chrono::seconds(10);
   while (Clock::now() < end) {
@@ -324,7 +324,7 @@ bool XSession::StartWindowManager() {
   return false;
 }
 
-void XSession::StopWindowManager() { windowManager_.Stop(); }
+void XSession::StopWindowManager() { m_windowManager.Stop(); }
 
 void XSession::MoveTo(int x, int y) {
   Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
@@ -360,16 +360,16 @@ bool XSession::Screenshot(const std::string& path) {
 
 bool Image::Load(const std::string& path) {
   int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &width_, &height_, &n, 3);
+  unsigned char* data = stbi_load(path.c_str(), &m_width, &m_height, &n, 3);
   if (data == nullptr) return false;
-  rgb_.assign(data, data + static_cast<size_t>(width_) * height_ * 3);
+  m_rgb.assign(data, data + static_cast<size_t>(m_width) * m_height * 3);
   stbi_image_free(data);
   return true;
 }
 
 unsigned Image::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFFu;
-  const unsigned char* p = &rgb_[(static_cast<size_t>(y) * width_ + x) * 3];
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0xFFFFFFFFu;
+  const unsigned char* p = &m_rgb[(static_cast<size_t>(y) * m_width + x) * 3];
   return (static_cast<unsigned>(p[0]) << 16) | (p[1] << 8) | p[2];
 }
 

@@ -32,19 +32,19 @@ class ChildProcess {
   std::optional<std::string> WaitForLine(const std::string& prefix,
                                          std::chrono::milliseconds timeout);
   // Every line read so far.
-  const std::vector<std::string>& Lines() const { return lines_; }
+  const std::vector<std::string>& Lines() const { return m_lines; }
   // Waits for the process to end by itself; its exit status, or -1.
   int Wait(std::chrono::milliseconds timeout);
   // Ends the process (SIGTERM, then SIGKILL) and reaps it.
   void Stop();
-  pid_t Pid() const { return pid_; }
-  bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return m_pid; }
+  bool Running() const { return m_pid > 0; }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
-  std::vector<std::string> lines_;
+  pid_t m_pid = -1;
+  int m_out = -1;
+  std::string m_buffer;
+  std::vector<std::string> m_lines;
 };
 
 struct WindowGeometry {
@@ -57,7 +57,7 @@ class XSession {
 
   // Starts a private Xvfb. False (with a reason) when that is impossible.
   bool Start(std::string* reason);
-  const std::string& Display() const { return display_; }
+  const std::string& Display() const { return m_display; }
 
   // Runs a command to its end; its exit status (-1 on failure) and output.
   int Run(const std::vector<std::string>& argv, std::string* output = nullptr);
@@ -103,23 +103,23 @@ class XSession {
   bool Screenshot(const std::string& path);
 
  private:
-  std::string display_;
-  pid_t xvfb_ = -1;
-  ChildProcess windowManager_;
+  std::string m_display;
+  pid_t m_xvfb = -1;
+  ChildProcess m_windowManager;
 };
 
 // A captured image: straight RGB pixels.
 class Image {
  public:
   bool Load(const std::string& path);
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
   // 0xRRGGBB, or 0xFFFFFFFF outside.
   unsigned Pixel(int x, int y) const;
 
  private:
-  int width_ = 0, height_ = 0;
-  std::vector<unsigned char> rgb_;
+  int m_width = 0, m_height = 0;
+  std::vector<unsigned char> m_rgb;
 };
 
 // Polls `done` every 50 ms until it holds or the time is up; its last value.

@@ -39,7 +39,7 @@ constexpr int kAlreadyRunningHeight = 120;
 
 class WindowProgramHost : public IProgramHost {
  public:
-  explicit WindowProgramHost(bool rightsMissing) : rightsMissing_(rightsMissing) {}
+  explicit WindowProgramHost(bool rightsMissing) : m_rightsMissing(rightsMissing) {}
 
   void SetInstance() override {
     CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
@@ -51,7 +51,7 @@ class WindowProgramHost : public IProgramHost {
   }
   bool CreateMainWindow() override {
     auto* window = new CMainFrameWnd;  // deletes itself after its last message
-    window->SetRightsMissing(rightsMissing_);
+    window->SetRightsMissing(m_rightsMissing);
     if (window->Create(nullptr, "Zelvaran Tessaly", kMainWindowStyle, kMainWindowExStyle, 0, 0,
                        kMainWindowWidth, kMainWindowHeight) == nullptr) {
       // No window means no final message: the object is still ours, and
@@ -71,7 +71,7 @@ class WindowProgramHost : public IProgramHost {
   }
 
  private:
-  bool rightsMissing_;
+  bool m_rightsMissing;
 };
 
 void PrintUsage(FILE* out) {

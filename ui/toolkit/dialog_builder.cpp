@@ -70,24 +70,25 @@ bool IsResourceTag(std::string_view tag) {
 class Builder {
  public:
   Builder(IDialogBuilderCallback* callback, CPaintManagerUI* pm, std::string& error)
-      : callback_(callback), pm_(pm), error_(error) {}
+      : m_callback(callback), m_pm(pm), m_error(error) {}
 
   // Builds the control of `node` and its subtree; null when the tag is not
   // a control anyone can create.
   CControlUI* Build(const pugi::xml_node& node, CControlUI* parent) {
     std::string tag = node.name();
     CControlUI* control = CreateBuiltinControl(tag);
-    if (control == nullptr && callback_ != nullptr) control = callback_->CreateControl(tag.c_str());
+    if (control == nullptr && m_callback != nullptr)
+      control = m_callback->CreateControl(tag.c_str());
     if (control == nullptr) {
-      if (error_.empty()) error_ = "unknown control tag \"" + tag + "\"";
+      if (m_error.empty()) m_error = "unknown control tag \"" + tag + "\"";
       return nullptr;
     }
     // The manager is known before the attributes so that attributes which
     // need it (option groups) work; Init runs when the tree is attached
     // (AttachDialog) or added to a live tree.
-    control->SetManager(pm_, parent, false);
-    if (pm_ != nullptr) {
-      std::string defaults = pm_->GetDefaultAttributeList(tag);
+    control->SetManager(m_pm, parent, false);
+    if (m_pm != nullptr) {
+      std::string defaults = m_pm->GetDefaultAttributeList(tag);
       if (!defaults.empty()) control->ApplyAttributeList(defaults);
     }
     for (const pugi::xml_attribute& a : node.attributes())
@@ -108,9 +109,9 @@ class Builder {
   }
 
  private:
-  IDialogBuilderCallback* callback_;
-  CPaintManagerUI* pm_;
-  std::string& error_;
+  IDialogBuilderCallback* m_callback;
+  CPaintManagerUI* m_pm;
+  std::string& m_error;
 };
 
 }  // namespace

@@ -30,21 +30,22 @@ FontTable::FontTable() = default;
 FontTable::~FontTable() { Clear(); }
 
 void FontTable::Clear() {
-  for (TFontInfo* f : fonts_) {
+  for (TFontInfo* f : m_fonts) {
     if (f == nullptr) continue;
     pango_font_description_free(f->desc);
     delete f;
   }
-  fonts_.clear();
-  default_ = -1;
+  m_fonts.clear();
+  m_default = -1;
 }
 
 int FontTable::Add(int id, std::string_view name, int size, bool bold, bool underline, bool italic,
                    bool isDefault) {
-  if (id < 0) id = static_cast<int>(fonts_.size());
+  if (id < 0) id = static_cast<int>(m_fonts.size());
   if (id > 4096) return -1;
-  if (static_cast<size_t>(id) >= fonts_.size()) fonts_.resize(static_cast<size_t>(id) + 1, nullptr);
-  TFontInfo*& slot = fonts_[static_cast<size_t>(id)];
+  if (static_cast<size_t>(id) >= m_fonts.size())
+    m_fonts.resize(static_cast<size_t>(id) + 1, nullptr);
+  TFontInfo*& slot = m_fonts[static_cast<size_t>(id)];
   if (slot != nullptr) {
     pango_font_description_free(slot->desc);
     delete slot;
@@ -57,16 +58,16 @@ int FontTable::Add(int id, std::string_view name, int size, bool bold, bool unde
   slot->italic = italic;
   slot->desc = MakeDescription(*slot);
   slot->cacheKey = CacheKeyOf(*slot);
-  if (isDefault) default_ = id;
+  if (isDefault) m_default = id;
   return id;
 }
 
 const TFontInfo* FontTable::Find(int id) const {
-  if (id < 0 || static_cast<size_t>(id) >= fonts_.size()) return nullptr;
-  return fonts_[static_cast<size_t>(id)];
+  if (id < 0 || static_cast<size_t>(id) >= m_fonts.size()) return nullptr;
+  return m_fonts[static_cast<size_t>(id)];
 }
 
-const TFontInfo* FontTable::Default() const { return Find(default_); }
+const TFontInfo* FontTable::Default() const { return Find(m_default); }
 
 const TFontInfo* FontTable::Builtin() {
   static TFontInfo* builtin = [] {

@@ -44,8 +44,8 @@ class FontTable {
   void Clear();
 
  private:
-  std::vector<TFontInfo*> fonts_;  // index = id; gaps are null
-  int default_ = -1;
+  std::vector<TFontInfo*> m_fonts;  // index = id; gaps are null
+  int m_default = -1;
 };
 
 }  // namespace zt

@@ -90,13 +90,13 @@ HWND ModalWindow();
 // Installs a modal hook for its own lifetime, then puts the previous back.
 class ScopedModalHook {
  public:
-  explicit ScopedModalHook(ModalHook hook) : previous_(SetModalHook(std::move(hook))) {}
-  ~ScopedModalHook() { SetModalHook(std::move(previous_)); }
+  explicit ScopedModalHook(ModalHook hook) : m_previous(SetModalHook(std::move(hook))) {}
+  ~ScopedModalHook() { SetModalHook(std::move(m_previous)); }
   ScopedModalHook(const ScopedModalHook&) = delete;
   ScopedModalHook& operator=(const ScopedModalHook&) = delete;
 
  private:
-  ModalHook previous_;
+  ModalHook m_previous;
 };
 
 }  // namespace zt::headless

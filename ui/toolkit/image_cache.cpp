@@ -11,18 +11,18 @@ namespace zt {
 ImageCache::~ImageCache() { Clear(); }
 
 void ImageCache::Clear() {
-  for (auto& [key, image] : images_) FreeImage(image);
-  images_.clear();
+  for (auto& [key, image] : m_images) FreeImage(image);
+  m_images.clear();
 }
 
 const TImageInfo* ImageCache::Get(std::string_view name, DWORD mask) {
   auto key = std::make_pair(std::string(name), mask);
-  auto it = images_.find(key);
-  if (it != images_.end()) return it->second;
+  auto it = m_images.find(key);
+  if (it != m_images.end()) return it->second;
   std::string bytes;
   TImageInfo* image = nullptr;
   if (CPaintManagerUI::LoadResource(name, bytes)) image = Decode(bytes, mask);
-  images_[key] = image;  // a failure is remembered too
+  m_images[key] = image;  // a failure is remembered too
   return image;
 }
 

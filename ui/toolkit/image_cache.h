@@ -41,7 +41,7 @@ class ImageCache {
   static void FreeImage(TImageInfo* image);
 
  private:
-  std::map<std::pair<std::string, DWORD>, TImageInfo*> images_;
+  std::map<std::pair<std::string, DWORD>, TImageInfo*> m_images;
 };
 
 }  // namespace zt

@@ -4,27 +4,27 @@
 
 namespace zt {
 
-CRenderContext::CRenderContext(cairo_t* cr) : cr_(cr) {}
+CRenderContext::CRenderContext(cairo_t* cr) : m_cr(cr) {}
 
 void CRenderContext::PushClip(const RECT& rc) {
   RECT clip = rc;
-  if (!clips_.empty()) IntersectRect(&clip, clips_.back(), rc);
-  clips_.push_back(clip);
-  cairo_save(cr_);
-  cairo_rectangle(cr_, clip.left, clip.top, clip.Width() > 0 ? clip.Width() : 0,
+  if (!m_clips.empty()) IntersectRect(&clip, m_clips.back(), rc);
+  m_clips.push_back(clip);
+  cairo_save(m_cr);
+  cairo_rectangle(m_cr, clip.left, clip.top, clip.Width() > 0 ? clip.Width() : 0,
                   clip.Height() > 0 ? clip.Height() : 0);
-  cairo_clip(cr_);
+  cairo_clip(m_cr);
 }
 
 void CRenderContext::PopClip() {
-  if (clips_.empty()) return;
-  clips_.pop_back();
-  cairo_restore(cr_);
+  if (m_clips.empty()) return;
+  m_clips.pop_back();
+  cairo_restore(m_cr);
 }
 
 RECT CRenderContext::GetClipBox() const {
-  if (clips_.empty()) return RECT{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
-  return clips_.back();
+  if (m_clips.empty()) return RECT{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+  return m_clips.back();
 }
 
 }  // namespace zt

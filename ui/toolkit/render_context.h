@@ -19,7 +19,7 @@ class CRenderContext {
   CRenderContext(const CRenderContext&) = delete;
   CRenderContext& operator=(const CRenderContext&) = delete;
 
-  cairo_t* Cairo() const { return cr_; }
+  cairo_t* Cairo() const { return m_cr; }
 
   void PushClip(const RECT& rc);
   void PopClip();
@@ -27,20 +27,20 @@ class CRenderContext {
   RECT GetClipBox() const;
 
  private:
-  cairo_t* cr_;
-  std::vector<RECT> clips_;
+  cairo_t* m_cr;
+  std::vector<RECT> m_clips;
 };
 
 // Scoped clip: pushes in the constructor, pops in the destructor.
 class CRenderClip {
  public:
-  CRenderClip(CRenderContext& ctx, const RECT& rc) : ctx_(ctx) { ctx_.PushClip(rc); }
-  ~CRenderClip() { ctx_.PopClip(); }
+  CRenderClip(CRenderContext& ctx, const RECT& rc) : m_ctx(ctx) { m_ctx.PushClip(rc); }
+  ~CRenderClip() { m_ctx.PopClip(); }
   CRenderClip(const CRenderClip&) = delete;
   CRenderClip& operator=(const CRenderClip&) = delete;
 
  private:
-  CRenderContext& ctx_;
+  CRenderContext& m_ctx;
 };
 
 }  // namespace zt

@@ -45,33 +45,33 @@ class Parser {
           continue;
         }
       }
-      pending_ += c;
+      m_pending += c;
       ++i;
     }
     Flush();
-    return std::move(out_);
+    return std::move(m_out);
   }
 
  private:
   void Flush() {
-    if (pending_.empty()) return;
+    if (m_pending.empty()) return;
     MarkupItem item;
     item.kind = MarkupItem::kText;
-    item.text = std::move(pending_);
+    item.text = std::move(m_pending);
     item.style = Current();
-    out_.items.push_back(std::move(item));
-    pending_.clear();
+    m_out.items.push_back(std::move(item));
+    m_pending.clear();
   }
 
   MarkupStyle Current() const {
     MarkupStyle s;
-    s.bold = bold_ > 0;
-    s.italic = italic_ > 0;
-    s.underline = underline_ > 0;
-    s.strike = strike_ > 0;
-    s.font = fonts_.empty() ? -1 : fonts_.back();
-    s.color = colors_.empty() ? 0 : colors_.back();
-    s.link = link_;
+    s.bold = m_bold > 0;
+    s.italic = m_italic > 0;
+    s.underline = m_underline > 0;
+    s.strike = m_strike > 0;
+    s.font = m_fonts.empty() ? -1 : m_fonts.back();
+    s.color = m_colors.empty() ? 0 : m_colors.back();
+    s.link = m_link;
     return s;
   }
 
@@ -86,25 +86,25 @@ class Parser {
         sp == std::string_view::npos ? std::vector<std::string>{} : SplitArgs(body.substr(sp + 1));
     if (closing) {
       if (!args.empty()) return false;
-      if (name == "b") return Pop(bold_);
-      if (name == "i") return Pop(italic_);
-      if (name == "u") return Pop(underline_);
-      if (name == "s") return Pop(strike_);
-      if (name == "f") return PopStack(fonts_);
-      if (name == "c") return PopStack(colors_);
+      if (name == "b") return Pop(m_bold);
+      if (name == "i") return Pop(m_italic);
+      if (name == "u") return Pop(m_underline);
+      if (name == "s") return Pop(m_strike);
+      if (name == "f") return PopStack(m_fonts);
+      if (name == "c") return PopStack(m_colors);
       if (name == "a") {
         Flush();
-        link_ = -1;
+        m_link = -1;
         return true;
       }
       if (name == "p" || name == "r") return true;
       return false;
     }
-    if (name == "b" && args.empty()) return Push(bold_);
-    if (name == "u" && args.empty()) return Push(underline_);
-    if (name == "s" && args.empty()) return Push(strike_);
+    if (name == "b" && args.empty()) return Push(m_bold);
+    if (name == "u" && args.empty()) return Push(m_underline);
+    if (name == "s" && args.empty()) return Push(m_strike);
     if (name == "i") {
-      if (args.empty()) return Push(italic_);
+      if (args.empty()) return Push(m_italic);
       Flush();
       MarkupItem item;
       item.kind = MarkupItem::kImage;
@@ -115,7 +115,7 @@ class Parser {
           args.size() > 2 && IsNumber(args[2]) ? std::max(0, std::atoi(args[2].c_str())) : 0;
       if (item.frame >= item.frames) item.frame = item.frames - 1;
       item.style = Current();
-      out_.items.push_back(std::move(item));
+      m_out.items.push_back(std::move(item));
       return true;
     }
     if (name == "x") {
@@ -125,19 +125,19 @@ class Parser {
       item.kind = MarkupItem::kSpace;
       item.width = std::max(0, std::atoi(args[0].c_str()));
       item.style = Current();
-      out_.items.push_back(std::move(item));
+      m_out.items.push_back(std::move(item));
       return true;
     }
     if (name == "f") {
       if (args.size() != 1 || !IsNumber(args[0])) return false;
       Flush();
-      fonts_.push_back(std::atoi(args[0].c_str()));
+      m_fonts.push_back(std::atoi(args[0].c_str()));
       return true;
     }
     if (name == "c") {
       if (args.size() != 1) return false;
       Flush();
-      colors_.push_back(ParseColor(args[0]));
+      m_colors.push_back(ParseColor(args[0]));
       return true;
     }
     if (name == "n" || name == "p") {
@@ -146,15 +146,15 @@ class Parser {
       MarkupItem item;
       item.kind = MarkupItem::kLineBreak;
       item.style = Current();
-      out_.items.push_back(std::move(item));
+      m_out.items.push_back(std::move(item));
       return true;
     }
     if (name == "a") {
       Flush();
-      link_ = static_cast<int>(out_.linkTargets.size());
+      m_link = static_cast<int>(m_out.linkTargets.size());
       std::string target;
       for (size_t k = 0; k < args.size(); ++k) target += (k ? " " : "") + args[k];
-      out_.linkTargets.push_back(target);
+      m_out.linkTargets.push_back(target);
       return true;
     }
     return false;
@@ -177,12 +177,12 @@ class Parser {
     return true;
   }
 
-  ParsedMarkup out_;
-  std::string pending_;
-  int bold_ = 0, italic_ = 0, underline_ = 0, strike_ = 0;
-  std::vector<int> fonts_;
-  std::vector<DWORD> colors_;
-  int link_ = -1;
+  ParsedMarkup m_out;
+  std::string m_pending;
+  int m_bold = 0, m_italic = 0, m_underline = 0, m_strike = 0;
+  std::vector<int> m_fonts;
+  std::vector<DWORD> m_colors;
+  int m_link = -1;
 };
 
 }  // namespace

@@ -29,29 +29,29 @@ WindowSystem& WindowSystem::Instance() {
 WindowSystem::WindowSystem() = default;
 
 void WindowSystem::ForceHeadless() {
-  if (!backend_) forceHeadless_ = true;
+  if (!m_backend) m_forceHeadless = true;
 }
 
 IWindowBackend& WindowSystem::Backend() {
-  if (!backend_) {
+  if (!m_backend) {
     const char* env = std::getenv("ZT_UI_HEADLESS");
-    bool headless = forceHeadless_ || (env != nullptr && env[0] != '\0' && env[0] != '0');
-    if (!headless) backend_ = CreateSdlBackend();
-    if (!backend_) backend_ = CreateHeadlessBackend();
+    bool headless = m_forceHeadless || (env != nullptr && env[0] != '\0' && env[0] != '0');
+    if (!headless) m_backend = CreateSdlBackend();
+    if (!m_backend) m_backend = CreateHeadlessBackend();
   }
-  return *backend_;
+  return *m_backend;
 }
 
 bool WindowSystem::IsHeadless() { return Backend().IsHeadless(); }
 
 WindowSystem::Record* WindowSystem::Find(HWND hWnd) {
-  auto it = windows_.find(hWnd);
-  return it == windows_.end() ? nullptr : &it->second;
+  auto it = m_windows.find(hWnd);
+  return it == m_windows.end() ? nullptr : &it->second;
 }
 
 const WindowSystem::Record* WindowSystem::Find(HWND hWnd) const {
-  auto it = windows_.find(hWnd);
-  return it == windows_.end() ? nullptr : &it->second;
+  auto it = m_windows.find(hWnd);
+  return it == m_windows.end() ? nullptr : &it->second;
 }
 
 HWND WindowSystem::CreateWindowFor(CWindowWnd* wnd, HWND owner, const char* title, DWORD style,
@@ -61,8 +61,8 @@ HWND WindowSystem::CreateWindowFor(CWindowWnd* wnd, HWND owner, const char* titl
   if (cy == CW_USEDEFAULT) cy = kDefaultCy;
   if (x == CW_USEDEFAULT) x = kDefaultX;
   if (y == CW_USEDEFAULT) y = kDefaultY;
-  HWND hWnd = reinterpret_cast<HWND>(nextHandle_);
-  nextHandle_ += 0x10;
+  HWND hWnd = reinterpret_cast<HWND>(m_nextHandle);
+  m_nextHandle += 0x10;
   Record rec;
   rec.wnd = wnd;
   rec.owner = owner;
@@ -75,9 +75,9 @@ HWND WindowSystem::CreateWindowFor(CWindowWnd* wnd, HWND owner, const char* titl
   rec.popup = IsPopupWindowStyle(style, exStyle);
   rec.rect = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
   rec.restoreRect = rec.rect;
-  windows_[hWnd] = rec;
+  m_windows[hWnd] = rec;
   if (!Backend().CreateNativeWindow(hWnd, rec.title.c_str(), rec.rect, style, exStyle)) {
-    windows_.erase(hWnd);
+    m_windows.erase(hWnd);
     return nullptr;
   }
   return hWnd;
@@ -95,7 +95,7 @@ bool WindowSystem::Exists(HWND hWnd) const { return Find(hWnd) != nullptr; }
 std::vector<HWND> WindowSystem::Windows() const {
   // Handles grow with every window, so their order is the creation order.
   std::vector<HWND> out;
-  for (const auto& [h, rec] : windows_) out.push_back(h);
+  for (const auto& [h, rec] : m_windows) out.push_back(h);
   return out;
 }
 
@@ -119,26 +119,26 @@ bool WindowSystem::Destroy(HWND hWnd) {
   r->destroying = true;
   // Owned windows go first, as their owner disappears.
   std::vector<HWND> owned;
-  for (auto& [h, rec] : windows_)
+  for (auto& [h, rec] : m_windows)
     if (rec.owner == hWnd) owned.push_back(h);
   for (HWND h : owned) Destroy(h);
 
   HWND owner = r->owner;
-  bool hadFocus = (focus_ == hWnd);
+  bool hadFocus = (m_focus == hWnd);
   Send(hWnd, WM_DESTROY, 0, 0);
   Backend().DestroyNativeWindow(hWnd);
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                               [hWnd](const Timer& t) { return t.hwnd == hWnd; }),
-                timers_.end());
-  queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                              [hWnd](const QueuedMessage& m) { return m.hwnd == hWnd; }),
-               queue_.end());
+  m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(),
+                                [hWnd](const Timer& t) { return t.hwnd == hWnd; }),
+                 m_timers.end());
+  m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                               [hWnd](const QueuedMessage& m) { return m.hwnd == hWnd; }),
+                m_queue.end());
   r = Find(hWnd);
   CWindowWnd* wnd = r ? r->wnd : nullptr;
   if (wnd != nullptr) wnd->HandleMessage(WM_NCDESTROY, 0, 0);
-  windows_.erase(hWnd);
-  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), hWnd), zOrder_.end());
-  if (focus_ == hWnd) focus_ = nullptr;
+  m_windows.erase(hWnd);
+  m_zOrder.erase(std::remove(m_zOrder.begin(), m_zOrder.end(), hWnd), m_zOrder.end());
+  if (m_focus == hWnd) m_focus = nullptr;
   if (wnd != nullptr) {
     wnd->m_hWnd = nullptr;
     wnd->OnFinalMessage(hWnd);  // may delete wnd
@@ -155,7 +155,7 @@ LRESULT WindowSystem::Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Record* r = Find(hWnd);
   if (r == nullptr || r->wnd == nullptr) return 0;
   if (msg == WM_CLOSE) {
-    for (ModalFrame* f : modal_)
+    for (ModalFrame* f : m_modal)
       if (f->hwnd == hWnd) f->result = static_cast<UINT>(wParam);
   }
   return r->wnd->HandleMessage(msg, wParam, lParam);
@@ -163,12 +163,12 @@ LRESULT WindowSystem::Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool WindowSystem::Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hWnd != nullptr && !Exists(hWnd)) return false;
-  queue_.push_back(QueuedMessage{hWnd, msg, wParam, lParam});
+  m_queue.push_back(QueuedMessage{hWnd, msg, wParam, lParam});
   return true;
 }
 
 void WindowSystem::PostQuit(int exitCode) {
-  queue_.push_back(QueuedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
+  m_queue.push_back(QueuedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
 }
 
 void WindowSystem::PostInput(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -176,9 +176,9 @@ void WindowSystem::PostInput(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && msg != WM_MOUSEWHEEL) {
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     RECT rc = ScreenRect(hWnd);
-    cursor_ = POINT{pt.x + rc.left, pt.y + rc.top};
+    m_cursor = POINT{pt.x + rc.left, pt.y + rc.top};
   }
-  queue_.push_back(QueuedMessage{hWnd, msg, wParam, lParam});
+  m_queue.push_back(QueuedMessage{hWnd, msg, wParam, lParam});
 }
 
 bool WindowSystem::IsInputMessage(UINT msg) {
@@ -187,21 +187,21 @@ bool WindowSystem::IsInputMessage(UINT msg) {
 }
 
 bool WindowSystem::FireDueTimers() {
-  if (timers_.empty()) return false;
+  if (m_timers.empty()) return false;
   std::uint64_t now = NowMs();
   bool fired = false;
-  for (Timer& t : timers_) {
+  for (Timer& t : m_timers) {
     if (t.due > now) continue;
     // A timer that fell behind fires once, not once per missed period.
     t.due = now + std::max<UINT>(t.elapse, 1);
-    queue_.push_back(QueuedMessage{t.hwnd, WM_TIMER, t.id, 0});
+    m_queue.push_back(QueuedMessage{t.hwnd, WM_TIMER, t.id, 0});
     fired = true;
   }
   return fired;
 }
 
 bool WindowSystem::PaintOne() {
-  for (auto& [h, rec] : windows_) {
+  for (auto& [h, rec] : m_windows) {
     if (!rec.needPaint) continue;
     rec.needPaint = false;
     WPARAM full = rec.needFullPresent ? 1 : 0;
@@ -214,15 +214,15 @@ bool WindowSystem::PaintOne() {
 }
 
 bool WindowSystem::Peek(QueuedMessage& out) {
-  if (quitPending_) {
-    quitPending_ = false;
-    out = QueuedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0};
+  if (m_quitPending) {
+    m_quitPending = false;
+    out = QueuedMessage{nullptr, WM_QUIT, static_cast<WPARAM>(m_quitCode), 0};
     return true;
   }
   for (;;) {
-    if (!queue_.empty()) {
-      out = queue_.front();
-      queue_.pop_front();
+    if (!m_queue.empty()) {
+      out = m_queue.front();
+      m_queue.pop_front();
       return true;
     }
     if (FireDueTimers()) continue;
@@ -234,14 +234,14 @@ bool WindowSystem::Peek(QueuedMessage& out) {
 bool WindowSystem::WaitForWork() {
   inspect::OnLoopIdle();
   // Looking at the windows may have laid one out and queued its messages.
-  if (!queue_.empty()) return true;
-  for (const auto& [h, rec] : windows_)
+  if (!m_queue.empty()) return true;
+  for (const auto& [h, rec] : m_windows)
     if (rec.needPaint) return true;
   int timeout = -1;
-  if (!timers_.empty()) {
+  if (!m_timers.empty()) {
     std::uint64_t now = NowMs();
     std::uint64_t next = UINT64_MAX;
-    for (const Timer& t : timers_) next = std::min(next, t.due);
+    for (const Timer& t : m_timers) next = std::min(next, t.due);
     timeout = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1 << 30));
   }
   if (Backend().IsHeadless()) {
@@ -266,13 +266,13 @@ bool WindowSystem::Get(QueuedMessage& out) {
 }
 
 void WindowSystem::Dispatch(const QueuedMessage& msg) {
-  ++activity_;
+  ++m_activity;
   if (msg.hwnd == nullptr) return;
   Record* r = Find(msg.hwnd);
   if (r == nullptr) return;
   if (IsInputMessage(msg.message) && !r->enabled) return;
   if (IsInputMessage(msg.message) && msg.message != WM_MOUSEMOVE && msg.message != WM_MOUSEWHEEL &&
-      focus_ != msg.hwnd &&
+      m_focus != msg.hwnd &&
       (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
        msg.message == WM_LBUTTONDBLCLK)) {
     // A click activates the window it lands in.
@@ -293,8 +293,8 @@ int WindowSystem::RunLoop() {
 }
 
 WindowSystem::ModalHook WindowSystem::SetModalHook(ModalHook hook) {
-  ModalHook old = std::move(modalHook_);
-  modalHook_ = std::move(hook);
+  ModalHook old = std::move(m_modalHook);
+  m_modalHook = std::move(hook);
   return old;
 }
 
@@ -303,17 +303,17 @@ UINT WindowSystem::RunModal(HWND hWnd) {
   if (r == nullptr) return 0;
   HWND owner = r->owner;
   ModalFrame frame{hWnd, 0};
-  modal_.push_back(&frame);
+  m_modal.push_back(&frame);
   Show(hWnd, true, true);
   if (owner != nullptr) Enable(owner, false);
   // The hook is copied for each call: it may replace itself while it runs.
   auto callHook = [this, hWnd](ModalPhase phase) {
-    if (!modalHook_) return false;
-    ModalHook hook = modalHook_;
+    if (!m_modalHook) return false;
+    ModalHook hook = m_modalHook;
     hook(hWnd, phase);
     return true;
   };
-  if (Exists(hWnd) && modalHook_) {
+  if (Exists(hWnd) && m_modalHook) {
     // The hook finds the window laid out, so control positions are final.
     if (CPaintManagerUI* pm = Painter(hWnd)) pm->UpdateLayout();
     if (Exists(hWnd)) callHook(ModalPhase::kStarted);
@@ -326,13 +326,13 @@ UINT WindowSystem::RunModal(HWND hWnd) {
     // Nothing to do: the hook may act (inject input, close the window)
     // before the loop waits.
     if (!got) {
-      const std::uint64_t before = activity_;
+      const std::uint64_t before = m_activity;
       if (callHook(ModalPhase::kIdle)) {
         if (!Exists(hWnd)) break;
         got = Peek(msg);
         // A hook that acted (its input was handled inside the call) gets the
         // next idle turn before the loop waits.
-        if (!got && activity_ != before) continue;
+        if (!got && m_activity != before) continue;
       }
     }
     if (!got) {
@@ -349,7 +349,7 @@ UINT WindowSystem::RunModal(HWND hWnd) {
     }
     Dispatch(msg);
   }
-  modal_.erase(std::find(modal_.begin(), modal_.end(), &frame));
+  m_modal.erase(std::find(m_modal.begin(), m_modal.end(), &frame));
   if (owner != nullptr && Exists(owner)) {
     Enable(owner, true);
     if (!Exists(hWnd)) {
@@ -367,8 +367,8 @@ void WindowSystem::PumpUntilIdle() {
   QueuedMessage msg;
   while (Peek(msg)) {
     if (msg.message == WM_QUIT) {
-      quitPending_ = true;
-      quitCode_ = static_cast<int>(static_cast<std::intptr_t>(msg.wParam));
+      m_quitPending = true;
+      m_quitCode = static_cast<int>(static_cast<std::intptr_t>(msg.wParam));
       return;
     }
     Dispatch(msg);
@@ -409,26 +409,26 @@ LRESULT WindowSystem::DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
 void WindowSystem::SetTimer(HWND hWnd, UINT_PTR id, UINT elapse) {
   if (!Exists(hWnd)) return;
   std::uint64_t due = NowMs() + std::max<UINT>(elapse, 1);
-  for (Timer& t : timers_) {
+  for (Timer& t : m_timers) {
     if (t.hwnd == hWnd && t.id == id) {
       t.elapse = elapse;
       t.due = due;
       return;
     }
   }
-  timers_.push_back(Timer{hWnd, id, elapse, due});
+  m_timers.push_back(Timer{hWnd, id, elapse, due});
 }
 
 void WindowSystem::KillTimer(HWND hWnd, UINT_PTR id) {
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                               [&](const Timer& t) { return t.hwnd == hWnd && t.id == id; }),
-                timers_.end());
+  m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(),
+                                [&](const Timer& t) { return t.hwnd == hWnd && t.id == id; }),
+                 m_timers.end());
   // A tick already queued for a killed timer must not arrive afterwards.
-  queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                              [&](const QueuedMessage& m) {
-                                return m.hwnd == hWnd && m.message == WM_TIMER && m.wParam == id;
-                              }),
-               queue_.end());
+  m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                               [&](const QueuedMessage& m) {
+                                 return m.hwnd == hWnd && m.message == WM_TIMER && m.wParam == id;
+                               }),
+                m_queue.end());
 }
 
 std::uint64_t WindowSystem::NowMs() { return Backend().NowMs(); }
@@ -550,7 +550,7 @@ void WindowSystem::Show(HWND hWnd, bool show, bool takeFocus) {
     BringToFront(hWnd);
     InvalidateWindow(hWnd);
     if (takeFocus) SetFocus(hWnd);
-  } else if (focus_ == hWnd) {
+  } else if (m_focus == hWnd) {
     HWND owner = Owner(hWnd);
     if (owner != nullptr) SetFocus(owner);
   }
@@ -618,12 +618,12 @@ HWND WindowSystem::Owner(HWND hWnd) const {
 
 void WindowSystem::SetFocus(HWND hWnd, bool fromNative) {
   if (hWnd != nullptr && !Exists(hWnd)) return;
-  if (focus_ == hWnd) return;
-  HWND old = focus_;
-  focus_ = hWnd;
+  if (m_focus == hWnd) return;
+  HWND old = m_focus;
+  m_focus = hWnd;
   if (old != nullptr && Exists(old)) Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
   // The kill-focus handler may have moved the focus on (or closed windows).
-  if (focus_ != hWnd) return;
+  if (m_focus != hWnd) return;
   if (hWnd != nullptr) {
     BringToFront(hWnd);
     if (!fromNative) Backend().RaiseNativeWindow(hWnd);
@@ -646,14 +646,14 @@ void WindowSystem::SetTitle(HWND hWnd, const char* title) {
 }
 
 void WindowSystem::BringToFront(HWND hWnd) {
-  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), hWnd), zOrder_.end());
-  zOrder_.insert(zOrder_.begin(), hWnd);
+  m_zOrder.erase(std::remove(m_zOrder.begin(), m_zOrder.end(), hWnd), m_zOrder.end());
+  m_zOrder.insert(m_zOrder.begin(), hWnd);
 }
 
 HWND WindowSystem::WindowFromPoint(POINT pt) const {
   HWND found = nullptr;
   for (bool popups : {true, false}) {
-    for (HWND h : zOrder_) {
+    for (HWND h : m_zOrder) {
       const Record* r = Find(h);
       if (r == nullptr || !r->visible || r->iconic || !r->rect.Contains(pt)) continue;
       if (popups && !r->popup) continue;
@@ -671,7 +671,7 @@ std::string WindowSystem::Title(HWND hWnd) const {
 }
 
 RECT WindowSystem::WorkArea(HWND hWnd) {
-  if (Backend().IsHeadless()) return headlessWorkArea_;
+  if (Backend().IsHeadless()) return m_headlessWorkArea;
   return Backend().WorkArea(hWnd);
 }
 

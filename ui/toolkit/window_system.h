@@ -78,7 +78,7 @@ class WindowSystem {
   // Installs `hook` (empty: none); returns the previous one.
   ModalHook SetModalHook(ModalHook hook);
   // The innermost window running a modal loop, null outside of one.
-  HWND ModalWindow() const { return modal_.empty() ? nullptr : modal_.back()->hwnd; }
+  HWND ModalWindow() const { return m_modal.empty() ? nullptr : m_modal.back()->hwnd; }
   void PumpUntilIdle();
 
   // Default processing of CWindowWnd::HandleMessage.
@@ -116,24 +116,24 @@ class WindowSystem {
   void Maximize(HWND hWnd);
   void Restore(HWND hWnd);
   HWND Owner(HWND hWnd) const;
-  HWND Focus() const { return focus_; }
+  HWND Focus() const { return m_focus; }
   void SetFocus(HWND hWnd, bool fromNative = false);
   void SetRoundRegion(HWND hWnd, SIZE corner);
   void SetTitle(HWND hWnd, const char* title);
   std::string Title(HWND hWnd) const;
-  POINT CursorPos() const { return cursor_; }
+  POINT CursorPos() const { return m_cursor; }
   // See WindowFromPoint in window_api.h.
   HWND WindowFromPoint(POINT screen) const;
-  void SetCursorPos(POINT pt) { cursor_ = pt; }
+  void SetCursorPos(POINT pt) { m_cursor = pt; }
   RECT WorkArea(HWND hWnd);
-  void SetHeadlessWorkArea(const RECT& rc) { headlessWorkArea_ = rc; }
-  RECT HeadlessWorkArea() const { return headlessWorkArea_; }
+  void SetHeadlessWorkArea(const RECT& rc) { m_headlessWorkArea = rc; }
+  RECT HeadlessWorkArea() const { return m_headlessWorkArea; }
   UINT ClassStyle(HWND hWnd) const;
   // True while a backend calls back from inside the native event pump (hit
   // testing): handlers must not start layouts or notifications then.
-  bool InNativeCallback() const { return inNativeCallback_ > 0; }
-  void EnterNativeCallback() { ++inNativeCallback_; }
-  void LeaveNativeCallback() { --inNativeCallback_; }
+  bool InNativeCallback() const { return m_inNativeCallback > 0; }
+  void EnterNativeCallback() { ++m_inNativeCallback; }
+  void LeaveNativeCallback() { --m_inNativeCallback; }
 
  private:
   struct Record {
@@ -179,24 +179,24 @@ class WindowSystem {
   static bool IsInputMessage(UINT msg);
   void SendSize(HWND hWnd, WPARAM kind);
 
-  std::unique_ptr<IWindowBackend> backend_;
-  bool forceHeadless_ = false;
-  std::uintptr_t nextHandle_ = 0x1000;
-  std::map<HWND, Record> windows_;
+  std::unique_ptr<IWindowBackend> m_backend;
+  bool m_forceHeadless = false;
+  std::uintptr_t m_nextHandle = 0x1000;
+  std::map<HWND, Record> m_windows;
   // Front first: windows as they were last shown or activated.
-  std::vector<HWND> zOrder_;
+  std::vector<HWND> m_zOrder;
   void BringToFront(HWND hWnd);
-  std::deque<QueuedMessage> queue_;
-  std::vector<Timer> timers_;
-  std::vector<ModalFrame*> modal_;
-  ModalHook modalHook_;
-  std::uint64_t activity_ = 0;  // messages dispatched so far
-  int inNativeCallback_ = 0;
-  bool quitPending_ = false;
-  int quitCode_ = 0;
-  HWND focus_ = nullptr;
-  POINT cursor_;
-  RECT headlessWorkArea_{0, 0, 1920, 1040};
+  std::deque<QueuedMessage> m_queue;
+  std::vector<Timer> m_timers;
+  std::vector<ModalFrame*> m_modal;
+  ModalHook m_modalHook;
+  std::uint64_t m_activity = 0;  // messages dispatched so far
+  int m_inNativeCallback = 0;
+  bool m_quitPending = false;
+  int m_quitCode = 0;
+  HWND m_focus = nullptr;
+  POINT m_cursor;
+  RECT m_headlessWorkArea{0, 0, 1920, 1040};
 };
 
 }  // namespace zt

@@ -47,8 +47,8 @@ class NtfsOnListedDisk : public ::testing::Test {
   // An image with one primary partition of sectors at kStart, listed as
   // disk 0; returns that partition's item.
   IPartitionManagerItemInterface* ListDisk(int32_t bps, uint64_t sectors) {
-    image_ = dir_.File("disk.img");
-    if (!test::MakeSparseFile(image_, (kStart + sectors + 2048) * bps)) return nullptr;
+    m_image = m_dir.File("disk.img");
+    if (!test::MakeSparseFile(m_image, (kStart + sectors + 2048) * bps)) return nullptr;
     // One primary partition entry of type 7, counted in the disk's sectors
     // (sfdisk on an image always counts in 512-byte sectors).
     std::vector<uint8_t> mbr(512, 0);
@@ -60,12 +60,12 @@ class NtfsOnListedDisk : public ::testing::Test {
     mbr[510] = 0x55;
     mbr[511] = 0xAA;
     {
-      std::fstream f(image_, std::ios::binary | std::ios::in | std::ios::out);
+      std::fstream f(m_image, std::ios::binary | std::ios::in | std::ios::out);
       f.write(reinterpret_cast<const char*>(mbr.data()), 512);
       if (!f.good()) return nullptr;
     }
     DriveSpec d;
-    d.path = image_;
+    d.path = m_image;
     d.sectorSize = bps;
     test::ListDrives({d});
     return test::FirstPartition(0);
@@ -73,14 +73,14 @@ class NtfsOnListedDisk : public ::testing::Test {
 
   std::vector<uint8_t> ReadBytes(uint64_t offset, size_t n) {
     std::vector<uint8_t> out(n);
-    std::ifstream in(image_, std::ios::binary);
+    std::ifstream in(m_image, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(offset));
     in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n));
     return out;
   }
 
-  TempDir dir_;
-  std::string image_;
+  TempDir m_dir;
+  std::string m_image;
 };
 
 TEST_F(NtfsOnListedDisk, FormatThroughCFormat) {
@@ -104,10 +104,10 @@ TEST_F(NtfsOnListedDisk, FormatThroughCFormat) {
     EXPECT_EQ(mbr[510], 0x55);
     EXPECT_EQ(mbr[446 + 4], 0x07) << "the table is not touched";
 
-    const std::string part_img = dir_.File("part.img");
+    const std::string part_img = m_dir.File("part.img");
     std::string out;
     ASSERT_EQ(
-        RunToolMerged({"dd", "if=" + image_, "of=" + part_img, "bs=1M",
+        RunToolMerged({"dd", "if=" + m_image, "of=" + part_img, "bs=1M",
                        "iflag=skip_bytes,count_bytes", "skip=" + std::to_string(kStart * c.bps),
                        "count=" + std::to_string(c.sectors * c.bps), "conv=sparse", "status=none"},
                       &out),
@@ -144,7 +144,7 @@ TEST_F(NtfsOnListedDisk, LoopDeviceAtThePartitionOffset) {
   ASSERT_EQ(format.Format(part, "NTFS", "LOOPED", 8), 0);
   std::string loop;
   ASSERT_EQ(RunToolMerged({"losetup", "--find", "--show", "--offset", std::to_string(kStart * 512),
-                           "--sizelimit", std::to_string(sectors * 512), image_},
+                           "--sizelimit", std::to_string(sectors * 512), m_image},
                           &loop),
             0)
       << loop;

@@ -388,26 +388,26 @@ TEST(NtfsFormat, ProgressRisesToTheTotal) {
 // Unmounts on every way out of a test, so that no mount outlives it.
 class MountGuard {
  public:
-  explicit MountGuard(std::string dir) : dir_(std::move(dir)) {}
+  explicit MountGuard(std::string dir) : m_dir(std::move(dir)) {}
   ~MountGuard() {
     if (mounted) {
       std::string out;
-      RunToolMerged({"umount", dir_}, &out);
+      RunToolMerged({"umount", m_dir}, &out);
     }
   }
   bool Mount(const std::string& image, std::string* out) {
-    mounted = RunToolMerged({"ntfs-3g", image, dir_}, out) == 0;
+    mounted = RunToolMerged({"ntfs-3g", image, m_dir}, out) == 0;
     return mounted;
   }
   bool Unmount(std::string* out) {
-    if (RunToolMerged({"umount", dir_}, out) != 0) return false;
+    if (RunToolMerged({"umount", m_dir}, out) != 0) return false;
     mounted = false;
     return true;
   }
   bool mounted = false;
 
  private:
-  std::string dir_;
+  std::string m_dir;
 };
 
 // Read-write use through the ntfs-3g driver: a tree and a 10 MiB file read

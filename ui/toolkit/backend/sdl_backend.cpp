@@ -100,15 +100,15 @@ class SdlBackend : public IWindowBackend {
                    SDL_GetError());
       return false;
     }
-    start_ = SDL_GetTicks64();
+    m_start = SDL_GetTicks64();
     return true;
   }
   ~SdlBackend() override {
-    for (auto& [h, nw] : windows_) {
+    for (auto& [h, nw] : m_windows) {
       ReleaseX11Window(nw.window);
       SDL_DestroyWindow(nw.window);
     }
-    for (auto& [k, c] : cursors_) SDL_FreeCursor(c);
+    for (auto& [k, c] : m_cursors) SDL_FreeCursor(c);
     SDL_Quit();
   }
 
@@ -133,8 +133,8 @@ class SdlBackend : public IWindowBackend {
     // we hold it; see x11_errors.h.
     WatchX11Window(w);
     NativeWindow nw{w, SDL_GetWindowID(w), popup, {}, false};
-    windows_[hWnd] = nw;
-    byId_[nw.id] = hWnd;
+    m_windows[hWnd] = nw;
+    m_byId[nw.id] = hWnd;
     // Owned windows (dialogs) stay above their owner: on X11 this makes the
     // window transient for it. Elsewhere it may fail, harmlessly. A pop-up
     // is above everything anyway.
@@ -147,9 +147,9 @@ class SdlBackend : public IWindowBackend {
   }
 
   void DestroyNativeWindow(HWND hWnd) override {
-    auto it = windows_.find(hWnd);
-    if (it == windows_.end()) return;
-    byId_.erase(it->second.id);
+    auto it = m_windows.find(hWnd);
+    if (it == m_windows.end()) return;
+    m_byId.erase(it->second.id);
     // We gave the keyboard to the pop-up ourselves; destroyed with it, it
     // would go nowhere (the server reverts it to none), so it goes back to
     // the owner first.
@@ -160,7 +160,7 @@ class SdlBackend : public IWindowBackend {
     }
     ReleaseX11Window(it->second.window);
     SDL_DestroyWindow(it->second.window);
-    windows_.erase(it);
+    m_windows.erase(it);
   }
 
   void ShowNativeWindow(HWND hWnd, bool show, bool takeFocus) override {
@@ -178,10 +178,10 @@ class SdlBackend : public IWindowBackend {
   void MoveNativeWindow(HWND hWnd, const RECT& rc) override {
     SDL_Window* w = Native(hWnd);
     if (w == nullptr) return;
-    moving_ = true;
+    m_moving = true;
     SDL_SetWindowPosition(w, rc.left, rc.top);
     SDL_SetWindowSize(w, std::max(1, rc.Width()), std::max(1, rc.Height()));
-    moving_ = false;
+    m_moving = false;
   }
 
   void MinimizeNativeWindow(HWND hWnd) override {
@@ -271,7 +271,7 @@ class SdlBackend : public IWindowBackend {
       case CursorShape::kArrow:
         break;
     }
-    SDL_Cursor*& c = cursors_[id];
+    SDL_Cursor*& c = m_cursors[id];
     if (c == nullptr) c = SDL_CreateSystemCursor(id);
     if (c != nullptr) SDL_SetCursor(c);
   }
@@ -282,30 +282,30 @@ class SdlBackend : public IWindowBackend {
     SDL_Event ev;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeoutMs);
     if (!got) return;
-    focusLost_ = false;
+    m_focusLost = false;
     do {
       Handle(ev);
     } while (SDL_PollEvent(&ev));
-    if (focusLost_) CheckFocusLeftProgram();
+    if (m_focusLost) CheckFocusLeftProgram();
   }
 
-  std::uint64_t NowMs() override { return SDL_GetTicks64() - start_; }
+  std::uint64_t NowMs() override { return SDL_GetTicks64() - m_start; }
 
  private:
   SDL_Window* Native(HWND hWnd) {
-    auto it = windows_.find(hWnd);
-    return it == windows_.end() ? nullptr : it->second.window;
+    auto it = m_windows.find(hWnd);
+    return it == m_windows.end() ? nullptr : it->second.window;
   }
   HWND ById(Uint32 id) {
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : it->second;
   }
   bool IsPopup(HWND hWnd) const {
-    auto it = windows_.find(hWnd);
-    return it != windows_.end() && it->second.popup;
+    auto it = m_windows.find(hWnd);
+    return it != m_windows.end() && it->second.popup;
   }
   bool AnyPopupShown() const {
-    for (const auto& [h, nw] : windows_)
+    for (const auto& [h, nw] : m_windows)
       if (nw.popup && (SDL_GetWindowFlags(nw.window) & SDL_WINDOW_SHOWN)) return true;
     return false;
   }
@@ -357,8 +357,8 @@ class SdlBackend : public IWindowBackend {
   // Gives the window the shape of its visible part; false when the window
   // system cannot shape it (then nothing changes).
   bool UpdateShape(HWND hWnd, cairo_surface_t* surface, SIZE corner, bool transparent) {
-    auto it = windows_.find(hWnd);
-    if (it == windows_.end()) return false;
+    auto it = m_windows.find(hWnd);
+    if (it == m_windows.end()) return false;
     NativeWindow& nw = it->second;
     const bool wanted = transparent || (corner.cx > 0 && corner.cy > 0);
     if (!wanted) {
@@ -411,7 +411,7 @@ class SdlBackend : public IWindowBackend {
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_MOVED: {
-            if (moving_) break;
+            if (m_moving) break;
             SDL_Window* w = Native(h);
             int x, y, cw, ch;
             SDL_GetWindowPosition(w, &x, &y);
@@ -440,7 +440,7 @@ class SdlBackend : public IWindowBackend {
             ws.SetFocus(h, true);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            focusLost_ = true;
+            m_focusLost = true;
             break;
           default:
             break;
@@ -454,7 +454,7 @@ class SdlBackend : public IWindowBackend {
         // better, so ask it, and remember that the next press will be lost.
         if ((ev.motion.state & SDL_BUTTON_LMASK) &&
             !(SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK))
-          staleLeft_ = true;
+          m_staleLeft = true;
         HWND h = ById(ev.motion.windowID);
         if (h == nullptr) break;
         WPARAM keys = 0;
@@ -470,11 +470,11 @@ class SdlBackend : public IWindowBackend {
         bool down = ev.type == SDL_MOUSEBUTTONDOWN;
         LPARAM lp = MAKELPARAM(ev.button.x, ev.button.y);
         if (ev.button.button == SDL_BUTTON_LEFT) {
-          if (!down && staleLeft_) {
+          if (!down && m_staleLeft) {
             // The press SDL swallowed happened where the button is released.
             ws.PostInput(h, WM_LBUTTONDOWN, MK_LBUTTON, lp);
           }
-          staleLeft_ = false;
+          m_staleLeft = false;
           UINT msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
           if (down && ev.button.clicks >= 2 && (ws.ClassStyle(h) & CS_DBLCLKS))
             msg = WM_LBUTTONDBLCLK;
@@ -525,13 +525,13 @@ class SdlBackend : public IWindowBackend {
     }
   }
 
-  std::map<HWND, NativeWindow> windows_;
-  std::map<Uint32, HWND> byId_;
-  std::map<int, SDL_Cursor*> cursors_;
-  std::uint64_t start_ = 0;
-  bool moving_ = false;
-  bool staleLeft_ = false;
-  bool focusLost_ = false;
+  std::map<HWND, NativeWindow> m_windows;
+  std::map<Uint32, HWND> m_byId;
+  std::map<int, SDL_Cursor*> m_cursors;
+  std::uint64_t m_start = 0;
+  bool m_moving = false;
+  bool m_staleLeft = false;
+  bool m_focusLost = false;
 };
 
 }  // namespace
