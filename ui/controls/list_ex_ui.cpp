@@ -175,15 +175,7 @@ void CListExUI::RemoveAll() {
 }
 
 void CListExUI::DoEvent(TEventUI& event) {
-  const bool mouse = event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND;
-  if (!IsMouseEnabled() && mouse) {
-    if (m_pParent != nullptr) {
-      m_pParent->DoEvent(event);
-    } else {
-      CVerticalLayoutUI::DoEvent(event);
-    }
-    return;
-  }
+  if (PassOnMouseWhileDisabled(event)) return;
   if (event.Type == UIEVENT_TIMER && event.wParam == kWheelTimerId) {
     OnWheelTimer();
     return;

@@ -71,10 +71,7 @@ DWORD CButtonUI::GetFocusedTextColor() const { return m_dwFocusedTextColor; }
 SIZE CButtonUI::EstimateSize(SIZE available) { return CLabelUI::EstimateSize(available); }
 
 void CButtonUI::DoEvent(TEventUI& event) {
-  if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
-    CLabelUI::DoEvent(event);
-    return;
-  }
+  if (PassOnMouseWhileDisabled(event)) return;
   switch (event.Type) {
     case UIEVENT_SETFOCUS:
     case UIEVENT_KILLFOCUS:

@@ -175,7 +175,6 @@ int CComboUI::FindSelectable(int start, bool forward) const {
 }
 
 void CComboUI::DoEvent(TEventUI& event) {
-  const bool mouse = event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND;
   // Rows borrowed by the open drop-down pass their wheel to us; it scrolls
   // the drop-down rather than changing the choice.
   if (event.Type == UIEVENT_SCROLLWHEEL && m_pWindow != nullptr && event.pSender != nullptr &&
@@ -183,14 +182,7 @@ void CComboUI::DoEvent(TEventUI& event) {
     m_pWindow->Scroll(LOWORD(event.wParam) == SB_LINEUP);
     return;
   }
-  if (!IsMouseEnabled() && mouse) {
-    if (m_pParent != nullptr) {
-      m_pParent->DoEvent(event);
-    } else {
-      CContainerUI::DoEvent(event);
-    }
-    return;
-  }
+  if (PassOnMouseWhileDisabled(event)) return;
   switch (event.Type) {
     case UIEVENT_SETFOCUS:
     case UIEVENT_KILLFOCUS:

@@ -237,6 +237,12 @@ void CControlUI::DoInit() {}
 
 void CControlUI::Event(TEventUI& event) { DoEvent(event); }
 
+bool CControlUI::PassOnMouseWhileDisabled(TEventUI& event) {
+  if (IsMouseEnabled() || !IsMouseEvent(event.Type)) return false;
+  if (m_pParent != nullptr) m_pParent->DoEvent(event);
+  return true;
+}
+
 void CControlUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_SETCURSOR:

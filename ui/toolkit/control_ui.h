@@ -138,6 +138,11 @@ class CControlUI {
   // control uses a context menu.
   void Event(TEventUI& event);
   virtual void DoEvent(TEventUI& event);
+  // A control whose mouse is off takes no mouse event itself: such an event
+  // goes on to the parent (and is dropped when there is none). True when the
+  // event was one of those, so that a DoEvent can begin with
+  // `if (PassOnMouseWhileDisabled(event)) return;`.
+  bool PassOnMouseWhileDisabled(TEventUI& event);
 
   // Layout attributes; unknown names are ignored.
   virtual void SetAttribute(std::string_view name, std::string_view value);

@@ -147,10 +147,7 @@ void CEditUI::InsertCodePoint(unsigned int cp) {
 }
 
 void CEditUI::DoEvent(TEventUI& event) {
-  if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
-    CLabelUI::DoEvent(event);
-    return;
-  }
+  if (PassOnMouseWhileDisabled(event)) return;
   switch (event.Type) {
     case UIEVENT_SETCURSOR:
       if (IsEnabled()) SetCursorShape(CursorShape::kIBeam);

@@ -86,8 +86,7 @@ void CListRowUI<Base>::PassOn(TEventUI& event) {
 
 template <class Base>
 void CListRowUI<Base>::DoEvent(TEventUI& event) {
-  const bool mouse = event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND;
-  if (!this->IsMouseEnabled() && mouse) {
+  if (!this->IsMouseEnabled() && IsMouseEvent(event.Type)) {
     PassOn(event);
     return;
   }

@@ -25,8 +25,8 @@ CListBodyUI::CListBodyUI(CListUI* owner) : m_pOwner(owner) { EnableScrollBar(tru
 std::string_view CListBodyUI::GetClass() const { return "ListBodyUI"; }
 
 void CListBodyUI::DoEvent(TEventUI& event) {
-  const bool mouse = event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND;
-  const bool key = event.Type > UIEVENT__KEYBEGIN && event.Type < UIEVENT__KEYEND;
+  const bool mouse = IsMouseEvent(event.Type);
+  const bool key = IsKeyEvent(event.Type);
   if (m_pOwner != nullptr && (mouse || key)) {
     m_pOwner->DoEvent(event);
     return;
@@ -242,15 +242,7 @@ int CListUI::FindSelectable(int start, bool forward) const {
 }
 
 void CListUI::DoEvent(TEventUI& event) {
-  const bool mouse = event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND;
-  if (!IsMouseEnabled() && mouse) {
-    if (m_pParent != nullptr) {
-      m_pParent->DoEvent(event);
-    } else {
-      CVerticalLayoutUI::DoEvent(event);
-    }
-    return;
-  }
+  if (PassOnMouseWhileDisabled(event)) return;
   switch (event.Type) {
     case UIEVENT_SETFOCUS:
     case UIEVENT_KILLFOCUS:

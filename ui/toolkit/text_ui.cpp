@@ -30,10 +30,7 @@ int CTextUI::HitTestLink(POINT pt) const {
 }
 
 void CTextUI::DoEvent(TEventUI& event) {
-  if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
-    CLabelUI::DoEvent(event);
-    return;
-  }
+  if (PassOnMouseWhileDisabled(event)) return;
   switch (event.Type) {
     case UIEVENT_SETCURSOR:
       if (HitTestLink(event.ptMouse) >= 0) SetCursorShape(CursorShape::kHand);

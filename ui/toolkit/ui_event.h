@@ -50,6 +50,13 @@ enum {
   UIEVENT__LAST = 27,
 };
 
+inline constexpr bool IsKeyEvent(int type) {
+  return type > UIEVENT__KEYBEGIN && type < UIEVENT__KEYEND;
+}
+inline constexpr bool IsMouseEvent(int type) {
+  return type > UIEVENT__MOUSEBEGIN && type < UIEVENT__MOUSEEND;
+}
+
 // Control state bits.
 inline constexpr UINT UISTATE_FOCUSED = 0x01;
 inline constexpr UINT UISTATE_SELECTED = 0x02;
