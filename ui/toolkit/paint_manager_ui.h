@@ -202,6 +202,26 @@ class CPaintManagerUI {
   };
 
   void EnsureSurface();
+  // The filters of a message that reached the window; true when one
+  // consumed it.
+  bool RunMessageFilters(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  // One hook per window message MessageHandler translates; each returns
+  // whether the message was used, as MessageHandler does.
+  bool OnPaint(WPARAM wParam, LRESULT& lRes);
+  bool OnSize(WPARAM wParam, LRESULT& lRes);
+  bool OnGetMinMaxInfo(LPARAM lParam);
+  bool OnTimer(WPARAM wParam, LRESULT& lRes);
+  bool OnMouseMove(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  // WM_LBUTTONDOWN, WM_LBUTTONDBLCLK and WM_RBUTTONDOWN.
+  bool OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  bool OnLeftButtonUp(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  bool OnRightButtonUp(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  bool OnContextMenu(LPARAM lParam, LRESULT& lRes);
+  bool OnMouseWheel(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  // WM_KEYDOWN, WM_KEYUP and WM_CHAR.
+  bool OnKey(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  bool OnEnable(WPARAM wParam);
+  bool OnMouseLeave();
   void DispatchMouseEvent(CControlUI* target, int type, POINT pt, WPARAM keyState,
                           WPARAM wParam = 0, LPARAM lParam = 0);
   void ProcessAsyncNotifies();
