@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/toolkit/combo_ui.h"
+#include "ui/toolkit/stock_colors.h"
 #include "ui/toolkit/vertical_layout_ui.h"
 #include "ui/toolkit/window_api.h"
 
@@ -64,8 +65,8 @@ CComboDropWnd* CComboDropWnd::Open(CComboUI* owner) {
 
   // The body exists before the window so that its height is known.
   window->m_pBody = new CComboBodyUI(owner);
-  window->m_pBody->SetBkColor(0xFFFFFFFF);
-  window->m_pBody->SetBorderColor(0xFF9AA6B5);
+  window->m_pBody->SetBkColor(stock_colors::kDropBoxBk);
+  window->m_pBody->SetBorderColor(stock_colors::kDropBoxBorder);
   window->m_pBody->SetBorderSize(1);
   window->m_pBody->SetInset(RECT{1, 1, 1, 1});
   const std::string attributes = owner->GetDropBoxAttributeList();

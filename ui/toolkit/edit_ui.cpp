@@ -4,6 +4,7 @@
 
 #include "ui/toolkit/attribute_parse.h"
 #include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/stock_colors.h"
 #include "ui/toolkit/window_api.h"
 
 namespace zt {
@@ -301,7 +302,10 @@ void CEditUI::PaintText(CRenderContext& ctx) {
     const TFontInfo* f = m_pManager ? m_pManager->GetFont(m_iFont) : nullptr;
     int h = f ? f->size + 2 : 14;
     int top = rc.top + (rc.Height() - h) / 2;
-    CRenderEngine::DrawColor(ctx, RECT{x, top, x + 1, top + h}, color ? color : 0xFF000000);
+    CRenderEngine::DrawColor(ctx, RECT{x, top, x + 1, top + h},
+                             color != 0              ? color
+                             : m_pManager != nullptr ? m_pManager->GetDefaultFontColor()
+                                                     : stock_colors::kText);
   }
 }
 

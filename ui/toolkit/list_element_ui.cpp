@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/paint_manager_ui.h"
 #include "ui/toolkit/render_engine.h"
+#include "ui/toolkit/stock_colors.h"
 
 namespace zt {
 
@@ -37,7 +38,8 @@ void CListElementUI::DrawItemBk(CRenderContext& ctx, const RECT& rcItem) {
 }
 
 DWORD CListElementUI::ItemTextColor() const {
-  if (m_pOwner == nullptr) return 0xFF000000;
+  if (m_pOwner == nullptr)
+    return m_pManager != nullptr ? m_pManager->GetDefaultFontColor() : stock_colors::kText;
   const TListInfoUI* info = m_pOwner->GetListInfo();
   if (!IsEnabled()) return info->dwDisabledTextColor;
   if (IsSelected()) return info->dwSelectedTextColor;

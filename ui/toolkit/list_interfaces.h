@@ -9,6 +9,7 @@
 
 #include "ui/toolkit/control_ui.h"
 #include "ui/toolkit/render_context.h"
+#include "ui/toolkit/stock_colors.h"
 
 namespace zt {
 
@@ -23,17 +24,17 @@ struct TListInfoUI {
   int nFont = -1;
   UINT uTextStyle = 0;  // DT_* flags
   RECT rcTextPadding;
-  DWORD dwTextColor = 0xFF000000;
+  DWORD dwTextColor = stock_colors::kText;
   DWORD dwBkColor = 0;
   std::string sBkImage;
-  DWORD dwSelectedTextColor = 0xFF000000;
-  DWORD dwSelectedBkColor = 0xFFC1E3FF;
+  DWORD dwSelectedTextColor = stock_colors::kText;
+  DWORD dwSelectedBkColor = stock_colors::kRowSelectedBk;
   std::string sSelectedImage;
-  DWORD dwHotTextColor = 0xFF000000;
-  DWORD dwHotBkColor = 0xFFE9F5FF;
+  DWORD dwHotTextColor = stock_colors::kText;
+  DWORD dwHotBkColor = stock_colors::kRowHotBk;
   std::string sHotImage;
-  DWORD dwDisabledTextColor = 0xFFCCCCCC;
-  DWORD dwDisabledBkColor = 0xFFFFFFFF;
+  DWORD dwDisabledTextColor = stock_colors::kRowDisabledText;
+  DWORD dwDisabledBkColor = stock_colors::kRowDisabledBk;
   std::string sDisabledImage;
   DWORD dwLineColor = 0;
   bool bShowHtml = false;

@@ -11,6 +11,7 @@
 
 #include "ui/toolkit/container_ui.h"
 #include "ui/toolkit/resource_store.h"
+#include "ui/toolkit/stock_colors.h"
 #include "ui/toolkit/text_layout_cache.h"
 #include "ui/toolkit/window_api.h"
 #include "ui/toolkit/window_system.h"
@@ -623,7 +624,7 @@ void CPaintManagerUI::PaintNow() {
     CRenderContext ctx(cr);
     ctx.PushClip(rc);
     if (m_pRoot != nullptr) m_pRoot->DoPaint(ctx, rc);
-    if (m_bShowUpdateRect) CRenderEngine::DrawRect(ctx, rc, 1, 0xFFFF0000);
+    if (m_bShowUpdateRect) CRenderEngine::DrawRect(ctx, rc, 1, stock_colors::kUpdateOutline);
     ctx.PopClip();
   }
   cairo_destroy(cr);

@@ -21,6 +21,7 @@
 #include "ui/toolkit/control_ui.h"
 #include "ui/toolkit/font_table.h"
 #include "ui/toolkit/image_cache.h"
+#include "ui/toolkit/stock_colors.h"
 #include "ui/toolkit/ui_event.h"
 #include "ui/toolkit/ui_types.h"
 
@@ -264,10 +265,10 @@ class CPaintManagerUI {
   FontTable m_fonts;
   ImageCache m_images;
   std::map<std::string, std::string, std::less<>> m_defaultAttrs;
-  DWORD m_dwDefaultFontColor = 0xFF000000;
-  DWORD m_dwDefaultDisabledColor = 0xFFA7A6AA;
-  DWORD m_dwDefaultLinkFontColor = 0xFF0000FF;
-  DWORD m_dwDefaultLinkHoverFontColor = 0xFFD3215F;
+  DWORD m_dwDefaultFontColor = stock_colors::kText;
+  DWORD m_dwDefaultDisabledColor = stock_colors::kDisabledText;
+  DWORD m_dwDefaultLinkFontColor = stock_colors::kLinkText;
+  DWORD m_dwDefaultLinkHoverFontColor = stock_colors::kLinkHoverText;
   std::vector<INotifyUI*> m_notifiers;
   std::vector<IMessageFilterUI*> m_preFilters;
   std::vector<IMessageFilterUI*> m_filters;

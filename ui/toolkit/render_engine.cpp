@@ -6,6 +6,7 @@
 
 #include "ui/toolkit/image_description.h"
 #include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/stock_colors.h"
 #include "ui/toolkit/text_layout_cache.h"
 #include "ui/toolkit/text_markup.h"
 
@@ -216,8 +217,8 @@ void CRenderEngine::DrawHtmlText(CRenderContext& ctx, CPaintManagerUI* pm, RECT&
   int y = AlignedTop(rc, style, totalHeight);
   cairo_t* cr = ctx.Cairo();
   SaveAndClip(cr, rc);
-  DWORD linkColor = pm ? pm->GetDefaultLinkFontColor() : 0xFF0000FF;
-  DWORD linkHover = pm ? pm->GetDefaultLinkHoverFontColor() : 0xFFD3215F;
+  DWORD linkColor = pm ? pm->GetDefaultLinkFontColor() : stock_colors::kLinkText;
+  DWORD linkHover = pm ? pm->GetDefaultLinkHoverFontColor() : stock_colors::kLinkHoverText;
   std::vector<RECT> linkRects(markup.linkTargets.size());
   for (const Line& line : lines) {
     const int x0 = AlignedLeft(rc, style, line.width);

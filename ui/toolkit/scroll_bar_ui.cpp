@@ -6,19 +6,19 @@
 #include "ui/toolkit/attribute_parse.h"
 #include "ui/toolkit/container_ui.h"
 #include "ui/toolkit/render_engine.h"
+#include "ui/toolkit/stock_colors.h"
 
 namespace zt {
 
 namespace {
 
 constexpr int kDefaultWidth = 12;
-constexpr DWORD kDefaultTrackColor = 0xFFE6E9EE;
 
 }  // namespace
 
 CScrollBarUI::CScrollBarUI(CContainerUI* owner) : m_pOwner(owner) {
   m_cxyFixed.cx = kDefaultWidth;
-  m_dwBackColor = kDefaultTrackColor;
+  m_dwBackColor = stock_colors::kScrollTrack;
   m_bVisible = false;
 }
 

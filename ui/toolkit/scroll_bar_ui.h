@@ -17,6 +17,7 @@
 #pragma once
 
 #include "ui/toolkit/control_ui.h"
+#include "ui/toolkit/stock_colors.h"
 
 namespace zt {
 
@@ -56,7 +57,7 @@ class CScrollBarUI : public CControlUI {
   int m_nThumbMin = 16;
   UINT m_uThumbState = 0;  // UISTATE_HOT, UISTATE_CAPTURED (dragged)
   int m_nDragOffset = 0;   // pointer y less the thumb's top while dragged
-  DWORD m_dwThumbColor = 0xFFB4BCC7;
+  DWORD m_dwThumbColor = stock_colors::kScrollThumb;
   std::string m_sThumbNormalImage;
   std::string m_sThumbHotImage;
   std::string m_sThumbPushedImage;
