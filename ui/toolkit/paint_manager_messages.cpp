@@ -11,10 +11,16 @@
 
 namespace zt {
 
-bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  std::vector<IMessageFilterUI*> filters = m_preFilters;
-  for (IMessageFilterUI* f : filters) {
-    if (std::find(m_preFilters.begin(), m_preFilters.end(), f) == m_preFilters.end()) continue;
+namespace {
+
+// Offers a message to each filter of `filters` in turn; true when one
+// consumed it. A filter may add or remove filters while it runs, so a copy is
+// walked and a filter removed meanwhile is skipped.
+bool OfferToFilters(const std::vector<IMessageFilterUI*>& filters, UINT uMsg, WPARAM wParam,
+                    LPARAM lParam, LRESULT& lRes) {
+  const std::vector<IMessageFilterUI*> copy = filters;
+  for (IMessageFilterUI* f : copy) {
+    if (std::find(filters.begin(), filters.end(), f) == filters.end()) continue;
     bool handled = false;
     LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
     if (handled) {
@@ -23,6 +29,12 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  return OfferToFilters(m_preFilters, uMsg, wParam, lParam, lRes);
 }
 
 void CPaintManagerUI::DispatchMouseEvent(CControlUI* target, int type, POINT pt, WPARAM keyState,
@@ -71,22 +83,8 @@ void CPaintManagerUI::CancelMouseTracking() {
   }
 }
 
-bool CPaintManagerUI::RunMessageFilters(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  // A copy: a filter may add or remove filters while it runs.
-  std::vector<IMessageFilterUI*> filters = m_filters;
-  for (IMessageFilterUI* f : filters) {
-    bool handled = false;
-    LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
-    if (handled) {
-      lRes = r;
-      return true;
-    }
-  }
-  return false;
-}
-
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  if (RunMessageFilters(uMsg, wParam, lParam, lRes)) return true;
+  if (OfferToFilters(m_filters, uMsg, wParam, lParam, lRes)) return true;
   switch (uMsg) {
     case WM_ZT_ASYNC_NOTIFY:
       ProcessAsyncNotifies();

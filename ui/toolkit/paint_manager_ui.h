@@ -203,9 +203,6 @@ class CPaintManagerUI {
   };
 
   void EnsureSurface();
-  // The filters of a message that reached the window; true when one
-  // consumed it.
-  bool RunMessageFilters(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
   // One hook per window message MessageHandler translates; each returns
   // whether the message was used, as MessageHandler does.
   bool OnPaint(WPARAM wParam, LRESULT& lRes);
