@@ -215,8 +215,12 @@ std::string NameCharacterAt(const std::string& text, size_t* i) {
     ++*i;
     return hex;
   }
+  // The quoted names are built by appending: GCC's Release build warns
+  // falsely (-Wrestrict) about chains of operator+ on short strings here.
+  std::string named(1, '\'');
   if (lead < 0x80) {
-    std::string named = "'" + std::string(1, static_cast<char>(lead)) + "'";
+    named += static_cast<char>(lead);
+    named += '\'';
     ++*i;
     return named;
   }
@@ -237,7 +241,9 @@ std::string NameCharacterAt(const std::string& text, size_t* i) {
     return hex;
   }
   snprintf(hex, sizeof hex, " (U+%04X)", code);
-  std::string named = "'" + text.substr(*i, length) + "'" + hex;
+  named.append(text, *i, length);
+  named += '\'';
+  named += hex;
   *i += length;
   return named;
 }
