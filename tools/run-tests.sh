@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: installs the Debian
 # packages, builds a normal and a sanitizer (ASan + UBSan) build, runs every
-# test in both, then runs each fuzz target briefly. Exits nonzero on any
+# test in both, builds the Release configurations of both compilers, checks
+# the install, then runs each fuzz target briefly. Exits nonzero on any
 # failure. Test artefacts (screenshots) land in build/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +39,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1800
+
+# The optimising builds the runs above do not make (they build GCC
+# RelWithDebInfo, GCC Debug and clang Debug); check-build-types.sh with no
+# arguments builds every configuration.
+bash tools/check-build-types.sh gcc:Release clang:Release
 
 # The install: cmake --install into a temporary folder, manual pages, the
 # desktop entry and the Debian package.
