@@ -271,6 +271,27 @@ int32_t AssignCreatedLetter(char letter, const CreatedPlace& place, IApplyReport
   return kErrMountVolume;
 }
 
+// boot.ini names partitions by number: where it is in use (IsVistaOrLater
+// 0), a partition created before other volumes of the disk renumbers them
+// there.
+void UpdateBootConfigAfter(const CreatedPlace& place, int32_t bps) {
+  if (!IsVistaOrLater() &&
+      MountPointList::Instance().HasVolumeAfter(
+          static_cast<uint32_t>(place.diskNumber),
+          static_cast<int64_t>(place.dataStart * static_cast<uint64_t>(bps)))) {
+    UpdateBootIni();
+  }
+}
+
+// Waits for the kernel to show the new partition's node: the settle time
+// ends as soon as it is there (an image has none to wait for).
+void WaitForPartitionNode(const std::string& drivePath, int32_t partitionNumber,
+                          IApplyReporter& reporter) {
+  reporter.WaitUntil(kPartitionSettleMs, [&] {
+    return partitionNumber < 0 || KernelShowsPartition(drivePath, partitionNumber);
+  });
+}
+
 }  // namespace
 
 bool CanCreateInGap(IPartitionManagerItemInterface* gap) {
@@ -350,20 +371,9 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   const CreatedPlace place = PlaceOfCreated(record, newItem.get());
   const int32_t letterResult = AssignCreatedLetter(record.m_cDriveLetter, place, reporter);
   if (result == 0) result = letterResult;
-  if (!IsVistaOrLater() &&
-      MountPointList::Instance().HasVolumeAfter(
-          static_cast<uint32_t>(place.diskNumber),
-          static_cast<int64_t>(place.dataStart * static_cast<uint64_t>(bps)))) {
-    UpdateBootIni();
-  }
+  UpdateBootConfigAfter(place, bps);
   newItem.reset();
-  // The settle time ends as soon as the new partition's node is there (an
-  // image has none to wait for).
-  const std::string drivePath = disk->GetDrivePath();
-  const int32_t partitionNumber = place.partitionNumber;
-  reporter.WaitUntil(kPartitionSettleMs, [&] {
-    return partitionNumber < 0 || KernelShowsPartition(drivePath, partitionNumber);
-  });
+  WaitForPartitionNode(disk->GetDrivePath(), place.partitionNumber, reporter);
   reporter.ReloadDisks();
   return result;
 }
