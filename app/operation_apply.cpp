@@ -70,6 +70,228 @@ void ReportLocked(IApplyReporter& reporter, const char* caption, IDiskManagerIte
   reporter.ShowError(caption, text);
 }
 
+// Refuses a disk that refuses writes, before anything is tried on it: the
+// code, reported, or 0 (also for no disk at all).
+int32_t RefuseWriteProtected(IApplyReporter& reporter, const char* caption,
+                             IDiskManagerItemInterface* disk) {
+  if (disk == nullptr || !disk->IsWriteProtected()) return 0;
+  ReportCode(reporter, caption, kErrWriteProtected);
+  return kErrWriteProtected;
+}
+
+// Runs the formatter of the record's file system on target, with the
+// reporter's progress; returns the formatter's result.
+int32_t RunFormatter(IPartitionManagerItemInterface* target, const OperationRecord& record,
+                     int32_t bps, IApplyReporter& reporter) {
+  CFormat format;
+  format.SetProgressCallback(reporter.FormatProgressCallback());
+  return format.Format(target, record.m_strFileSystem.c_str(), record.m_strLabel.c_str(),
+                       record.m_nClusterBytes / bps);
+}
+
+// The volume path the mount list knows for the partition at start (empty:
+// none).
+std::string VolumePathAt(int32_t diskNumber, uint64_t start, int32_t bps) {
+  char volumePath[128] = {};
+  MountPointList::Instance().FindVolumePath(
+      static_cast<uint32_t>(diskNumber), static_cast<int64_t>(start * static_cast<uint64_t>(bps)),
+      volumePath);
+  volumePath[127] = '\0';
+  return volumePath;
+}
+
+// The volume path names the volume itself; a trailing separator, where a
+// path form carries one, is not part of the device's name.
+std::string DevicePathOf(const std::string& volumePath) {
+  std::string devicePath(volumePath);
+  if (devicePath.back() == '\\' || devicePath.back() == '/') devicePath.pop_back();
+  return devicePath;
+}
+
+// Opens and locks the volume's drive (the volume's lock is the whole
+// drive's lock) and reads the table again under the lock: the partition
+// must still be where the model says, and lie clear of anything a damaged
+// table claims. 0 with *handle held; else the code, reported, with nothing
+// held and the disks reloaded.
+int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInterface* manager,
+                            uint64_t start, IDiskManagerItemInterface* disk,
+                            IApplyReporter& reporter, VolumeHandle* handle) {
+  int lockError = 0;
+  *handle = OpenAndLockVolume(devicePath.c_str(), &lockError);
+  if (!handle->IsValid()) {
+    ReportLocked(reporter, kFormatCaption, lockError == EWOULDBLOCK ? disk : nullptr);
+    reporter.ReloadDisks();
+    return kErrLockVolume;
+  }
+  std::string why;
+  if (int32_t rc = manager->CheckFormat(start, &why)) {
+    reporter.ShowError(kFormatCaption, why);
+    ReleaseVolume(*handle);
+    reporter.ReloadDisks();
+    return rc;
+  }
+  return 0;
+}
+
+// Takes the locked volume out of use; on failure the code, reported, with
+// the lock released and the disks reloaded.
+int32_t DismountLockedVolume(VolumeHandle& handle, IApplyReporter& reporter) {
+  if (DismountVolume(handle) == 0) return 0;
+  ReportCode(reporter, kFormatCaption, kErrDismountVolume);
+  ReleaseVolume(handle);
+  reporter.ReloadDisks();
+  return kErrDismountVolume;
+}
+
+// Flushes the formatted volume and releases its lock. A volume whose
+// sectors did not reach the medium is not formatted; a failure is
+// reported. Returns the format's final result.
+int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, IApplyReporter& reporter) {
+  if (result == 0 && handle.lockFd >= 0 && fsync(handle.lockFd) != 0) result = kErrFormatVolume;
+  if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result);
+  ReleaseVolume(handle);
+  return result;
+}
+
+// Gives a formatted volume its letter back ('*': none to give). When it
+// gets it neither way, that is said, since the volume is no longer where it
+// was: kErrMountVolume, reported; else 0.
+int32_t RestoreVolumeLetter(char letter, int32_t diskNumber, int32_t partitionNumber,
+                            const std::string& volumePath, IApplyReporter& reporter) {
+  if (letter == '*') return 0;
+  if (MountPartition(letter, diskNumber, partitionNumber) ||
+      SetVolumeMountPoint(letter, volumePath.c_str()))
+    return 0;
+  ReportCode(reporter, kFormatCaption, kErrMountVolume);
+  return kErrMountVolume;
+}
+
+void LogCreateRecord(const OperationRecord& record) {
+  Diag("m_fileSystemType = %d", record.m_fileSystemType);
+  Diag("startSector = %llu", static_cast<unsigned long long>(record.startSector));
+  Diag("m_n64SectorCount = %llu", static_cast<unsigned long long>(record.m_n64SectorCount));
+  if (record.m_bPrimary) Diag("true");
+  Diag("letter %c", record.m_cDriveLetter ? record.m_cDriveLetter : ' ');
+}
+
+// What must hold before a create locks anything: a gap of a listed disk,
+// at most one partition on removable media, a disk that takes writes.
+// 0, or the code, reported.
+int32_t CheckCreateTarget(IPartitionMangerInterface* manager, IDiskManagerItemInterface* disk,
+                          IApplyReporter& reporter) {
+  if (!disk || !disk->GetDiskEntry()) {
+    // A record without a gap of a listed disk: nothing can be created.
+    ReportCode(reporter, kCreateCaption, kErrInvalidParams);
+    return kErrInvalidParams;
+  }
+  if (disk->GetDiskEntry()->GetDiskType() == kDiskTypeRemovableMedia &&
+      manager->GetItemCount() > 0) {
+    ReportCode(reporter, kCreateCaption, kErrRemovableOnePartition);
+    return kErrRemovableOnePartition;
+  }
+  return RefuseWriteProtected(reporter, kCreateCaption, disk);
+}
+
+// Locks the whole drive and reads the table again under the lock: the
+// record's partition must still fit. 0 with *lock held; else the code,
+// reported, with nothing held (the disks are reloaded after a refused
+// check).
+int32_t LockDriveForCreate(const OperationRecord& record, IPartitionMangerInterface* manager,
+                           IDiskManagerItemInterface* disk, IApplyReporter& reporter,
+                           DriveLock* lock) {
+  int lockError = 0;
+  *lock = LockDrive(disk->GetDrivePath(), kDriveLockWait, &lockError);
+  if (!lock->IsHeld()) {
+    ReportLocked(reporter, kCreateCaption, lockError == EWOULDBLOCK ? disk : nullptr);
+    return kErrLockVolume;
+  }
+  std::string why;
+  if (int32_t rc = manager->CheckCreate(record.m_fileSystemType, record.startSector,
+                                        record.m_n64SectorCount, record.m_bPrimary, &why)) {
+    reporter.ShowError(kCreateCaption, why + "; nothing was written");
+    lock->Release();
+    reporter.ReloadDisks();
+    return rc;
+  }
+  return 0;
+}
+
+// Writes the new partition's entry into the table and checks that the
+// kernel took it. 0, or the code, reported: the table's own code, or
+// kErrInvalidParams for a table the kernel does not show.
+int32_t WriteCreatedPartition(const OperationRecord& record, IPartitionMangerInterface* manager,
+                              IDiskManagerItemInterface* disk, IApplyReporter& reporter) {
+  const int32_t code =
+      manager->CreatePartition(record.m_fileSystemType, record.startSector, record.m_n64SectorCount,
+                               record.m_bPrimary, record.m_cDriveLetter);
+  if (code != 0) {
+    ReportCode(reporter, kCreateCaption, code);
+    return code < 0 ? code : kErrInvalidParams;
+  }
+  if (const std::string apart = disk->KernelSyncProblem(); !apart.empty()) {
+    // The table is written, but the kernel's partitions are not those of
+    // the table: never left so without a word.
+    reporter.ShowError(
+        kCreateCaption,
+        "The partition table was written, but the kernel could not be told: " + apart);
+    return kErrInvalidParams;
+  }
+  return 0;
+}
+
+// Where a created partition is found afterwards: its data's first sector
+// (after a logical partition's hidden sectors), its number and its disk's
+// (-1 each when its manager does not know it).
+struct CreatedPlace {
+  uint64_t dataStart = 0;
+  int32_t partitionNumber = -1;
+  int32_t diskNumber = -1;
+};
+
+CreatedPlace PlaceOfCreated(const OperationRecord& record,
+                            IPartitionManagerItemInterface* newItem) {
+  CreatedPlace place;
+  place.dataStart = record.startSector;
+  if (!newItem->IsPrimary() && newItem->GetPartitionEntry()) {
+    place.dataStart += newItem->GetPartitionEntry()->GetHiddenSectors();
+  }
+  IPartitionMangerInterface* newManager = newItem->GetPartitionManager();
+  place.partitionNumber = newManager ? newManager->GetPartitionNumber(place.dataStart) : -1;
+  place.diskNumber = newManager ? newManager->GetDiskNumber() : -1;
+  return place;
+}
+
+// Gives the created partition the record's letter; '*' asks for no letter
+// at all, so there is nothing to assign or report. 0, or kErrMountVolume,
+// reported.
+int32_t AssignCreatedLetter(char letter, const CreatedPlace& place, IApplyReporter& reporter) {
+  if (place.partitionNumber < 0 || place.diskNumber < 0 || letter == '*') return 0;
+  if (MountPartition(letter, place.diskNumber, place.partitionNumber)) return 0;
+  ReportCode(reporter, kCreateCaption, kErrMountVolume);
+  return kErrMountVolume;
+}
+
+// boot.ini names partitions by number: where it is in use (IsVistaOrLater
+// 0), a partition created before other volumes of the disk renumbers them
+// there.
+void UpdateBootConfigAfter(const CreatedPlace& place, int32_t bps) {
+  if (!IsVistaOrLater() &&
+      MountPointList::Instance().HasVolumeAfter(
+          static_cast<uint32_t>(place.diskNumber),
+          static_cast<int64_t>(place.dataStart * static_cast<uint64_t>(bps)))) {
+    UpdateBootIni();
+  }
+}
+
+// Waits for the kernel to show the new partition's node: the settle time
+// ends as soon as it is there (an image has none to wait for).
+void WaitForPartitionNode(const std::string& drivePath, int32_t partitionNumber,
+                          IApplyReporter& reporter) {
+  reporter.WaitUntil(kPartitionSettleMs, [&] {
+    return partitionNumber < 0 || KernelShowsPartition(drivePath, partitionNumber);
+  });
+}
+
 }  // namespace
 
 bool CanCreateInGap(IPartitionManagerItemInterface* gap) {
@@ -88,119 +310,42 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   const int32_t diskNumber = manager->GetDiskNumber();
   IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(diskNumber);
 
-  char volumePath[128] = {};
-  MountPointList::Instance().FindVolumePath(
-      static_cast<uint32_t>(diskNumber), static_cast<int64_t>(start * static_cast<uint64_t>(bps)),
-      volumePath);
-  volumePath[127] = '\0';
-  if (volumePath[0] == '\0') return kApplyNothingDone;
-  // The volume path names the volume itself; a trailing separator, where a
-  // path form carries one, is not part of the device's name.
-  std::string devicePath(volumePath);
-  if (devicePath.back() == '\\' || devicePath.back() == '/') devicePath.pop_back();
+  const std::string volumePath = VolumePathAt(diskNumber, start, bps);
+  if (volumePath.empty()) return kApplyNothingDone;
+  if (int32_t rc = RefuseWriteProtected(reporter, kFormatCaption, disk)) return rc;
 
-  // Nothing is tried on a disk that refuses writes.
-  if (disk != nullptr && disk->IsWriteProtected()) {
-    ReportCode(reporter, kFormatCaption, kErrWriteProtected);
-    return kErrWriteProtected;
-  }
-
-  // The volume's lock is the whole drive's lock; it is held until the
-  // formatted volume is flushed.
-  int lockError = 0;
-  VolumeHandle handle = OpenAndLockVolume(devicePath.c_str(), &lockError);
-  if (!handle.IsValid()) {
-    ReportLocked(reporter, kFormatCaption, lockError == EWOULDBLOCK ? disk : nullptr);
-    reporter.ReloadDisks();
-    return kErrLockVolume;
-  }
-  // Under the lock the table is read again: the partition must still be
-  // where the model says, and lie clear of anything a damaged table claims.
-  std::string why;
-  if (int32_t rc = manager->CheckFormat(start, &why)) {
-    reporter.ShowError(kFormatCaption, why);
-    ReleaseVolume(handle);
-    reporter.ReloadDisks();
+  // The lock is held until the formatted volume is flushed.
+  VolumeHandle handle;
+  if (int32_t rc =
+          LockVolumeForFormat(DevicePathOf(volumePath), manager, start, disk, reporter, &handle))
     return rc;
-  }
   const char letter = item->GetDriveLetter();
-  Diag("format: volume %s on %s at byte %llu", volumePath, handle.drivePath.c_str(),
+  Diag("format: volume %s on %s at byte %llu", volumePath.c_str(), handle.drivePath.c_str(),
        static_cast<unsigned long long>(handle.offset));
-  if (DismountVolume(handle) != 0) {
-    ReportCode(reporter, kFormatCaption, kErrDismountVolume);
-    ReleaseVolume(handle);
-    reporter.ReloadDisks();
-    return kErrDismountVolume;
-  }
+  if (int32_t rc = DismountLockedVolume(handle, reporter)) return rc;
 
-  int32_t result;
-  {
-    CFormat format;
-    format.SetProgressCallback(reporter.FormatProgressCallback());
-    result = format.Format(item, record.m_strFileSystem.c_str(), record.m_strLabel.c_str(),
-                           record.m_nClusterBytes / bps);
-  }
-  // A volume whose sectors did not reach the medium is not formatted.
-  if (result == 0 && handle.lockFd >= 0 && fsync(handle.lockFd) != 0) result = kErrFormatVolume;
-  if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result);
-  ReleaseVolume(handle);
+  int32_t result = RunFormatter(item, record, bps, reporter);
+  result = FlushAndReleaseVolume(handle, result, reporter);
 
   int32_t code = result == 0 ? 0 : kErrFormatVolume;
-  if (result == 0 && letter != '*') {
-    // The volume was formatted; when it cannot get its letter back either
-    // way, that is said, since it is no longer where it was.
-    if (!MountPartition(letter, diskNumber, partitionNumber) &&
-        !SetVolumeMountPoint(letter, volumePath)) {
-      ReportCode(reporter, kFormatCaption, kErrMountVolume);
-      code = kErrMountVolume;
-    }
-  }
+  if (result == 0)
+    code = RestoreVolumeLetter(letter, diskNumber, partitionNumber, volumePath, reporter);
   reporter.ReloadDisks();
   return code;
 }
 
 int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
-  Diag("m_fileSystemType = %d", record.m_fileSystemType);
-  Diag("startSector = %llu", static_cast<unsigned long long>(record.startSector));
-  Diag("m_n64SectorCount = %llu", static_cast<unsigned long long>(record.m_n64SectorCount));
-  if (record.m_bPrimary) Diag("true");
-  Diag("letter %c", record.m_cDriveLetter ? record.m_cDriveLetter : ' ');
-
+  LogCreateRecord(record);
   IPartitionManagerItemInterface* item = record.m_pPartitionItem;
   IPartitionMangerInterface* manager = item ? item->GetPartitionManager() : nullptr;
   IDiskManagerItemInterface* disk =
       manager ? DiskManager::Instance().FindDiskItem(manager->GetDiskNumber()) : nullptr;
-  if (!disk || !disk->GetDiskEntry()) {
-    // A record without a gap of a listed disk: nothing can be created.
-    ReportCode(reporter, kCreateCaption, kErrInvalidParams);
-    return kErrInvalidParams;
-  }
-  if (disk->GetDiskEntry()->GetDiskType() == kDiskTypeRemovableMedia &&
-      manager->GetItemCount() > 0) {
-    ReportCode(reporter, kCreateCaption, kErrRemovableOnePartition);
-    return kErrRemovableOnePartition;
-  }
-  // Nothing is tried on a disk that refuses writes.
-  if (disk->IsWriteProtected()) {
-    ReportCode(reporter, kCreateCaption, kErrWriteProtected);
-    return kErrWriteProtected;
-  }
+  if (int32_t rc = CheckCreateTarget(manager, disk, reporter)) return rc;
+
   // The whole drive is locked before the table is read again, and stays
   // locked until the new table is flushed and the kernel has been told.
-  int lockError = 0;
-  DriveLock lock = LockDrive(disk->GetDrivePath(), kDriveLockWait, &lockError);
-  if (!lock.IsHeld()) {
-    ReportLocked(reporter, kCreateCaption, lockError == EWOULDBLOCK ? disk : nullptr);
-    return kErrLockVolume;
-  }
-  std::string why;
-  if (int32_t rc = manager->CheckCreate(record.m_fileSystemType, record.startSector,
-                                        record.m_n64SectorCount, record.m_bPrimary, &why)) {
-    reporter.ShowError(kCreateCaption, why + "; nothing was written");
-    lock.Release();
-    reporter.ReloadDisks();
-    return rc;
-  }
+  DriveLock lock;
+  if (int32_t rc = LockDriveForCreate(record, manager, disk, reporter, &lock)) return rc;
   const int32_t bps = BytesPerSectorOf(item);
   std::unique_ptr<IPartitionManagerItemInterface> newItem(manager->AddPendingPartition(
       record.m_fileSystemType, record.startSector, record.m_n64SectorCount, record.m_bPrimary,
@@ -211,14 +356,7 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     return kErrInvalidParams;
   }
 
-  int32_t formatResult;
-  {
-    CFormat format;
-    format.SetProgressCallback(reporter.FormatProgressCallback());
-    formatResult = format.Format(newItem.get(), record.m_strFileSystem.c_str(),
-                                 record.m_strLabel.c_str(), record.m_nClusterBytes / bps);
-  }
-  if (formatResult != 0) {
+  if (const int32_t formatResult = RunFormatter(newItem.get(), record, bps, reporter)) {
     // The table is left as it was: what the formatter left lies in free
     // space, which no entry describes.
     ReportFormatFailure(reporter, kCreateCaption, formatResult);
@@ -227,51 +365,15 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     reporter.ReloadDisks();
     return kErrFormatVolume;
   }
-
-  int32_t result = 0;
-  const int32_t code =
-      manager->CreatePartition(record.m_fileSystemType, record.startSector, record.m_n64SectorCount,
-                               record.m_bPrimary, record.m_cDriveLetter);
-  if (code != 0) {
-    ReportCode(reporter, kCreateCaption, code);
-    result = code < 0 ? code : kErrInvalidParams;
-  } else if (const std::string apart = disk->KernelSyncProblem(); !apart.empty()) {
-    // The table is written, but the kernel's partitions are not those of
-    // the table: never left so without a word.
-    reporter.ShowError(
-        kCreateCaption,
-        "The partition table was written, but the kernel could not be told: " + apart);
-    result = kErrInvalidParams;
-  }
+  int32_t result = WriteCreatedPartition(record, manager, disk, reporter);
   lock.Release();
 
-  uint64_t dataStart = record.startSector;
-  if (!newItem->IsPrimary() && newItem->GetPartitionEntry()) {
-    dataStart += newItem->GetPartitionEntry()->GetHiddenSectors();
-  }
-  IPartitionMangerInterface* newManager = newItem->GetPartitionManager();
-  const int32_t partitionNumber = newManager ? newManager->GetPartitionNumber(dataStart) : -1;
-  const int32_t diskNumber = newManager ? newManager->GetDiskNumber() : -1;
-  // '*' asks for no letter at all, so there is nothing to assign or report.
-  if (partitionNumber >= 0 && diskNumber >= 0 && record.m_cDriveLetter != '*') {
-    if (!MountPartition(record.m_cDriveLetter, diskNumber, partitionNumber)) {
-      ReportCode(reporter, kCreateCaption, kErrMountVolume);
-      if (result == 0) result = kErrMountVolume;
-    }
-  }
-
-  if (!IsVistaOrLater() && MountPointList::Instance().HasVolumeAfter(
-                               static_cast<uint32_t>(diskNumber),
-                               static_cast<int64_t>(dataStart * static_cast<uint64_t>(bps)))) {
-    UpdateBootIni();
-  }
+  const CreatedPlace place = PlaceOfCreated(record, newItem.get());
+  const int32_t letterResult = AssignCreatedLetter(record.m_cDriveLetter, place, reporter);
+  if (result == 0) result = letterResult;
+  UpdateBootConfigAfter(place, bps);
   newItem.reset();
-  // The settle time ends as soon as the new partition's node is there (an
-  // image has none to wait for).
-  const std::string drivePath = disk->GetDrivePath();
-  reporter.WaitUntil(kPartitionSettleMs, [&] {
-    return partitionNumber < 0 || KernelShowsPartition(drivePath, partitionNumber);
-  });
+  WaitForPartitionNode(disk->GetDrivePath(), place.partitionNumber, reporter);
   reporter.ReloadDisks();
   return result;
 }

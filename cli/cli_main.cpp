@@ -76,13 +76,20 @@ class CliProgramHost : public IProgramHost {
   int m_exitCode = kExitFailed;
 };
 
-}  // namespace
-
-int CliMain(int argc, char** argv) {
+// What the global options before the command name: the drives of --disk
+// (haveDisks: at least one was named) and where the command's name stands
+// in argv (argc when none follows).
+struct GlobalOptions {
   std::vector<DriveSpec> drives;
   bool haveDisks = false;
-  int i = 1;
-  for (; i < argc; ++i) {
+  int commandIndex = 1;
+};
+
+// Reads the global options. Returns -1 to go on, else the exit code: help
+// was printed, or a usage error was reported.
+int ParseGlobalOptions(int argc, char** argv, GlobalOptions* out) {
+  int& i = out->commandIndex;
+  for (i = 1; i < argc; ++i) {
     std::string a = argv[i];
     std::string spec;
     if (a == "--disk") {
@@ -112,35 +119,61 @@ int CliMain(int argc, char** argv) {
       fprintf(stderr, "diskformatter-cli: --disk %s: %s\n", spec.c_str(), error.c_str());
       return kExitUsage;
     }
-    drives.push_back(drive);
-    haveDisks = true;
+    out->drives.push_back(drive);
+    out->haveDisks = true;
   }
+  return -1;
+}
+
+// The command of the table called name, or null.
+const CliCommand* FindCommand(const std::string& name) {
+  const CliCommand* command = nullptr;
+  for (const CliCommand& c : CliCommands()) {
+    if (name == c.name) command = &c;
+  }
+  return command;
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+// Runs the command; one that changes disks goes through the program's
+// start-up order. Returns its exit code.
+int RunCommand(const CliCommand& command, const std::vector<std::string>& args) {
+  if (!command.changesDisks) return command.run(args);
+  CliProgramHost host(command, args);
+  RunProgram(host);
+  return host.ExitCode();
+}
+
+}  // namespace
+
+int CliMain(int argc, char** argv) {
+  GlobalOptions options;
+  if (int code = ParseGlobalOptions(argc, argv, &options); code >= 0) return code;
+  const int i = options.commandIndex;
   if (i >= argc) {
     PrintMainHelp(stderr);
     return kExitUsage;
   }
   const std::string name = argv[i];
-  const CliCommand* command = nullptr;
-  for (const CliCommand& c : CliCommands()) {
-    if (name == c.name) command = &c;
-  }
+  const CliCommand* command = FindCommand(name);
   if (!command) {
     fprintf(stderr, "diskformatter-cli: unknown command %s\n", name.c_str());
     PrintMainHelp(stderr);
     return kExitUsage;
   }
   std::vector<std::string> args(argv + i + 1, argv + argc);
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      fputs(command->help, stdout);
-      return kExitOk;
-    }
+  if (AsksForHelp(args)) {
+    fputs(command->help, stdout);
+    return kExitOk;
   }
-  if (haveDisks) DiskSource::Instance().SetDrives(drives);
-  if (!command->changesDisks) return command->run(args);
-  CliProgramHost host(*command, args);
-  RunProgram(host);
-  return host.ExitCode();
+  if (options.haveDisks) DiskSource::Instance().SetDrives(options.drives);
+  return RunCommand(*command, args);
 }
 
 }  // namespace zt

@@ -20,6 +20,9 @@ namespace zt {
 namespace {
 
 struct CreateOptions {
+  int32_t diskNumber = 0;
+  uint32_t index = 0;
+  std::string ref;  // the gap's "D:I" as typed
   uint32_t sizeMB = 0;
   uint32_t frontMB = 0;
   std::string type;    // "primary" or "logical"
@@ -107,58 +110,59 @@ int32_t FillCreateRecord(const CreateOptions& o, IPartitionManagerItemInterface*
   return 1;
 }
 
-}  // namespace
-
-int RunCreateCommand(const std::vector<std::string>& args) {
+// Reads and checks the options (sizes, type, letter, file system, label,
+// cluster); false after the first refusal was reported as a usage error.
+bool ParseCreateOptions(const std::vector<std::string>& args, CreateOptions* o) {
+  const auto refuse = [](const std::string& message) {
+    UsageError("create", message);
+    return false;
+  };
   ParsedArgs parsed;
   std::string error;
   if (!ParseCommandArgs(
           args, {"--size-mb", "--front-mb", "--type", "--letter", "--fs", "--label", "--cluster"},
           {}, &parsed, &error)) {
-    return UsageError("create", error);
+    return refuse(error);
   }
-  if (parsed.positional.size() != 1) return UsageError("create", "expected one gap D:I");
-  int32_t diskNumber = 0;
-  uint32_t index = 0;
-  if (!ParseItemRef(parsed.positional[0], &diskNumber, &index)) {
-    return UsageError("create", "bad item reference " + parsed.positional[0] + " (want D:I)");
-  }
-  CreateOptions o;
-  if (!parsed.values.count("--size-mb") || !ParseUnsigned(parsed.values["--size-mb"], &o.sizeMB)) {
-    return UsageError("create", "--size-mb N (whole MB) is required");
-  }
-  if (parsed.values.count("--front-mb") &&
-      !ParseUnsigned(parsed.values["--front-mb"], &o.frontMB)) {
-    return UsageError("create", "--front-mb takes whole MB");
-  }
-  o.type = parsed.values.count("--type") ? parsed.values["--type"] : "";
-  if (o.type != "primary" && o.type != "logical") {
-    return UsageError("create", "--type primary|logical is required");
-  }
+  if (!ParseItemArgument("create", parsed, "gap", &o->diskNumber, &o->index)) return false;
+  o->ref = parsed.positional[0];
+  if (!parsed.values.count("--size-mb") || !ParseUnsigned(parsed.values["--size-mb"], &o->sizeMB))
+    return refuse("--size-mb N (whole MB) is required");
+  if (parsed.values.count("--front-mb") && !ParseUnsigned(parsed.values["--front-mb"], &o->frontMB))
+    return refuse("--front-mb takes whole MB");
+  o->type = parsed.values.count("--type") ? parsed.values["--type"] : "";
+  if (o->type != "primary" && o->type != "logical")
+    return refuse("--type primary|logical is required");
   if (parsed.values.count("--letter")) {
-    o.letter = parsed.values["--letter"];
-    if (o.letter.empty()) return UsageError("create", "--letter takes a letter or none");
+    o->letter = parsed.values["--letter"];
+    if (o->letter.empty()) return refuse("--letter takes a letter or none");
   }
-  o.fs = MatchChoice(parsed.values.count("--fs") ? parsed.values["--fs"] : "",
-                     DialogFileSystemChoices());
-  if (o.fs.empty()) return UsageError("create", "--fs FAT32|NTFS is required");
-  if (parsed.values.count("--label")) o.label = parsed.values["--label"];
-  o.label = FilterLabel(o.label);
-  if (o.fs != "NTFS") {
+  o->fs = MatchChoice(parsed.values.count("--fs") ? parsed.values["--fs"] : "",
+                      DialogFileSystemChoices());
+  if (o->fs.empty()) return refuse("--fs FAT32|NTFS is required");
+  if (parsed.values.count("--label")) o->label = parsed.values["--label"];
+  o->label = FilterLabel(o->label);
+  if (o->fs != "NTFS") {
     std::string refused;
-    if (!FatVolumeLabel(o.label, &o.label, &refused))
-      return UsageError("create", "--label: a FAT volume label " + refused);
+    if (!FatVolumeLabel(o->label, &o->label, &refused))
+      return refuse("--label: a FAT volume label " + refused);
   }
   if (parsed.values.count("--cluster")) {
-    o.cluster = MatchChoice(parsed.values["--cluster"], ClusterSizeChoices());
-    if (o.cluster.empty())
-      return UsageError("create", "unknown cluster size " + parsed.values["--cluster"]);
+    o->cluster = MatchChoice(parsed.values["--cluster"], ClusterSizeChoices());
+    if (o->cluster.empty()) return refuse("unknown cluster size " + parsed.values["--cluster"]);
   }
+  return true;
+}
 
-  IPartitionManagerItemInterface* gap = FindListedItem(diskNumber, index, &error);
+}  // namespace
+
+int RunCreateCommand(const std::vector<std::string>& args) {
+  CreateOptions o;
+  if (!ParseCreateOptions(args, &o)) return kExitUsage;
+  std::string error;
+  IPartitionManagerItemInterface* gap = FindListedItem(o.diskNumber, o.index, &error);
   if (!gap) return UsageError("create", error);
-  if (!gap->IsFree())
-    return UsageError("create", "item " + parsed.positional[0] + " is not unallocated space");
+  if (!gap->IsFree()) return UsageError("create", "item " + o.ref + " is not unallocated space");
 
   CliHost host(gap, [&](int32_t, OperationRecord& record) {
     return FillCreateRecord(o, host.SelectedItem(), record);

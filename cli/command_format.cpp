@@ -14,55 +14,84 @@
 
 namespace zt {
 
-int RunFormatCommand(const std::vector<std::string>& args) {
-  ParsedArgs parsed;
-  std::string error;
-  if (!ParseCommandArgs(args, {"--fs", "--label", "--cluster"}, {}, &parsed, &error)) {
-    return UsageError("format", error);
-  }
-  if (parsed.positional.size() != 1) return UsageError("format", "expected one item D:I");
+namespace {
+
+// The options of format, as the format dialog would be filled.
+struct FormatOptions {
   int32_t diskNumber = 0;
   uint32_t index = 0;
-  if (!ParseItemRef(parsed.positional[0], &diskNumber, &index)) {
-    return UsageError("format", "bad item reference " + parsed.positional[0] + " (want D:I)");
-  }
-  if (!parsed.values.count("--fs")) return UsageError("format", "--fs FAT32|NTFS is required");
-  const std::string fs = MatchChoice(parsed.values["--fs"], DialogFileSystemChoices());
-  if (fs.empty()) return UsageError("format", "--fs must be FAT32 or NTFS");
-  const std::string cluster =
-      MatchChoice(parsed.values.count("--cluster") ? parsed.values["--cluster"] : "Default",
+  std::string ref;      // "D:I" as typed
+  std::string fs;       // "FAT32" or "NTFS"
+  std::string cluster;  // a name of the cluster size list
+};
+
+// Reads and checks the options; false after the first refusal was
+// reported as a usage error.
+bool ParseFormatOptions(const std::vector<std::string>& args, ParsedArgs* parsed,
+                        FormatOptions* o) {
+  const auto refuse = [](const std::string& message) {
+    UsageError("format", message);
+    return false;
+  };
+  std::string error;
+  if (!ParseCommandArgs(args, {"--fs", "--label", "--cluster"}, {}, parsed, &error))
+    return refuse(error);
+  if (!ParseItemArgument("format", *parsed, "item", &o->diskNumber, &o->index)) return false;
+  o->ref = parsed->positional[0];
+  if (!parsed->values.count("--fs")) return refuse("--fs FAT32|NTFS is required");
+  o->fs = MatchChoice(parsed->values["--fs"], DialogFileSystemChoices());
+  if (o->fs.empty()) return refuse("--fs must be FAT32 or NTFS");
+  o->cluster =
+      MatchChoice(parsed->values.count("--cluster") ? parsed->values["--cluster"] : "Default",
                   ClusterSizeChoices());
-  if (cluster.empty())
-    return UsageError("format", "unknown cluster size " + parsed.values["--cluster"]);
+  if (o->cluster.empty()) return refuse("unknown cluster size " + parsed->values["--cluster"]);
+  return true;
+}
 
-  IPartitionManagerItemInterface* item = FindListedItem(diskNumber, index, &error);
-  if (!item) return UsageError("format", error);
-  // Only what the main window offers "Format partition" for.
+// Only what the main window offers "Format partition" for; false after a
+// usage error was reported.
+bool CheckFormattable(IPartitionManagerItemInterface* item, const std::string& ref) {
+  const char* refused = nullptr;
   if (item->IsFree())
-    return UsageError("format", "item " + parsed.positional[0] + " is unallocated space");
-  if (item->IsSystem())
-    return UsageError("format", "item " + parsed.positional[0] + " holds the running system");
-  if (item->IsActive())
-    return UsageError("format", "item " + parsed.positional[0] + " is the active (boot) partition");
+    refused = " is unallocated space";
+  else if (item->IsSystem())
+    refused = " holds the running system";
+  else if (item->IsActive())
+    refused = " is the active (boot) partition";
+  if (refused == nullptr) return true;
+  UsageError("format", "item " + ref + refused);
+  return false;
+}
 
-  const bool haveLabel = parsed.values.count("--label") != 0;
+// The label the volume gets: --label, else the volume's own, filtered as
+// the dialog does, and for FAT made a FAT label. False after a usage error
+// was reported.
+bool ChooseLabel(const ParsedArgs& parsed, const FormatOptions& o,
+                 IPartitionManagerItemInterface* item, std::string* label) {
+  const auto given = parsed.values.find("--label");
+  const bool haveLabel = given != parsed.values.end();
   const char* current = item->GetVolumeLabel() ? item->GetVolumeLabel() : "";
-  std::string label = FilterLabel(haveLabel ? parsed.values["--label"] : std::string(current));
-  if (fs != "NTFS") {
-    std::string refused;
-    if (!FatVolumeLabel(label, &label, &refused)) {
-      return UsageError("format", std::string(haveLabel ? "--label" : "the volume's label") +
-                                      ": a FAT volume label " + refused);
-    }
-  }
+  *label = FilterLabel(haveLabel ? given->second : std::string(current));
+  if (o.fs == "NTFS") return true;
+  std::string refused;
+  if (FatVolumeLabel(*label, label, &refused)) return true;
+  UsageError("format", std::string(haveLabel ? "--label" : "the volume's label") +
+                           ": a FAT volume label " + refused);
+  return false;
+}
+
+// Runs the format request on item as the confirmed dialog would; returns
+// the exit code.
+int RunFormatRequest(IPartitionManagerItemInterface* item, const FormatOptions& o,
+                     const std::string& label) {
   CliHost host(item, [&](int32_t, OperationRecord& record) {
     IPartitionManagerItemInterface* target = host.SelectedItem();
     record.SetDriveLetter(target->GetDriveLetter());
     record.SetLabel(label);
-    record.SetFileSystemName(fs);
-    record.SetFileSystemType(FileSystemTypeFromName(fs, record.GetPendingFileSystemType()));
+    record.SetFileSystemName(o.fs);
+    record.SetFileSystemType(FileSystemTypeFromName(o.fs, record.GetPendingFileSystemType()));
     record.SetClusterBytes(static_cast<int32_t>(
-        ClusterSizeFromName(cluster.c_str(), record.GetPendingFileSystemType(),
+        ClusterSizeFromName(o.cluster.c_str(), record.GetPendingFileSystemType(),
                             target->GetBytesPerSector(), target->GetSectorCount())));
     record.SetPartitionItem(target);
     return 1;
@@ -73,6 +102,21 @@ int RunFormatCommand(const std::vector<std::string>& args) {
     return kExitFailed;
   }
   return ExitCodeOf(result, host.ShowedError());
+}
+
+}  // namespace
+
+int RunFormatCommand(const std::vector<std::string>& args) {
+  ParsedArgs parsed;
+  FormatOptions o;
+  if (!ParseFormatOptions(args, &parsed, &o)) return kExitUsage;
+  std::string error;
+  IPartitionManagerItemInterface* item = FindListedItem(o.diskNumber, o.index, &error);
+  if (!item) return UsageError("format", error);
+  if (!CheckFormattable(item, o.ref)) return kExitUsage;
+  std::string label;
+  if (!ChooseLabel(parsed, o, item, &label)) return kExitUsage;
+  return RunFormatRequest(item, o, label);
 }
 
 }  // namespace zt

@@ -64,80 +64,83 @@ uint8_t TypeByteAt(const std::vector<PartitionLayoutRecord>& records, uint64_t s
   return 0;
 }
 
-void WriteJson(DiskManager& disks) {
-  JsonWriter w;
+// One item of a disk's partition model, at index i of its manager.
+void WriteItemJson(JsonWriter& w, IPartitionMangerInterface* manager,
+                   IPartitionManagerItemInterface* item, uint32_t i,
+                   const std::vector<PartitionLayoutRecord>& records) {
+  const bool gap = item->IsFree() != 0;
+  const char letter = item->GetDriveLetter();
   w.BeginObject();
-  w.Key("disks");
+  w.Key("index");
+  w.Unsigned(i);
+  w.Key("free");
+  w.Bool(gap);
+  w.Key("start");
+  w.Unsigned(item->GetStartSector());
+  w.Key("sectors");
+  w.Unsigned(item->GetSectorCount());
+  w.Key("hidden");
+  w.Unsigned(item->GetPartitionEntry() ? item->GetPartitionEntry()->GetHiddenSectors() : 0);
+  w.Key("primary");
+  w.Bool(item->IsPrimary() != 0);
+  w.Key("active");
+  w.Bool(item->IsActive() != 0);
+  w.Key("system");
+  w.Bool(item->IsSystem() != 0);
+  w.Key("letter");
+  w.String(std::string(1, letter ? letter : '*'));
+  w.Key("label");
+  w.String(item->GetVolumeLabel() ? item->GetVolumeLabel() : "");
+  w.Key("file_system");
+  w.String(gap ? "Unallocated " : GetFileSystemName(item->GetFileSystemType()));
+  w.Key("capacity");
+  w.Unsigned(item->GetTotalBytes());
+  w.Key("used");
+  w.Unsigned(item->GetUsedBytes());
+  w.Key("unused");
+  w.Unsigned(item->GetFreeBytes());
+  w.Key("partition_number");
+  w.Number(gap ? -1 : manager->GetPartitionNumber(item->GetStartSector()));
+  w.Key("type_byte");
+  w.Number(gap ? 0 : TypeByteAt(records, item->GetStartSector()));
+  w.EndObject();
+}
+
+// One disk: its figures, what its table showed wrong, and its items.
+void WriteDiskJson(JsonWriter& w, IDiskManagerItemInterface* disk) {
+  IPartitionMangerInterface* manager = disk->GetPartitionManager();
+  std::vector<PartitionLayoutRecord> records;
+  disk->ListPartitions(records);
+  w.BeginObject();
+  w.Key("number");
+  w.Number(disk->GetDiskNumber());
+  w.Key("type");
+  w.String(GetDiskTypeName(disk->GetDiskType()));
+  w.Key("bytes_per_sector");
+  w.Number(disk->GetBytesPerSector());
+  w.Key("total_sectors");
+  w.Unsigned(disk->GetTotalSectors());
+  // A disk whose table is not fully trusted gets no table written.
+  w.Key("table_trusted");
+  w.Bool(disk->IsTableTrusted());
+  w.Key("table_problems");
   w.BeginArray();
-  for (int32_t d = 0; d < disks.GetDiskCount(); ++d) {
-    IDiskManagerItemInterface* disk = disks.GetDiskItem(d);
-    IPartitionMangerInterface* manager = disk->GetPartitionManager();
-    std::vector<PartitionLayoutRecord> records;
-    disk->ListPartitions(records);
-    w.BeginObject();
-    w.Key("number");
-    w.Number(disk->GetDiskNumber());
-    w.Key("type");
-    w.String(GetDiskTypeName(disk->GetDiskType()));
-    w.Key("bytes_per_sector");
-    w.Number(disk->GetBytesPerSector());
-    w.Key("total_sectors");
-    w.Unsigned(disk->GetTotalSectors());
-    // A disk whose table is not fully trusted gets no table written.
-    w.Key("table_trusted");
-    w.Bool(disk->IsTableTrusted());
-    w.Key("table_problems");
-    w.BeginArray();
-    for (const std::string& p : disk->GetTableFindings().problems) w.String(p);
-    w.EndArray();
-    w.Key("items");
-    w.BeginArray();
-    const uint32_t count = manager ? manager->GetItemCount() : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-      IPartitionManagerItemInterface* item = manager->GetItem(i);
-      if (!item) break;
-      const bool gap = item->IsFree() != 0;
-      const char letter = item->GetDriveLetter();
-      w.BeginObject();
-      w.Key("index");
-      w.Unsigned(i);
-      w.Key("free");
-      w.Bool(gap);
-      w.Key("start");
-      w.Unsigned(item->GetStartSector());
-      w.Key("sectors");
-      w.Unsigned(item->GetSectorCount());
-      w.Key("hidden");
-      w.Unsigned(item->GetPartitionEntry() ? item->GetPartitionEntry()->GetHiddenSectors() : 0);
-      w.Key("primary");
-      w.Bool(item->IsPrimary() != 0);
-      w.Key("active");
-      w.Bool(item->IsActive() != 0);
-      w.Key("system");
-      w.Bool(item->IsSystem() != 0);
-      w.Key("letter");
-      w.String(std::string(1, letter ? letter : '*'));
-      w.Key("label");
-      w.String(item->GetVolumeLabel() ? item->GetVolumeLabel() : "");
-      w.Key("file_system");
-      w.String(gap ? "Unallocated " : GetFileSystemName(item->GetFileSystemType()));
-      w.Key("capacity");
-      w.Unsigned(item->GetTotalBytes());
-      w.Key("used");
-      w.Unsigned(item->GetUsedBytes());
-      w.Key("unused");
-      w.Unsigned(item->GetFreeBytes());
-      w.Key("partition_number");
-      w.Number(gap ? -1 : manager->GetPartitionNumber(item->GetStartSector()));
-      w.Key("type_byte");
-      w.Number(gap ? 0 : TypeByteAt(records, item->GetStartSector()));
-      w.EndObject();
-    }
-    w.EndArray();
-    w.EndObject();
+  for (const std::string& p : disk->GetTableFindings().problems) w.String(p);
+  w.EndArray();
+  w.Key("items");
+  w.BeginArray();
+  const uint32_t count = manager ? manager->GetItemCount() : 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    IPartitionManagerItemInterface* item = manager->GetItem(i);
+    if (!item) break;
+    WriteItemJson(w, manager, item, i, records);
   }
   w.EndArray();
-  w.Key("skipped");
+  w.EndObject();
+}
+
+// The drives left out of the listing, with why.
+void WriteSkippedJson(JsonWriter& w, DiskManager& disks) {
   w.BeginArray();
   for (const DiskManager::SkippedDrive& s : disks.SkippedDrives()) {
     w.BeginObject();
@@ -150,6 +153,17 @@ void WriteJson(DiskManager& disks) {
     w.EndObject();
   }
   w.EndArray();
+}
+
+void WriteJson(DiskManager& disks) {
+  JsonWriter w;
+  w.BeginObject();
+  w.Key("disks");
+  w.BeginArray();
+  for (int32_t d = 0; d < disks.GetDiskCount(); ++d) WriteDiskJson(w, disks.GetDiskItem(d));
+  w.EndArray();
+  w.Key("skipped");
+  WriteSkippedJson(w, disks);
   w.EndObject();
   printf("%s\n", w.Text().c_str());
 }

@@ -3,11 +3,26 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "cli/cli_args.h"
+#include "cli/command_table.h"
 #include "disk/disk_manager_item_interface.h"
 #include "partition/disk_manager.h"
 #include "partition/partition_manger_interface.h"
 
 namespace zt {
+
+bool ParseItemArgument(const char* command, const ParsedArgs& parsed, const char* what,
+                       int32_t* diskNumber, uint32_t* index) {
+  if (parsed.positional.size() != 1) {
+    UsageError(command, std::string("expected one ") + what + " D:I");
+    return false;
+  }
+  if (!ParseItemRef(parsed.positional[0], diskNumber, index)) {
+    UsageError(command, "bad item reference " + parsed.positional[0] + " (want D:I)");
+    return false;
+  }
+  return true;
+}
 
 IPartitionManagerItemInterface* FindListedItem(int32_t diskNumber, uint32_t index,
                                                std::string* error) {

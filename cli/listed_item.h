@@ -9,6 +9,12 @@
 namespace zt {
 
 class IPartitionManagerItemInterface;
+struct ParsedArgs;
+
+// The one positional "D:I" of command (what: "item", "gap"); false after
+// the usage error was reported.
+bool ParseItemArgument(const char* command, const ParsedArgs& parsed, const char* what,
+                       int32_t* diskNumber, uint32_t* index);
 
 // null with *error when disk D is not listed or has no item I.
 IPartitionManagerItemInterface* FindListedItem(int32_t diskNumber, uint32_t index,

@@ -64,9 +64,21 @@ int64_t NtfsVolumeLayout::FindFreeRun(uint64_t from, uint64_t count) const {
 }
 
 int32_t NtfsVolumeLayout::Compute(const NtfsLayoutInput& in) {
-  // Parameters. Cluster sizes other than a power of two up to 128 sectors
-  // cannot be expressed in the boot sector's one-byte field; sectors larger
-  // than the 4096-byte index block could not hold it in whole sectors.
+  if (int32_t rc = SetGeometry(in)) return rc;
+  if (int32_t rc = SizeMft()) return rc;
+  if (int32_t rc = SizeVolumeBitmap()) return rc;
+  if (int32_t rc = PlaceFirstGroup()) return rc;
+  if (int32_t rc = PlaceSecondGroup(SizeSecondGroup())) return rc;
+  if (!ClustersPerRecord(mftRecordSize, clusterSize, &clustersPerMftRecord) ||
+      !ClustersPerRecord(indexRecordSize, clusterSize, &clustersPerIndexRecord))
+    return kErrFormatNtfs;
+  return 0;
+}
+
+int32_t NtfsVolumeLayout::SetGeometry(const NtfsLayoutInput& in) {
+  // Cluster sizes other than a power of two up to 128 sectors cannot be
+  // expressed in the boot sector's one-byte field; sectors larger than the
+  // 4096-byte index block could not hold it in whole sectors.
   if (in.bytesPerSector < 512 || in.bytesPerSector > 4096 || in.sectorsPerCluster < 1 ||
       in.sectorsPerCluster > 128 || !IsPowerOfTwo(static_cast<uint64_t>(in.sectorsPerCluster)))
     return kErrInvalidParams;
@@ -78,8 +90,10 @@ int32_t NtfsVolumeLayout::Compute(const NtfsLayoutInput& in) {
   clusterSize = static_cast<uint32_t>(in.sectorsPerCluster) * bytesPerSector;
   sectorsPerCluster = static_cast<uint32_t>(in.sectorsPerCluster);
   totalSectors = in.sectorCount - 1;
+  return 0;
+}
 
-  // Sizes of $MFT and its bitmap.
+int32_t NtfsVolumeLayout::SizeMft() {
   mftClusters = CeilDiv(uint64_t{kSystemRecordCount} * mftRecordSize, clusterSize);
   mftSize = mftClusters * clusterSize;
   mftRecords = mftSize / mftRecordSize;
@@ -87,8 +101,10 @@ int32_t NtfsVolumeLayout::Compute(const NtfsLayoutInput& in) {
   mftBitmapClusters = CeilDiv(mftBitmapSize, clusterSize);
   if (!mftBitmap.Create(mftBitmapClusters * clusterSize * 8)) return kErrNotEnoughMemory;
   for (uint32_t r : kInitialRecordsInUse) mftBitmap.SetRange(r, 1, true);
+  return 0;
+}
 
-  // The volume bitmap; the bits past the last cluster count as in use.
+int32_t NtfsVolumeLayout::SizeVolumeBitmap() {
   totalClusters = totalSectors / sectorsPerCluster;
   if (totalClusters == 0) return kErrNotEnoughFreeSpace;
   volumeBitmapSize = BitmapBytes(totalClusters);
@@ -96,9 +112,15 @@ int32_t NtfsVolumeLayout::Compute(const NtfsLayoutInput& in) {
   if (!volumeBitmap.Create(volumeBitmapClusters * clusterSize * 8)) return kErrNotEnoughMemory;
   bootSize = std::max<uint64_t>(kMinBootSize, clusterSize);
   bootClusters = CeilDiv(bootSize, clusterSize);
-  volumeBitmap.SetRange(static_cast<int64_t>(totalClusters), volumeBitmap.LastBit() + 1, true);
+  MarkPastLastCluster();
+  return 0;
+}
 
-  // First group: the MFT's bitmap, then $MFT, after $Boot.
+void NtfsVolumeLayout::MarkPastLastCluster() {
+  volumeBitmap.SetRange(static_cast<int64_t>(totalClusters), volumeBitmap.LastBit() + 1, true);
+}
+
+int32_t NtfsVolumeLayout::PlaceFirstGroup() {
   const int64_t first = FindFreeRun(bootClusters, mftBitmapClusters + mftClusters);
   if (first < 0) return kErrNotEnoughFreeSpace;
   mftBitmapLcn = static_cast<uint64_t>(first);
@@ -107,8 +129,10 @@ int32_t NtfsVolumeLayout::Compute(const NtfsLayoutInput& in) {
   // over $Boot or the first group.
   volumeBitmap.SetRange(0, bootClusters, true);
   volumeBitmap.SetRange(first, mftBitmapClusters + mftClusters, true);
+  return 0;
+}
 
-  // Second group.
+uint64_t NtfsVolumeLayout::SizeSecondGroup() {
   mftMirrorSize = RoundUp(std::max<uint64_t>(4ull * mftRecordSize, clusterSize), clusterSize);
   mftMirrorClusters = mftMirrorSize / clusterSize;
   logSize = LogSize(totalSectors, bytesPerSector, clusterSize);
@@ -118,40 +142,42 @@ int32_t NtfsVolumeLayout::Compute(const NtfsLayoutInput& in) {
   upcaseClusters = CeilDiv(kUpCaseSize, clusterSize);
   securityClusters = CeilDiv(kSdsSize, clusterSize);
   rootSecurityClusters = CeilDiv(kRootSecuritySize, clusterSize);
-  const uint64_t needed = rootIndexClusters + attrDefClusters + upcaseClusters + securityClusters +
-                          rootSecurityClusters + logClusters + mftMirrorClusters +
-                          volumeBitmapClusters;
+  return rootIndexClusters + attrDefClusters + upcaseClusters + securityClusters +
+         rootSecurityClusters + logClusters + mftMirrorClusters + volumeBitmapClusters;
+}
 
-  bool placed = false;
+int32_t NtfsVolumeLayout::PlaceSecondGroup(uint64_t needed) {
   for (double fraction : kSecondGroupStarts) {
     const auto from = static_cast<uint64_t>(static_cast<double>(totalClusters) * fraction);
     const int64_t run = FindFreeRun(from, needed);
     if (run < 0) continue;
-    mftMirrorLcn = static_cast<uint64_t>(run);
-    logLcn = mftMirrorLcn + mftMirrorClusters;
-    rootIndexLcn = logLcn + logClusters;
-    volumeBitmapLcn = rootIndexLcn + rootIndexClusters;
-    attrDefLcn = volumeBitmapLcn + volumeBitmapClusters;
-    upcaseLcn = attrDefLcn + attrDefClusters;
-    securityLcn = upcaseLcn + upcaseClusters;
-    rootSecurityLcn = securityLcn + securityClusters;
-    secondGroupEnd = rootSecurityLcn + rootSecurityClusters;
+    LaySecondGroupAt(static_cast<uint64_t>(run));
     if (secondGroupEnd >= totalClusters) continue;
-    volumeBitmap.Fill(true);
-    volumeBitmap.SetRange(0, bootClusters, true);
-    volumeBitmap.SetRange(static_cast<int64_t>(mftBitmapLcn), mftLcn + mftClusters - mftBitmapLcn,
-                          true);
-    volumeBitmap.SetRange(static_cast<int64_t>(mftMirrorLcn), secondGroupEnd - mftMirrorLcn, true);
-    volumeBitmap.SetRange(static_cast<int64_t>(totalClusters), volumeBitmap.LastBit() + 1, true);
-    placed = true;
-    break;
+    MarkMetadataInUse();
+    return 0;
   }
-  if (!placed) return kErrNotEnoughFreeSpace;
+  return kErrNotEnoughFreeSpace;
+}
 
-  if (!ClustersPerRecord(mftRecordSize, clusterSize, &clustersPerMftRecord) ||
-      !ClustersPerRecord(indexRecordSize, clusterSize, &clustersPerIndexRecord))
-    return kErrFormatNtfs;
-  return 0;
+void NtfsVolumeLayout::LaySecondGroupAt(uint64_t lcn) {
+  mftMirrorLcn = lcn;
+  logLcn = mftMirrorLcn + mftMirrorClusters;
+  rootIndexLcn = logLcn + logClusters;
+  volumeBitmapLcn = rootIndexLcn + rootIndexClusters;
+  attrDefLcn = volumeBitmapLcn + volumeBitmapClusters;
+  upcaseLcn = attrDefLcn + attrDefClusters;
+  securityLcn = upcaseLcn + upcaseClusters;
+  rootSecurityLcn = securityLcn + securityClusters;
+  secondGroupEnd = rootSecurityLcn + rootSecurityClusters;
+}
+
+void NtfsVolumeLayout::MarkMetadataInUse() {
+  volumeBitmap.Fill(true);
+  volumeBitmap.SetRange(0, bootClusters, true);
+  volumeBitmap.SetRange(static_cast<int64_t>(mftBitmapLcn), mftLcn + mftClusters - mftBitmapLcn,
+                        true);
+  volumeBitmap.SetRange(static_cast<int64_t>(mftMirrorLcn), secondGroupEnd - mftMirrorLcn, true);
+  MarkPastLastCluster();
 }
 
 }  // namespace zt::ntfs

@@ -63,6 +63,29 @@ class NtfsVolumeLayout {
   ClusterBitmap mftBitmap;     // one bit per MFT record
 
  private:
+  // The steps of Compute, in order; each returns 0 or the code Compute
+  // returns.
+  // Checks the sector and cluster sizes and sets the record sizes.
+  int32_t SetGeometry(const NtfsLayoutInput& in);
+  // Sizes $MFT and its bitmap, with the system records marked in use.
+  int32_t SizeMft();
+  // Sizes $Bitmap and $Boot; the bits past the last cluster count as in use.
+  int32_t SizeVolumeBitmap();
+  // The MFT's bitmap, then $MFT, in the first free run after $Boot.
+  int32_t PlaceFirstGroup();
+  // Sizes the second group's files; returns the clusters it takes.
+  uint64_t SizeSecondGroup();
+  // The second group at the first start of the list where needed clusters
+  // are free and end before the last cluster; then the volume bitmap holds
+  // exactly the metadata.
+  int32_t PlaceSecondGroup(uint64_t needed);
+  // Sets the second group's clusters from lcn on, in their order.
+  void LaySecondGroupAt(uint64_t lcn);
+  // Rebuilds the volume bitmap: $Boot, both groups and the padding bits.
+  void MarkMetadataInUse();
+  // Sets the bits of the bitmap's padding after the last cluster.
+  void MarkPastLastCluster();
+
   // First cluster of a run of count clear bits in [from, totalClusters), or
   // -1 when there is none.
   int64_t FindFreeRun(uint64_t from, uint64_t count) const;

@@ -2,7 +2,6 @@
 // ranges the storage reports as holes and reads everything else, and the
 // zeroed FAT copies of a real image become holes, so a freshly formatted
 // 2 TiB volume occupies almost nothing.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "partition/partition_manger_interface.h"
 #include "tests/support/listed_disks.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/sparse_file.h"
 #include "tests/support/validators.h"
 
 namespace zt::test {
@@ -135,11 +135,6 @@ TEST(FatHoles, ReadTestPassesOverHolesAndReadsTheRest) {
       }
     }
   }
-}
-
-uint64_t AllocatedBytes(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : UINT64_MAX;
 }
 
 class FatSparseImage : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "tests/support/sparse_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,6 +14,11 @@ bool MakeSparseFile(const std::string& path, uint64_t bytes) {
   const bool ok = ftruncate(fd, static_cast<off_t>(bytes)) == 0;
   close(fd);
   return ok;
+}
+
+uint64_t AllocatedBytes(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : UINT64_MAX;
 }
 
 std::string ImageHead(const std::string& path, size_t bytes) {

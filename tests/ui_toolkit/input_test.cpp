@@ -2,6 +2,8 @@
 // react to, with the right senders and in the right order.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/ui_toolkit/test_window.h"
 #include "ui/toolkit/container_ui.h"
 #include "ui/toolkit/edit_ui.h"
@@ -68,6 +70,78 @@ TEST_F(InputTest, OptionGroupKeepsOneSelection) {
   m_wnd->TakeEvents();
   EXPECT_TRUE(a->IsSelected());
   EXPECT_FALSE(b->IsSelected());
+}
+
+// An option taken out of the tree leaves its group at once and does not
+// come back while it waits for destruction: the paint manager's group never
+// lists a control that is about to be deleted, and selecting in the group
+// reaches only the options still in the tree.
+struct HandOver {
+  const char* name;
+  // Takes opt_b out of the tree; it is deleted later (or by the test).
+  std::function<void(CPaintManagerUI&, COptionUI*)> take;
+  bool deleteAfter;
+};
+
+TEST_F(InputTest, AnOptionHandedOverForDestructionStaysOutOfItsGroup) {
+  const HandOver cases[] = {
+      // The container's removal hands the child to its manager's delayed
+      // cleanup, which takes it out of the tree with the manager kept.
+      {"removed from its container",
+       [](CPaintManagerUI&, COptionUI* b) {
+         auto* parent = static_cast<CContainerUI*>(b->GetParent()->GetInterface("Container"));
+         ASSERT_TRUE(parent->Remove(b));
+       },
+       false},
+      {"handed to its manager's delayed cleanup",
+       [](CPaintManagerUI& pm, COptionUI* b) {
+         auto* parent = static_cast<CContainerUI*>(b->GetParent()->GetInterface("Container"));
+         parent->SetAutoDestroy(false);
+         ASSERT_TRUE(parent->Remove(b));
+         parent->SetAutoDestroy(true);
+         pm.AddDelayedCleanup(b);
+       },
+       false},
+      {"given no manager",
+       [](CPaintManagerUI&, COptionUI* b) {
+         auto* parent = static_cast<CContainerUI*>(b->GetParent()->GetInterface("Container"));
+         parent->SetAutoDestroy(false);
+         ASSERT_TRUE(parent->Remove(b));
+         parent->SetAutoDestroy(true);
+         b->SetManager(nullptr, nullptr, false);
+       },
+       true},
+  };
+  auto group = [&] {
+    const std::vector<CControlUI*>* g = m_wnd->pm.GetOptionGroup("grp");
+    return g ? *g : std::vector<CControlUI*>{};
+  };
+  for (const HandOver& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto* a = static_cast<COptionUI*>(Find("opt_a"));
+    auto* b = static_cast<COptionUI*>(Find("opt_b"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(group(), (std::vector<CControlUI*>{a, b}));
+    b->Selected(true);
+    m_wnd->TakeEvents();
+
+    c.take(m_wnd->pm, b);
+    EXPECT_EQ(group(), (std::vector<CControlUI*>{a}));
+    // Selecting in the group reaches no option outside the tree.
+    a->Selected(true);
+    EXPECT_EQ(m_wnd->TakeEvents(), (Events{"selectchanged:opt_a"}));
+    EXPECT_TRUE(b->IsSelected());
+    if (c.deleteAfter) delete b;
+    // The delayed cleanup deletes it; the group stays as it is.
+    headless::PumpUntilIdle();
+    EXPECT_EQ(group(), (std::vector<CControlUI*>{a}));
+    a->Selected(false);
+    a->Selected(true);
+    EXPECT_EQ(m_wnd->TakeEvents(), (Events{"selectchanged:opt_a", "selectchanged:opt_a"}));
+  }
 }
 
 TEST_F(InputTest, EditTakesFocusTypesAndReportsKillFocusBeforeTheNextClick) {

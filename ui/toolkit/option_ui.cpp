@@ -23,7 +23,10 @@ void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool in
   if (m_pManager != nullptr && m_pManager != manager && !m_sGroupName.empty())
     m_pManager->RemoveOptionGroup(m_sGroupName, this);
   CButtonUI::SetManager(manager, parent, init);
-  if (m_pManager != nullptr && !m_sGroupName.empty())
+  // Only joining a tree (init) joins the group: an option being taken out
+  // of the tree for destruction is handed to its manager without it, so
+  // the group never lists a control that is about to be deleted.
+  if (init && m_pManager != nullptr && !m_sGroupName.empty())
     m_pManager->AddOptionGroup(m_sGroupName, this);
 }
 

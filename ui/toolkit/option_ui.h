@@ -17,6 +17,8 @@ class COptionUI : public CButtonUI {
   std::string_view GetClass() const override;  // "OptionUI"
   void* GetInterface(std::string_view name) override;
 
+  // An option given a group joins it when it joins a tree (init); handed
+  // over for destruction (init false) or to no manager, it stays out.
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   bool Activate() override;  // a grouped option selects itself, a lone one toggles
   void SetEnabled(bool enabled = true) override;

@@ -198,6 +198,81 @@ TEST(NtfsFormat, OverwritesOldContents) {
   ExpectNtfs3gAccepts(image, "REUSED");
 }
 
+// The bytes of the image at byte offset, count of them.
+std::vector<uint8_t> ReadImage(const std::string& image, uint64_t offset, uint64_t count) {
+  std::vector<uint8_t> out(count);
+  std::ifstream f(image, std::ios::binary);
+  f.seekg(static_cast<std::streamoff>(offset));
+  f.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(count));
+  if (!f) out.clear();
+  return out;
+}
+
+// The $Bitmap of a large volume is almost all zeros: only the sectors that
+// hold set bits (the metadata near the start and the middle, the padding
+// bits past the last cluster) are written as data, the rest goes through
+// the zeroing path. On a fresh sparse 2 TiB image it stays a hole, so the
+// image occupies little more than $LogFile; the bitmap reads back exactly.
+TEST(NtfsFormat, VolumeBitmapOfAFreshLargeImageStaysAHole) {
+  TempDir dir;
+  const std::string image = dir.File("big.img");
+  const uint64_t start = 2048, sectors = 4294965248ull;
+  ASSERT_TRUE(MakeSparseFile(image, 2ull << 40));
+  ImageDevice storage(image);
+  FakeDisk disk(&storage, start + sectors, 512);
+  CFormatNTFS_Working f;
+  ASSERT_EQ(f.Format(&disk, start, sectors, static_cast<uint32_t>(start), Options(8, "BIG")), 0);
+  const ntfs::NtfsVolumeLayout& l = f.Layout();
+  const uint64_t first = start + l.volumeBitmapLcn * 8, count = l.volumeBitmapClusters * 8;
+  ASSERT_EQ(l.volumeBitmap.ByteSize(), count * 512);
+  uint64_t dataSectors = 0, zeroSectors = 0;
+  for (const ImageDevice::Transfer& x : storage.transfers) {
+    if (x.first < first || x.first >= first + count) continue;
+    EXPECT_LE(x.first + x.count, first + count);
+    (x.zero ? zeroSectors : dataSectors) += x.count;
+  }
+  EXPECT_EQ(dataSectors + zeroSectors, count);
+  // A few sectors of set bits among 64 MiB.
+  EXPECT_LT(dataSectors * 512, 256 * 1024) << dataSectors;
+  EXPECT_LT(test::AllocatedBytes(image), l.logSize + 2 * kMiB);
+  const std::vector<uint8_t> back = ReadImage(image, first * 512, count * 512);
+  ASSERT_EQ(back.size(), count * 512);
+  EXPECT_EQ(std::memcmp(back.data(), l.volumeBitmap.Data(), back.size()), 0);
+}
+
+// Over old contents, the zeroed stretches of $Bitmap read back as zeros:
+// the bitmap is exactly the layout's and ntfs-3g's tools accept the volume.
+TEST(NtfsFormat, VolumeBitmapOverOldContentsReadsBackExactly) {
+  TempDir dir;
+  const std::string image = dir.File("reused.img");
+  const uint64_t sectors = 64 * kGiB / 512;
+  ntfs::NtfsVolumeLayout planned;
+  ASSERT_EQ(planned.Compute({512, 8, sectors}), 0);
+  const uint64_t offset = planned.volumeBitmapLcn * 8 * 512;
+  const uint64_t bytes = planned.volumeBitmap.ByteSize();
+  ASSERT_GT(bytes, 1 * kMiB);
+  ASSERT_TRUE(MakeSparseFile(image, sectors * 512));
+  {
+    std::fstream f(image, std::ios::binary | std::ios::in | std::ios::out);
+    std::mt19937 rng(11);
+    std::vector<char> old(bytes);
+    for (char& ch : old) ch = static_cast<char>(rng() | 1);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(old.data(), static_cast<std::streamsize>(old.size()));
+    ASSERT_TRUE(f.good());
+  }
+  ImageDevice storage(image);
+  FakeDisk disk(&storage, sectors, 512);
+  CFormatNTFS_Working f;
+  ASSERT_EQ(f.Format(&disk, 0, sectors, 0, Options(8, "REUSED")), 0);
+  ASSERT_EQ(f.Layout().volumeBitmapLcn, planned.volumeBitmapLcn);
+  EXPECT_GT(storage.zeroCalls, 0u);
+  const std::vector<uint8_t> back = ReadImage(image, offset, bytes);
+  ASSERT_EQ(back.size(), bytes);
+  EXPECT_EQ(std::memcmp(back.data(), f.Layout().volumeBitmap.Data(), bytes), 0);
+  if (test::HaveNtfsTools()) ExpectNtfs3gAccepts(image, "REUSED");
+}
+
 // The conditions the partition model's NTFS boot-sector test applies.
 bool BootSectorValid(const uint8_t* s) {
   if (std::memcmp(s + 3, "NTFS    ", 8) != 0) return false;
