@@ -38,6 +38,10 @@ void CMainFrameWnd::Init() {
   m_pOperationList = static_cast<COperationListUI*>(m_PaintManager.FindControl("operationlist"));
   m_pDiskList = static_cast<CDiskListUI*>(m_PaintManager.FindControl("disklist"));
   m_pReloadButton = m_PaintManager.FindControl("reloadbtn");
+  // Looked up once: a long disk list makes every search of the tree dear.
+  m_pDiskBar = static_cast<CListUI*>(m_PaintManager.FindControl("diskinfo"));
+  m_pRightsNote = m_PaintManager.FindControl("rightsnote");
+  m_pNote = m_PaintManager.FindControl("note");
 }
 
 LRESULT CMainFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -93,6 +97,9 @@ void CMainFrameWnd::OnFinalMessage(HWND hWnd) {
   m_pOperationList = nullptr;
   m_pDiskList = nullptr;
   m_pReloadButton = nullptr;
+  m_pDiskBar = nullptr;
+  m_pRightsNote = nullptr;
+  m_pNote = nullptr;
   if (m_bOwnsItself) delete this;
 }
 

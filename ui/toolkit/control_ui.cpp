@@ -235,7 +235,12 @@ void CControlUI::Init() { DoInit(); }
 
 void CControlUI::DoInit() {}
 
-void CControlUI::Event(TEventUI& event) { DoEvent(event); }
+void CControlUI::Event(TEventUI& event) {
+  // The control may remove itself meanwhile; its delayed destruction then
+  // waits until no event is running.
+  const CPaintManagerUI::ControlCodeScope scope;
+  DoEvent(event);
+}
 
 bool CControlUI::PassOnMouseWhileDisabled(TEventUI& event) {
   if (IsMouseEnabled() || !IsMouseEvent(event.Type)) return false;
