@@ -18,6 +18,10 @@ constexpr int kContextMenuWidth = 150;
 constexpr int kContextMenuHeight = 40;
 constexpr int kCreateMenuPage = 6;
 constexpr int kFormatMenuPage = 7;
+// The reload button's request, posted so that the reload runs once the
+// click is over: outside every control's event the old rows can be freed
+// before the new ones are made.
+constexpr UINT kReloadRequest = WM_APP + 1;
 
 }  // namespace
 
@@ -51,6 +55,10 @@ LRESULT CMainFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   }
   if (uMsg == UM_REFILL_OPERATIONS) {
     FillOperationList();
+    return 0;
+  }
+  if (uMsg == kReloadRequest) {
+    ReloadDisks();
     return 0;
   }
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
@@ -151,7 +159,7 @@ void CMainFrameWnd::OnClick(CControlUI* sender) {
   } else if (name == "restorebtn") {
     SendMessageA(WM_SYSCOMMAND, SC_RESTORE, 0);
   } else if (name == "reloadbtn") {
-    ReloadDisks();
+    PostMessageA(kReloadRequest, 0, 0);
   } else if (name == "linkerbtn") {
     OpenWebPage(HomePageAddress());
   } else if (name == "updatebtn") {
