@@ -667,8 +667,11 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
   ReapObjects(control);
   // Out of the tree: nothing may reach its old parent through it.
   control->SetManager(this, nullptr, false);
+  // One queued cleanup message deletes every control waiting by then, so
+  // only the first of a batch (a long list emptied) posts one.
+  const bool firstWaiting = m_delayedCleanup.empty();
   m_delayedCleanup.push_back(control);
-  if (m_hWnd) WindowSystem::Instance().Post(m_hWnd, WM_ZT_CLEANUP, 0, 0);
+  if (m_hWnd && firstWaiting) WindowSystem::Instance().Post(m_hWnd, WM_ZT_CLEANUP, 0, 0);
 }
 
 bool CPaintManagerUI::CleanupDelayedNow() {
