@@ -104,6 +104,14 @@ int FirstFrame() {
   return 0;
 }
 
+// One timed pass: the rescan and refill, then the layout and paint of the
+// new rows. A function of its own so that a profiler can collect just this
+// (valgrind --tool=callgrind --toggle-collect='*ReloadPass*').
+[[gnu::noinline]] void ReloadPass(BenchFrame* window) {
+  window->ReloadDisks();
+  zt::headless::PumpUntilIdle();
+}
+
 int Reload(int passes) {
   zt::headless::Enable();
   BenchFrame* window = OpenWindow();
@@ -111,8 +119,7 @@ int Reload(int passes) {
   std::vector<double> times, scans, fills;
   for (int i = 0; i < passes; ++i) {
     const auto t0 = Clock::now();
-    window->ReloadDisks();
-    zt::headless::PumpUntilIdle();  // the layout and paint of the new rows
+    ReloadPass(window);
     times.push_back(Ms(Clock::now() - t0));
     // The same in its two halves: the disk scan, then the views.
     const auto t1 = Clock::now();

@@ -54,6 +54,9 @@ int SafeProbe(int fd, bool superblocks, DiskContent* out) {
 DiskContent ProbeDiskContent(int fd) {
   DiskContent content;
   if (SafeProbe(fd, false, &content) < 0) content.probeFailed = true;
+  // A table found (an unnamed or ambivalent one included) already makes
+  // the drive neither blank nor a volume at sector 0.
+  if (!content.tableType.empty()) return content;
   if (SafeProbe(fd, true, &content) < 0) content.probeFailed = true;
   return content;
 }

@@ -304,16 +304,20 @@ std::vector<MountedVolumeRecord> VolumeListBuilder::Finish() {
     CopyVolumePath(r, path);
   }
   // The drives' volumes first, by disk and offset; then the rest as sysfs
-  // names them.
-  std::stable_sort(m_volumes.begin(), m_volumes.end(), [](const Volume& a, const Volume& b) {
-    if (a.record.diskNumber != b.record.diskNumber)
-      return a.record.diskNumber < b.record.diskNumber;
-    if (a.record.diskNumber == kNoDiskNumber) return false;
-    return a.record.startOffset < b.record.startOffset;
+  // names them. The order is worked out on indices: a record is large, and
+  // each moves once, into its place.
+  std::vector<size_t> order(m_volumes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [this](size_t ia, size_t ib) {
+    const MountedVolumeRecord& a = m_volumes[ia].record;
+    const MountedVolumeRecord& b = m_volumes[ib].record;
+    if (a.diskNumber != b.diskNumber) return a.diskNumber < b.diskNumber;
+    if (a.diskNumber == kNoDiskNumber) return false;
+    return a.startOffset < b.startOffset;
   });
   std::vector<MountedVolumeRecord> records;
   records.reserve(m_volumes.size());
-  for (Volume& v : m_volumes) records.push_back(std::move(v.record));
+  for (size_t i : order) records.push_back(std::move(m_volumes[i].record));
   return records;
 }
 

@@ -21,8 +21,15 @@ uint32_t CFileSystemItemBase::ReadBootSector() {
 
 void CFileSystemItemBase::SetBootSectorImage(const void* data, size_t size) {
   const size_t n = std::min(size, kBootSectorImageSize);
-  std::memset(m_bootSector, 0, sizeof m_bootSector);
-  if (n > 0) std::memcpy(m_bootSector, data, n);
+  // Value-initialised: the bytes past n are zero.
+  if (m_bootSector == nullptr) m_bootSector = std::make_unique<uint8_t[]>(kBootSectorImageSize);
+  std::memset(m_bootSector.get(), 0, kBootSectorImageSize);
+  if (n > 0) std::memcpy(m_bootSector.get(), data, n);
+}
+
+const uint8_t* CFileSystemItemBase::GetBootSectorImage() const {
+  static const uint8_t kZeroImage[kBootSectorImageSize] = {};
+  return m_bootSector != nullptr ? m_bootSector.get() : kZeroImage;
 }
 
 }  // namespace zt

@@ -1,6 +1,8 @@
 // What the five file system item classes share: the disk's sector size, a
 // boot sector image (zero until ReadBootSector or SetBootSectorImage fills
-// it) and the partition-relative storage, which the item owns.
+// it) and the partition-relative storage, which the item owns. The image is
+// allocated only when filled: a listing makes an item for every partition
+// of every disk and fills none of them.
 #pragma once
 
 #include <cstddef>
@@ -27,12 +29,13 @@ class CFileSystemItemBase : public IFileSystemItemInterface {
   uint32_t ReadBootSector();
   // Copies size bytes (at most 4096) into the image; the rest becomes zero.
   void SetBootSectorImage(const void* data, size_t size);
-  const uint8_t* GetBootSectorImage() const { return m_bootSector; }
+  // kBootSectorImageSize bytes, all zero while the image was never filled.
+  const uint8_t* GetBootSectorImage() const;
   int32_t GetBytesPerSector() const { return m_nBytesPerSector; }
 
  protected:
   int32_t m_nBytesPerSector;
-  uint8_t m_bootSector[kBootSectorImageSize] = {};
+  std::unique_ptr<uint8_t[]> m_bootSector;  // null: all zero
   std::unique_ptr<IDeviceOperateInterface> m_pStorage;
 };
 

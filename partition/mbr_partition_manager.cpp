@@ -45,9 +45,14 @@ uint32_t CMBRPartitionManager::GetItemCount() { return static_cast<uint32_t>(m_i
 
 IPartitionManagerItemInterface* CMBRPartitionManager::GetItem(uint32_t index) {
   if (index >= m_items.size()) return nullptr;
-  auto it = m_items.begin();
-  std::advance(it, index);
-  return it->second.get();
+  if (!m_cursorValid || index < m_cursorIndex) {
+    m_cursor = m_items.begin();
+    m_cursorIndex = 0;
+    m_cursorValid = true;
+  }
+  std::advance(m_cursor, index - m_cursorIndex);
+  m_cursorIndex = index;
+  return m_cursor->second.get();
 }
 
 uint8_t CMBRPartitionManager::PartitionTypeForFileSystem(int32_t fileSystemType) {
@@ -122,6 +127,7 @@ void CMBRPartitionManager::AddPartitionItem(uint64_t startSector, uint64_t secto
   item->SetFileSystemItem(FileSystemItemFactory::Instance().CreateFileSystemItem(
       fileSystemType, startSector, entry->GetEndSector(), m_pDiskItem));
   m_items.insert_or_assign(startSector, std::move(item));
+  m_cursorValid = false;
 }
 
 // A removable medium without a table is one volume starting at sector 0.
@@ -183,6 +189,7 @@ int32_t CMBRPartitionManager::AddFreeRegions() {
     if (static_cast<int64_t>(count) < minGap) return;
     auto* entry = new CPartitionEntry(start, count, s, m_nBytesPerSector, 0, 0, 0, 0, 1);
     m_items.emplace(start, std::make_unique<CPartitionManagerItem>(entry, this));
+    m_cursorValid = false;
   };
   // A gap is offered in the pieces that lie outside every span the table
   // claims without being trusted (the spans are sorted by first sector).
@@ -317,6 +324,7 @@ int32_t CMBRPartitionManager::CreatePartition(int32_t fileSystemType, uint64_t s
       BuildNewPartition(fileSystemType, startSector, sectorCount, primary, driveLetter);
   m_items.insert_or_assign(item->GetStartSector(),
                            std::unique_ptr<IPartitionManagerItemInterface>(item));
+  m_cursorValid = false;
   std::vector<PartitionLayoutRecord> records;
   BuildLayoutRecords(records);
   return m_pDiskItem->WritePartitionLayout(std::move(records));

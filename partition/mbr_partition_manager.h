@@ -102,6 +102,13 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   int32_t m_nDiskNumber;
   IDiskManagerItemInterface* m_pDiskItem;
   std::map<uint64_t, std::unique_ptr<IPartitionManagerItemInterface>> m_items;
+  // GetItem's place in m_items, so that a walk by index steps instead of
+  // counting from the start for every item; forgotten whenever an item is
+  // added.
+  using ItemMap = std::map<uint64_t, std::unique_ptr<IPartitionManagerItemInterface>>;
+  ItemMap::iterator m_cursor;
+  size_t m_cursorIndex = 0;
+  bool m_cursorValid = false;
   // What Load built the model on: the table's records, the disk's size and
   // the reader's findings (sectors in its untrusted spans are never free).
   std::vector<PartitionLayoutRecord> m_loadedRecords;

@@ -11,7 +11,7 @@ namespace zt {
 namespace boot = ntfs::boot;
 
 bool CNtfsFileSystem::IsBootSectorInvalid() const {
-  return IsNtfsBootSectorInvalid(m_bootSector, m_nBytesPerSector);
+  return IsNtfsBootSectorInvalid(GetBootSectorImage(), m_nBytesPerSector);
 }
 
 bool CNtfsFileSystem::IsNtfsBootSectorInvalid(const uint8_t* image, int32_t bytesPerSector) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -46,6 +48,53 @@ TEST(FormatSize, Table) {
       {8225280, "7.84 MB"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatSize(c.n), c.text) << c.n;
+}
+
+// The text printf gives for the same count, the way the views always wrote it.
+std::string PrintfSize(int64_t n) {
+  char text[64];
+  const double d = static_cast<double>(n);
+  if (n >= int64_t{1} << 40) {
+    std::snprintf(text, sizeof text, "%.2f TB", d / 1099511627776.0);
+  } else if (n >= int64_t{1} << 30) {
+    std::snprintf(text, sizeof text, "%.2f GB", d / 1073741824.0);
+  } else if (n >= int64_t{1} << 20) {
+    std::snprintf(text, sizeof text, "%.2f MB", d / 1048576.0);
+  } else if (n >= int64_t{1} << 10) {
+    std::snprintf(text, sizeof text, "%.2f KB", d / 1024.0);
+  } else {
+    std::snprintf(text, sizeof text, "%d Bytes", static_cast<int32_t>(static_cast<uint32_t>(n)));
+  }
+  return text;
+}
+
+TEST(FormatSize, SameDigitsAsPrintfAtEdgesTiesAndAtRandom) {
+  std::vector<int64_t> counts = {
+      INT64_MIN,     -4294967296,           -1025, -1, 0, 1, 9, 10, 999, 1023, INT64_MAX,
+      INT64_MAX - 1, (int64_t{1} << 53) + 1};
+  for (unsigned shift : {10u, 20u, 30u, 40u, 50u, 60u}) {
+    const int64_t unit = int64_t{1} << shift;
+    // Odd eighths of a unit are halves of a hundredth (x.125, x.375, ...):
+    // ties, and the counts beside them.
+    for (int64_t m = 1; m < 4000 && m <= (INT64_MAX >> (shift - 3)) - 1; m += 2) {
+      const int64_t tie = m << (shift - 3);
+      for (int64_t d = -1; d <= 1; ++d) counts.push_back(tie + d);
+    }
+    for (int64_t m = 1; m <= 1000 && m <= INT64_MAX / unit; m *= 10) {
+      counts.push_back(m * unit - 1);
+      counts.push_back(m * unit);
+      counts.push_back(m * unit + unit / 2);
+    }
+  }
+  // A fixed-seed generator, so a failure repeats.
+  uint64_t x = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 200000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    counts.push_back(static_cast<int64_t>(x >> (x % 62)));
+  }
+  for (int64_t n : counts) ASSERT_EQ(FormatSize(n), PrintfSize(n)) << n;
 }
 
 TEST(SystemDriveLetter, OnlyTheDriveOfTheRunningSystem) {

@@ -103,6 +103,40 @@ TEST_F(MainWindowTest, BlockIStandsForRowI) {
   EXPECT_TRUE(static_cast<CHorizontalLayoutOptionUI*>((*blocks)[gap])->IsSelected());
 }
 
+TEST_F(MainWindowTest, ReloadButtonListsTheDisksAsTheyAreNow) {
+  OpenWindow();
+  const int before = Disks()->GetCount();
+  ASSERT_EQ(RowOf("* NEWFAT"), -1);
+  // Behind the window's back, a FAT32 partition on the blank disk (which
+  // the first listing gave an empty table).
+  const std::string disk1 = m_specs[1];
+  std::string out;
+  ASSERT_EQ(
+      test::RunTool({"sfdisk", "-q", "--append", disk1}, "start=2048, size=100M, type=c\n", &out),
+      0)
+      << out;
+  ASSERT_EQ(
+      test::RunTool({"mkfs.fat", "-F", "32", "--offset", "2048", "-n", "NEWFAT", disk1, "102400"},
+                    "", &out),
+      0)
+      << out;
+  Click(Pm().FindControl("reloadbtn"));
+  headless::PumpUntilIdle();
+  // The gap became the partition and what is left of the gap.
+  EXPECT_EQ(Disks()->GetCount(), before + 1);
+  const int row = RowOf("* NEWFAT");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(Disks()->GetItemAt(row)->GetUserData(), "allocated");
+  // The new bar's blocks stand for the new rows and select them.
+  std::vector<CControlUI*>* blocks = Pm().GetOptionGroup("diskoption");
+  ASSERT_NE(blocks, nullptr);
+  ASSERT_EQ(static_cast<int>(blocks->size()), Disks()->GetCount());
+  auto* block = static_cast<CHorizontalLayoutOptionUI*>((*blocks)[static_cast<size_t>(row)]);
+  EXPECT_EQ(block->GetOwnerList(), Disks());
+  block->Activate();
+  EXPECT_EQ(Disks()->GetCurSel(), row);
+}
+
 TEST_F(MainWindowTest, OperationsFollowTheSelectedRow) {
   OpenWindow();
   struct Case {

@@ -269,6 +269,58 @@ TEST_F(InputTest, RemovingTheClickedControlInsideItsClickIsSafe) {
   EXPECT_EQ(m_wnd->TakeEvents(), Events{});
 }
 
+// A control that notes its own destruction.
+class CDoomedUI : public CControlUI {
+ public:
+  explicit CDoomedUI(bool* deleted) : m_deleted(deleted) {}
+  ~CDoomedUI() override { *m_deleted = true; }
+
+ private:
+  bool* m_deleted;
+};
+
+TEST_F(InputTest, RemovedControlsGoAtOnceOnlyOutsideEveryEventAndNotification) {
+  // Added below everything else, so the layout above stays where it was.
+  auto* root = static_cast<CContainerUI*>(m_wnd->pm.GetRoot());
+  bool deleted = false;
+  root->Add(new CDoomedUI(&deleted));
+  headless::PumpUntilIdle();
+
+  // Inside a click: the removed control waits for idle time.
+  int clicks = 0;
+  bool cleanedInClick = true;
+  m_wnd->onNotify = [&](TNotifyUI& msg) {
+    if (msg.sType != "click") return;
+    ++clicks;
+    root->RemoveAt(root->GetCount() - 1);
+    cleanedInClick = m_wnd->pm.CleanupDelayedNow();
+    EXPECT_FALSE(deleted);
+  };
+  ClickOn("closebtn");
+  ASSERT_EQ(clicks, 1);
+  EXPECT_FALSE(cleanedInClick);
+  // The injected click ends with the window idle, the control gone.
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(deleted);
+
+  // On a window message of its own no control code runs: it goes at once.
+  bool second = false;
+  root->Add(new CDoomedUI(&second));
+  bool cleanedOnMessage = false;
+  constexpr UINT kRefill = WM_USER + 7;
+  m_wnd->handlers[kRefill] = [&](WPARAM, LPARAM) -> LRESULT {
+    root->RemoveAt(root->GetCount() - 1);
+    EXPECT_FALSE(second) << "removing alone is delayed";
+    cleanedOnMessage = m_wnd->pm.CleanupDelayedNow();
+    EXPECT_TRUE(second);
+    return 0;
+  };
+  PostMessageTo(m_hwnd, kRefill, 0, 0);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(cleanedOnMessage);
+  EXPECT_TRUE(second);
+}
+
 TEST_F(InputTest, DisabledControlsIgnoreClicks) {
   Find("closebtn")->SetEnabled(false);
   ClickOn("closebtn");

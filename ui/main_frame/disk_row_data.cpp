@@ -5,7 +5,9 @@
 
 namespace zt {
 
-std::string RowUserData(IPartitionManagerItemInterface& item) {
+std::string RowUserData(IPartitionManagerItemInterface& item) { return RowUserDataOf(item); }
+
+const char* RowUserDataOf(IPartitionManagerItemInterface& item) {
   if (item.IsFree()) return kRowUnallocated;
   if (item.IsSystem()) return "system";
   if (item.IsActive()) return "boot";
@@ -24,9 +26,19 @@ BlockFigures BlockFiguresOf(uint64_t capacityBytes, uint64_t usedBytes, uint64_t
 }
 
 std::string BlockText(IPartitionManagerItemInterface& item) {
-  const DiskListColumns c = DiskListColumnsOf(item);
+  return BlockText(item, DiskListColumnsOf(item));
+}
+
+std::string BlockText(IPartitionManagerItemInterface& item, const DiskListColumns& c) {
   if (item.IsFree()) return "Unallocated " + c.capacity;
-  return c.partition + "(" + c.fileSystem + ") " + c.capacity;
+  std::string text;
+  text.reserve(c.partition.size() + c.fileSystem.size() + c.capacity.size() + 3);
+  text += c.partition;
+  text += '(';
+  text += c.fileSystem;
+  text += ") ";
+  text += c.capacity;
+  return text;
 }
 
 }  // namespace zt

@@ -9,12 +9,15 @@
 namespace zt {
 
 class IPartitionManagerItemInterface;
+struct DiskListColumns;
 
 // "unallocated" for a gap, "system" for the partition that holds the running
 // system, "boot" for an active one, "allocated" for every other partition.
 // Only "allocated" rows can be formatted and only "unallocated" rows receive
 // a new partition.
 std::string RowUserData(IPartitionManagerItemInterface& item);
+// The same as a constant text.
+const char* RowUserDataOf(IPartitionManagerItemInterface& item);
 
 inline constexpr const char* kRowUnallocated = "unallocated";
 inline constexpr const char* kRowAllocated = "allocated";
@@ -35,5 +38,8 @@ BlockFigures BlockFiguresOf(uint64_t capacityBytes, uint64_t usedBytes, uint64_t
 // The block's text: "Unallocated " and the capacity for a gap, else the
 // partition column, "(", the file system, ") " and the capacity.
 std::string BlockText(IPartitionManagerItemInterface& item);
+// The same from the item's disk list columns (DiskListColumnsOf), made once
+// for the row and the block.
+std::string BlockText(IPartitionManagerItemInterface& item, const DiskListColumns& columns);
 
 }  // namespace zt

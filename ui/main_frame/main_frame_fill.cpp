@@ -36,21 +36,8 @@ constexpr const char* kDefaultNote =
 
 void CMainFrameWnd::FillDiskList() {
   if (m_pDiskList == nullptr) return;
-  auto* bar = static_cast<CListUI*>(m_PaintManager.FindControl("diskinfo"));
-  m_pDiskList->RemoveAll();
-  m_tableProblems.clear();
-  if (bar != nullptr) {
-    // The blocks leave their group together rather than one by one.
-    m_PaintManager.RemoveOptionGroup(kDiskOptionGroup);
-    bar->RemoveAll();
-  }
-  ResetBlockCounter();
-
-  CControlUI* rightsNote = m_PaintManager.FindControl("rightsnote");
-  if (rightsNote != nullptr) {
-    rightsNote->SetVisible(m_bRightsMissing);
-    if (m_bRightsMissing) rightsNote->SetText(RightsMissingText());
-  }
+  ClearDiskViews();
+  ShowRightsNote();
   // Without rights the machine's disks cannot be opened; listing them would
   // only show an empty list that explains nothing.
   if (m_bRightsMissing) return;
@@ -58,66 +45,104 @@ void CMainFrameWnd::FillDiskList() {
   DiskManager& disks = DiskManager::Instance();
   const int32_t count = disks.GetDiskCount();
   Diag("n32Count = %d", count);
+  CHorizontalLayoutOptionUI* lastDiskBlock = nullptr;
   for (int32_t i = 0; i < count; ++i) {
     IDiskManagerItemInterface* disk = disks.GetDiskItem(i);
     if (disk == nullptr) continue;
-    IPartitionMangerInterface* manager = disk->GetPartitionManager();
-    const uint32_t n = manager != nullptr ? manager->GetItemCount() : 0;
-    const char* typeName = GetDiskTypeName(disk->GetDiskType());
-    Diag("szDiskTypeBuf = %s", typeName);
-    const uint64_t size =
-        disk->GetTotalSectors() * static_cast<uint64_t>(disk->GetBytesPerSector());
+    if (CHorizontalLayoutOptionUI* block = AddDiskRows(i, *disk)) lastDiskBlock = block;
+  }
+  // Every block of the bar is in the one group by now; a single hand-over
+  // gives each of them the disk list.
+  if (lastDiskBlock != nullptr) lastDiskBlock->SetOwnerList(m_pDiskList);
+}
 
-    // A table that is not fully trusted is named as damaged on its disk row;
-    // its problem shows in the note while a row of the disk is selected, and
-    // its gaps offer no new partition.
-    const bool trusted = disk->IsTableTrusted();
-    char text[160];
-    std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, i + 1,
-                  typeName);
-    CListExUI::Node* diskNode = m_pDiskList->AppendNode(text, nullptr);
-    if (!trusted && diskNode != nullptr) m_tableProblems[diskNode] = disk->FirstTableProblem();
+void CMainFrameWnd::ClearDiskViews() {
+  m_pDiskList->RemoveAll();
+  m_tableProblems.clear();
+  if (m_pDiskBar != nullptr) {
+    // The blocks leave their group together rather than one by one.
+    m_PaintManager.RemoveOptionGroup(kDiskOptionGroup);
+    m_pDiskBar->RemoveAll();
+  }
+  ResetBlockCounter();
+  // The old rows go before the new ones are made, unless some control's
+  // event is still running (a reload from a click), which may hold one.
+  m_PaintManager.CleanupDelayedNow();
+}
 
-    CHorizontalLayoutOptionUI* diskBlock = nullptr;
-    if (bar != nullptr) {
-      auto* barRow = new CListContainerElementUI;
-      barRow->SetFixedHeight(kDiskBarRowHeight);
-      barRow->SetEnabled(false);
-      bar->Add(barRow);
-      diskBlock = new CHorizontalLayoutOptionUI;
-      barRow->Add(diskBlock);
-      diskBlock->SetGroup(kDiskOptionGroup);
-      std::snprintf(text, sizeof text, "Disk %d{n}%s{n}%s", i + 1, typeName,
-                    FormatSize(static_cast<int64_t>(size)).c_str());
-      BuildDiskHeader(diskBlock, text);
-    }
+void CMainFrameWnd::ShowRightsNote() {
+  if (m_pRightsNote == nullptr) return;
+  m_pRightsNote->SetVisible(m_bRightsMissing);
+  if (m_bRightsMissing) m_pRightsNote->SetText(RightsMissingText());
+}
 
-    for (uint32_t j = 0; j < n; ++j) {
-      IPartitionManagerItemInterface* item = manager->GetItem(j);
-      if (item == nullptr) continue;
-      Diag(item->IsFree() ? "empty" : "no empty");
-      const std::string rowText = DiskListRowText(DiskListColumnsOf(*item));
-      Diag("strNode = %s", rowText.c_str());
-      CListExUI::Node* node = m_pDiskList->AppendNode(rowText, diskNode);
-      if (node != nullptr && node->element != nullptr) {
-        const std::string data = RowUserData(*item);
-        node->element->SetUserData(!trusted && data == kRowUnallocated ? kRowUntrustedGap : data);
-        node->element->SetTag(reinterpret_cast<UINT_PTR>(item));
-      }
-      if (diskBlock != nullptr) {
-        const BlockFigures f =
-            BlockFiguresOf(item->GetTotalBytes(), item->GetUsedBytes(), item->GetFreeBytes());
-        Diag("uCapacity=%u, uUsedSize=%u, uUnUsedSize=%u", f.capacity, f.used, f.free);
-        AddPartitionBlock(diskBlock, BlockText(*item), f.capacity, f.used, f.free,
-                          item->IsActive() != 0, item->IsPrimary() != 0);
-      }
-    }
-    if (diskBlock != nullptr) diskBlock->SetOwnerList(m_pDiskList);
+CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(int32_t index,
+                                                      IDiskManagerItemInterface& disk) {
+  IPartitionMangerInterface* manager = disk.GetPartitionManager();
+  const uint32_t n = manager != nullptr ? manager->GetItemCount() : 0;
+  const char* typeName = GetDiskTypeName(disk.GetDiskType());
+  Diag("szDiskTypeBuf = %s", typeName);
+  const uint64_t size = disk.GetTotalSectors() * static_cast<uint64_t>(disk.GetBytesPerSector());
+
+  // A table that is not fully trusted is named as damaged on its disk row;
+  // its problem shows in the note while a row of the disk is selected, and
+  // its gaps offer no new partition.
+  const bool trusted = disk.IsTableTrusted();
+  char text[160];
+  std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, index + 1,
+                typeName);
+  CListExUI::Node* diskNode = m_pDiskList->AppendNode(text, nullptr);
+  if (!trusted && diskNode != nullptr) m_tableProblems[diskNode] = disk.FirstTableProblem();
+
+  CHorizontalLayoutOptionUI* diskBlock = nullptr;
+  if (m_pDiskBar != nullptr) {
+    std::snprintf(text, sizeof text, "Disk %d{n}%s{n}%s", index + 1, typeName,
+                  FormatSize(static_cast<int64_t>(size)).c_str());
+    diskBlock = AddDiskBarRow(text);
+  }
+  for (uint32_t j = 0; j < n; ++j) {
+    IPartitionManagerItemInterface* item = manager->GetItem(j);
+    if (item != nullptr) AddPartitionRow(*item, diskNode, trusted, diskBlock);
+  }
+  return diskBlock;
+}
+
+CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskBarRow(std::string_view headerText) {
+  auto* barRow = new CListContainerElementUI;
+  barRow->SetFixedHeight(kDiskBarRowHeight);
+  barRow->SetEnabled(false);
+  m_pDiskBar->Add(barRow);
+  auto* diskBlock = new CHorizontalLayoutOptionUI;
+  barRow->Add(diskBlock);
+  diskBlock->SetGroup(kDiskOptionGroup);
+  BuildDiskHeader(diskBlock, headerText);
+  return diskBlock;
+}
+
+void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
+                                    bool trusted, CHorizontalLayoutOptionUI* diskBlock) {
+  Diag(item.IsFree() ? "empty" : "no empty");
+  // One set of column texts gives the row and the block.
+  const DiskListColumns columns = DiskListColumnsOf(item);
+  const std::string rowText = DiskListRowText(columns);
+  Diag("strNode = %s", rowText.c_str());
+  CListExUI::Node* node = m_pDiskList->AppendNode(rowText, diskNode);
+  if (node != nullptr && node->element != nullptr) {
+    const std::string_view data = RowUserDataOf(item);
+    node->element->SetUserData(!trusted && data == kRowUnallocated ? kRowUntrustedGap : data);
+    node->element->SetTag(reinterpret_cast<UINT_PTR>(&item));
+  }
+  if (diskBlock != nullptr) {
+    const BlockFigures f =
+        BlockFiguresOf(item.GetTotalBytes(), item.GetUsedBytes(), item.GetFreeBytes());
+    Diag("uCapacity=%u, uUsedSize=%u, uUnUsedSize=%u", f.capacity, f.used, f.free);
+    AddPartitionBlock(diskBlock, BlockText(item, columns), f.capacity, f.used, f.free,
+                      item.IsActive() != 0, item.IsPrimary() != 0);
   }
 }
 
 void CMainFrameWnd::ShowTableProblemOfSelection() {
-  CControlUI* note = m_PaintManager.FindControl("note");
+  CControlUI* note = m_pNote;
   if (note == nullptr || m_pDiskList == nullptr) return;
   std::string problem;
   auto* row = static_cast<ClistTextNodeUI*>(m_pDiskList->GetItemAt(m_pDiskList->GetCurSel()));

@@ -18,6 +18,10 @@ constexpr int kContextMenuWidth = 150;
 constexpr int kContextMenuHeight = 40;
 constexpr int kCreateMenuPage = 6;
 constexpr int kFormatMenuPage = 7;
+// The reload button's request, posted so that the reload runs once the
+// click is over: outside every control's event the old rows can be freed
+// before the new ones are made.
+constexpr UINT kReloadRequest = WM_APP + 1;
 
 }  // namespace
 
@@ -38,6 +42,10 @@ void CMainFrameWnd::Init() {
   m_pOperationList = static_cast<COperationListUI*>(m_PaintManager.FindControl("operationlist"));
   m_pDiskList = static_cast<CDiskListUI*>(m_PaintManager.FindControl("disklist"));
   m_pReloadButton = m_PaintManager.FindControl("reloadbtn");
+  // Looked up once: a long disk list makes every search of the tree dear.
+  m_pDiskBar = static_cast<CListUI*>(m_PaintManager.FindControl("diskinfo"));
+  m_pRightsNote = m_PaintManager.FindControl("rightsnote");
+  m_pNote = m_PaintManager.FindControl("note");
 }
 
 LRESULT CMainFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -47,6 +55,10 @@ LRESULT CMainFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   }
   if (uMsg == UM_REFILL_OPERATIONS) {
     FillOperationList();
+    return 0;
+  }
+  if (uMsg == kReloadRequest) {
+    ReloadDisks();
     return 0;
   }
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
@@ -93,6 +105,9 @@ void CMainFrameWnd::OnFinalMessage(HWND hWnd) {
   m_pOperationList = nullptr;
   m_pDiskList = nullptr;
   m_pReloadButton = nullptr;
+  m_pDiskBar = nullptr;
+  m_pRightsNote = nullptr;
+  m_pNote = nullptr;
   if (m_bOwnsItself) delete this;
 }
 
@@ -144,7 +159,7 @@ void CMainFrameWnd::OnClick(CControlUI* sender) {
   } else if (name == "restorebtn") {
     SendMessageA(WM_SYSCOMMAND, SC_RESTORE, 0);
   } else if (name == "reloadbtn") {
-    ReloadDisks();
+    PostMessageA(kReloadRequest, 0, 0);
   } else if (name == "linkerbtn") {
     OpenWebPage(HomePageAddress());
   } else if (name == "updatebtn") {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "app/operation_record.h"
 #include "app/operation_request.h"
@@ -28,6 +29,9 @@ namespace zt {
 
 class CButtonUI;
 class CDiskListUI;
+class CHorizontalLayoutOptionUI;
+class CListUI;
+class IDiskManagerItemInterface;
 class COperationListUI;
 class CLabelUI;
 class CProgressUI;
@@ -97,11 +101,25 @@ class CMainFrameWnd : public WindowImplBase,
   void Repaint();
   // The note names the table problem of the selected row's disk, if any.
   void ShowTableProblemOfSelection();
+  // The steps of FillDiskList. Empties the disk list and the disk bar.
+  void ClearDiskViews();
+  // Shows the rights text when the rights are missing, else hides it.
+  void ShowRightsNote();
+  // The disk's row, its bar row and the rows and blocks of its partitions
+  // and gaps; the disk's bar block (null without a bar).
+  CHorizontalLayoutOptionUI* AddDiskRows(int32_t index, IDiskManagerItemInterface& disk);
+  // A bar row holding a disk block with the header text.
+  CHorizontalLayoutOptionUI* AddDiskBarRow(std::string_view headerText);
+  void AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
+                       bool trusted, CHorizontalLayoutOptionUI* diskBlock);
 
   OperationRecord m_record;
   COperationListUI* m_pOperationList = nullptr;
   CDiskListUI* m_pDiskList = nullptr;
   CControlUI* m_pReloadButton = nullptr;
+  CListUI* m_pDiskBar = nullptr;  // "diskinfo"
+  CControlUI* m_pRightsNote = nullptr;
+  CControlUI* m_pNote = nullptr;
   bool m_bRightsMissing = false;
   bool m_bOwnsItself = true;
   bool m_bBusy = false;

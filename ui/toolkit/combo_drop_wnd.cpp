@@ -126,7 +126,7 @@ LRESULT CComboDropWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
           event.Type = UIEVENT_KEYDOWN;
           event.pSender = m_pOwner;
           event.chKey = static_cast<unsigned int>(wParam);
-          m_pOwner->DoEvent(event);
+          m_pOwner->Event(event);
           return 0;
         }
       }

@@ -14,8 +14,16 @@ CControlUI::~CControlUI() {
   if (m_pManager != nullptr) m_pManager->ReapObjects(this);
 }
 
-std::string CControlUI::GetName() const { return m_sName; }
-void CControlUI::SetName(std::string_view name) { m_sName = std::string(name); }
+CControlUI::NamedTexts& CControlUI::Named() {
+  if (m_pNamed == nullptr) m_pNamed = std::make_unique<NamedTexts>();
+  return *m_pNamed;
+}
+
+std::string CControlUI::GetName() const { return m_pNamed != nullptr ? m_pNamed->name : ""; }
+void CControlUI::SetName(std::string_view name) {
+  if (name.empty() && m_pNamed == nullptr) return;
+  Named().name = std::string(name);
+}
 std::string_view CControlUI::GetClass() const { return "ControlUI"; }
 
 void* CControlUI::GetInterface(std::string_view name) {
@@ -143,8 +151,11 @@ void CControlUI::SetMaxHeight(int cy) {
 
 SIZE CControlUI::EstimateSize(SIZE) { return m_cxyFixed; }
 
-std::string CControlUI::GetToolTip() const { return m_sToolTip; }
-void CControlUI::SetToolTip(std::string_view text) { m_sToolTip = std::string(text); }
+std::string CControlUI::GetToolTip() const { return m_pNamed != nullptr ? m_pNamed->toolTip : ""; }
+void CControlUI::SetToolTip(std::string_view text) {
+  if (text.empty() && m_pNamed == nullptr) return;
+  Named().toolTip = std::string(text);
+}
 
 bool CControlUI::IsVisible() const { return m_bVisible && m_bInternVisible; }
 
@@ -235,7 +246,12 @@ void CControlUI::Init() { DoInit(); }
 
 void CControlUI::DoInit() {}
 
-void CControlUI::Event(TEventUI& event) { DoEvent(event); }
+void CControlUI::Event(TEventUI& event) {
+  // The control may remove itself meanwhile; its delayed destruction then
+  // waits until no event is running.
+  const CPaintManagerUI::ControlCodeScope scope;
+  DoEvent(event);
+}
 
 bool CControlUI::PassOnMouseWhileDisabled(TEventUI& event) {
   if (IsMouseEnabled() || !IsMouseEvent(event.Type)) return false;

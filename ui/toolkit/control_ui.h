@@ -6,6 +6,7 @@
 // to at most one paint manager and one parent; its container owns it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -162,9 +163,7 @@ class CControlUI {
   RECT m_rcPaint;
   CPaintManagerUI* m_pManager = nullptr;
   CControlUI* m_pParent = nullptr;
-  std::string m_sName;
   std::string m_sText;
-  std::string m_sToolTip;
   std::string m_sUserData;
   UINT_PTR m_pTag = 0;
   RECT m_rcItem;
@@ -187,6 +186,17 @@ class CControlUI {
   DWORD m_dwBorderColor = 0;
   int m_nBorderSize = 0;
   std::string m_sBkImage;
+
+ private:
+  // The name and the tooltip, kept apart once one of them is set: the rows
+  // and blocks of a long list have neither, and each inline string would
+  // cost every one of them its size.
+  struct NamedTexts {
+    std::string name;
+    std::string toolTip;
+  };
+  NamedTexts& Named();
+  std::unique_ptr<NamedTexts> m_pNamed;
 };
 
 }  // namespace zt

@@ -23,6 +23,8 @@ namespace {
 HINSTANCE g_instance = nullptr;
 HINSTANCE g_resourceDll = nullptr;
 UINT_PTR g_nextTimerId = 0x1000;
+// Control events and notification deliveries running now, nested included.
+int g_controlCodeDepth = 0;
 
 bool IsSelfOrDescendant(const CControlUI* c, const CControlUI* ancestor) {
   for (; c != nullptr; c = c->GetParent())
@@ -59,6 +61,7 @@ bool RemoveOnce(std::vector<T*>& list, T* item) {
 // A handler may add or remove notifiers; every one present at the start
 // and still registered gets the message.
 void Deliver(const std::vector<INotifyUI*>& notifiers, TNotifyUI& msg) {
+  const CPaintManagerUI::ControlCodeScope scope;
   const std::vector<INotifyUI*> atStart = notifiers;
   for (INotifyUI* n : atStart) {
     if (std::find(notifiers.begin(), notifiers.end(), n) == notifiers.end()) continue;
@@ -664,9 +667,22 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
   ReapObjects(control);
   // Out of the tree: nothing may reach its old parent through it.
   control->SetManager(this, nullptr, false);
+  // One queued cleanup message deletes every control waiting by then, so
+  // only the first of a batch (a long list emptied) posts one.
+  const bool firstWaiting = m_delayedCleanup.empty();
   m_delayedCleanup.push_back(control);
-  if (m_hWnd) WindowSystem::Instance().Post(m_hWnd, WM_ZT_CLEANUP, 0, 0);
+  if (m_hWnd && firstWaiting) WindowSystem::Instance().Post(m_hWnd, WM_ZT_CLEANUP, 0, 0);
 }
+
+bool CPaintManagerUI::CleanupDelayedNow() {
+  if (InControlCode()) return false;
+  CleanupDelayed();
+  return true;
+}
+
+CPaintManagerUI::ControlCodeScope::ControlCodeScope() { ++g_controlCodeDepth; }
+CPaintManagerUI::ControlCodeScope::~ControlCodeScope() { --g_controlCodeDepth; }
+bool CPaintManagerUI::InControlCode() { return g_controlCodeDepth > 0; }
 
 void CPaintManagerUI::CleanupDelayed() {
   while (!m_delayedCleanup.empty()) {

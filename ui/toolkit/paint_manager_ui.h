@@ -193,6 +193,25 @@ class CPaintManagerUI {
   bool SaveImage(const std::string& pngPath) const;
   // Delayed destruction of removed controls (see CContainerUI).
   void AddDelayedCleanup(CControlUI* control);
+  // Deletes the controls waiting for delayed destruction at once, unless a
+  // control's event or a notification is being handled anywhere in the
+  // process: code up the stack may then still hold one of them, and they
+  // wait for the idle time as usual. True when they went. A caller that
+  // replaces a long list calls it between emptying and refilling, so the
+  // old rows and the new ones are never alive together.
+  bool CleanupDelayedNow();
+
+  // Marks the span of a control's event or of a notification's delivery
+  // (nested spans count); CleanupDelayedNow leaves the controls alone
+  // inside one. User-interface thread only.
+  class ControlCodeScope {
+   public:
+    ControlCodeScope();
+    ~ControlCodeScope();
+    ControlCodeScope(const ControlCodeScope&) = delete;
+    ControlCodeScope& operator=(const ControlCodeScope&) = delete;
+  };
+  static bool InControlCode();
 
  private:
   struct TimerInfo {
