@@ -126,6 +126,14 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
   return status;
 }
 
+bool ChildProcess::Alive() {
+  if (m_pid <= 0) return false;
+  int status = 0;
+  if (waitpid(m_pid, &status, WNOHANG) == 0) return true;
+  m_pid = -1;
+  return false;
+}
+
 void ChildProcess::Stop() {
   EndProcess(m_pid);
   m_pid = -1;
@@ -230,24 +238,6 @@ std::optional<WindowGeometry> XSession::Geometry(const std::string& windowId) {
   return g;
 }
 
-std::optional<WindowGeometry> XSession::WaitForChange(const std::string& windowId,
-                                                      const WindowGeometry& before,
-                                                      std::chrono::milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  std::optional<WindowGeometry> g;
-  while (Clock::now() < end) {
-    g = Geometry(windowId);
-    if (g && (g->x != before.x || g->y != before.y || g->width != before.width ||
-              g->height != before.height)) {
-      // Let a move or resize in progress settle.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      return Geometry(windowId);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return g;
-}
-
 std::optional<WindowGeometry> XSession::WaitForGeometry(
     const std::string& windowId, const std::function<bool(const WindowGeometry&)>& done,
     std::chrono::milliseconds timeout) {
@@ -264,13 +254,22 @@ std::optional<WindowGeometry> XSession::WaitForGeometry(
 bool XSession::ScreenshotWhen(const std::string& path, int x, int y,
                               const std::function<bool(unsigned rgb)>& done,
                               std::chrono::milliseconds timeout) {
+  Image last;
+  return ScreenshotUntil(
+      path, [&](const Image& image) { return done(image.Pixel(x, y)); }, timeout, &last);
+}
+
+bool XSession::ScreenshotUntil(const std::string& path,
+                               const std::function<bool(const Image&)>& done,
+                               std::chrono::milliseconds timeout, Image* last) {
   bool taken = false;
   WaitUntil(
       [&] {
-        if (!Screenshot(path)) return false;
-        taken = true;
         Image image;
-        return image.Load(path) && done(image.Pixel(x, y));
+        if (!Screenshot(path) || !image.Load(path)) return false;
+        taken = true;
+        *last = std::move(image);
+        return done(*last);
       },
       timeout);
   return taken;
@@ -308,20 +307,34 @@ bool XSession::IsOverrideRedirect(const std::string& windowId) {
          out.find("Override Redirect State: yes") != std::string::npos;
 }
 
+bool XSession::IsViewable(const std::string& windowId) {
+  std::string out;
+  return Run({"xwininfo", "-id", windowId}, &out) == 0 &&
+         out.find("Map State: IsViewable") != std::string::npos;
+}
+
+std::optional<std::string> XSession::FocusedWindow() {
+  std::string out;
+  if (Run({"xdotool", "getwindowfocus", "-f"}, &out) != 0) return std::nullopt;
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
 bool XSession::StartWindowManager() {
   if (access("/usr/bin/openbox", X_OK) != 0) return false;
   if (!m_windowManager.Start({"openbox", "--sm-disable"}, m_display)) return false;
-  // Ready once the root window names its supporting window.
-  const auto end = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < end) {
-    std::string out;
-    if (Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
-        out.find("window id") != std::string::npos) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  // Ready once the root window names its supporting window. On a loaded
+  // machine openbox has been seen to take more than ten seconds to get
+  // there; the bound is only for one that never does.
+  return WaitUntil(
+      [&] {
+        std::string out;
+        return m_windowManager.Alive() &&
+               Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+               out.find("window id") != std::string::npos;
+      },
+      std::chrono::seconds(60));
 }
 
 void XSession::StopWindowManager() { m_windowManager.Stop(); }
@@ -332,24 +345,35 @@ void XSession::MoveTo(int x, int y) {
 
 void XSession::Click(int x, int y) {
   MoveTo(x, y);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   Run({"xdotool", "click", "1"});
 }
 
+void XSession::Press() { Run({"xdotool", "mousedown", "1"}); }
+
+void XSession::Release() { Run({"xdotool", "mouseup", "1"}); }
+
 void XSession::Drag(int fromX, int fromY, int toX, int toY) {
+  DragUntil(
+      fromX, fromY, toX, toY, [] { return true; }, std::chrono::milliseconds(0));
+}
+
+bool XSession::DragUntil(int fromX, int fromY, int toX, int toY, const std::function<bool()>& done,
+                         std::chrono::milliseconds timeout) {
   MoveTo(fromX, fromY);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Run({"xdotool", "mousedown", "1"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  Press();
   const int steps = 10;
-  for (int i = 1; i <= steps; ++i) {
-    Run({"xdotool", "mousemove", std::to_string(fromX + (toX - fromX) * i / steps),
-         std::to_string(fromY + (toY - fromY) * i / steps)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Run({"xdotool", "mouseup", "1"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 1; i <= steps; ++i)
+    MoveTo(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+  const bool reached = WaitUntil(
+      [&] {
+        if (done()) return true;
+        MoveTo(toX + 1, toY + 1);
+        MoveTo(toX, toY);
+        return false;
+      },
+      timeout);
+  Release();
+  return reached;
 }
 
 bool XSession::Screenshot(const std::string& path) {
