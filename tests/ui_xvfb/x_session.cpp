@@ -169,7 +169,7 @@ bool XSession::Start(std::string* reason) {
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
-  const auto end = Clock::now() + std::chrono::seconds(10);
+  const auto end = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < end && number.find('\n') == std::string::npos) {
     if (poll(&p, 1, 200) <= 0) continue;
     char c[16];
