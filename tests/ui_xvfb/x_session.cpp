@@ -313,6 +313,20 @@ bool XSession::IsViewable(const std::string& windowId) {
          out.find("Map State: IsViewable") != std::string::npos;
 }
 
+std::vector<std::string> XSession::WindowsOfProcessAt(pid_t pid, const WindowGeometry& g) {
+  std::vector<std::string> found;
+  std::string out;
+  if (Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &out) != 0)
+    return found;
+  std::istringstream lines(out);
+  for (std::string id; std::getline(lines, id);) {
+    const std::optional<WindowGeometry> w = Geometry(id);
+    if (w && w->x == g.x && w->y == g.y && w->width == g.width && w->height == g.height)
+      found.push_back(id);
+  }
+  return found;
+}
+
 std::optional<std::string> XSession::FocusedWindow() {
   std::string out;
   if (Run({"xdotool", "getwindowfocus", "-f"}, &out) != 0) return std::nullopt;

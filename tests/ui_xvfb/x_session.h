@@ -98,6 +98,9 @@ class XSession {
   bool IsViewable(const std::string& windowId);
   // The window that has the keyboard focus (decimal id), or nullopt.
   std::optional<std::string> FocusedWindow();
+  // The viewable windows of process `pid` (by their _NET_WM_PID) whose
+  // geometry is exactly `g`; empty when there is none.
+  std::vector<std::string> WindowsOfProcessAt(pid_t pid, const WindowGeometry& g);
 
   // Starts openbox on the session and waits until it names its supporting
   // window; false when it is missing, fails or does not get there in time.
