@@ -425,7 +425,11 @@ TEST_F(WindowManagerTest, DragOnTheCaptionMovesTheWindow) {
   };
   m_session.DragUntil(
       before.x + 300, before.y + 30, before.x + 450, before.y + 130,
-      [&] { return m_session.Geometry(m_window).has_value() && moved(Geometry()); }, kBound);
+      [&] {
+        const std::optional<WindowGeometry> g = m_session.Geometry(m_window);
+        return g && moved(*g);
+      },
+      kBound);
   const std::optional<WindowGeometry> after = m_session.WaitForGeometry(m_window, moved, kBound);
   ASSERT_TRUE(after);
   EXPECT_NEAR(after->x - before.x, 150, 12);
@@ -447,7 +451,11 @@ TEST_F(WindowManagerTest, DragOnTheBorderResizesTheWindow) {
   };
   m_session.DragUntil(
       x, y, x + 80, y + 60,
-      [&] { return m_session.Geometry(m_window).has_value() && resized(Geometry()); }, kBound);
+      [&] {
+        const std::optional<WindowGeometry> g = m_session.Geometry(m_window);
+        return g && resized(*g);
+      },
+      kBound);
   const std::optional<WindowGeometry> after = m_session.WaitForGeometry(m_window, resized, kBound);
   ASSERT_TRUE(after);
   EXPECT_NEAR(after->width - before.width, 80, 12);
