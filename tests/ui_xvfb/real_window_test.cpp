@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -109,6 +110,19 @@ class RealWindowTest : public ::testing::Test {
         << "the window is not mapped";
     m_session.WaitForGeometry(
         m_window, [&](const WindowGeometry& g) { return g.x == x && g.y == y; }, kBound);
+  }
+
+  // Has the demo write its control dump to the artefact `name` and returns
+  // the path. A dump left there by an earlier run is removed first: read
+  // before the demo's first snapshot replaces it, it would show the end
+  // state of that run.
+  std::string UseDump(const std::string& name) {
+    const std::string path = ArtifactDir() + "/" + name;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path + ".part", ignored);
+    m_env = {"ZT_UI_DUMP=" + path};
+    return path;
   }
 
   WindowGeometry Geometry() {
@@ -310,8 +324,7 @@ TEST_F(RealWindowTest, ClicksReachTheControlUnderThePointer) {
 }
 
 TEST_F(RealWindowTest, ALongListScrollsByDraggingItsScrollbar) {
-  const std::string dump = ArtifactDir() + "/ui_xvfb_scroll_dump.txt";
-  m_env = {"ZT_UI_DUMP=" + dump};
+  const std::string dump = UseDump("ui_xvfb_scroll_dump.txt");
   OpenDemo("zt-sample-scroll", 60, 50, {"--rows", "60"});
   auto findControl = [](const std::vector<DumpLine>& d, const std::string& cls,
                         const std::string& name) -> std::optional<Rect> {
@@ -368,8 +381,7 @@ TEST_F(RealWindowTest, ALongListScrollsByDraggingItsScrollbar) {
 TEST_F(RealWindowTest, KeysReachAnOpenDropDown) {
   // The drop-down is override-redirect, so no window manager gives it the
   // keyboard: the toolkit does, and Escape closes it without a change.
-  const std::string dump = ArtifactDir() + "/ui_xvfb_drop_down_keys_dump.txt";
-  m_env = {"ZT_UI_DUMP=" + dump};
+  const std::string dump = UseDump("ui_xvfb_drop_down_keys_dump.txt");
   OpenDemo("zt-sample-dropkeys", 60, 50);
   ClickControl("filesystem");
   ASSERT_TRUE(m_demo.WaitForLine("notify dropdown filesystem", kBound));
@@ -505,8 +517,7 @@ TEST_F(WindowManagerTest, DropDownClosesWhenTheUserClicksAnotherWindow) {
   const std::optional<WindowGeometry> placed = m_session.WaitForGeometry(
       *otherWindow, [](const WindowGeometry& o) { return o.x == 620 && o.y == 520; }, kBound);
   ASSERT_TRUE(placed && placed->x == 620 && placed->y == 520) << "the other window is elsewhere";
-  const std::string dump = ArtifactDir() + "/ui_xvfb_drop_down_dump.txt";
-  m_env = {"ZT_UI_DUMP=" + dump};
+  const std::string dump = UseDump("ui_xvfb_drop_down_dump.txt");
   OpenDemo("zt-sample-dropdown", 40, 40);
 
   ClickControl("filesystem");
