@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -129,7 +130,12 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
 bool ChildProcess::Alive() {
   if (m_pid <= 0) return false;
   int status = 0;
-  if (waitpid(m_pid, &status, WNOHANG) == 0) return true;
+  pid_t r;
+  while ((r = waitpid(m_pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (r == 0) return true;
+  m_exitStatus =
+      r == m_pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : -1;
   m_pid = -1;
   return false;
 }
@@ -341,14 +347,24 @@ bool XSession::StartWindowManager() {
   // Ready once the root window names its supporting window. On a loaded
   // machine openbox has been seen to take more than ten seconds to get
   // there; the bound is only for one that never does.
-  return WaitUntil(
+  bool ended = false;
+  const bool ready = WaitUntil(
       [&] {
         std::string out;
-        return m_windowManager.Alive() &&
-               Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
-               out.find("window id") != std::string::npos;
+        ended = !m_windowManager.Alive();
+        return ended || (Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+                         out.find("window id") != std::string::npos);
       },
       std::chrono::seconds(60));
+  if (ended || !ready) {
+    std::fprintf(stderr, "openbox on %s %s (status %d)\n", m_display.c_str(),
+                 ended ? "ended during its start" : "did not get ready within a minute",
+                 m_windowManager.ExitStatus());
+    while (std::optional<std::string> line = m_windowManager.ReadLine(std::chrono::seconds(1)))
+      std::fprintf(stderr, "openbox: %s\n", line->c_str());
+    return false;
+  }
+  return true;
 }
 
 void XSession::StopWindowManager() { m_windowManager.Stop(); }

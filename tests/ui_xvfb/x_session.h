@@ -37,6 +37,8 @@ class ChildProcess {
   int Wait(std::chrono::milliseconds timeout);
   // Whether the process is still there (it is reaped when it has ended).
   bool Alive();
+  // The exit status Alive() saw (128 + signal when killed), or -1.
+  int ExitStatus() const { return m_exitStatus; }
   // Ends the process (SIGTERM, then SIGKILL) and reaps it.
   void Stop();
   pid_t Pid() const { return m_pid; }
@@ -44,6 +46,7 @@ class ChildProcess {
 
  private:
   pid_t m_pid = -1;
+  int m_exitStatus = -1;
   int m_out = -1;
   std::string m_buffer;
   std::vector<std::string> m_lines;
