@@ -169,8 +169,13 @@ bool XSession::Start(std::string* reason) {
     return false;
   }
   // Xvfb picks a free display itself and writes its number to the pipe.
+  // -noreset: by default the server resets whenever its last client goes,
+  // and a client connecting during the reset finds no server ("Failed to
+  // open the display"). Between the tools run one after another, and with
+  // other servers looking for a free display connecting to this one for a
+  // moment, the session has no client many times over.
   m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                  "-nolisten", "tcp", "-br"},
+                  "-nolisten", "tcp", "-noreset", "-br"},
                  "", -1, false, fds[1]);
   close(fds[1]);
   std::string number;
@@ -362,6 +367,11 @@ bool XSession::StartWindowManager() {
                  m_windowManager.ExitStatus());
     while (std::optional<std::string> line = m_windowManager.ReadLine(std::chrono::seconds(1)))
       std::fprintf(stderr, "openbox: %s\n", line->c_str());
+    int status = 0;
+    const std::string socket = "/tmp/.X11-unix/X" + m_display.substr(1);
+    std::fprintf(stderr, "Xvfb %d running: %d, %s there: %d, xprop -root: %d\n", m_xvfb,
+                 waitpid(m_xvfb, &status, WNOHANG) == 0, socket.c_str(),
+                 access(socket.c_str(), F_OK) == 0, Run({"xprop", "-root"}));
     return false;
   }
   return true;
