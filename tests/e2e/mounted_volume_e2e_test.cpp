@@ -10,10 +10,13 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "tests/cli/cli_runner.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/validators.h"
 
 namespace zt {
@@ -79,6 +82,9 @@ class MountedVolumeE2E : public ::testing::Test {
     }
   }
 
+  // The program's trace lines (on stderr, which every failure below
+  // prints) say which step a failing run took.
+  test::ScopedEnv m_verbose{"DISKFORMATTER_VERBOSE", "1"};
   CliWorld m_world;
   std::string m_image;
   std::string m_slot;
@@ -90,7 +96,7 @@ TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
                                    "NTFS", "--label", "FIRST", "--letter", "X"});
   ASSERT_EQ(r.rc, 0) << r.err;
   std::string source;
-  ASSERT_TRUE(MountedAt(m_slot, &source)) << "the new partition is not at its slot";
+  ASSERT_TRUE(MountedAt(m_slot, &source)) << "the new partition is not at its slot\n" << r.err;
   EXPECT_EQ(source.rfind("/dev/loop", 0), 0u) << source;
   std::ofstream(m_slot + "/old.txt") << "old data";
 
@@ -103,12 +109,13 @@ TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
 
   r = m_world.Run({m_image}, {"format", "0:0", "--fs", "NTFS", "--label", "SECOND"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  ASSERT_TRUE(MountedAt(m_slot)) << "not mounted again after the format";
+  ASSERT_TRUE(MountedAt(m_slot)) << "not mounted again after the format\n" << r.err;
   EXPECT_FALSE(std::filesystem::exists(m_slot + "/old.txt"));
   list = m_world.Run({m_image}, {"list", "--json"});
   items = testing::ParseListJson(list.out, &ok);
-  ASSERT_TRUE(ok);
-  EXPECT_EQ(items[0].label, "SECOND");
+  ASSERT_TRUE(ok) << list.out << list.err;
+  ASSERT_FALSE(items.empty()) << list.out;
+  EXPECT_EQ(items[0].label, "SECOND") << list.out << list.err;
   EXPECT_EQ(items[0].letter, "X");
 
   // The volume as written, judged with the volume unmounted.
@@ -124,13 +131,13 @@ TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
   auto r = m_world.Run({m_image}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
                                    "NTFS", "--label", "KEEP", "--letter", "X"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  ASSERT_TRUE(MountedAt(m_slot));
+  ASSERT_TRUE(MountedAt(m_slot)) << r.err;
   std::ofstream(m_slot + "/busy.txt") << "precious";
   m_held = open((m_slot + "/busy.txt").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(m_held, 0);
+  ASSERT_GE(m_held, 0) << std::strerror(errno);
 
   r = m_world.Run({m_image}, {"format", "0:0", "--fs", "NTFS", "--label", "WIPED"});
-  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.rc, 1) << r.err;
   EXPECT_NE(r.err.find("Format Partition: Failed to dismount volume"), std::string::npos) << r.err;
   close(m_held);
   m_held = -1;
@@ -142,8 +149,9 @@ TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
   auto list = m_world.Run({m_image}, {"list", "--json"});
   bool ok = false;
   auto items = testing::ParseListJson(list.out, &ok);
-  ASSERT_TRUE(ok);
-  EXPECT_EQ(items[0].label, "KEEP");
+  ASSERT_TRUE(ok) << list.out << list.err;
+  ASSERT_FALSE(items.empty()) << list.out;
+  EXPECT_EQ(items[0].label, "KEEP") << list.out << list.err;
 }
 
 // The same on a block device: a loop device this test attaches is the disk,

@@ -27,6 +27,11 @@ namespace fs = std::filesystem;
 
 const char* const kFeedbackProgram = ZT_FEEDBACK_BINARY;
 
+// The upper bound of every wait for the program or the X server; a wait
+// ends as soon as its condition holds, so only a failing test waits this
+// long, and a loaded machine does not make a passing one fail.
+constexpr std::chrono::seconds kBound{60};
+
 std::optional<std::string> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -65,7 +70,7 @@ TEST(FeedbackProgram, WithoutArgumentEndsAtOnceAndShowsNothing) {
   env.erase("WAYLAND_DISPLAY");
   ChildProcess feedback;
   ASSERT_TRUE(feedback.Start({kFeedbackProgram}, env));
-  const auto status = feedback.Wait(20s);
+  const auto status = feedback.Wait(kBound);
   ASSERT_TRUE(status.has_value()) << "feedback did not end";
   EXPECT_EQ(*status, 0);
 }
@@ -161,13 +166,13 @@ class FeedbackDialogTest : public ::testing::Test {
 
   ToolResult Xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    return RunTool(args, m_env);
+    return RunTool(args, m_env, kBound);
   }
 
   // The first mapped window of the feedback process whose name matches the
   // regular expression; empty when none appears in time.
   std::string WaitForVisibleWindow(const std::string& namePattern,
-                                   std::chrono::milliseconds timeout = 20s) {
+                                   std::chrono::milliseconds timeout = kBound) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       const std::string found = VisibleWindow(namePattern);
@@ -185,8 +190,21 @@ class FeedbackDialogTest : public ::testing::Test {
     return r.output.substr(0, r.output.find('\n'));
   }
 
+  // Waits until the window `name` has been drawn once: the program saves its
+  // snapshot after the first paint. Mapped is not enough: a key that comes
+  // before that paint can close the window before it is ever drawn.
+  bool WaitForFirstPaint(const char* name, std::chrono::milliseconds timeout = kBound) {
+    const fs::path path = m_snapshots / (std::string(name) + ".png");
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!fs::exists(path)) {
+      if (std::chrono::steady_clock::now() >= deadline || !m_feedback.Running()) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
   std::string WindowProperty(const std::string& window, const char* property) {
-    return RunTool({"xprop", "-id", window, property}, m_env).output;
+    return RunTool({"xprop", "-id", window, property}, m_env, kBound).output;
   }
 
   void Focus(const std::string& window) {
@@ -232,7 +250,7 @@ class FeedbackDialogTest : public ::testing::Test {
     flush();
   }
 
-  std::optional<std::string> WaitForRecordedUrl(std::chrono::milliseconds timeout = 20s) {
+  std::optional<std::string> WaitForRecordedUrl(std::chrono::milliseconds timeout = kBound) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       if (auto url = RecordedUrl()) return url;
@@ -247,7 +265,7 @@ class FeedbackDialogTest : public ::testing::Test {
   }
 
   // The process must end by itself, successfully.
-  void ExpectCleanExit(std::chrono::milliseconds timeout = 30s) {
+  void ExpectCleanExit(std::chrono::milliseconds timeout = kBound) {
     const auto status = m_feedback.Wait(timeout);
     ASSERT_TRUE(status.has_value()) << "feedback did not end";
     EXPECT_EQ(*status, 0);
@@ -277,6 +295,7 @@ TEST_P(FeedbackSkipTest, ShowsTheTitleAndSkipComposesNothing) {
   StartFeedback("Disk Tool");
   const std::string window = WaitForVisibleWindow("^Disk Tool$");
   ASSERT_FALSE(window.empty()) << "no window titled Disk Tool";
+  ASSERT_TRUE(WaitForFirstPaint("feedback-dialog")) << "the dialog was never drawn";
   EXPECT_EQ(Xdotool({"getwindowname", window}).output, "Disk Tool\n");
   EXPECT_NE(WindowProperty(window, "WM_WINDOW_ROLE").find("\"feedback-dialog\""),
             std::string::npos);
@@ -300,6 +319,7 @@ TEST_F(FeedbackDialogTest, ChoosingAReasonEnablesSendAndCommentAndSendDeliversTh
   StartFeedback("Disk Tool");
   const std::string window = WaitForVisibleWindow("^Disk Tool$");
   ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitForFirstPaint("feedback-dialog")) << "the dialog was never drawn";
   Focus(window);
 
   // Reason 2, a comment over two lines with every character that used to
@@ -332,6 +352,7 @@ TEST_F(FeedbackDialogTest, PromptAgainDisablesSendAndComment) {
   StartFeedback(title);
   const std::string window = WaitForVisibleWindow("name=Disk Tool");
   ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitForFirstPaint("feedback-dialog")) << "the dialog was never drawn";
   EXPECT_EQ(Xdotool({"getwindowname", window}).output, title + "\n");
   Focus(window);
 
@@ -356,6 +377,7 @@ TEST_F(FeedbackDialogTest, WithoutAMailProgramShowsTheWarning) {
   StartFeedback("Disk Tool");
   const std::string window = WaitForVisibleWindow("^Disk Tool$");
   ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitForFirstPaint("feedback-dialog")) << "the dialog was never drawn";
   Focus(window);
   Keys({"Down", "alt+s"});
 
@@ -365,10 +387,7 @@ TEST_F(FeedbackDialogTest, WithoutAMailProgramShowsTheWarning) {
             std::string::npos);
   EXPECT_TRUE(VisibleWindow("^Disk Tool$").empty()) << "the dialog is still on screen";
   // The snapshot is taken once the box is drawn, before it can be closed.
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!fs::exists(m_snapshots / "feedback-warning.png") &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(WaitForFirstPaint("feedback-warning")) << "the warning was never drawn";
   Focus(warning);
   Keys({"Return"});
   ExpectCleanExit();

@@ -20,7 +20,7 @@ class PrivateXServer {
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 
   // Starts Xvfb on a display number it picks itself; false when it did not
-  // come up within a few seconds.
+  // come up within a minute (a loaded machine can take seconds).
   bool Start(const Environment& env);
   // ":N" once started.
   const std::string& Display() const { return m_display; }

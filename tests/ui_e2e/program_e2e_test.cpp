@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
@@ -26,6 +25,10 @@ using std::chrono::seconds;
 
 const char* const kProgram = ZT_BINARY_DIR "/ui/diskformatter";
 const char* const kCli = ZT_BINARY_DIR "/cli/diskformatter-cli";
+
+// Upper bounds for what takes a moment on a loaded machine; a wait ends as
+// soon as its condition holds, so only a failing test waits this long.
+constexpr seconds kBound{60};
 
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -66,17 +69,33 @@ class ProgramE2eTest : public ::testing::Test {
   void StartProgram() {
     m_dump = m_dir.File("dump.txt");
     ASSERT_TRUE(m_program.Start(Command(m_dump), m_session.Display()));
-    const auto d = Wait([](const std::vector<DumpLine>& d) {
+    const auto d = Wait([&](const std::vector<DumpLine>& d) {
       const auto w = FindWindowLine(d, "ZelvaranFormatter");
-      return w && w->Flag("visible") && RowIn(d, "* DEMOFAT32").has_value();
+      return w && w->Flag("visible") && RowIn(d, "* DEMOFAT32").has_value() &&
+             OnScreen(d, "ZelvaranFormatter", m_program.Pid());
     });
     ASSERT_TRUE(FindWindowLine(d, "ZelvaranFormatter")) << "the main window did not open";
-    std::this_thread::sleep_for(milliseconds(300));  // the first frame on screen
+    ASSERT_TRUE(OnScreen(d, "ZelvaranFormatter", m_program.Pid()))
+        << "the main window is not on the screen where the program put it";
   }
 
   std::vector<DumpLine> Wait(const std::function<bool(const std::vector<DumpLine>&)>& done,
-                             seconds timeout = seconds(20)) {
+                             seconds timeout = kBound) {
     return WaitForDump(m_dump, timeout, done);
+  }
+
+  // Whether the X server shows the window of class `cls` of the dump where
+  // the dump has it: the program learns where a window manager put a
+  // window only afterwards, and a click meant for a control must wait
+  // until both agree.
+  bool OnScreen(const std::vector<DumpLine>& d, const std::string& cls, pid_t pid) {
+    const std::optional<DumpLine> w = FindWindowLine(d, cls);
+    Box b;
+    if (!w || !w->Rect(&b.left, &b.top, &b.right, &b.bottom)) return false;
+    return !m_session
+                .WindowsOfProcessAt(
+                    pid, WindowGeometry{b.left, b.top, b.right - b.left, b.bottom - b.top})
+                .empty();
   }
 
   // The line of the disk-list row whose first column is `text`.
@@ -115,17 +134,19 @@ class ProgramE2eTest : public ::testing::Test {
     }
     return std::nullopt;
   }
+  // The control once the dump shows it and its window is on the screen.
   std::optional<Box> WaitFor(const std::string& cls, const std::string& name,
                              const std::string& text = "") {
-    const auto d = Wait([&](const auto& d) { return Find(d, cls, name, text).has_value(); });
+    const auto d = Wait([&](const auto& d) {
+      return Find(d, cls, name, text).has_value() && OnScreen(d, cls, m_program.Pid());
+    });
     return Find(d, cls, name, text);
   }
+  // What comes of a click the caller waits for in the dump.
   void ClickAt(const std::optional<Box>& b, int button = 1) {
     ASSERT_TRUE(b);
     m_session.MoveTo(b->cx(), b->cy());
-    std::this_thread::sleep_for(milliseconds(50));
     m_session.Run({"xdotool", "click", std::to_string(button)});
-    std::this_thread::sleep_for(milliseconds(100));
   }
   void Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
@@ -144,44 +165,53 @@ class ProgramE2eTest : public ::testing::Test {
   // and Return.
   void Choose(const std::string& list, const std::string& text) {
     ClickAt(WaitFor("UIPopUpWnd", list));
-    const auto open = Wait([](const auto& d) { return FindWindowLine(d, "ComboWnd").has_value(); });
+    const auto open = Wait([&](const auto& d) {
+      return FindWindowLine(d, "ComboWnd").has_value() && OnScreen(d, "ComboWnd", m_program.Pid());
+    });
     ASSERT_TRUE(FindWindowLine(open, "ComboWnd")) << "the drop-down of " << list << " did not open";
     if (const std::optional<Box> entry = Find(open, "ComboWnd", "", "~" + text)) {
       ClickAt(entry);
     } else {
-      auto chosen = [&](const std::vector<DumpLine>& d) {
-        for (const DumpLine& l : d) {
-          if (l.Get("name") == list) return l.Get("text").find(text) != std::string::npos;
-        }
-        return false;
-      };
-      for (int i = 0; i < 40 && !chosen(ReadDumpFile(m_dump)); ++i) {
-        Keys({"Down"});
-        std::this_thread::sleep_for(milliseconds(100));
-      }
+      StepWithDown(list, text);
       Keys({"Return"});
     }
-    Wait([](const auto& d) { return !FindWindowLine(d, "ComboWnd"); }, seconds(5));
+    const auto closed = Wait([](const auto& d) { return !FindWindowLine(d, "ComboWnd"); });
+    ASSERT_FALSE(FindWindowLine(closed, "ComboWnd")) << "the drop-down of " << list << " stayed";
+  }
+  // The text of the control `list` in the dump; nullopt when it is not there.
+  static std::optional<std::string> TextOf(const std::vector<DumpLine>& d,
+                                           const std::string& list) {
+    for (const DumpLine& l : d) {
+      if (l.Get("name") == list) return l.Get("text");
+    }
+    return std::nullopt;
+  }
+  // Presses Down until the text of `list` holds `text`, each time waiting
+  // for the program to show the step before the next (pressing ahead of it
+  // would step past the entry).
+  void StepWithDown(const std::string& list, const std::string& text) {
+    auto chosen = [&](const std::vector<DumpLine>& d) {
+      const std::optional<std::string> t = TextOf(d, list);
+      return t && t->find(text) != std::string::npos;
+    };
+    std::vector<DumpLine> d = ReadDumpFile(m_dump);
+    for (int i = 0; i < 40 && !chosen(d); ++i) {
+      const std::optional<std::string> before = TextOf(d, list);
+      Keys({"Down"});
+      d = Wait([&](const auto& now) { return TextOf(now, list) != before; });
+      ASSERT_NE(TextOf(d, list), before) << list << " did not step from " << before.value_or("");
+    }
+    ASSERT_TRUE(chosen(d)) << list << " never showed " << text;
   }
   // Steps the focused, closed drop-down `list` of the dialog with the Down
   // key until its text holds `text`.
   void ChooseWithKeys(const std::string& list, const std::string& text) {
-    auto chosen = [&](const std::vector<DumpLine>& d) {
-      for (const DumpLine& l : d) {
-        if (l.Get("name") == list) return l.Get("text").find(text) != std::string::npos;
-      }
-      return false;
-    };
-    for (int i = 0; i < 40 && !chosen(ReadDumpFile(m_dump)); ++i) {
-      Keys({"Down"});
-      std::this_thread::sleep_for(milliseconds(100));
-    }
-    ASSERT_TRUE(chosen(Wait(chosen, seconds(5)))) << list << " never showed " << text;
+    StepWithDown(list, text);
   }
-  void Capture(const std::string& name) {
-    std::this_thread::sleep_for(milliseconds(300));
-    m_session.Screenshot(ArtifactDir() + "/" + name);
-  }
+  // Captures the screen as it is now: the callers wait in the dump for
+  // what is to be seen, and the program writes its dump only after it has
+  // painted and presented every window.
+  void Capture(const std::string& name) { m_session.Screenshot(ArtifactDir() + "/" + name); }
   void TearDown() override {
     if (m_program.Running()) m_program.Stop();
   }
@@ -204,13 +234,15 @@ TEST_F(ProgramE2eTest, FormatToNtfsWithTheMouse) {
   ClickAt(WaitFor("UIPopUpWnd", "partition_label"));
   ClearField();
   Type("RENEWED");
+  const auto typed = Wait([](const auto& d) { return TextOf(d, "partition_label") == "RENEWED"; });
+  ASSERT_EQ(TextOf(typed, "partition_label"), "RENEWED");
   Capture("ui_e2e_format_dialog.png");
   ClickAt(WaitFor("UIPopUpWnd", "okbtn"));
   const auto after = Wait(
       [](const auto& d) {
         return !FindWindowLine(d, "UIPopUpWnd") && RowIn(d, "* RENEWED").has_value();
       },
-      seconds(60));
+      kBound);
   ASSERT_TRUE(RowIn(after, "* RENEWED")) << "the list was not reloaded with the new label";
   EXPECT_FALSE(FindWindowLine(after, "UIMessageBox")) << "an error box is open";
   // blkid and the command line see NTFS there.
@@ -243,20 +275,20 @@ TEST_F(ProgramE2eTest, DropDownOpenedAndClosedWithReturnManyTimes) {
   ClickAt(WaitFor("UIPopUpWnd", "file_system"));
   auto open = [](const auto& d) { return FindWindowLine(d, "ComboWnd").has_value(); };
   auto closed = [](const auto& d) { return !FindWindowLine(d, "ComboWnd").has_value(); };
-  ASSERT_TRUE(open(Wait(open, seconds(10)))) << "the drop-down did not open";
+  ASSERT_TRUE(open(Wait(open, kBound))) << "the drop-down did not open";
   Keys({"Return"});
-  ASSERT_TRUE(closed(Wait(closed, seconds(10))));
+  ASSERT_TRUE(closed(Wait(closed, kBound)));
   for (int i = 0; i < 25; ++i) {
     Keys({"F4"});
-    ASSERT_TRUE(open(Wait(open, seconds(10)))) << "round " << i << ": the drop-down did not open";
+    ASSERT_TRUE(open(Wait(open, kBound))) << "round " << i << ": the drop-down did not open";
     Keys({"Return"});
-    ASSERT_TRUE(closed(Wait(closed, seconds(10)))) << "round " << i << ": it did not close";
-    ASSERT_TRUE(m_program.Running()) << "round " << i;
+    ASSERT_TRUE(closed(Wait(closed, kBound))) << "round " << i << ": it did not close";
+    ASSERT_TRUE(m_program.Alive()) << "round " << i;
   }
   // Opened and closed without waiting for the dump in between as well.
   for (int i = 0; i < 25; ++i) Keys({"F4", "Return"});
-  ASSERT_TRUE(closed(Wait(closed, seconds(10))));
-  EXPECT_TRUE(m_program.Running());
+  ASSERT_TRUE(closed(Wait(closed, kBound)));
+  EXPECT_TRUE(m_program.Alive());
   EXPECT_TRUE(WaitFor("UIPopUpWnd", "okbtn")) << "the dialog is gone";
 }
 
@@ -284,7 +316,7 @@ TEST_F(ProgramE2eTest, CreateInAGapFromTheContextMenu) {
       [](const auto& d) {
         return !FindWindowLine(d, "UIPopUpWnd") && RowIn(d, "* NEWFAT").has_value();
       },
-      seconds(60));
+      kBound);
   ASSERT_TRUE(RowIn(after, "* NEWFAT")) << "the new partition is not listed";
   const std::vector<test::ToolPartition> now = test::SfdiskDump(m_image0);
   const test::ToolPartition* added = nullptr;
@@ -322,7 +354,7 @@ TEST_F(ProgramE2eTest, FailingFormatShowsItsMessage) {
   ClickAt(WaitFor("UIMessageBox", "okbtn"));
   const auto closed = Wait([](const auto& d) { return !FindWindowLine(d, "UIMessageBox"); });
   EXPECT_FALSE(FindWindowLine(closed, "UIMessageBox"));
-  EXPECT_TRUE(m_program.Running());
+  EXPECT_TRUE(m_program.Alive());
   chmod(m_image0.c_str(), 0644);
 }
 
@@ -331,8 +363,9 @@ TEST_F(ProgramE2eTest, SecondCopyShowsItIsRunningAndEnds) {
   const std::string dump2 = m_dir.File("dump2.txt");
   ChildProcess second;
   ASSERT_TRUE(second.Start(Command(dump2), m_session.Display()));
-  const auto d = WaitForDump(dump2, seconds(20), [](const auto& d) {
-    return FindWindowLine(d, "UIMessageBox").has_value();
+  const auto d = WaitForDump(dump2, kBound, [&](const auto& d) {
+    return FindWindowLine(d, "UIMessageBox").has_value() &&
+           OnScreen(d, "UIMessageBox", second.Pid());
   });
   const std::optional<DumpLine> box = FindWindowLine(d, "UIMessageBox");
   ASSERT_TRUE(box) << "the second copy shows no box";
@@ -352,8 +385,8 @@ TEST_F(ProgramE2eTest, SecondCopyShowsItIsRunningAndEnds) {
   Capture("ui_e2e_already_running.png");
   const std::optional<Box> ok = Find(d, "UIMessageBox", "okbtn");
   ClickAt(ok);
-  EXPECT_EQ(second.Wait(seconds(20)), 0);
-  EXPECT_TRUE(m_program.Running());
+  EXPECT_EQ(second.Wait(kBound), 0);
+  EXPECT_TRUE(m_program.Alive());
 }
 
 // The AutoPlay switch in the program's settings file: "1" while it runs.
@@ -368,13 +401,19 @@ std::string AutoPlayValue(const std::string& configHome) {
 TEST_F(ProgramE2eTest, AltF4EndsTheProgramWithExitCodeZero) {
   StartProgram();
   EXPECT_EQ(AutoPlayValue(m_dir.path()), "1");
-  // Escape does nothing in the main window.
+  // Escape does nothing in the main window: a click on a row after it
+  // still selects the row.
   ClickAt(WaitFor("ZelvaranFormatter", "note"));
   Keys({"Escape"});
-  std::this_thread::sleep_for(milliseconds(500));
-  EXPECT_TRUE(m_program.Running());
+  ClickAt(WaitFor("ZelvaranFormatter", "", "* DEMOFAT32"));
+  auto selected = [](const std::vector<DumpLine>& d) {
+    const std::optional<DumpLine> row = RowIn(d, "* DEMOFAT32");
+    return row && row->Flag("selected");
+  };
+  EXPECT_TRUE(selected(Wait(selected))) << "the window did not take a click after Escape";
+  EXPECT_TRUE(m_program.Alive());
   Keys({"alt+F4"});
-  EXPECT_EQ(m_program.Wait(seconds(20)), 0);
+  EXPECT_EQ(m_program.Wait(kBound), 0);
   EXPECT_EQ(AutoPlayValue(m_dir.path()), "0");
 }
 

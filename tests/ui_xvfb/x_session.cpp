@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +127,19 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
   return status;
 }
 
+bool ChildProcess::Alive() {
+  if (m_pid <= 0) return false;
+  int status = 0;
+  pid_t r;
+  while ((r = waitpid(m_pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (r == 0) return true;
+  m_exitStatus =
+      r == m_pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : -1;
+  m_pid = -1;
+  return false;
+}
+
 void ChildProcess::Stop() {
   EndProcess(m_pid);
   m_pid = -1;
@@ -155,13 +169,18 @@ bool XSession::Start(std::string* reason) {
     return false;
   }
   // Xvfb picks a free display itself and writes its number to the pipe.
+  // -noreset: by default the server resets whenever its last client goes,
+  // and a client connecting during the reset finds no server ("Failed to
+  // open the display"). Between the tools run one after another, and with
+  // other servers looking for a free display connecting to this one for a
+  // moment, the session has no client many times over.
   m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                  "-nolisten", "tcp", "-br"},
+                  "-nolisten", "tcp", "-noreset", "-br"},
                  "", -1, false, fds[1]);
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
-  const auto end = Clock::now() + std::chrono::seconds(10);
+  const auto end = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < end && number.find('\n') == std::string::npos) {
     if (poll(&p, 1, 200) <= 0) continue;
     char c[16];
@@ -230,24 +249,6 @@ std::optional<WindowGeometry> XSession::Geometry(const std::string& windowId) {
   return g;
 }
 
-std::optional<WindowGeometry> XSession::WaitForChange(const std::string& windowId,
-                                                      const WindowGeometry& before,
-                                                      std::chrono::milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  std::optional<WindowGeometry> g;
-  while (Clock::now() < end) {
-    g = Geometry(windowId);
-    if (g && (g->x != before.x || g->y != before.y || g->width != before.width ||
-              g->height != before.height)) {
-      // Let a move or resize in progress settle.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      return Geometry(windowId);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return g;
-}
-
 std::optional<WindowGeometry> XSession::WaitForGeometry(
     const std::string& windowId, const std::function<bool(const WindowGeometry&)>& done,
     std::chrono::milliseconds timeout) {
@@ -264,13 +265,22 @@ std::optional<WindowGeometry> XSession::WaitForGeometry(
 bool XSession::ScreenshotWhen(const std::string& path, int x, int y,
                               const std::function<bool(unsigned rgb)>& done,
                               std::chrono::milliseconds timeout) {
+  Image last;
+  return ScreenshotUntil(
+      path, [&](const Image& image) { return done(image.Pixel(x, y)); }, timeout, &last);
+}
+
+bool XSession::ScreenshotUntil(const std::string& path,
+                               const std::function<bool(const Image&)>& done,
+                               std::chrono::milliseconds timeout, Image* last) {
   bool taken = false;
   WaitUntil(
       [&] {
-        if (!Screenshot(path)) return false;
-        taken = true;
         Image image;
-        return image.Load(path) && done(image.Pixel(x, y));
+        if (!Screenshot(path) || !image.Load(path)) return false;
+        taken = true;
+        *last = std::move(image);
+        return done(*last);
       },
       timeout);
   return taken;
@@ -308,20 +318,63 @@ bool XSession::IsOverrideRedirect(const std::string& windowId) {
          out.find("Override Redirect State: yes") != std::string::npos;
 }
 
+bool XSession::IsViewable(const std::string& windowId) {
+  std::string out;
+  return Run({"xwininfo", "-id", windowId}, &out) == 0 &&
+         out.find("Map State: IsViewable") != std::string::npos;
+}
+
+std::vector<std::string> XSession::WindowsOfProcessAt(pid_t pid, const WindowGeometry& g) {
+  std::vector<std::string> found;
+  std::string out;
+  if (Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &out) != 0)
+    return found;
+  std::istringstream lines(out);
+  for (std::string id; std::getline(lines, id);) {
+    const std::optional<WindowGeometry> w = Geometry(id);
+    if (w && w->x == g.x && w->y == g.y && w->width == g.width && w->height == g.height)
+      found.push_back(id);
+  }
+  return found;
+}
+
+std::optional<std::string> XSession::FocusedWindow() {
+  std::string out;
+  if (Run({"xdotool", "getwindowfocus", "-f"}, &out) != 0) return std::nullopt;
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
 bool XSession::StartWindowManager() {
   if (access("/usr/bin/openbox", X_OK) != 0) return false;
   if (!m_windowManager.Start({"openbox", "--sm-disable"}, m_display)) return false;
-  // Ready once the root window names its supporting window.
-  const auto end = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < end) {
-    std::string out;
-    if (Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
-        out.find("window id") != std::string::npos) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Ready once the root window names its supporting window. On a loaded
+  // machine openbox has been seen to take more than ten seconds to get
+  // there; the bound is only for one that never does.
+  bool ended = false;
+  const bool ready = WaitUntil(
+      [&] {
+        std::string out;
+        ended = !m_windowManager.Alive();
+        return ended || (Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+                         out.find("window id") != std::string::npos);
+      },
+      std::chrono::seconds(60));
+  if (ended || !ready) {
+    std::fprintf(stderr, "openbox on %s %s (status %d)\n", m_display.c_str(),
+                 ended ? "ended during its start" : "did not get ready within a minute",
+                 m_windowManager.ExitStatus());
+    while (std::optional<std::string> line = m_windowManager.ReadLine(std::chrono::seconds(1)))
+      std::fprintf(stderr, "openbox: %s\n", line->c_str());
+    int status = 0;
+    const std::string socket = "/tmp/.X11-unix/X" + m_display.substr(1);
+    std::fprintf(stderr, "Xvfb %d running: %d, %s there: %d, xprop -root: %d\n", m_xvfb,
+                 waitpid(m_xvfb, &status, WNOHANG) == 0, socket.c_str(),
+                 access(socket.c_str(), F_OK) == 0, Run({"xprop", "-root"}));
+    return false;
   }
-  return false;
+  return true;
 }
 
 void XSession::StopWindowManager() { m_windowManager.Stop(); }
@@ -332,24 +385,35 @@ void XSession::MoveTo(int x, int y) {
 
 void XSession::Click(int x, int y) {
   MoveTo(x, y);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   Run({"xdotool", "click", "1"});
 }
 
+void XSession::Press() { Run({"xdotool", "mousedown", "1"}); }
+
+void XSession::Release() { Run({"xdotool", "mouseup", "1"}); }
+
 void XSession::Drag(int fromX, int fromY, int toX, int toY) {
+  DragUntil(
+      fromX, fromY, toX, toY, [] { return true; }, std::chrono::milliseconds(0));
+}
+
+bool XSession::DragUntil(int fromX, int fromY, int toX, int toY, const std::function<bool()>& done,
+                         std::chrono::milliseconds timeout) {
   MoveTo(fromX, fromY);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Run({"xdotool", "mousedown", "1"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  Press();
   const int steps = 10;
-  for (int i = 1; i <= steps; ++i) {
-    Run({"xdotool", "mousemove", std::to_string(fromX + (toX - fromX) * i / steps),
-         std::to_string(fromY + (toY - fromY) * i / steps)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Run({"xdotool", "mouseup", "1"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 1; i <= steps; ++i)
+    MoveTo(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+  const bool reached = WaitUntil(
+      [&] {
+        if (done()) return true;
+        MoveTo(toX + 1, toY + 1);
+        MoveTo(toX, toY);
+        return false;
+      },
+      timeout);
+  Release();
+  return reached;
 }
 
 bool XSession::Screenshot(const std::string& path) {

@@ -35,6 +35,10 @@ class ChildProcess {
   const std::vector<std::string>& Lines() const { return m_lines; }
   // Waits for the process to end by itself; its exit status, or -1.
   int Wait(std::chrono::milliseconds timeout);
+  // Whether the process is still there (it is reaped when it has ended).
+  bool Alive();
+  // The exit status Alive() saw (128 + signal when killed), or -1.
+  int ExitStatus() const { return m_exitStatus; }
   // Ends the process (SIGTERM, then SIGKILL) and reaps it.
   void Stop();
   pid_t Pid() const { return m_pid; }
@@ -42,6 +46,7 @@ class ChildProcess {
 
  private:
   pid_t m_pid = -1;
+  int m_exitStatus = -1;
   int m_out = -1;
   std::string m_buffer;
   std::vector<std::string> m_lines;
@@ -50,6 +55,8 @@ class ChildProcess {
 struct WindowGeometry {
   int x = 0, y = 0, width = 0, height = 0;
 };
+
+class Image;
 
 class XSession {
  public:
@@ -65,10 +72,6 @@ class XSession {
   std::optional<std::string> FindWindow(const std::string& title,
                                         std::chrono::milliseconds timeout);
   std::optional<WindowGeometry> Geometry(const std::string& windowId);
-  // Waits until the window's geometry differs from `before`.
-  std::optional<WindowGeometry> WaitForChange(const std::string& windowId,
-                                              const WindowGeometry& before,
-                                              std::chrono::milliseconds timeout);
 
   // Waits until the window's geometry satisfies `done` (a window mapped
   // where it belongs, say); the last geometry read, which the caller then
@@ -81,6 +84,11 @@ class XSession {
   bool ScreenshotWhen(const std::string& path, int x, int y,
                       const std::function<bool(unsigned rgb)>& done,
                       std::chrono::milliseconds timeout);
+  // Captures the screen into `path` until the picture satisfies `done` or
+  // the time is up; the last capture is kept in `path` and in `*last`. False
+  // when no capture could be taken.
+  bool ScreenshotUntil(const std::string& path, const std::function<bool(const Image&)>& done,
+                       std::chrono::milliseconds timeout, Image* last);
 
   // The id of a direct child of the root window with exactly this
   // geometry (a window no window manager framed), or nullopt.
@@ -88,16 +96,36 @@ class XSession {
   // Whether the window is override-redirect (never managed by a window
   // manager).
   bool IsOverrideRedirect(const std::string& windowId);
+  // Whether the window is mapped and all its ancestors are (it can take
+  // input and be seen).
+  bool IsViewable(const std::string& windowId);
+  // The window that has the keyboard focus (decimal id), or nullopt.
+  std::optional<std::string> FocusedWindow();
+  // The viewable windows of process `pid` (by their _NET_WM_PID) whose
+  // geometry is exactly `g`; empty when there is none.
+  std::vector<std::string> WindowsOfProcessAt(pid_t pid, const WindowGeometry& g);
 
-  // Starts openbox on the session; false when it is missing or fails.
+  // Starts openbox on the session and waits until it names its supporting
+  // window; false when it is missing, fails or does not get there in time.
   bool StartWindowManager();
   void StopWindowManager();
+  bool WindowManagerRunning() { return m_windowManager.Alive(); }
 
-  // Pointer actions through xdotool (screen coordinates).
+  // Pointer actions through xdotool (screen coordinates). Each returns once
+  // the X server has the request; what the program makes of it is for the
+  // caller to wait for.
   void MoveTo(int x, int y);
   void Click(int x, int y);
+  void Press();
+  void Release();
   // Presses at `from`, moves in steps to `to`, releases.
   void Drag(int fromX, int fromY, int toX, int toY);
+  // Presses at `from` and moves in steps to `to`; then, holding the button,
+  // waits until `done` holds (or the time is up), nudging the pointer by a
+  // pixel and back now and then: a window manager that took over the drag
+  // late only follows motion it sees. Releases at `to`; the last `done`.
+  bool DragUntil(int fromX, int fromY, int toX, int toY, const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout);
 
   // Captures the whole screen into `path` (PNG); false on failure.
   bool Screenshot(const std::string& path);
