@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+# The validators the tests run by name (sfdisk, mkfs.fat, fsck.fat, blkid...)
+# live in sbin, which Debian leaves out of an ordinary account's PATH.
+case ":$PATH:" in *:/usr/sbin:*) ;; *) PATH="$PATH:/usr/sbin:/sbin" ;; esac
 
 bash tools/install-deps.sh
 
