@@ -5,6 +5,8 @@
 # package built with cpack and its contents and fields read back.
 # usage: tools/check-install.sh BUILD_DIR
 set -euo pipefail
+# sfdisk lives in sbin, which Debian leaves out of an ordinary account's PATH.
+case ":$PATH:" in *:/usr/sbin:*) ;; *) PATH="$PATH:/usr/sbin:/sbin" ;; esac
 build=$(cd "${1:?usage: check-install.sh BUILD_DIR}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -10,7 +10,13 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# Only the programs the demo runs; the test command builds the rest. (grep
+# reads all of ninja's list: an early exit would fail the pipe.)
+targets=(diskformatter-cli)
+if ninja -C build -t targets all | grep '^diskformatter:' >/dev/null; then
+  targets+=(diskformatter)
+fi
+cmake --build build -j "$(nproc)" --target "${targets[@]}"
 
 cli=build/cli/diskformatter-cli
 dir=${1:-demo-disks}

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  llvm  # llvm-symbolizer, so the fuzzers' reports name functions and lines
   libgtest-dev libgmock-dev googletest
   libblkid-dev libmount-dev
   libsdl2-dev libx11-dev libxext-dev libcairo2-dev libpango1.0-dev libstb-dev libzip-dev libpugixml-dev
@@ -28,6 +29,8 @@ if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
   SUDO=sudo
 fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# sudo resets the environment, so the front end is handed to apt-get through
+# env rather than exported: no debconf question may stop an unattended install.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+$SUDO "${apt[@]}" update -qq
+$SUDO "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
