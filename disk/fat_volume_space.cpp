@@ -8,6 +8,7 @@
 // FAT is counted. Holes of an image read as zeros, that is free entries, and
 // are counted without reading them.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -20,37 +21,9 @@
 namespace zt {
 namespace {
 
-// Parameter block fields (offsets in the boot sector).
-constexpr size_t kBytesPerSector = fat::kBytesPerSectorOffset;
-constexpr size_t kSectorsPerCluster = fat::kSectorsPerClusterOffset;
-constexpr size_t kReservedSectors = fat::kReservedSectorsOffset;
-constexpr size_t kFatCount = fat::kFatCountOffset;
-constexpr size_t kRootEntries = fat::kRootEntriesOffset;
-constexpr size_t kTotalSectors16 = fat::kTotalSectors16Offset;
-constexpr size_t kFatSectors16 = fat::kFatSectors16Offset;
-constexpr size_t kTotalSectors32 = fat::kTotalSectors32Offset;
-constexpr size_t kFat32FatSectors = fat::kFat32FatSectorsOffset;
-constexpr size_t kFat32FsInfoSector = fat::kFat32FsInfoSectorOffset;
-
-// FSInfo sector.
-constexpr size_t kFsInfoLeadSignature = fat::kFsInfoLeadSigOffset;
-constexpr size_t kFsInfoStructSignature = fat::kFsInfoStructSigOffset;
-constexpr size_t kFsInfoFreeCount = fat::kFsInfoFreeCountOffset;
-constexpr size_t kFsInfoTrailSignature = fat::kFsInfoTrailSigOffset;
-constexpr uint32_t kFsInfoLead = fat::kFsInfoLeadSig;
-constexpr uint32_t kFsInfoStruct = fat::kFsInfoStructSig;
-constexpr uint32_t kFsInfoTrail = fat::kFsInfoTrailSig;
-constexpr uint32_t kFsInfoUnknown = fat::kFsInfoUnknown;
-
-constexpr uint64_t kFat12MaxClusters = fat::kFat12MaxClusters;
-constexpr uint64_t kFat16MaxClusters = fat::kFat16MaxClusters;
-constexpr uint64_t kFat32MaxClusters = fat::kFat32MaxClusters;
-
 // A FAT16 or FAT32 table is read in pieces of at most this size (a
 // multiple of the entry sizes).
 constexpr uint64_t kFatPieceBytes = 256 * 1024;
-
-bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 struct FatLayout {
   uint32_t bytesPerSector = 0;
@@ -64,17 +37,18 @@ struct FatLayout {
 
 bool ParseLayout(const uint8_t* b, uint64_t volumeLength, FatLayout* out) {
   if (!HasBootSignature(b)) return false;
-  const uint32_t bps = LoadLE16(b + kBytesPerSector);
-  const uint32_t spc = b[kSectorsPerCluster];
-  const uint32_t reserved = LoadLE16(b + kReservedSectors);
-  const uint32_t fats = b[kFatCount];
-  const uint32_t rootEntries = LoadLE16(b + kRootEntries);
-  if (!IsPowerOfTwo(bps) || bps < 512 || bps > 4096) return false;
-  if (!IsPowerOfTwo(spc) || spc > 128 || reserved == 0 || fats == 0 || fats > 4) return false;
-  const uint64_t total16 = LoadLE16(b + kTotalSectors16);
-  const uint64_t total = total16 != 0 ? total16 : LoadLE32(b + kTotalSectors32);
-  const uint64_t fat16 = LoadLE16(b + kFatSectors16);
-  const uint64_t fatSectors = fat16 != 0 ? fat16 : LoadLE32(b + kFat32FatSectors);
+  const uint32_t bps = LoadLE16(b + fat::kBytesPerSectorOffset);
+  const uint32_t spc = b[fat::kSectorsPerClusterOffset];
+  const uint32_t reserved = LoadLE16(b + fat::kReservedSectorsOffset);
+  const uint32_t fats = b[fat::kFatCountOffset];
+  const uint32_t rootEntries = LoadLE16(b + fat::kRootEntriesOffset);
+  if (!std::has_single_bit(bps) || bps < 512 || bps > 4096) return false;
+  if (!std::has_single_bit(spc) || spc > 128 || reserved == 0 || fats == 0 || fats > 4)
+    return false;
+  const uint64_t total16 = LoadLE16(b + fat::kTotalSectors16Offset);
+  const uint64_t total = total16 != 0 ? total16 : LoadLE32(b + fat::kTotalSectors32Offset);
+  const uint64_t fat16 = LoadLE16(b + fat::kFatSectors16Offset);
+  const uint64_t fatSectors = fat16 != 0 ? fat16 : LoadLE32(b + fat::kFat32FatSectorsOffset);
   if (total == 0 || fatSectors == 0) return false;
   // The file system may be shorter than its partition, never longer.
   if (total > volumeLength / bps) return false;
@@ -82,15 +56,15 @@ bool ParseLayout(const uint8_t* b, uint64_t volumeLength, FatLayout* out) {
   const uint64_t dataStart = reserved + uint64_t{fats} * fatSectors + rootSectors;
   if (dataStart >= total) return false;
   const uint64_t clusters = (total - dataStart) / spc;
-  if (clusters == 0 || clusters > kFat32MaxClusters) return false;
+  if (clusters == 0 || clusters > fat::kFat32MaxClusters) return false;
   // FAT32 keeps its FAT size in the 32-bit field and its root directory in
   // clusters. Its type comes from that form, as the Linux driver and mtools
   // read it, so a FAT32 volume with few clusters (mkfs.fat makes them) is
   // still FAT32; FAT12 and FAT16 differ by the cluster count alone.
   const bool fat32 = fat16 == 0;
   if (fat32 != (rootEntries == 0)) return false;
-  if (!fat32 && clusters > kFat16MaxClusters) return false;
-  const int bits = fat32 ? 32 : clusters <= kFat12MaxClusters ? 12 : 16;
+  if (!fat32 && clusters > fat::kFat16MaxClusters) return false;
+  const int bits = fat32 ? 32 : clusters <= fat::kFat12MaxClusters ? 12 : 16;
   // The FAT must reach the last cluster's entry (clusters + 2 entries).
   if ((clusters + 2) * static_cast<uint64_t>(bits) > fatSectors * bps * 8) return false;
   out->bytesPerSector = bps;
@@ -99,7 +73,7 @@ bool ParseLayout(const uint8_t* b, uint64_t volumeLength, FatLayout* out) {
   out->fatBytes = fatSectors * bps;
   out->clusters = clusters;
   out->bits = bits;
-  out->fsInfoSector = bits == 32 ? LoadLE16(b + kFat32FsInfoSector) : 0;
+  out->fsInfoSector = bits == 32 ? LoadLE16(b + fat::kFat32FsInfoSectorOffset) : 0;
   if (bits == 32 && (out->fsInfoSector == 0 || out->fsInfoSector >= reserved)) {
     out->fsInfoSector = 0;  // no usable FSInfo: the FAT is counted
   }
@@ -114,13 +88,13 @@ bool FsInfoFreeCount(const VolumeBytes& volume, const FatLayout& layout, uint64_
   std::vector<uint8_t> s(layout.bytesPerSector);
   if (!volume.Read(uint64_t{layout.fsInfoSector} * layout.bytesPerSector, s.data(), s.size()))
     return false;
-  if (LoadLE32(&s[kFsInfoLeadSignature]) != kFsInfoLead ||
-      LoadLE32(&s[kFsInfoStructSignature]) != kFsInfoStruct ||
-      LoadLE32(&s[kFsInfoTrailSignature]) != kFsInfoTrail) {
+  if (LoadLE32(&s[fat::kFsInfoLeadSigOffset]) != fat::kFsInfoLeadSig ||
+      LoadLE32(&s[fat::kFsInfoStructSigOffset]) != fat::kFsInfoStructSig ||
+      LoadLE32(&s[fat::kFsInfoTrailSigOffset]) != fat::kFsInfoTrailSig) {
     return false;
   }
-  const uint32_t count = LoadLE32(&s[kFsInfoFreeCount]);
-  if (count == kFsInfoUnknown || count >= layout.clusters) return false;
+  const uint32_t count = LoadLE32(&s[fat::kFsInfoFreeCountOffset]);
+  if (count == fat::kFsInfoUnknown || count >= layout.clusters) return false;
   *free = count;
   return true;
 }

@@ -19,42 +19,8 @@
 namespace zt {
 namespace {
 
-// Boot sector.
-constexpr size_t kOemId = ntfs::boot::kOemId;
-constexpr size_t kBytesPerSector = ntfs::boot::kBytesPerSector;
-constexpr size_t kSectorsPerCluster = ntfs::boot::kSectorsPerCluster;
-constexpr size_t kTotalSectors = ntfs::boot::kTotalSectors;
-constexpr size_t kMftCluster = ntfs::boot::kMftLcn;
-constexpr size_t kClustersPerRecord = ntfs::boot::kClustersPerMftRecord;
-
-// File record.
-constexpr size_t kRecordUsaOffset = ntfs::rec::kUsaOffset;
-constexpr size_t kRecordUsaCount = ntfs::rec::kUsaCount;
-constexpr size_t kRecordFirstAttribute = ntfs::rec::kFirstAttribute;
-constexpr size_t kRecordFlags = ntfs::rec::kFlags;
-constexpr size_t kRecordBaseReference = ntfs::rec::kBaseRecord;
-constexpr uint16_t kRecordInUse = ntfs::rec::kFlagInUse;
-constexpr uint32_t kUsaStride = ntfs::kFixupStride;
-
-// Attribute header.
-constexpr size_t kAttrType = ntfs::attr::kType;
-constexpr size_t kAttrLength = ntfs::attr::kLength;
-constexpr size_t kAttrNonResident = ntfs::attr::kNonResident;
-constexpr size_t kAttrNameLength = ntfs::attr::kNameLength;
-constexpr size_t kAttrResidentValueLength = ntfs::attr::kValueLength;
-constexpr size_t kAttrResidentValueOffset = ntfs::attr::kValueOffset;
-constexpr size_t kAttrStartVcn = ntfs::attr::kFirstVcn;
-constexpr size_t kAttrRunsOffset = ntfs::attr::kMappingPairsOffset;
-constexpr size_t kAttrAllocatedSize = ntfs::attr::kAllocatedSize;
-constexpr size_t kAttrDataSize = ntfs::attr::kDataSize;
-constexpr uint32_t kAttrData = ntfs::kData;
-constexpr uint32_t kAttrEnd = ntfs::rec::kEndMarker;
-
-constexpr uint64_t kMftRecordOfBitmap = ntfs::kRecBitmap;
 // Bitmap bytes read per request.
 constexpr uint64_t kBitmapPieceBytes = 256 * 1024;
-
-bool IsPowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 struct NtfsLayout {
   uint64_t clusterBytes = 0;
@@ -64,12 +30,12 @@ struct NtfsLayout {
 };
 
 bool ParseBoot(const uint8_t* b, uint64_t volumeLength, NtfsLayout* out) {
-  if (std::memcmp(b + kOemId, ntfs::boot::kOemName, ntfs::boot::kOemIdSize) != 0 ||
+  if (std::memcmp(b + ntfs::boot::kOemId, ntfs::boot::kOemName, ntfs::boot::kOemIdSize) != 0 ||
       !HasBootSignature(b))
     return false;
-  const uint32_t bps = LoadLE16(b + kBytesPerSector);
-  if (!IsPowerOfTwo(bps) || bps < 256 || bps > 4096) return false;
-  const uint8_t spcByte = b[kSectorsPerCluster];
+  const uint32_t bps = LoadLE16(b + ntfs::boot::kBytesPerSector);
+  if (!std::has_single_bit(bps) || bps < 256 || bps > 4096) return false;
+  const uint8_t spcByte = b[ntfs::boot::kSectorsPerCluster];
   // Above 128 the byte is a negative power of two of the cluster's sectors.
   uint64_t spc = spcByte;
   if (spcByte > 0x80) {
@@ -77,14 +43,14 @@ bool ParseBoot(const uint8_t* b, uint64_t volumeLength, NtfsLayout* out) {
     if (shift > 20) return false;
     spc = uint64_t{1} << shift;
   }
-  if (!IsPowerOfTwo(spc)) return false;
-  const uint64_t totalSectors = LoadLE64(b + kTotalSectors);
+  if (!std::has_single_bit(spc)) return false;
+  const uint64_t totalSectors = LoadLE64(b + ntfs::boot::kTotalSectors);
   if (totalSectors == 0 || totalSectors > volumeLength / bps) return false;
   const uint64_t clusterBytes = spc * bps;
   const uint64_t clusters = totalSectors / spc;
-  const uint64_t mft = LoadLE64(b + kMftCluster);
+  const uint64_t mft = LoadLE64(b + ntfs::boot::kMftLcn);
   if (clusters == 0 || mft == 0 || mft >= clusters) return false;
-  const auto perRecord = static_cast<int8_t>(b[kClustersPerRecord]);
+  const auto perRecord = static_cast<int8_t>(b[ntfs::boot::kClustersPerMftRecord]);
   uint64_t recordBytes = 0;
   if (perRecord < 0) {
     if (-perRecord > 16) return false;
@@ -92,7 +58,8 @@ bool ParseBoot(const uint8_t* b, uint64_t volumeLength, NtfsLayout* out) {
   } else {
     recordBytes = static_cast<uint64_t>(perRecord) * clusterBytes;
   }
-  if (!IsPowerOfTwo(recordBytes) || recordBytes < kUsaStride || recordBytes > 65536) return false;
+  if (!std::has_single_bit(recordBytes) || recordBytes < ntfs::kFixupStride || recordBytes > 65536)
+    return false;
   out->clusterBytes = clusterBytes;
   out->clusters = clusters;
   out->mftOffset = mft * clusterBytes;
@@ -103,19 +70,19 @@ bool ParseBoot(const uint8_t* b, uint64_t volumeLength, NtfsLayout* out) {
 // Checks a file record and undoes its update sequence in place.
 bool FixRecord(std::vector<uint8_t>& r) {
   if (std::memcmp(r.data(), "FILE", 4) != 0) return false;
-  const size_t usaOffset = LoadLE16(&r[kRecordUsaOffset]);
-  const size_t usaCount = LoadLE16(&r[kRecordUsaCount]);
-  const size_t strides = r.size() / kUsaStride;
+  const size_t usaOffset = LoadLE16(&r[ntfs::rec::kUsaOffset]);
+  const size_t usaCount = LoadLE16(&r[ntfs::rec::kUsaCount]);
+  const size_t strides = r.size() / ntfs::kFixupStride;
   if (usaCount != strides + 1 || usaOffset < 42 || usaOffset + 2 * usaCount > r.size())
     return false;
   const uint16_t usn = LoadLE16(&r[usaOffset]);
   for (size_t i = 0; i < strides; ++i) {
-    uint8_t* tail = &r[(i + 1) * kUsaStride - 2];
+    uint8_t* tail = &r[(i + 1) * ntfs::kFixupStride - 2];
     if (LoadLE16(tail) != usn) return false;  // a torn or damaged record
     std::memcpy(tail, &r[usaOffset + 2 * (i + 1)], 2);
   }
-  if ((LoadLE16(&r[kRecordFlags]) & kRecordInUse) == 0) return false;
-  return LoadLE64(&r[kRecordBaseReference]) == 0;
+  if ((LoadLE16(&r[ntfs::rec::kFlags]) & ntfs::rec::kFlagInUse) == 0) return false;
+  return LoadLE64(&r[ntfs::rec::kBaseRecord]) == 0;
 }
 
 struct Run {
@@ -167,18 +134,18 @@ bool DecodeRuns(const uint8_t* p, const uint8_t* end, const NtfsLayout& layout, 
 }
 
 bool FindData(const std::vector<uint8_t>& r, const NtfsLayout& layout, DataAttribute* out) {
-  size_t at = LoadLE16(&r[kRecordFirstAttribute]);
+  size_t at = LoadLE16(&r[ntfs::rec::kFirstAttribute]);
   while (at + 16 <= r.size()) {
-    const uint32_t type = LoadLE32(&r[at + kAttrType]);
-    if (type == kAttrEnd) return false;
-    const uint32_t length = LoadLE32(&r[at + kAttrLength]);
+    const uint32_t type = LoadLE32(&r[at + ntfs::attr::kType]);
+    if (type == ntfs::rec::kEndMarker) return false;
+    const uint32_t length = LoadLE32(&r[at + ntfs::attr::kLength]);
     if (length < 16 || length > r.size() - at || (length & 7) != 0) return false;
     const uint8_t* a = &r[at];
-    if (type == kAttrData && a[kAttrNameLength] == 0) {
-      if (a[kAttrNonResident] == 0) {
+    if (type == ntfs::kData && a[ntfs::attr::kNameLength] == 0) {
+      if (a[ntfs::attr::kNonResident] == 0) {
         if (length < 24) return false;
-        const uint32_t valueLength = LoadLE32(a + kAttrResidentValueLength);
-        const uint16_t valueOffset = LoadLE16(a + kAttrResidentValueOffset);
+        const uint32_t valueLength = LoadLE32(a + ntfs::attr::kValueLength);
+        const uint16_t valueOffset = LoadLE16(a + ntfs::attr::kValueOffset);
         if (valueOffset > length || valueLength > length - valueOffset) return false;
         out->resident = true;
         out->value.assign(a + valueOffset, a + valueOffset + valueLength);
@@ -186,13 +153,13 @@ bool FindData(const std::vector<uint8_t>& r, const NtfsLayout& layout, DataAttri
         return true;
       }
       if (length < 64) return false;
-      const uint16_t runsOffset = LoadLE16(a + kAttrRunsOffset);
+      const uint16_t runsOffset = LoadLE16(a + ntfs::attr::kMappingPairsOffset);
       if (runsOffset >= length) return false;
-      out->dataSize = LoadLE64(a + kAttrDataSize);
-      const uint64_t allocated = LoadLE64(a + kAttrAllocatedSize);
+      out->dataSize = LoadLE64(a + ntfs::attr::kDataSize);
+      const uint64_t allocated = LoadLE64(a + ntfs::attr::kAllocatedSize);
       if (out->dataSize > allocated) return false;
       // The attribute must hold the whole stream (no attribute list).
-      if (LoadLE64(a + kAttrStartVcn) != 0) return false;
+      if (LoadLE64(a + ntfs::attr::kFirstVcn) != 0) return false;
       if (!DecodeRuns(a + runsOffset, a + length, layout, 0, &out->runs)) return false;
       uint64_t mapped = 0;
       for (const Run& run : out->runs) mapped += run.length;
@@ -269,11 +236,11 @@ bool ReadNtfsVolumeSpace(const VolumeBytes& volume, VolumeSpace* out) {
   std::vector<uint8_t> record;
   DataAttribute mft;
   if (!ReadRecord(volume, layout, nullptr, 0, &record) || !FindData(record, layout, &mft) ||
-      mft.resident || mft.dataSize < (kMftRecordOfBitmap + 1) * layout.recordBytes) {
+      mft.resident || mft.dataSize < (ntfs::kRecBitmap + 1) * layout.recordBytes) {
     return false;
   }
   DataAttribute bitmap;
-  if (!ReadRecord(volume, layout, &mft.runs, kMftRecordOfBitmap, &record) ||
+  if (!ReadRecord(volume, layout, &mft.runs, ntfs::kRecBitmap, &record) ||
       !FindData(record, layout, &bitmap)) {
     return false;
   }

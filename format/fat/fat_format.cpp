@@ -1,6 +1,7 @@
 #include "format/fat/fat_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -44,8 +45,6 @@ ZeroedBuffer AllocateZeroed(uint64_t bytes) {
   return ZeroedBuffer(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1)));
 }
 
-bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
-
 }  // namespace
 
 CFatFormat::CFatFormat(const FatFormatRequest* request, DiskLookup findDisk)
@@ -81,11 +80,11 @@ int32_t CFatFormat::FormatUnguarded() {
   // The parameter block holds sectors per cluster in one byte, and FAT
   // readers accept only powers of two up to 128 and sector sizes from 512 to
   // 4096; anything else would make an unreadable volume.
-  if (!IsPowerOfTwo(m_sectorsPerCluster) || m_sectorsPerCluster > kMaxSectorsPerCluster) {
+  if (!std::has_single_bit(m_sectorsPerCluster) || m_sectorsPerCluster > kMaxSectorsPerCluster) {
     Diag("fat: %u sectors per cluster is not a valid cluster size", m_sectorsPerCluster);
     return kErrFormatFat;
   }
-  if (!IsPowerOfTwo(m_bytesPerSector) || m_bytesPerSector < kMinBytesPerSector ||
+  if (!std::has_single_bit(m_bytesPerSector) || m_bytesPerSector < kMinBytesPerSector ||
       m_bytesPerSector > kMaxBytesPerSector) {
     Diag("fat: %u bytes per sector is not supported", m_bytesPerSector);
     return kErrFormatFat;

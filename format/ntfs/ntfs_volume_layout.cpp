@@ -1,6 +1,7 @@
 #include "format/ntfs/ntfs_volume_layout.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "base/error_table.h"
 #include "base/layout/ntfs_layout.h"
@@ -13,8 +14,6 @@ constexpr uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 // Bytes of a bitmap for n bits: whole bytes, padded to a multiple of 8.
 constexpr uint64_t BitmapBytes(uint64_t bits) { return RoundUp(((bits + 7) & ~7ull) / 8, 8); }
-
-constexpr bool IsPowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 constexpr uint64_t kMinBootSize = 8192;
 constexpr uint32_t kInitialRecordsInUse[] = {0,  1,  2,  3,  4,  5,  6,  7,  8, 9,
@@ -80,7 +79,8 @@ int32_t NtfsVolumeLayout::SetGeometry(const NtfsLayoutInput& in) {
   // expressed in the boot sector's one-byte field; sectors larger than the
   // 4096-byte index block could not hold it in whole sectors.
   if (in.bytesPerSector < 512 || in.bytesPerSector > 4096 || in.sectorsPerCluster < 1 ||
-      in.sectorsPerCluster > 128 || !IsPowerOfTwo(static_cast<uint64_t>(in.sectorsPerCluster)))
+      in.sectorsPerCluster > 128 ||
+      !std::has_single_bit(static_cast<uint64_t>(in.sectorsPerCluster)))
     return kErrInvalidParams;
   // One sector is all backup boot sector and no cluster.
   if (in.sectorCount < 2) return kErrNotEnoughFreeSpace;
