@@ -22,6 +22,7 @@
 # Usage: [FORMATTED=0] [RUNS=10] bench/list_bench.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/ratio_table.sh
 root=$(pwd)
 build=${1:-build}
 runs=${RUNS:-10}
@@ -66,15 +67,5 @@ result=$(python3 bench/interleave.py "$runs" 1 \
   list "" "$cli $disks list >/dev/null" \
   json "" "$cli $disks list --json >/dev/null" \
   sfdisk "" "for i in ${images[*]}; do sfdisk -J \$i; done >/dev/null")
-sf=$(awk '$1=="sfdisk" {print $2}' <<<"$result")
-printf '%-34s %10s %10s %10s %8s\n' command median_s min_s max_s /sfdisk
-while read -r name median min max n; do
-  case $name in
-    layer) label="disk layer: list_bench list";;
-    list) label="diskformatter-cli list";;
-    json) label="diskformatter-cli list --json";;
-    sfdisk) label="sfdisk -J loop (128 processes)";;
-  esac
-  printf '%-34s %10.4f %10.4f %10.4f %8.2f\n' "$label" "$median" "$min" "$max" \
-    "$(python3 -c "print($median/$sf)")"
-done <<<"$result"
+ratio_table "$result" sfdisk "layer=disk layer: list_bench list" "list=diskformatter-cli list" \
+  "json=diskformatter-cli list --json" "sfdisk=sfdisk -J loop (128 processes)"

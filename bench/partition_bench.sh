@@ -8,6 +8,7 @@
 # Usage: [RUNS=30] bench/partition_bench.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/ratio_table.sh
 build=${1:-build}
 cli="$build/cli/diskformatter-cli"
 [ -x "$cli" ] || { echo "build $cli first" >&2; exit 1; }
@@ -31,14 +32,4 @@ result=$(python3 bench/interleave.py "$runs" 3 \
   ours "" "$cli --disk $img list >/dev/null" \
   sfdisk "" "sfdisk -d $img >/dev/null" \
   fdisk "" "fdisk -l $img >/dev/null")
-base=$(awk '$1=="sfdisk" {print $2}' <<<"$result")
-printf '%-24s %10s %10s %10s %9s\n' command median_s min_s max_s /sfdisk
-while read -r name median min max n; do
-  case $name in
-    ours) label="diskformatter-cli list";;
-    sfdisk) label="sfdisk -d";;
-    fdisk) label="fdisk -l";;
-  esac
-  printf '%-24s %10.4f %10.4f %10.4f %9.2f\n' "$label" "$median" "$min" "$max" \
-    "$(python3 -c "print($median/$base)")"
-done <<<"$result"
+ratio_table "$result" sfdisk "ours=diskformatter-cli list" "sfdisk=sfdisk -d" "fdisk=fdisk -l"

@@ -5,9 +5,7 @@
 
 namespace zt {
 
-std::string RowUserData(IPartitionManagerItemInterface& item) { return RowUserDataOf(item); }
-
-const char* RowUserDataOf(IPartitionManagerItemInterface& item) {
+const char* RowUserData(IPartitionManagerItemInterface& item) {
   if (item.IsFree()) return kRowUnallocated;
   if (item.IsSystem()) return "system";
   if (item.IsActive()) return "boot";
@@ -23,10 +21,6 @@ BlockFigures BlockFiguresOf(uint64_t capacityBytes, uint64_t usedBytes, uint64_t
   f.used = static_cast<uint32_t>(usedBytes >> shift);
   f.free = static_cast<uint32_t>(freeBytes >> shift);
   return f;
-}
-
-std::string BlockText(IPartitionManagerItemInterface& item) {
-  return BlockText(item, DiskListColumnsOf(item));
 }
 
 std::string BlockText(IPartitionManagerItemInterface& item, const DiskListColumns& c) {

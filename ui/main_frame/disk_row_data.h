@@ -15,9 +15,7 @@ struct DiskListColumns;
 // system, "boot" for an active one, "allocated" for every other partition.
 // Only "allocated" rows can be formatted and only "unallocated" rows receive
 // a new partition.
-std::string RowUserData(IPartitionManagerItemInterface& item);
-// The same as a constant text.
-const char* RowUserDataOf(IPartitionManagerItemInterface& item);
+const char* RowUserData(IPartitionManagerItemInterface& item);
 
 inline constexpr const char* kRowUnallocated = "unallocated";
 inline constexpr const char* kRowAllocated = "allocated";
@@ -36,10 +34,9 @@ struct BlockFigures {
 BlockFigures BlockFiguresOf(uint64_t capacityBytes, uint64_t usedBytes, uint64_t freeBytes);
 
 // The block's text: "Unallocated " and the capacity for a gap, else the
-// partition column, "(", the file system, ") " and the capacity.
-std::string BlockText(IPartitionManagerItemInterface& item);
-// The same from the item's disk list columns (DiskListColumnsOf), made once
-// for the row and the block.
+// partition column, "(", the file system, ") " and the capacity, from the
+// item's disk list columns (DiskListColumnsOf), made once for the row and
+// the block.
 std::string BlockText(IPartitionManagerItemInterface& item, const DiskListColumns& columns);
 
 }  // namespace zt

@@ -128,7 +128,7 @@ void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListE
   Diag("strNode = %s", rowText.c_str());
   CListExUI::Node* node = m_pDiskList->AppendNode(rowText, diskNode);
   if (node != nullptr && node->element != nullptr) {
-    const std::string_view data = RowUserDataOf(item);
+    const std::string_view data = RowUserData(item);
     node->element->SetUserData(!trusted && data == kRowUnallocated ? kRowUntrustedGap : data);
     node->element->SetTag(reinterpret_cast<UINT_PTR>(&item));
   }

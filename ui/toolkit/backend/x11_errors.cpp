@@ -33,6 +33,14 @@ std::set<unsigned long>& Held() {
 }
 std::atomic<unsigned long> g_dropped{0};
 
+void SetHeld(unsigned long resource, bool held) {
+  std::lock_guard<std::mutex> guard(Lock());
+  if (held)
+    Held().insert(resource);
+  else
+    Held().erase(resource);
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 XErrorHandler g_previous = nullptr;
 bool g_installed = false;
@@ -70,13 +78,7 @@ bool IsHarmlessX11Error(unsigned char errorCode, unsigned char requestCode,
   return Held().count(resource) == 0;
 }
 
-void NoteX11WindowForTest(unsigned long resource, bool held) {
-  std::lock_guard<std::mutex> guard(Lock());
-  if (held)
-    Held().insert(resource);
-  else
-    Held().erase(resource);
-}
+void NoteX11WindowForTest(unsigned long resource, bool held) { SetHeld(resource, held); }
 
 unsigned long DroppedX11Errors() { return g_dropped.load(); }
 
@@ -84,10 +86,7 @@ void WatchX11Window(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   ::Window xwindow = 0;
   if (!XWindowOf(window, &xwindow)) return;
-  {
-    std::lock_guard<std::mutex> guard(Lock());
-    Held().insert(xwindow);
-  }
+  SetHeld(xwindow, true);
   if (!g_installed) {
     g_installed = true;
     g_previous = XSetErrorHandler(&OnXError);
@@ -101,8 +100,7 @@ void ReleaseX11Window(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   ::Window xwindow = 0;
   if (!XWindowOf(window, &xwindow)) return;
-  std::lock_guard<std::mutex> guard(Lock());
-  Held().erase(xwindow);
+  SetHeld(xwindow, false);
 #else
   (void)window;
 #endif
