@@ -41,13 +41,8 @@ void ReportCode(IApplyReporter& reporter, const char* caption, int32_t code) {
 // "Failed to format volume", followed by the formatter's own message when
 // its code has one of its own.
 void ReportFormatFailure(IApplyReporter& reporter, const char* caption, int32_t formatResult) {
-  int32_t count = 0;
-  const ErrorTableEntry* table = ErrorTable(&count);
-  std::string reason;
-  for (int32_t i = 0; i < count; ++i) {
-    if (table[i].code == formatResult && formatResult != kErrFormatVolume)
-      reason = table[i].message;
-  }
+  const char* own = formatResult != kErrFormatVolume ? FindErrorMessage(formatResult) : nullptr;
+  const std::string reason = own != nullptr ? own : "";
   reporter.ShowFormatError(caption, GetErrorMessage(kErrFormatVolume), reason);
 }
 

@@ -37,11 +37,16 @@ const ErrorTableEntry* ErrorTable(int32_t* count) {
   return kErrorTable;
 }
 
-std::string GetErrorMessage(int32_t code) {
+const char* FindErrorMessage(int32_t code) {
   for (const auto& entry : kErrorTable) {
     if (entry.code == code) return entry.message;
   }
-  return kErrorTable[0].message;
+  return nullptr;
+}
+
+std::string GetErrorMessage(int32_t code) {
+  const char* message = FindErrorMessage(code);
+  return message != nullptr ? message : kErrorTable[0].message;
 }
 
 }  // namespace zt

@@ -42,5 +42,7 @@ const ErrorTableEntry* ErrorTable(int32_t* count);
 // The message of code; any code that is not in the table (0 included) gives
 // the message of -1.
 std::string GetErrorMessage(int32_t code);
+// The message of code, or null when the table has no entry for it.
+const char* FindErrorMessage(int32_t code);
 
 }  // namespace zt
