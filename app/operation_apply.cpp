@@ -169,6 +169,16 @@ void LogCreateRecord(const OperationRecord& record) {
   Diag("letter %c", record.m_cDriveLetter ? record.m_cDriveLetter : ' ');
 }
 
+// The partitions the manager lists; its free regions do not count.
+uint32_t AllocatedItemCount(IPartitionMangerInterface* manager) {
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < manager->GetItemCount(); ++i) {
+    IPartitionManagerItemInterface* item = manager->GetItem(i);
+    if (item != nullptr && !item->IsFree()) ++count;
+  }
+  return count;
+}
+
 // What must hold before a create locks anything: a gap of a listed disk,
 // at most one partition on removable media, a disk that takes writes.
 // 0, or the code, reported.
@@ -179,8 +189,10 @@ int32_t CheckCreateTarget(IPartitionMangerInterface* manager, IDiskManagerItemIn
     ReportCode(reporter, kCreateCaption, kErrInvalidParams);
     return kErrInvalidParams;
   }
+  // A removable medium takes one partition: the gap the new one goes into
+  // is an item of the manager too, so only partitions count.
   if (disk->GetDiskEntry()->GetDiskType() == kDiskTypeRemovableMedia &&
-      manager->GetItemCount() > 0) {
+      AllocatedItemCount(manager) > 0) {
     ReportCode(reporter, kCreateCaption, kErrRemovableOnePartition);
     return kErrRemovableOnePartition;
   }

@@ -1,5 +1,6 @@
 #include "app/operation_request.h"
 
+#include "app/gap_partition_choices.h"
 #include "app/operation_apply.h"
 #include "app/operation_messages.h"
 #include "disk/disk_manager_item_interface.h"
@@ -9,6 +10,13 @@
 #include "partition/partition_manger_interface.h"
 
 namespace zt {
+
+namespace {
+
+constexpr const char* kGapTooSmallText =
+    "The unallocated space is too small for a FAT32 or an NTFS partition";
+
+}  // namespace
 
 int32_t OnOperationRequest(int32_t mode, IOperationRequestHost& host) {
   int32_t result;
@@ -28,6 +36,12 @@ int32_t OnOperationRequest(int32_t mode, IOperationRequestHost& host) {
     }
     if (!CanCreateInGap(gap)) {
       host.ShowError("", kFourPrimariesText);
+      return kRequestRefused;
+    }
+    // A gap in which no size formats as either file system offers nothing
+    // a dialog could confirm.
+    if (!GapTakesAnyPartition(*gap)) {
+      host.ShowError(kCreateCaption, kGapTooSmallText);
       return kRequestRefused;
     }
     result = host.RunOperationDialog(mode, "PopUpWnd.xml", 600, 450);

@@ -100,18 +100,17 @@ int32_t FileSystemTypeFromName(const std::string& name, int32_t previous) {
 
 GapSlider SliderForGap(uint64_t gapBytes) {
   GapSlider s;
-  // The size goes through a single-precision float, as the slider's
-  // maximum always has; the rounding is part of what the user sees.
-  float size;
-  if (gapBytes > kMiB) {
-    size = static_cast<float>(static_cast<double>(gapBytes) / static_cast<double>(kMiB));
-    s.inMegabytes = true;
-  } else {
-    size = static_cast<float>(static_cast<double>(gapBytes) / kKiBInBytes);
-  }
   s.minimum = 0;
   s.left = s.minimum;
-  s.maximum = static_cast<uint32_t>(size + 0.5);
+  if (gapBytes > kMiB) {
+    // The whole MiB the gap holds: a size rounded up would reach past the
+    // gap, and the partition placed with it would not be unallocated space.
+    s.maximum = static_cast<uint32_t>(std::min<uint64_t>(gapBytes / kMiB, kMaxMegabytes));
+    s.inMegabytes = true;
+  } else {
+    const auto size = static_cast<float>(static_cast<double>(gapBytes) / kKiBInBytes);
+    s.maximum = static_cast<uint32_t>(size + 0.5);
+  }
   s.right = s.maximum;
   return s;
 }

@@ -21,6 +21,7 @@
 #include "tests/support/run_tool.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/validators.h"
 
 namespace zt {
 namespace {
@@ -139,25 +140,43 @@ TEST_F(ApplyFailureTest, DialogSizesAndCancelChangeNothing) {
   EXPECT_EQ(test::ImageHead(img, 1 << 20), before);
 }
 
-TEST_F(ApplyFailureTest, RemovableMediumTakesNoSecondPartition) {
+// A removable medium takes one partition: a blank one accepts the first
+// create, and the second, in the space left beside it, is refused before
+// anything is written.
+TEST_F(ApplyFailureTest, RemovableMediumTakesOnePartitionOnly) {
   const std::string img = MakeImage("stick.img", 64, "label: dos\n");
   UseDrives({{img, 512, true}});
+  auto recordFor = [](FakeHost& host, IPartitionManagerItemInterface* gap) {
+    host.record.SetPartitionItem(gap);
+    host.record.SetStartSector(gap->GetStartSector());
+    host.record.SetSectorCount(40960);
+    host.record.SetPrimary(1);
+    host.record.SetDriveLetter('*');
+    host.record.SetFileSystemName("NTFS");
+    host.record.SetFileSystemType(kFsNtfs);
+    host.record.SetClusterBytes(4096);
+  };
+  FakeHost first;
+  ASSERT_NE(FirstGapOf(0), nullptr);
+  recordFor(first, FirstGapOf(0));
+  EXPECT_EQ(ApplyCreate(first.record, first), 0);
+  EXPECT_TRUE(first.messages.empty());
+  std::vector<test::ToolPartition> parts;
+  ASSERT_TRUE(test::SfdiskDump(img, &parts));
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].size, 40960u);
+
+  DiskManager::Instance().Refresh();
   const std::string before = test::ImageHead(img, 1 << 20);
-  FakeHost host;
-  host.record.SetPartitionItem(FirstGapOf(0));
-  ASSERT_NE(host.record.m_pPartitionItem, nullptr);
-  host.record.SetStartSector(host.record.m_pPartitionItem->GetStartSector());
-  host.record.SetSectorCount(40960);
-  host.record.SetPrimary(1);
-  host.record.SetDriveLetter('*');
-  host.record.SetFileSystemName("NTFS");
-  host.record.SetFileSystemType(kFsNtfs);
-  host.record.SetClusterBytes(4096);
-  EXPECT_EQ(ApplyCreate(host.record, host), -18);
+  FakeHost second;
+  IPartitionManagerItemInterface* rest = FirstGapOf(0);
+  ASSERT_NE(rest, nullptr);
+  recordFor(second, rest);
+  EXPECT_EQ(ApplyCreate(second.record, second), -18);
   EXPECT_EQ(
-      host.messages,
+      second.messages,
       (std::vector<Message>{{"Create Partition", "RemovableMedia can only create a partition"}}));
-  EXPECT_EQ(host.reloads, 0);
+  EXPECT_EQ(second.reloads, 0);
   EXPECT_EQ(test::ImageHead(img, 1 << 20), before);
 }
 

@@ -44,9 +44,11 @@ TEST(PartitionChoices, SliderOfAGap) {
   EXPECT_EQ(s.left, 0u);
   EXPECT_EQ(s.maximum, 10000u);
   EXPECT_EQ(s.right, 10000u);
-  // Rounded to the nearest MiB through a float.
-  EXPECT_EQ(SliderForGap(100 * kMiB + kMiB / 2).maximum, 101u);
-  EXPECT_EQ(SliderForGap(100 * kMiB + kMiB / 2 - 512).maximum, 100u);
+  // The whole MiB the gap holds, never a MiB more.
+  EXPECT_EQ(SliderForGap(100 * kMiB + kMiB / 2).maximum, 100u);
+  EXPECT_EQ(SliderForGap(100 * kMiB + kMiB - 512).maximum, 100u);
+  EXPECT_EQ(SliderForGap(124 * kMiB - 63 * 512).maximum, 123u);
+  EXPECT_EQ(SliderForGap(101 * kMiB).maximum, 101u);
   EXPECT_FALSE(SliderForGap(kMiB).inMegabytes);
 }
 

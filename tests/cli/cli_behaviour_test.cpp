@@ -94,13 +94,18 @@ TEST_F(CliBehaviour, FourPrimariesRefuseWithTheirMessage) {
   EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 
+// A blank removable medium takes its first partition; the second, in the
+// space left behind it, is refused and nothing is written.
 TEST_F(CliBehaviour, RemovableMediumTakesOnePartitionOnly) {
   const std::string img = m_world.Image("stick.img", 64, "label: dos\n");
+  auto first = m_world.Run({img + ",removable"}, {"create", "0:0", "--size-mb", "20", "--type",
+                                                  "primary", "--fs", "NTFS", "--letter", "none"});
+  EXPECT_EQ(first.rc, 0) << first.err;
   const std::string before = test::ImageHead(img, 64 << 20);
-  auto r = m_world.Run({img + ",removable"}, {"create", "0:0", "--size-mb", "20", "--type",
-                                              "primary", "--fs", "NTFS", "--letter", "none"});
-  EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "Create Partition: RemovableMedia can only create a partition\n");
+  auto second = m_world.Run({img + ",removable"}, {"create", "0:1", "--size-mb", "20", "--type",
+                                                   "primary", "--fs", "NTFS", "--letter", "none"});
+  EXPECT_EQ(second.rc, 1);
+  EXPECT_EQ(second.err, "Create Partition: RemovableMedia can only create a partition\n");
   EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 

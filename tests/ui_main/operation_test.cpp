@@ -206,19 +206,36 @@ TEST_F(OperationTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
   EXPECT_EQ(WriteTime(full), before);
 }
 
-TEST_F(OperationTest, RemovableMediumRefusesEveryCreate) {
+// The blank removable disk takes one partition; a second, in the space
+// left behind it, is refused before anything is written.
+TEST_F(OperationTest, RemovableMediumTakesOneCreateOnly) {
+  const std::string image = m_specs[2].substr(0, m_specs[2].find(','));
   const int gap = RowOf("*", 6);  // the gap of disk 3, the removable one
   ASSERT_GE(gap, 0);
-  const auto before = WriteTime(m_specs[2].substr(0, m_specs[2].find(',')));
   ExpectModals([](HWND modal) {
+    Click(modal, ControlOf(modal, "partition_size"));
+    ControlOf(modal, "partition_size")->SetText("");
+    headless::TypeText(modal, "20");
     Choose(modal, "driver_letter", "*");
     Click(modal, ControlOf(modal, "okbtn"));
   });
   ASSERT_NO_FATAL_FAILURE(RequestCreate(gap));
   EXPECT_EQ(m_dialogs, 1);
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+  std::vector<test::ToolPartition> parts;
+  ASSERT_TRUE(test::SfdiskDump(image, &parts));
+  size_t volumes = 0;
+  for (const test::ToolPartition& p : parts) volumes += p.type != 0x05 && p.type != 0x0F;
+  EXPECT_EQ(volumes, 1u);
+
+  const int rest = RowOf("*", 6);
+  ASSERT_GE(rest, 0);
+  const auto before = WriteTime(image);
+  ASSERT_NO_FATAL_FAILURE(RequestCreate(rest));
+  EXPECT_EQ(m_dialogs, 2);
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0], "Create Partition|RemovableMedia can only create a partition");
-  EXPECT_EQ(WriteTime(m_specs[2].substr(0, m_specs[2].find(','))), before);
+  EXPECT_EQ(WriteTime(image), before);
 }
 
 TEST_F(OperationTest, CancelledDialogWritesNothing) {

@@ -29,9 +29,10 @@ class PopUpWndTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     // A blank disk whose gap is 10,000 MiB (63 sectors go to the table's
-    // track), then demo disk 0 with its FAT32 partition relabelled DATA.
+    // track, and the last sector is not listed), then demo disk 0 with its
+    // FAT32 partition relabelled DATA.
     const std::string big = m_dir.File("big.img");
-    ASSERT_TRUE(test::MakeSparseFile(big, 10000ull * 1048576 + 63 * 512));
+    ASSERT_TRUE(test::MakeSparseFile(big, 10000ull * 1048576 + 64 * 512));
     std::string out;
     ASSERT_EQ(test::RunTool({CliPath(), "--disk=" + m_specs[0], "format", "0:1", "--fs", "FAT32",
                              "--label", "DATA"},
@@ -139,12 +140,13 @@ TEST_F(PopUpWndTest, TypedNumbersMoveTheThumbsWithinTheLimits) {
   // A back space that leaves too little for the partition is not taken.
   Type("partition_size_back", "20000");
   EXPECT_EQ(Fields(), "1000/9000/0");
-  // FAT32 with 4 KB clusters needs at least 255 MB.
+  // FAT32 with 4 KB clusters formats from 257 MB on (65,525 clusters and
+  // the two FATs).
   Choose("cluster_size", "4K");
-  EXPECT_EQ(D<CSliderExUI>("partition")->GetMinGap(), 255);
+  EXPECT_EQ(D<CSliderExUI>("partition")->GetMinGap(), 257);
   Type("partition_size_front", "9999");
-  EXPECT_EQ(Fields(), "9745/255/0");
-  EXPECT_EQ(D("label_size")->GetText(), "Your Partition Size: 255 MB");
+  EXPECT_EQ(Fields(), "9743/257/0");
+  EXPECT_EQ(D("label_size")->GetText(), "Your Partition Size: 257 MB");
 }
 
 TEST_F(PopUpWndTest, FiltersCutAtTheFirstBadCharacter) {
@@ -177,9 +179,10 @@ TEST_F(PopUpWndTest, FileSystemSetsTheMinimumGapAndStep) {
   const int fat32Gap = slider->GetMinGap();
   EXPECT_GT(fat32Gap, 7);
   EXPECT_EQ(slider->GetChangeStep(), fat32Gap);
+  // NTFS needs 16,065 sectors: 8 whole MiB.
   Choose("file_system", "NTFS");
-  EXPECT_EQ(slider->GetMinGap(), 7);
-  EXPECT_EQ(slider->GetChangeStep(), 7);
+  EXPECT_EQ(slider->GetMinGap(), 8);
+  EXPECT_EQ(slider->GetChangeStep(), 8);
   Choose("file_system", "FAT32");
   EXPECT_EQ(slider->GetMinGap(), fat32Gap);
   EXPECT_EQ(slider->GetChangeStep(), fat32Gap);
@@ -295,7 +298,8 @@ TEST_F(PopUpWndTest, ReturnPressesTheFocusedButtonOnly) {
     headless::KeyDown(modal, VK_RETURN);
   });
   EXPECT_EQ(m_window->RunOperationDialog(0, "PopUpWnd.xml", 600, 450), 1);
-  EXPECT_EQ(m_window->Record().m_strLabel, "New Volume");
+  // FAT32 is preselected, and a FAT label is kept in upper case.
+  EXPECT_EQ(m_window->Record().m_strLabel, "NEW VOLUME");
 }
 
 }  // namespace

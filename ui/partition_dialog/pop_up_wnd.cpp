@@ -2,13 +2,19 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "app/gap_partition_choices.h"
+#include "app/operation_apply.h"
 #include "app/partition_choices.h"
 #include "format/cluster_size.h"
+#include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 #include "ui/controls/slider_ex_ui.h"
+#include "ui/message_box/message_box.h"
+#include "ui/partition_dialog/dialog_target_text.h"
 #include "ui/toolkit/combo_ui.h"
 #include "ui/toolkit/edit_ui.h"
 #include "ui/toolkit/label_ui.h"
@@ -23,6 +29,9 @@ namespace {
 constexpr int32_t kCreateMode = 0;
 constexpr UINT kDialogClassStyle = 0x80B;  // CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS
 constexpr int kListItemHeight = 23;
+// The size of the dialog's error boxes, as the main window's.
+constexpr int kErrorBoxWidth = 300;
+constexpr int kErrorBoxHeight = 150;
 
 template <typename T>
 T* Find(CPaintManagerUI& pm, const char* name) {
@@ -67,6 +76,8 @@ void CPopUpWnd::Init() {
   m_pFileSystem = Find<CComboUI>(m_PaintManager, "file_system");
   m_pClusterSize = Find<CComboUI>(m_PaintManager, "cluster_size");
   m_pSizeLabel = Find<CLabelUI>(m_PaintManager, "label_size");
+  m_pTarget = Find<CLabelUI>(m_PaintManager, "target");
+  m_pOk = m_PaintManager.FindControl("okbtn");
 }
 
 void CPopUpWnd::OnFinalMessage(HWND hWnd) {
@@ -85,6 +96,11 @@ void CPopUpWnd::Initialise() {
       }
     }
   }
+  if (m_pTarget != nullptr && m_pPartitionItem != nullptr) {
+    const std::string target = DialogTargetText(*m_pPartitionItem);
+    m_pTarget->SetText(target);
+    m_pTarget->SetToolTip(target);
+  }
   if (m_nMode == kCreateMode) {
     if (m_pPartitionItem != nullptr) m_pPartitionManager = m_pPartitionItem->GetPartitionManager();
     if (m_pLabel != nullptr) m_pLabel->SetText("New Volume");
@@ -97,6 +113,7 @@ void CPopUpWnd::Initialise() {
     FillList(m_pFileSystem, DialogFileSystemChoices(), 0);
     FillList(m_pClusterSize, ClusterSizeChoices(), 0);
     SetUpPartitionType();
+    PreselectFileSystem();
     SetUpSlider();
     ComputeSizeLimits();
   } else {
@@ -135,6 +152,19 @@ void CPopUpWnd::SetUpPartitionType() {
   FillList(m_pPartitionType, types, selected);
 }
 
+bool CPopUpWnd::PrimaryChosen() const {
+  return m_pPartitionType != nullptr && m_pPartitionType->GetText() == "Primary";
+}
+
+void CPopUpWnd::PreselectFileSystem() {
+  if (m_pFileSystem == nullptr || m_pPartitionItem == nullptr) return;
+  // A gap too small for FAT32 starts at the file system that fits it.
+  const std::string wanted = PreselectedFileSystem(*m_pPartitionItem, PrimaryChosen());
+  for (int i = 0; i < m_pFileSystem->GetCount(); ++i) {
+    if (m_pFileSystem->GetItemAt(i)->GetText() == wanted) m_pFileSystem->SelectItem(i);
+  }
+}
+
 void CPopUpWnd::SetUpSlider() {
   if (m_pSlider == nullptr || m_pPartitionType == nullptr) return;
   const uint64_t capacity = m_pPartitionItem != nullptr ? m_pPartitionItem->GetTotalBytes() : 0;
@@ -142,6 +172,7 @@ void CPopUpWnd::SetUpSlider() {
   m_bSliderInMegabytes = slider.inMegabytes;
   m_sizeLabelFormat =
       slider.inMegabytes ? "Your Partition Size: %d MB" : "Your Partition Size: %d KB";
+  m_gapMegabytes = slider.maximum;
   m_pSlider->SetMinValue(static_cast<int>(slider.minimum));
   m_pSlider->SetMaxValue(static_cast<int>(slider.maximum));
   m_pSlider->SetLeftValue(static_cast<int>(slider.left));
@@ -155,15 +186,32 @@ void CPopUpWnd::ComputeSizeLimits() {
   const std::string fileSystem = m_pFileSystem != nullptr ? m_pFileSystem->GetText() : "";
   m_fileSystemType = FileSystemTypeFromName(fileSystem, m_fileSystemType);
   const std::string cluster = m_pClusterSize != nullptr ? m_pClusterSize->GetText() : "";
-  const SizeLimits limits =
-      SizeLimitsForGap(m_fileSystemType, cluster, m_pPartitionItem->GetBytesPerSector(),
-                       m_pPartitionItem->GetSectorCount());
-  m_pSlider->SetMinGap(static_cast<int>(limits.minMB));
-  m_pSlider->SetChangeStep(static_cast<int>(limits.minMB));
-  GapSlider slider;
-  slider.maximum = static_cast<uint32_t>(m_pSlider->GetMaxValue());
-  const uint32_t maximum = LimitedMaximum(slider, limits);
-  if (maximum != slider.maximum) m_pSlider->SetMaxValue(static_cast<int>(maximum));
+  // The sizes that format with the cluster size each of them will get, as
+  // the command line checks them: no position of the slider leads to a
+  // format that fails for its size.
+  const WorkingSizes sizes = WorkingSizesForGap(
+      m_fileSystemType, cluster, m_pPartitionItem->GetBytesPerSector(),
+      m_pPartitionItem->GetTotalBytes(), LostSectorsInGap(*m_pPartitionItem, PrimaryChosen()));
+  m_bSizesWork = sizes.any && m_bSliderInMegabytes;
+  if (m_pOk != nullptr) m_pOk->SetEnabled(m_bSizesWork);
+  m_noSizeText = "No " + fileSystem + " partition with cluster size " + cluster +
+                 " fits this unallocated space";
+  if (!m_bSizesWork) {
+    RefreshSizeTexts();
+    return;
+  }
+  m_pSlider->SetMinGap(static_cast<int>(sizes.minMB));
+  m_pSlider->SetChangeStep(static_cast<int>(sizes.minMB));
+  // The slider spans what the file system allows of the gap; the thumbs
+  // come back inside it and keep at least the smallest size between them.
+  PartitionSizeFields f = SizeFields();
+  f.maximum = static_cast<int32_t>(std::min(m_gapMegabytes, sizes.maxMB));
+  f.minGap = static_cast<int32_t>(sizes.minMB);
+  f.right = std::min(f.right, f.maximum);
+  if (f.Value() < f.minGap) f.left = std::max(f.minimum, f.right - f.minGap);
+  if (f.Value() < f.minGap) f.right = std::min(f.maximum, f.left + f.minGap);
+  m_pSlider->SetMaxValue(f.maximum);
+  StoreSizeFields(f);
 }
 
 PartitionSizeFields CPopUpWnd::SizeFields() const {
@@ -188,7 +236,9 @@ void CPopUpWnd::StoreSizeFields(const PartitionSizeFields& fields) {
 void CPopUpWnd::RefreshSizeTexts() {
   if (m_pSlider == nullptr) return;
   const PartitionSizeFields f = SizeFields();
-  if (m_pSizeLabel != nullptr && !m_sizeLabelFormat.empty()) {
+  if (m_pSizeLabel != nullptr && !m_bSizesWork && !m_noSizeText.empty()) {
+    m_pSizeLabel->SetText(m_noSizeText);
+  } else if (m_pSizeLabel != nullptr && !m_sizeLabelFormat.empty()) {
     char text[64];
     std::snprintf(text, sizeof text, m_sizeLabelFormat.c_str(), f.Value());
     m_pSizeLabel->SetText(text);
@@ -220,7 +270,27 @@ void CPopUpWnd::ApplyTypedNumber(CControlUI* sender) {
   StoreSizeFields(f);
 }
 
-void CPopUpWnd::WriteResult() {
+bool CPopUpWnd::ChosenLabel(std::string* label) {
+  *label = m_pLabel != nullptr ? m_pLabel->GetText() : "";
+  const std::string fileSystem = m_pFileSystem != nullptr ? m_pFileSystem->GetText() : "";
+  if (FileSystemTypeFromName(fileSystem, 0) == kFsNtfs) return true;
+  // FAT keeps its label in upper case and refuses some characters; the
+  // command line refuses the same ones. The dialog stays open with the
+  // text as typed.
+  std::string refused;
+  if (FatVolumeLabel(*label, label, &refused)) return true;
+  const std::string text = "A FAT volume label " + refused;
+  auto* box = new CMessageBox;
+  box->GetPaintManager().UseParentResource(m_pOwnerManager != nullptr ? m_pOwnerManager
+                                                                      : &m_PaintManager);
+  box->Show(GetHWND(), CMessageBox::kError,
+            m_nMode == kCreateMode ? kCreateCaption : kFormatCaption, text.c_str(), kErrorBoxWidth,
+            kErrorBoxHeight);
+  if (m_pLabel != nullptr) m_pLabel->SetFocus();
+  return false;
+}
+
+void CPopUpWnd::WriteResult(const std::string& label) {
   IPartitionManagerItemInterface* item = m_pPartitionItem;
   const int32_t bps =
       item != nullptr && item->GetBytesPerSector() != 0 ? item->GetBytesPerSector() : 512;
@@ -245,7 +315,7 @@ void CPopUpWnd::WriteResult() {
     m_record.SetDriveLetter(item != nullptr ? item->GetDriveLetter() : '*');
     sectorCount = item != nullptr ? item->GetSectorCount() : 0;
   }
-  m_record.SetLabel(m_pLabel != nullptr ? m_pLabel->GetText() : "");
+  m_record.SetLabel(label);
   const std::string fileSystem = m_pFileSystem != nullptr ? m_pFileSystem->GetText() : "";
   m_record.SetFileSystemName(fileSystem);
   m_record.SetFileSystemType(
@@ -272,7 +342,10 @@ void CPopUpWnd::Notify(TNotifyUI& msg) {
       for (CEditUI* field : {m_pSizeFront, m_pSize, m_pSizeBack}) {
         if (field != nullptr && field->IsFocused()) ApplyTypedNumber(field);
       }
-      WriteResult();
+      if (m_nMode == kCreateMode && !m_bSizesWork) return;
+      std::string label;
+      if (!ChosenLabel(&label)) return;
+      WriteResult(label);
       Close(1);
     }
   } else if (msg.sType == "valuechanged") {
@@ -289,7 +362,7 @@ void CPopUpWnd::Notify(TNotifyUI& msg) {
     }
   } else if (msg.sType == "itemselect") {
     if (m_bInitialised && m_nMode == kCreateMode &&
-        (name == "file_system" || name == "cluster_size")) {
+        (name == "file_system" || name == "cluster_size" || name == "partition_type")) {
       ComputeSizeLimits();
     }
   }

@@ -4,11 +4,13 @@
 // cluster size; in format mode ("PopUpWnd_Format.xml") label, file system and
 // cluster size of the selected partition.
 //
-// The dialog only lets the user pick values inside the limits of the chosen
-// file system; on OK it writes them into the owner's operation record and
-// closes with 1. Cancel, the close button and Escape close with 2 and write
-// nothing. The object deletes itself after its window is gone, so the opener
-// reads the result from the record, never from the dialog.
+// A line names the target as the main window shows it (disk, partition or
+// gap, sizes). The dialog only lets the user pick sizes that format with
+// the chosen file system and cluster size, and refuses a label FAT cannot
+// hold with a message box, staying open; on OK it writes the choices into
+// the owner's operation record and closes with 1. Cancel, the close button and Escape close with 2
+// and write nothing. The object deletes itself after its window is gone, so the opener reads the
+// result from the record, never from the dialog.
 #pragma once
 
 #include <cstdint>
@@ -63,20 +65,24 @@ class CPopUpWnd : public WindowImplBase {
   void Initialise();
   void FillList(CComboUI* list, const std::vector<std::string>& entries, int32_t selected);
   void SetUpPartitionType();
+  bool PrimaryChosen() const;
+  void PreselectFileSystem();
   void SetUpSlider();
   void ComputeSizeLimits();
   void RefreshSizeTexts();
   void FilterText(CControlUI* sender);
   void ApplyTypedNumber(CControlUI* sender);
   void StoreSizeFields(const PartitionSizeFields& fields);
-  void WriteResult();
+  // The label the record gets; false after a refused FAT label was shown.
+  bool ChosenLabel(std::string* label);
+  void WriteResult(const std::string& label);
   void MoveFocus(bool backwards);
   std::vector<CControlUI*> FocusOrder() const;
 
   OperationRecord& m_record;
-  // The owner's paint manager; the dialog loads its layouts from the same skin
-  // package, so nothing reads it yet.
-  [[maybe_unused]] CPaintManagerUI* m_pOwnerManager;
+  // The owner's paint manager: the dialog's message boxes share its
+  // resources.
+  CPaintManagerUI* m_pOwnerManager;
   int32_t m_nMode = 0;
   IPartitionManagerItemInterface* m_pPartitionItem = nullptr;
   IPartitionMangerInterface* m_pPartitionManager = nullptr;
@@ -92,8 +98,16 @@ class CPopUpWnd : public WindowImplBase {
   CComboUI* m_pFileSystem = nullptr;
   CComboUI* m_pClusterSize = nullptr;
   CLabelUI* m_pSizeLabel = nullptr;
+  CLabelUI* m_pTarget = nullptr;
+  CControlUI* m_pOk = nullptr;
 
   std::string m_sizeLabelFormat;
+  // The whole MiB of the gap, and whether some size of it formats with the
+  // chosen file system and cluster size (else OK is off and the size label
+  // says so in m_noSizeText).
+  uint32_t m_gapMegabytes = 0;
+  bool m_bSizesWork = true;
+  std::string m_noSizeText;
   bool m_bInitialised = false;
   bool m_bSliderInMegabytes = false;
   bool m_bShiftDown = false;
