@@ -544,6 +544,16 @@ void WindowSystem::Show(HWND hWnd, bool show, bool takeFocus) {
   if (r == nullptr) return;
   bool changed = r->visible != show;
   r->visible = show;
+  // The window's layout is loaded by now: its minimum track size goes to
+  // the window manager before the window is mapped, so that no resize by
+  // hand makes it smaller than its layout allows.
+  if (show && !r->popup) {
+    MINMAXINFO info{};
+    Send(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    r = Find(hWnd);
+    if (r == nullptr) return;
+    Backend().SetNativeMinimumSize(hWnd, SIZE{info.ptMinTrackSize.x, info.ptMinTrackSize.y});
+  }
   Backend().ShowNativeWindow(hWnd, show, takeFocus);
   if (changed) Send(hWnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
   if (show) {

@@ -18,6 +18,7 @@ class HeadlessBackend : public IWindowBackend {
   void DestroyNativeWindow(HWND) override {}
   void ShowNativeWindow(HWND, bool, bool) override {}
   void MoveNativeWindow(HWND, const RECT&) override {}
+  void SetNativeMinimumSize(HWND, SIZE) override {}
   void MinimizeNativeWindow(HWND) override {}
   void RaiseNativeWindow(HWND) override {}
   void SetNativeTitle(HWND, const char*) override {}

@@ -184,6 +184,13 @@ class SdlBackend : public IWindowBackend {
     m_moving = false;
   }
 
+  void SetNativeMinimumSize(HWND hWnd, SIZE minimum) override {
+    // On X11 this is the minimum size of WM_NORMAL_HINTS, which the window
+    // manager keeps for the user's own resizing too.
+    if (SDL_Window* w = Native(hWnd))
+      SDL_SetWindowMinimumSize(w, std::max(0, minimum.cx), std::max(0, minimum.cy));
+  }
+
   void MinimizeNativeWindow(HWND hWnd) override {
     if (SDL_Window* w = Native(hWnd)) SDL_MinimizeWindow(w);
   }

@@ -27,6 +27,9 @@ class IWindowBackend {
   virtual void DestroyNativeWindow(HWND hWnd) = 0;
   virtual void ShowNativeWindow(HWND hWnd, bool show, bool takeFocus) = 0;
   virtual void MoveNativeWindow(HWND hWnd, const RECT& screenRect) = 0;
+  // Tells the window manager the smallest size the user may give the
+  // window (0 in a dimension: no limit there).
+  virtual void SetNativeMinimumSize(HWND hWnd, SIZE minimum) = 0;
   virtual void MinimizeNativeWindow(HWND hWnd) = 0;
   virtual void RaiseNativeWindow(HWND hWnd) = 0;
   virtual void SetNativeTitle(HWND hWnd, const char* title) = 0;
