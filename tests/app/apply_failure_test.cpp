@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/gap_partition_choices.h"
 #include "app/operation_apply.h"
 #include "app/operation_request.h"
 #include "disk/disk_manager_item_interface.h"
@@ -117,6 +118,47 @@ TEST_F(ApplyFailureTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
                                    "partitions"}}));
   EXPECT_TRUE(host.dialogs.empty());
   EXPECT_EQ(host.reloads, 0);
+}
+
+// A gap in which no whole-MiB size formats as FAT32 or NTFS (7 MiB: NTFS
+// needs 16,065 sectors) gets no dialog; the command line, asking through
+// the same request, is refused the same way.
+TEST_F(ApplyFailureTest, GapTooSmallForEveryFileSystemOpensNoDialog) {
+  const std::string img = MakeImage("tiny.img", 8, "label: dos\n");
+  UseDrives({{img, 512, false}});
+  const std::string before = test::ImageHead(img, 8 << 20);
+  FakeHost host;
+  host.selected = FirstGapOf(0);
+  ASSERT_NE(host.selected, nullptr);
+  EXPECT_TRUE(CanCreateInGap(host.selected));
+  EXPECT_FALSE(GapTakesAnyPartition(*host.selected));
+  EXPECT_EQ(OnOperationRequest(0, host), kRequestRefused);
+  EXPECT_EQ(host.messages,
+            (std::vector<Message>{
+                {"Create Partition",
+                 "The unallocated space is too small for a FAT32 or an NTFS partition"}}));
+  EXPECT_TRUE(host.dialogs.empty());
+  EXPECT_EQ(test::ImageHead(img, 8 << 20), before);
+}
+
+// What the dialog preselects follows the sizes that format: FAT32 where a
+// FAT32 partition fits, else NTFS.
+TEST_F(ApplyFailureTest, FileSystemPreselectedByWhatFits) {
+  const struct {
+    uint64_t mib;
+    const char* fileSystem;
+  } cases[] = {{20, "NTFS"}, {33, "NTFS"}, {40, "FAT32"}, {300, "FAT32"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mib);
+    const std::string img =
+        MakeImage("gap" + std::to_string(c.mib) + ".img", c.mib, "label: dos\n");
+    UseDrives({{img, 512, false}});
+    IPartitionManagerItemInterface* gap = FirstGapOf(0);
+    ASSERT_NE(gap, nullptr);
+    EXPECT_TRUE(GapTakesAnyPartition(*gap));
+    EXPECT_EQ(PreselectedFileSystem(*gap, true), c.fileSystem);
+    EXPECT_EQ(PreselectedFileSystem(*gap, false), c.fileSystem);
+  }
 }
 
 TEST_F(ApplyFailureTest, DialogSizesAndCancelChangeNothing) {

@@ -4,13 +4,17 @@
 // record, format mode, and the keyboard (Escape cancels, Tab walks the
 // fields, Return presses the focused button).
 #include "ui/partition_dialog/pop_up_wnd.h"
+#include "app/gap_partition_choices.h"
 #include "app/partition_choices.h"
 #include "format/cluster_size.h"
 #include "main_window_fixture.h"
+#include "partition/disk_manager.h"
+#include "partition/format_size.h"
 #include "partition/partition_manager_item_interface.h"
 #include "ui/controls/slider_ex_ui.h"
 #include "ui/toolkit/combo_ui.h"
 #include "ui/toolkit/edit_ui.h"
+#include "ui/toolkit/label_ui.h"
 
 namespace zt::testing {
 namespace {
@@ -300,6 +304,145 @@ TEST_F(PopUpWndTest, ReturnPressesTheFocusedButtonOnly) {
   EXPECT_EQ(m_window->RunOperationDialog(0, "PopUpWnd.xml", 600, 450), 1);
   // FAT32 is preselected, and a FAT label is kept in upper case.
   EXPECT_EQ(m_window->Record().m_strLabel, "NEW VOLUME");
+}
+
+// The line under the prompt names the target in the window's own words:
+// the partition of the second disk by its label, file system and sizes, and
+// the gap of the first disk by its size.
+TEST_F(PopUpWndTest, TargetLineNamesTheDiskAndThePartitionOrGap) {
+  const int row = RowOf("* DATA");
+  ASSERT_GE(row, 0);
+  OpenDialog(row, 1);
+  IPartitionManagerItemInterface* item = m_dialog->GetPartitionItem();
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(D("prompt")->GetText(),
+            "Formatting the partition will destroy the data on the parition!");
+  EXPECT_EQ(D("target")->GetText(),
+            "Disk 2 (" + m_specs[1] + "), partition DATA, FAT32, " +
+                FormatSize(static_cast<int64_t>(item->GetTotalBytes())) + ", " +
+                FormatSize(static_cast<int64_t>(item->GetUsedBytes())) + " used");
+  CloseDialog();
+  OpenDialog(1, 0);
+  EXPECT_EQ(D("target")->GetText(),
+            "Disk 1 (" + m_specs[0] + "), unallocated space, 9.77 GB");  // 10,000 MiB
+}
+
+// A label FAT cannot hold is refused on OK with a box naming the character;
+// the dialog stays open with the text as typed, and NTFS takes it.
+TEST_F(PopUpWndTest, FatLabelRefusedWithItsCharacterNamed) {
+  const int row = RowOf("* DATA");
+  ASSERT_GE(row, 0);
+  OpenDialog(row, 1);
+  std::vector<std::string> boxes;
+  headless::ScopedModalHook hook([&](HWND modal, headless::ModalPhase phase) {
+    if (phase != headless::ModalPhase::kStarted) return;
+    headless::PumpUntilIdle();
+    boxes.push_back(ControlOf(modal, "title")->GetText() + "|" +
+                    ControlOf(modal, "message")->GetText());
+    Click(modal, ControlOf(modal, "okbtn"));
+  });
+  m_window->Record().SetLabel("before");
+  D("partition_label")->SetText("my.disk+1");
+  Click(m_dlg, D("okbtn"));
+  headless::PumpUntilIdle();
+  EXPECT_EQ(boxes,
+            (std::vector<std::string>{"Format Partition|A FAT volume label cannot hold '.'"}));
+  ASSERT_TRUE(IsWindow(m_dlg));
+  EXPECT_EQ(D("partition_label")->GetText(), "my.disk+1");
+  EXPECT_EQ(m_window->Record().m_strLabel, "before");
+  D("partition_label")->SetText("my disk+1");
+  Click(m_dlg, D("okbtn"));
+  headless::PumpUntilIdle();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "Format Partition|A FAT volume label cannot hold '+'");
+  ASSERT_TRUE(IsWindow(m_dlg));
+  // FAT stores what it takes in upper case; NTFS takes the label as typed.
+  D("partition_label")->SetText("my disk 1");
+  Click(m_dlg, D("okbtn"));
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(m_dlg));
+  EXPECT_EQ(m_window->Record().m_strLabel, "MY DISK 1");
+  EXPECT_EQ(boxes.size(), 2u);
+  CloseDialog();
+  OpenDialog(row, 1);
+  Choose("file_system", "NTFS");
+  D("partition_label")->SetText("my.disk+1");
+  Click(m_dlg, D("okbtn"));
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(m_dlg));
+  EXPECT_EQ(m_window->Record().m_strLabel, "my.disk+1");
+  EXPECT_EQ(boxes.size(), 2u);
+}
+
+// The slider of gaps that are not whole MiB: its maximum and default size
+// are the whole MiB the gap holds, and the default placement lies inside
+// the gap and formats. A gap too small for FAT32 starts at NTFS.
+TEST_F(PopUpWndTest, DefaultsOfOddGapsFitAndFormat) {
+  CloseWindow();
+  const struct {
+    uint64_t gapSectors;
+    uint32_t wholeMiB;
+    const char* fileSystem;
+  } cases[] = {{253891, 123, "FAT32"}, {1048514, 511, "FAT32"}, {61000, 29, "NTFS"}};
+  std::vector<std::string> specs;
+  for (const auto& c : cases) {
+    specs.push_back(m_dir.File("odd" + std::to_string(c.gapSectors) + ".img"));
+    // 63 sectors of the table's track and the unlisted last one.
+    ASSERT_TRUE(test::MakeSparseFile(specs.back(), (c.gapSectors + 64) * 512));
+  }
+  m_specs = specs;
+  UseDisks(m_specs);
+  OpenWindow();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].gapSectors);
+    const int gap = RowOf("*", RowOf("*") + static_cast<int>(i) * 2);
+    ASSERT_GE(gap, 0);
+    OpenDialog(gap, 0);
+    IPartitionManagerItemInterface* item = m_dialog->GetPartitionItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->GetSectorCount(), cases[i].gapSectors);
+    auto* slider = D<CSliderExUI>("partition");
+    EXPECT_EQ(slider->GetMaxValue(), static_cast<int>(cases[i].wholeMiB));
+    EXPECT_EQ(Fields(), "0/" + std::to_string(cases[i].wholeMiB) + "/0");
+    EXPECT_EQ(D("file_system")->GetText(), cases[i].fileSystem);
+    EXPECT_TRUE(D("okbtn")->IsEnabled());
+    Choose("driver_letter", "* (no letter)");
+    const bool primary = D("partition_type")->GetText() == "Primary";
+    Click(m_dlg, D("okbtn"));
+    headless::PumpUntilIdle();
+    ASSERT_FALSE(IsWindow(m_dlg));
+    const OperationRecord& r = m_window->Record();
+    EXPECT_EQ(r.startSector, item->GetStartSector());
+    EXPECT_LE(r.startSector + r.m_n64SectorCount, item->GetStartSector() + item->GetSectorCount());
+    EXPECT_TRUE(PartitionSizeWorks(r.m_fileSystemType, "Default", 512, r.m_n64SectorCount,
+                                   LostSectorsInGap(*item, primary)));
+    CloseDialog();
+  }
+}
+
+// A cluster size with which no size of the gap formats switches OK off and
+// says so; a cluster size that fits switches it on again.
+TEST_F(PopUpWndTest, ClusterThatFitsNoSizeSwitchesOkOff) {
+  CloseWindow();
+  m_specs = {m_dir.File("one.img")};
+  ASSERT_TRUE(test::MakeSparseFile(m_specs[0], 1000ull * 1048576));
+  UseDisks(m_specs);
+  OpenWindow();
+  OpenDialog(RowOf("*"), 0);
+  ASSERT_EQ(D("file_system")->GetText(), "FAT32");
+  Choose("cluster_size", "64K");  // 65,525 clusters of 64 KB: 4 GB
+  EXPECT_FALSE(D("okbtn")->IsEnabled());
+  EXPECT_EQ(D("label_size")->GetText(),
+            "No FAT32 partition with cluster size 64K fits this unallocated space");
+  m_window->Record().SetSectorCount(5);
+  Click(m_dlg, D("okbtn"));
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(IsWindow(m_dlg));
+  EXPECT_EQ(m_window->Record().m_n64SectorCount, 5u);
+  Choose("cluster_size", "4K");
+  EXPECT_TRUE(D("okbtn")->IsEnabled());
+  EXPECT_EQ(D<CSliderExUI>("partition")->GetMinGap(), 257);
+  EXPECT_EQ(D("label_size")->GetText(), "Your Partition Size: 999 MB");
 }
 
 }  // namespace
