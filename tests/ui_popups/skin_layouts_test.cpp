@@ -118,6 +118,8 @@ TEST(SkinPackage, WindowAttributesOfThePopupLayouts) {
       {"MessageBox/Error.xml", "0,0,0,36", "4,4,4,4", "4,4,4,4", "300,120", ""},
       {"MessageBox/Confirm.xml", "0,0,0,36", "4,4,4,4", "4,4,4,4", "300,150", ""},
       {"menu.xml", "", "", "", "", "true"},
+      // The main window's minimum keeps every column of its lists in sight.
+      {"skin.xml", "0,0,0,60", "4,4,4,4", "4,4,4,4", "930,650", ""},
   };
   for (const WindowAttributes& c : cases) {
     auto it = entries.find(c.layout);
