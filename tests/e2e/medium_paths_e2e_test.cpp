@@ -1,9 +1,10 @@
 // An image file and the loop devices bound to it are one medium, whichever
 // path a command is given. As root, on loop devices this test attaches to
 // its own images (their stale partitions dropped first):
-// - creates started at once through the image and through a loop device, in
-//   both orders, leave exactly the partitions whose command said 0, and the
-//   loop device's kernel partitions are those of the table;
+// - creates started at once through the image and through two loop devices
+//   over it, each path first in turn, leave exactly the partitions whose
+//   command said 0, and the loop devices' kernel partitions are those of
+//   the table;
 // - a lock held on one path keeps a command given the other path away, and
 //   the message names the path that is held;
 // - a partition mounted, busy or held exclusively through a loop device
@@ -90,11 +91,11 @@ void SkipUnlessLoopDevicesWork() {
 }
 
 constexpr int kCommands = 4;
-constexpr int kRounds = 6;
+constexpr int kRounds = 9;
 
-// Commands alternate between the loop device and the image; in even rounds
-// one through the loop device starts first, in odd rounds one through the
-// image.
+// Commands take the three paths of one image in turn (a loop device, the
+// image, a second loop device), and each round starts with the next path,
+// so every path is first and every path follows every other.
 TEST(MediumPathsE2E, CreatesThroughTheImageAndItsLoopDeviceKeepEveryCreateThatSaidZero) {
   SkipUnlessLoopDevicesWork();
   if (IsSkipped()) return;
@@ -107,13 +108,14 @@ TEST(MediumPathsE2E, CreatesThroughTheImageAndItsLoopDeviceKeepEveryCreateThatSa
     const std::string img =
         world.Image("shared" + std::to_string(round) + ".img", 256, "label: dos\n");
     TestLoop loop(img);
-    ASSERT_TRUE(loop.ok()) << "cannot attach a loop device";
-    const bool loopFirst = round % 2 == 0;
+    TestLoop second(img);
+    ASSERT_TRUE(loop.ok() && second.ok()) << "cannot attach loop devices";
+    const std::string paths[] = {loop.node(), img, second.node()};
     std::vector<std::string> drives(kCommands);
     std::vector<test::CommandResult> results(kCommands);
     std::vector<std::thread> threads;
     for (int k = 0; k < kCommands; ++k) {
-      drives[k] = (k % 2 == 0) == loopFirst ? loop.node() : img;
+      drives[k] = paths[(k + round) % 3];
       const std::string runtime = world.dir.File("run" + std::to_string(k));
       mkdir(runtime.c_str(), 0700);
       threads.emplace_back([&, k, runtime] {
@@ -176,8 +178,9 @@ TEST(MediumPathsE2E, CreatesThroughTheImageAndItsLoopDeviceKeepEveryCreateThatSa
       tableParts.insert({p.number, p.start, p.size});
     }
     EXPECT_EQ(inTable, saidZero);
-    // Whichever path wrote last, the loop device shows the table.
+    // Whichever path wrote last, both loop devices show the table.
     EXPECT_EQ(loop.KernelPartitions(), tableParts);
+    EXPECT_EQ(second.KernelPartitions(), tableParts);
   }
   std::printf("said 0: %d, locked out: %d, refused on a changed table: %d\n", succeeded, lockedOut,
               refusedChanged);
