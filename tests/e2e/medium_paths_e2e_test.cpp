@@ -186,34 +186,42 @@ TEST(MediumPathsE2E, CreatesThroughTheImageAndItsLoopDeviceKeepEveryCreateThatSa
               refusedChanged);
 }
 
-// A lock held on one path of the medium keeps a command given the other
-// away; nothing is written and the message names the path that is held.
+// A lock held on one path of the medium keeps a create and a format given
+// the other away; nothing is written and the message names the path that
+// is held.
 TEST(MediumPathsE2E, LockHeldOnOnePathKeepsTheOtherAway) {
   SkipUnlessLoopDevicesWork();
   if (IsSkipped()) return;
   CliWorld world;
-  const std::string img = world.Image("locked.img", 64, "label: dos\n");
+  const std::string img =
+      world.Image("locked.img", 64, "label: dos\nstart=2048, size=20480, type=7\n");
   TestLoop loop(img);
   ASSERT_TRUE(loop.ok()) << "cannot attach a loop device";
   struct Case {
     std::string held;
     std::string given;
   };
+  const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+      {"Create Partition",
+       {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs", "NTFS", "--letter",
+        "none"}},
+      {"Format Partition", {"format", "0:0", "--fs", "NTFS"}}};
+  const std::string before = test::ImageHead(img, 64 << 20);
   for (const Case& c : {Case{loop.node(), img}, Case{img, loop.node()}}) {
-    SCOPED_TRACE("held " + c.held + ", given " + c.given);
-    const std::string before = test::ImageHead(img, 64 << 20);
-    const int fd = open(c.held.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-    auto r = world.Run({c.given}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
-                                   "NTFS", "--letter", "none"});
-    close(fd);
-    EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 0 (" + c.given +
-                         ") is in use by another program through " + c.held +
-                         "; nothing was written\n");
-    EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
-    EXPECT_TRUE(test::SfdiskDump(img).empty());
+    for (const auto& [caption, args] : commands) {
+      SCOPED_TRACE(args[0] + ": held " + c.held + ", given " + c.given);
+      const int fd = open(c.held.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+      auto r = world.Run({c.given}, args);
+      close(fd);
+      EXPECT_EQ(r.rc, 1);
+      EXPECT_EQ(r.err, caption + ": Failed to lock volume: disk 0 (" + c.given +
+                           ") is in use by another program through " + c.held +
+                           "; nothing was written\n");
+      EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
+      EXPECT_EQ(test::SfdiskDump(img).size(), 1u);
+    }
   }
 }
 
