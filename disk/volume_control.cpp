@@ -28,7 +28,8 @@ constexpr auto kAttemptWait = std::chrono::milliseconds(100);
 // every path of the drive's medium: the partition node itself, partitions
 // of the drive or of loop devices bound to the same medium at the right
 // place, loop devices set up over the volume alone, and the whole device
-// for a volume that starts at its byte 0. The drive's own node first.
+// for a volume that starts at its byte 0. The node the volume path named
+// (when it named one) first.
 std::vector<dev_t> DevicesOfVolume(const VolumeHandle& h) {
   std::vector<dev_t> devs;
   auto add = [&devs](dev_t dev) {
