@@ -94,7 +94,11 @@ TEST_F(MediumPathsTest, AnotherNameOfTheSameFileFindsTheSameMedium) {
 TEST_F(MediumPathsTest, ImagesNoLoopDeviceIsBoundToStandAlone) {
   const std::string lone = m_dir.File("lone.img");
   test::MakeSparseFile(lone, 1 << 20);
-  for (const std::string& path : {lone, m_dir.File("missing.img"), m_dir.path()}) {
+  // sysfs names a deleted backing file so; a file of that name is another file.
+  const std::string namedLikeDeleted = m_image + " (deleted)";
+  test::MakeSparseFile(namedLikeDeleted, 1 << 20);
+  for (const std::string& path :
+       {lone, namedLikeDeleted, m_dir.File("missing.img"), m_dir.path()}) {
     const std::vector<MediumPath> paths = FindMediumPaths(path);
     ASSERT_EQ(paths.size(), 1u) << path;
     EXPECT_EQ(paths[0].node, path);
