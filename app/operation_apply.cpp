@@ -56,11 +56,16 @@ std::string DiskName(IDiskManagerItemInterface* disk) {
 }
 
 // The lock text of the error table, and, for a lock another program holds,
-// which disk it is (disk null: the drive could not be opened at all).
-void ReportLocked(IApplyReporter& reporter, const char* caption, IDiskManagerItemInterface* disk) {
+// which disk it is (disk null: the drive could not be opened at all) and,
+// when it holds the disk's medium through another path (a loop device over
+// the image, the image under the loop device), that path.
+void ReportLocked(IApplyReporter& reporter, const char* caption, IDiskManagerItemInterface* disk,
+                  const std::string& heldThrough) {
   std::string text = GetErrorMessage(kErrLockVolume);
   if (disk != nullptr) {
-    text += ": " + DiskName(disk) + " is in use by another program; nothing was written";
+    text += ": " + DiskName(disk) + " is in use by another program";
+    if (!heldThrough.empty()) text += " through " + heldThrough;
+    text += "; nothing was written";
   }
   reporter.ShowError(caption, text);
 }
@@ -112,9 +117,10 @@ int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInter
                             uint64_t start, IDiskManagerItemInterface* disk,
                             IApplyReporter& reporter, VolumeHandle* handle) {
   int lockError = 0;
-  *handle = OpenAndLockVolume(devicePath.c_str(), &lockError);
+  std::string heldThrough;
+  *handle = OpenAndLockVolume(devicePath.c_str(), &lockError, &heldThrough);
   if (!handle->IsValid()) {
-    ReportLocked(reporter, kFormatCaption, lockError == EWOULDBLOCK ? disk : nullptr);
+    ReportLocked(reporter, kFormatCaption, lockError == EWOULDBLOCK ? disk : nullptr, heldThrough);
     reporter.ReloadDisks();
     return kErrLockVolume;
   }
@@ -128,11 +134,18 @@ int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInter
   return 0;
 }
 
-// Takes the locked volume out of use; on failure the code, reported, with
-// the lock released and the disks reloaded.
-int32_t DismountLockedVolume(VolumeHandle& handle, IApplyReporter& reporter) {
+// Takes the locked volume out of use, through whichever path of its medium
+// it is mounted or held; on failure the code, reported with the node that
+// stayed in use, with the lock released and the disks reloaded.
+int32_t DismountLockedVolume(VolumeHandle& handle, IDiskManagerItemInterface* disk,
+                             IApplyReporter& reporter) {
   if (DismountVolume(handle) == 0) return 0;
-  ReportCode(reporter, kFormatCaption, kErrDismountVolume);
+  std::string text = GetErrorMessage(kErrDismountVolume);
+  if (!handle.busyNode.empty()) {
+    text += "\n" + (disk != nullptr ? DiskName(disk) + ": " : std::string()) + handle.busyNode +
+            " cannot be taken out of use; nothing was written";
+  }
+  reporter.ShowError(kFormatCaption, text);
   ReleaseVolume(handle);
   reporter.ReloadDisks();
   return kErrDismountVolume;
@@ -207,9 +220,10 @@ int32_t LockDriveForCreate(const OperationRecord& record, IPartitionMangerInterf
                            IDiskManagerItemInterface* disk, IApplyReporter& reporter,
                            DriveLock* lock) {
   int lockError = 0;
-  *lock = LockDrive(disk->GetDrivePath(), kDriveLockWait, &lockError);
+  std::string heldThrough;
+  *lock = LockDrive(disk->GetDrivePath(), kDriveLockWait, &lockError, &heldThrough);
   if (!lock->IsHeld()) {
-    ReportLocked(reporter, kCreateCaption, lockError == EWOULDBLOCK ? disk : nullptr);
+    ReportLocked(reporter, kCreateCaption, lockError == EWOULDBLOCK ? disk : nullptr, heldThrough);
     return kErrLockVolume;
   }
   std::string why;
@@ -329,7 +343,7 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   const char letter = item->GetDriveLetter();
   Diag("format: volume %s on %s at byte %llu", volumePath.c_str(), handle.drivePath.c_str(),
        static_cast<unsigned long long>(handle.offset));
-  if (int32_t rc = DismountLockedVolume(handle, reporter)) return rc;
+  if (int32_t rc = DismountLockedVolume(handle, disk, reporter)) return rc;
 
   int32_t result = RunFormatter(item, record, bps, reporter);
   result = FlushAndReleaseVolume(handle, result, reporter);

@@ -67,8 +67,10 @@ bool InitializeDisk(int32_t diskNumber, uint32_t signature) {
     bytesPerSector = 512;
   // The write is made under the drive's lock, like every other, and only
   // to a sector 0 that is still blank now that the lock is held: another
-  // program may have written a table since the disk was probed.
-  if (!LockExclusiveWithin(drive.Fd(), std::chrono::milliseconds(0))) {
+  // program may have written a table since the disk was probed, through
+  // this path or another of the same medium.
+  const DriveLock lock = LockDrive(spec->path, std::chrono::milliseconds(0));
+  if (!lock.IsHeld()) {
     Diag("%s: locked by another program; not initialised", spec->path.c_str());
     return false;
   }

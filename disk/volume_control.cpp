@@ -13,6 +13,7 @@
 #include "base/diagnostics.h"
 #include "disk/platform/drive_lock.h"
 #include "disk/platform/drive_node.h"
+#include "disk/platform/medium_paths.h"
 #include "disk/platform/mount_table.h"
 #include "disk/platform/sysfs_block.h"
 #include "disk/volume_path.h"
@@ -23,34 +24,40 @@ namespace {
 constexpr int kLockAttempts = 5;
 constexpr auto kAttemptWait = std::chrono::milliseconds(100);
 
-// The kernel devices that show the volume at offset on the drive: the
-// partition node itself, partitions of loop devices bound to the image at
-// the right place, or loop devices set up over the volume alone.
+// The kernel devices that show the volume at offset on the drive, through
+// every path of the drive's medium: the partition node itself, partitions
+// of the drive or of loop devices bound to the same medium at the right
+// place, loop devices set up over the volume alone, and the whole device
+// for a volume that starts at its byte 0. The node the volume path named
+// (when it named one) first.
 std::vector<dev_t> DevicesOfVolume(const VolumeHandle& h) {
   std::vector<dev_t> devs;
+  auto add = [&devs](dev_t dev) {
+    if (std::find(devs.begin(), devs.end(), dev) == devs.end()) devs.push_back(dev);
+  };
   struct stat st {};
-  if (!h.volumeNode.empty()) {
-    if (stat(h.volumeNode.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) devs.push_back(st.st_rdev);
-    return devs;
+  if (!h.volumeNode.empty() && stat(h.volumeNode.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
+    add(st.st_rdev);
+  const std::vector<MediumPath> medium = FindMediumPaths(h.drivePath);
+  uint64_t driveOffset = 0;
+  for (const MediumPath& p : medium) {
+    if (p.isDrive) driveOffset = p.offsetBytes;
   }
-  if (stat(h.drivePath.c_str(), &st) != 0) return devs;
-  if (S_ISBLK(st.st_mode)) {
-    for (const KernelPartition& p : ListKernelPartitions(st.st_rdev)) {
-      if (p.startBytes == h.offset) devs.push_back(p.dev);
+  const uint64_t at = driveOffset + h.offset;
+  for (const MediumPath& p : medium) {
+    if (!p.isBlockDevice) continue;
+    for (const KernelPartition& k : ListKernelPartitions(p.device)) {
+      if (p.offsetBytes + k.startBytes == at) add(k.dev);
     }
-    if (h.offset == 0) devs.push_back(st.st_rdev);
-    return devs;
-  }
-  for (const LoopBinding& loop : ListLoopBindings()) {
-    struct stat backing {};
-    if (stat(loop.backingFile.c_str(), &backing) != 0) continue;
-    if (backing.st_dev != st.st_dev || backing.st_ino != st.st_ino) continue;
-    if (loop.offsetBytes == h.offset) devs.push_back(loop.dev);
-    for (const KernelPartition& p : ListKernelPartitions(loop.dev)) {
-      if (loop.offsetBytes + p.startBytes == h.offset) devs.push_back(p.dev);
-    }
+    if (p.offsetBytes == at) add(p.device);
   }
   return devs;
+}
+
+// "/dev/loop0p1 (mounted at /mnt/x)": how node is in use, for the message
+// of a refused dismount.
+std::string BusyText(const std::string& node, const std::string& mountPoint) {
+  return node + (mountPoint.empty() ? " (in use)" : " (mounted at " + mountPoint + ")");
 }
 
 }  // namespace
@@ -64,18 +71,24 @@ VolumeHandle& VolumeHandle::operator=(VolumeHandle&& other) noexcept {
   CloseAll();
   lockFd = other.lockFd;
   exclusiveFd = other.exclusiveFd;
+  otherExclusiveFds = std::move(other.otherExclusiveFds);
   lockOnBlockDevice = other.lockOnBlockDevice;
   drivePath = std::move(other.drivePath);
   volumeNode = std::move(other.volumeNode);
   offset = other.offset;
+  busyNode = std::move(other.busyNode);
+  lock = std::move(other.lock);
   other.lockFd = -1;
   other.exclusiveFd = -1;
+  other.otherExclusiveFds.clear();
   return *this;
 }
 
 void VolumeHandle::CloseAll() {
   if (exclusiveFd >= 0) ::close(exclusiveFd);
-  if (lockFd >= 0) ::close(lockFd);
+  for (int fd : otherExclusiveFds) ::close(fd);
+  otherExclusiveFds.clear();
+  lock.Release();
   exclusiveFd = -1;
   lockFd = -1;
 }
@@ -101,43 +114,41 @@ bool LocateDrive(const VolumeLocation& where, VolumeHandle* h) {
   return true;
 }
 
-// Opens the drive read-only (the lock needs no more) and takes its lock.
-// 0, ENOTBLK for what is no drive, or the errno of the open, EWOULDBLOCK
-// when another holds the lock.
-int LockDriveOf(VolumeHandle* h) {
-  DriveNode node;
-  if (uint32_t rc = OpenDriveNode(h->drivePath, /*readOnly=*/true, NodeAccess::kShared, &node)) {
-    if (rc == ENOTBLK) {
-      Diag("%s: not an image file or a block device", h->drivePath.c_str());
-    } else {
-      Diag("%s: cannot open for locking: %s", h->drivePath.c_str(),
-           std::strerror(static_cast<int>(rc)));
-    }
-    return static_cast<int>(rc);
-  }
+// Takes the lock of the drive's medium (every path of it, drive_lock.h),
+// within the five attempts' 500 ms. 0, ENOTBLK for what is no drive, or the
+// errno of the open, EWOULDBLOCK when another holds the lock (*heldThrough
+// then names the other path of the medium it holds, when it is not the
+// drive).
+int LockDriveOf(VolumeHandle* h, std::string* heldThrough) {
+  int rc = 0;
   // The five attempts 100 ms apart become one wait of at most their 500 ms
   // that ends the moment the lock is granted.
-  if (!LockExclusiveWithin(node.fd, kLockAttempts * kAttemptWait)) {
+  h->lock = LockDrive(h->drivePath, kLockAttempts * kAttemptWait, &rc, heldThrough);
+  if (rc == ENOTBLK) {
+    Diag("%s: not an image file or a block device", h->drivePath.c_str());
+  } else if (rc == EWOULDBLOCK) {
     Diag("%s: lock not granted", h->drivePath.c_str());
-    ::close(node.fd);
-    return EWOULDBLOCK;
+  } else if (rc != 0) {
+    Diag("%s: cannot open for locking: %s", h->drivePath.c_str(), std::strerror(rc));
   }
-  h->lockFd = node.fd;
-  h->lockOnBlockDevice = node.isBlockDevice;
+  if (rc != 0) return rc;
+  h->lockFd = h->lock.Fd();
+  h->lockOnBlockDevice = h->lock.IsBlockDevice();
   return 0;
 }
 
 }  // namespace
 
-VolumeHandle OpenAndLockVolume(const char* volumePath, int* error) {
+VolumeHandle OpenAndLockVolume(const char* volumePath, int* error, std::string* heldThrough) {
   int unused = 0;
   int& err = error != nullptr ? *error : unused;
   err = ENOENT;
+  if (heldThrough != nullptr) heldThrough->clear();
   VolumeHandle h;
   VolumeLocation where;
   if (volumePath == nullptr || !ResolveVolumePath(volumePath, &where)) return h;
   if (!LocateDrive(where, &h)) return VolumeHandle();
-  const int rc = LockDriveOf(&h);
+  const int rc = LockDriveOf(&h, heldThrough);
   if (rc == ENOTBLK) return VolumeHandle();  // no drive: the volume is not found
   if (rc != 0) {
     err = rc;
@@ -149,6 +160,12 @@ VolumeHandle OpenAndLockVolume(const char* volumePath, int* error) {
 
 uint32_t DismountVolume(VolumeHandle& h) {
   if (!h.IsValid()) return EBADF;
+  h.busyNode.clear();
+  // Claims of an earlier, failed try would refuse this one's own opens.
+  if (h.exclusiveFd >= 0) ::close(h.exclusiveFd);
+  h.exclusiveFd = -1;
+  for (int fd : h.otherExclusiveFds) ::close(fd);
+  h.otherExclusiveFds.clear();
   const std::vector<dev_t> devs = DevicesOfVolume(h);
   // Innermost mounts first, so a volume mounted twice or under itself comes
   // apart in the order it was put together.
@@ -158,11 +175,12 @@ uint32_t DismountVolume(VolumeHandle& h) {
     if (umount2(it->mountPoint.c_str(), 0) != 0) {
       const int err = errno;
       Diag("umount %s: %s", it->mountPoint.c_str(), std::strerror(err));
+      h.busyNode = BusyText(DeviceNodeOf(it->dev), it->mountPoint);
       return static_cast<uint32_t>(err);
     }
   }
-  for (dev_t dev : devs) {
-    const std::string node = DeviceNodeOf(dev);
+  for (size_t i = 0; i < devs.size(); ++i) {
+    const std::string node = DeviceNodeOf(devs[i]);
     if (node.empty()) continue;
     // A FUSE driver closes its device only after its unmount completed, so
     // the exclusive open may take up to the five attempts' 500 ms.
@@ -170,11 +188,15 @@ uint32_t DismountVolume(VolumeHandle& h) {
     const int fd = OpenExclusiveWithin(node, kLockAttempts * kAttemptWait, &err);
     if (fd < 0) {
       Diag("%s: not free for exclusive use: %s", node.c_str(), std::strerror(err));
+      h.busyNode = BusyText(node, "");
       return static_cast<uint32_t>(err);
     }
-    if (h.exclusiveFd >= 0) ::close(h.exclusiveFd);
-    h.exclusiveFd = fd;
-    h.volumeNode = node;
+    if (i == 0) {
+      h.exclusiveFd = fd;
+      h.volumeNode = node;
+    } else {
+      h.otherExclusiveFds.push_back(fd);
+    }
   }
   return 0;
 }
@@ -191,6 +213,9 @@ uint32_t ReleaseVolume(VolumeHandle& h) {
     // The formatter wrote through the whole-disk node; the partition node
     // has a block cache of its own that must not keep the old contents.
     if (uint32_t rc = DropBlockCache(h.exclusiveFd)) last = rc;
+  }
+  for (int fd : h.otherExclusiveFds) {
+    if (uint32_t rc = DropBlockCache(fd)) last = rc;
   }
   h = VolumeHandle();
   return last;

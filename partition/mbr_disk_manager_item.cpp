@@ -83,12 +83,12 @@ int32_t CMBRDiskManagerItem::WritePartitionLayout(std::vector<PartitionLayoutRec
   if (rc != 0) return rc;
   DriveFile& drive = m_layoutDevice->Drive();
   if (uint32_t err = drive.Flush()) return static_cast<int32_t>(err);
-  if (drive.IsBlockDevice()) {
-    // The table is on the disk whatever the kernel answers; what it could
-    // not be told stays in m_writeProblems for the caller to report.
-    SyncKernelPartitions(drive.Fd(), KernelSpecsFromLayout(records, GetBytesPerSector()),
-                         &m_writeProblems);
-  }
+  // The table is on the disk whatever the kernel answers; what it could not
+  // be told stays in m_writeProblems for the caller to report. Every block
+  // device that shows this table is told: the drive, a loop device over the
+  // image.
+  SyncMediumPartitions(drive.Fd(), drive.Path(),
+                       KernelSpecsFromLayout(records, GetBytesPerSector()), &m_writeProblems);
   return 0;
 }
 
@@ -96,9 +96,10 @@ bool CMBRDiskManagerItem::KernelCanFollow(const std::vector<PartitionLayoutRecor
                                           std::string* why) {
   if (m_layoutDevice->EnsureOpen() != 0) return true;  // the write itself will fail
   DriveFile& drive = m_layoutDevice->Drive();
-  if (!drive.IsBlockDevice()) return true;
-  const std::vector<std::string> busy =
-      BusyPartitionsInTheWay(drive.Fd(), KernelSpecsFromLayout(records, GetBytesPerSector()));
+  // Whichever device shows this table (the drive, a loop device over the
+  // image), a partition in use there cannot be let go.
+  const std::vector<std::string> busy = BusyMediumPartitionsInTheWay(
+      drive.Fd(), drive.Path(), KernelSpecsFromLayout(records, GetBytesPerSector()));
   if (busy.empty()) return true;
   if (why != nullptr) {
     std::string list;

@@ -6,17 +6,37 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
+
+#include "base/diagnostics.h"
+#include "disk/platform/drive_node.h"
+#include "disk/platform/medium_paths.h"
 
 namespace zt {
 namespace {
 
 constexpr std::chrono::milliseconds kLookAgain{2};
 
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds Remaining(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? left : std::chrono::milliseconds(0);
+}
+
+// The open node is still the medium path it was found as (a loop device
+// may have been detached and bound to something else since).
+bool StillThePath(int fd, const MediumPath& p) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  if (p.isBlockDevice) return S_ISBLK(st.st_mode) && st.st_rdev == p.device;
+  return S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 bool LockExclusiveWithin(int fd, std::chrono::milliseconds wait) {
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + wait;
   while (true) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
@@ -31,20 +51,31 @@ DriveLock::DriveLock(DriveLock&& other) noexcept { *this = std::move(other); }
 DriveLock& DriveLock::operator=(DriveLock&& other) noexcept {
   if (this == &other) return *this;
   Release();
-  m_fd = other.m_fd;
+  m_held = std::move(other.m_held);
+  m_driveFd = other.m_driveFd;
+  m_driveIsBlockDevice = other.m_driveIsBlockDevice;
   m_path = std::move(other.m_path);
-  other.m_fd = -1;
+  other.m_held.clear();
+  other.m_driveFd = -1;
   return *this;
 }
 
 void DriveLock::Release() {
-  if (m_fd >= 0) ::close(m_fd);
-  m_fd = -1;
+  // What this holder wrote through one path must not stay hidden behind a
+  // stale cache of another; the caches go before the lock does.
+  for (const Held& h : m_held) {
+    if (h.isBlockDevice) DropBlockCache(h.fd);
+  }
+  for (const Held& h : m_held) ::close(h.fd);
+  m_held.clear();
+  m_driveFd = -1;
 }
 
-DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int* error) {
+DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int* error,
+                    std::string* heldThrough) {
   DriveLock lock;
   lock.m_path = path;
+  if (heldThrough != nullptr) heldThrough->clear();
   int err = 0;
   struct stat st {};
   // Only drives are locked; a FIFO would block the open itself.
@@ -52,16 +83,48 @@ DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int
     err = errno;
   } else if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
     err = ENOTBLK;
-  } else {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-      err = errno;
-    } else if (!LockExclusiveWithin(fd, wait)) {
-      err = EWOULDBLOCK;
-      ::close(fd);
-    } else {
-      lock.m_fd = fd;
+  }
+  const Clock::time_point deadline = Clock::now() + wait;
+  std::vector<DriveLock::Held> held;
+  int driveFd = -1;
+  if (err == 0) {
+    for (const MediumPath& p : FindMediumPaths(path)) {
+      if (p.node.empty()) continue;
+      const int fd = ::open(p.node.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (fd < 0 || (!p.isDrive && !StillThePath(fd, p))) {
+        if (p.isDrive) {
+          err = errno;
+          break;
+        }
+        // Another path of the medium that went away or cannot be opened
+        // here: any copy that writes through it locks this drive's medium
+        // root as well, which is where the two meet.
+        Diag("%s: %s is not locked with it: %s", path.c_str(), p.node.c_str(),
+             fd < 0 ? std::strerror(errno) : "no longer the same device");
+        if (fd >= 0) ::close(fd);
+        continue;
+      }
+      held.push_back({fd, p.isBlockDevice});
+      if (!LockExclusiveWithin(fd, Remaining(deadline))) {
+        err = EWOULDBLOCK;
+        if (heldThrough != nullptr && !p.isDrive) *heldThrough = p.node;
+        break;
+      }
+      if (p.isDrive) {
+        driveFd = fd;
+        lock.m_driveIsBlockDevice = p.isBlockDevice;
+      }
     }
+  }
+  if (err != 0 || driveFd < 0) {
+    for (const DriveLock::Held& h : held) ::close(h.fd);
+    if (err == 0) err = ENOENT;
+  } else {
+    for (const DriveLock::Held& h : held) {
+      if (h.isBlockDevice) DropBlockCache(h.fd);
+    }
+    lock.m_held = std::move(held);
+    lock.m_driveFd = driveFd;
   }
   if (error != nullptr) *error = err;
   return lock;

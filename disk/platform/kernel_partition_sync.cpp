@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/diagnostics.h"
+#include "disk/platform/medium_paths.h"
 #include "disk/platform/mount_table.h"
 #include "disk/platform/sysfs_block.h"
 
@@ -166,6 +167,61 @@ std::vector<std::string> BusyPartitionsInTheWay(int fd,
     if (!why.empty()) busy.push_back(node + " (" + why + ")");
   }
   return busy;
+}
+
+namespace {
+
+// Runs use on a descriptor of each block device that shows the drive's
+// table: driveFd for the drive itself, a read-only open for the others
+// (the BLKPG calls need no more). A device that does not open is handed to
+// failed with its errno.
+template <typename Use, typename Failed>
+void ForEachTableDevice(int driveFd, const std::string& drivePath, Use use, Failed failed) {
+  for (const MediumPath& p : SameTableBlockPaths(FindMediumPaths(drivePath))) {
+    if (p.isDrive) {
+      use(driveFd);
+      continue;
+    }
+    const int fd = ::open(p.node.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      failed(p.node, errno);
+      continue;
+    }
+    use(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> BusyMediumPartitionsInTheWay(
+    int driveFd, const std::string& drivePath, const std::vector<KernelPartitionSpec>& wanted) {
+  std::vector<std::string> busy;
+  ForEachTableDevice(
+      driveFd, drivePath,
+      [&](int fd) {
+        for (std::string& b : BusyPartitionsInTheWay(fd, wanted)) busy.push_back(std::move(b));
+      },
+      [](const std::string&, int) {});
+  return busy;
+}
+
+uint32_t SyncMediumPartitions(int driveFd, const std::string& drivePath,
+                              const std::vector<KernelPartitionSpec>& wanted,
+                              std::vector<std::string>* problems) {
+  uint32_t first = 0;
+  ForEachTableDevice(
+      driveFd, drivePath,
+      [&](int fd) {
+        const uint32_t rc = SyncKernelPartitions(fd, wanted, problems);
+        if (first == 0) first = rc;
+      },
+      [&](const std::string& node, int err) {
+        if (first == 0) first = static_cast<uint32_t>(err);
+        Report(problems,
+               node + ": cannot be opened to tell the kernel the new table: " + std::strerror(err));
+      });
+  return first;
 }
 
 bool KernelShowsPartition(const std::string& drivePath, int32_t number) {

@@ -35,6 +35,18 @@ std::string PartitionNodeName(const std::string& diskName, int32_t number);
 std::vector<std::string> BusyPartitionsInTheWay(int fd,
                                                 const std::vector<KernelPartitionSpec>& wanted);
 
+// BusyPartitionsInTheWay for every block device that shows the table of
+// the drive at drivePath (open as driveFd): the drive when it is one, and
+// loop devices bound to the same place of its medium (medium_paths.h).
+std::vector<std::string> BusyMediumPartitionsInTheWay(
+    int driveFd, const std::string& drivePath, const std::vector<KernelPartitionSpec>& wanted);
+
+// SyncKernelPartitions for each of those devices; a device that cannot be
+// opened is a problem of its own. 0, or the first errno.
+uint32_t SyncMediumPartitions(int driveFd, const std::string& drivePath,
+                              const std::vector<KernelPartitionSpec>& wanted,
+                              std::vector<std::string>* problems);
+
 // Whether the kernel lists partition number of the drive at drivePath with
 // its node in /dev. Always true for an image file, which has no partition
 // nodes of its own.

@@ -1,0 +1,367 @@
+// An image file and the loop devices bound to it are one medium, whichever
+// path a command is given. As root, on loop devices this test attaches to
+// its own images (their stale partitions dropped first):
+// - creates started at once through the image and through two loop devices
+//   over it, each path first in turn, leave exactly the partitions whose
+//   command said 0, and the loop devices' kernel partitions are those of
+//   the table;
+// - a lock held on one path keeps a command given the other path away, and
+//   the message names the path that is held;
+// - a partition mounted, busy or held exclusively through a loop device
+//   refuses a create that would renumber it and a format of it given the
+//   image or another loop device, naming that partition, exactly as when
+//   its own loop device is given.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <thread>
+#include <tuple>
+
+#include "disk/platform/kernel_partition_sync.h"
+#include "disk/platform/sysfs_block.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/support/validators.h"
+
+namespace zt {
+namespace {
+
+using testing::CliWorld;
+
+// A loop device over one of this test's images, with no partitions but
+// those the test or the program gives it; detached (its partitions dropped
+// first) when it goes.
+class TestLoop {
+ public:
+  explicit TestLoop(const std::string& image) {
+    std::string out;
+    if (test::RunTool({"losetup", "-f", "--show", image}, "", &out) != 0) return;
+    m_node = out.substr(0, out.find('\n'));
+    m_fd = open(m_node.c_str(), O_RDONLY | O_CLOEXEC);
+    // A detached loop device keeps the partitions it was given.
+    if (m_fd < 0 || SyncKernelPartitions(m_fd, {}, nullptr) != 0) m_node.clear();
+  }
+  ~TestLoop() {
+    if (m_fd >= 0) {
+      SyncKernelPartitions(m_fd, {}, nullptr);
+      close(m_fd);
+    }
+    // Only a device this object attached; losetup -d names it.
+    if (!m_node.empty()) test::RunTool({"losetup", "-d", m_node});
+  }
+  TestLoop(const TestLoop&) = delete;
+  TestLoop& operator=(const TestLoop&) = delete;
+
+  bool ok() const { return !m_node.empty(); }
+  const std::string& node() const { return m_node; }
+  int fd() const { return m_fd; }
+  std::string Partition(int n) const { return m_node + "p" + std::to_string(n); }
+
+  // The kernel's partitions of the device as (number, start, size) in
+  // 512-byte sectors.
+  std::set<std::tuple<int, uint64_t, uint64_t>> KernelPartitions() const {
+    std::set<std::tuple<int, uint64_t, uint64_t>> parts;
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0) return parts;
+    for (const KernelPartition& k : ListKernelPartitions(st.st_rdev))
+      parts.insert({k.number, k.startBytes / 512, k.lengthBytes / 512});
+    return parts;
+  }
+
+ private:
+  std::string m_node;
+  int m_fd = -1;
+};
+
+void SkipUnlessLoopDevicesWork() {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for loop devices";
+  if (access("/dev/loop-control", F_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
+  if (access(testing::CliPath().c_str(), X_OK) != 0) GTEST_SKIP() << "diskformatter-cli not built";
+  for (const char* tool : {"losetup", "sfdisk", "mkfs.ext4"}) {
+    if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+}
+
+constexpr int kCommands = 4;
+constexpr int kRounds = 9;
+
+// Commands take the three paths of one image in turn (a loop device, the
+// image, a second loop device), and each round starts with the next path,
+// so every path is first and every path follows every other.
+TEST(MediumPathsE2E, CreatesThroughTheImageAndItsLoopDeviceKeepEveryCreateThatSaidZero) {
+  SkipUnlessLoopDevicesWork();
+  if (IsSkipped()) return;
+  CliWorld world;
+  int succeeded = 0;
+  int lockedOut = 0;
+  int refusedChanged = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string img =
+        world.Image("shared" + std::to_string(round) + ".img", 256, "label: dos\n");
+    TestLoop loop(img);
+    TestLoop second(img);
+    ASSERT_TRUE(loop.ok() && second.ok()) << "cannot attach loop devices";
+    const std::string paths[] = {loop.node(), img, second.node()};
+    std::vector<std::string> drives(kCommands);
+    std::vector<test::CommandResult> results(kCommands);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kCommands; ++k) {
+      drives[k] = paths[(k + round) % 3];
+      const std::string runtime = world.dir.File("run" + std::to_string(k));
+      mkdir(runtime.c_str(), 0700);
+      threads.emplace_back([&, k, runtime] {
+        // Each asks for 40 MiB at its own offset in the disk's one gap.
+        const std::vector<std::string> argv = {"env",
+                                               "XDG_RUNTIME_DIR=" + runtime,
+                                               testing::CliPath(),
+                                               "--disk",
+                                               drives[k],
+                                               "create",
+                                               "0:0",
+                                               "--size-mb",
+                                               "40",
+                                               "--front-mb",
+                                               std::to_string(50 * k),
+                                               "--type",
+                                               "primary",
+                                               "--fs",
+                                               "NTFS",
+                                               "--letter",
+                                               "none"};
+        std::string out, err;
+        results[k].status = test::RunTool(argv, "", &out, &err);
+        results[k].output = err;
+      });
+    }
+    for (std::thread& t : threads) t.join();
+
+    std::set<uint64_t> saidZero;
+    for (int k = 0; k < kCommands; ++k) {
+      const test::CommandResult& r = results[k];
+      SCOPED_TRACE("through " + drives[k]);
+      if (r.status == 0) {
+        saidZero.insert(static_cast<uint64_t>(50 * k));
+        continue;
+      }
+      // 2: the command read the table after another's create and found its
+      // place taken, before any write.
+      if (r.status == 2) continue;
+      EXPECT_EQ(r.status, 1) << r.output;
+      const bool locked = r.output.find("is in use by another program") != std::string::npos;
+      const bool changed = r.output.find("changed since the disks were read") != std::string::npos;
+      EXPECT_TRUE(locked || changed) << r.output;
+      lockedOut += locked ? 1 : 0;
+      refusedChanged += changed ? 1 : 0;
+    }
+    EXPECT_GE(saidZero.size(), 1u);
+    succeeded += static_cast<int>(saidZero.size());
+
+    // sfdisk says what the table holds: the gap starts at sector 63, and a
+    // create at --front-mb F starts F MiB into it.
+    std::set<uint64_t> inTable;
+    std::set<std::tuple<int, uint64_t, uint64_t>> tableParts;
+    for (const test::ToolPartition& p : test::SfdiskDump(img)) {
+      EXPECT_EQ(p.type, 0x07);
+      EXPECT_EQ(p.size, 40u * 2048u);
+      ASSERT_GE(p.start, 63u);
+      EXPECT_EQ((p.start - 63) % 2048, 0u) << p.start;
+      inTable.insert((p.start - 63) / 2048);
+      tableParts.insert({p.number, p.start, p.size});
+    }
+    EXPECT_EQ(inTable, saidZero);
+    // Whichever path wrote last, both loop devices show the table.
+    EXPECT_EQ(loop.KernelPartitions(), tableParts);
+    EXPECT_EQ(second.KernelPartitions(), tableParts);
+  }
+  std::printf("said 0: %d, locked out: %d, refused on a changed table: %d\n", succeeded, lockedOut,
+              refusedChanged);
+}
+
+// A lock held on one path of the medium keeps a create and a format given
+// the other away; nothing is written and the message names the path that
+// is held.
+TEST(MediumPathsE2E, LockHeldOnOnePathKeepsTheOtherAway) {
+  SkipUnlessLoopDevicesWork();
+  if (IsSkipped()) return;
+  CliWorld world;
+  const std::string img =
+      world.Image("locked.img", 64, "label: dos\nstart=2048, size=20480, type=7\n");
+  TestLoop loop(img);
+  ASSERT_TRUE(loop.ok()) << "cannot attach a loop device";
+  struct Case {
+    std::string held;
+    std::string given;
+  };
+  const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+      {"Create Partition",
+       {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs", "NTFS", "--letter",
+        "none"}},
+      {"Format Partition", {"format", "0:0", "--fs", "NTFS"}}};
+  const std::string before = test::ImageHead(img, 64 << 20);
+  for (const Case& c : {Case{loop.node(), img}, Case{img, loop.node()}}) {
+    for (const auto& [caption, args] : commands) {
+      SCOPED_TRACE(args[0] + ": held " + c.held + ", given " + c.given);
+      const int fd = open(c.held.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+      auto r = world.Run({c.given}, args);
+      close(fd);
+      EXPECT_EQ(r.rc, 1);
+      EXPECT_EQ(r.err, caption + ": Failed to lock volume: disk 0 (" + c.given +
+                           ") is in use by another program through " + c.held +
+                           "; nothing was written\n");
+      EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
+      EXPECT_EQ(test::SfdiskDump(img).size(), 1u);
+    }
+  }
+}
+
+// How the test keeps a partition of a loop device in use.
+enum class Use { kMountedBusy, kHeldExclusively };
+
+// A primary and two logicals with space between them, the second logical
+// (partition 6) an ext4 volume in use through loop device A.
+class BusyThroughLoop : public ::testing::TestWithParam<Use> {
+ protected:
+  void SetUp() override {
+    SkipUnlessLoopDevicesWork();
+    if (IsSkipped()) return;
+    m_image = m_world.Image("busy.img", 128,
+                            "label: dos\nstart=2048, size=20480, type=7\n"
+                            "start=30720, size=200000, type=5\n"
+                            "start=32768, size=20480, type=83\n"
+                            "start=180224, size=40960, type=83\n");
+    m_loop = std::make_unique<TestLoop>(m_image);
+    if (!m_loop->ok()) GTEST_SKIP() << "losetup cannot attach a loop device";
+    ASSERT_EQ(SyncKernelPartitions(m_loop->fd(),
+                                   {{1, 2048ull * 512, 20480ull * 512},
+                                    {5, 32768ull * 512, 20480ull * 512},
+                                    {6, 180224ull * 512, 40960ull * 512}},
+                                   nullptr),
+              0u);
+    m_logical = m_loop->Partition(6);
+    ASSERT_EQ(test::RunTool({"mkfs.ext4", "-q", "-F", m_logical}), 0);
+    m_mountPoint = m_world.dir.File("mnt");
+    mkdir(m_mountPoint.c_str(), 0700);
+    if (GetParam() == Use::kMountedBusy) {
+      if (mount(m_logical.c_str(), m_mountPoint.c_str(), "ext4", 0, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount ext4 here";
+      m_mounted = true;
+      std::ofstream(m_mountPoint + "/keep.txt") << "precious";
+      m_holder = open((m_mountPoint + "/keep.txt").c_str(), O_RDONLY | O_CLOEXEC);
+      m_inUse = m_logical + " (mounted at " + m_mountPoint + ")";
+    } else {
+      m_holder = open(m_logical.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+      m_inUse = m_logical + " (in use)";
+    }
+    ASSERT_GE(m_holder, 0) << std::strerror(errno);
+    ASSERT_TRUE(test::SfdiskDump(m_image, &m_tableBefore));
+  }
+
+  void TearDown() override {
+    if (m_holder >= 0) close(m_holder);
+    if (m_mounted) umount2(m_mountPoint.c_str(), MNT_DETACH);
+    m_loop.reset();
+  }
+
+  // The listed index of the item that starts at sector start, through drive.
+  int IndexAt(const std::string& drive, uint64_t start) {
+    auto r = m_world.Run({drive}, {"list", "--json"});
+    bool ok = false;
+    for (const auto& item : testing::ParseListJson(r.out, &ok)) {
+      if (item.start == start) return item.index;
+    }
+    return -1;
+  }
+
+  // The index of the gap between the two logicals, through drive.
+  int GapBetweenLogicals(const std::string& drive) {
+    auto r = m_world.Run({drive}, {"list", "--json"});
+    bool ok = false;
+    for (const auto& item : testing::ParseListJson(r.out, &ok)) {
+      if (item.free && item.start > 32768 && item.start < 180224) return item.index;
+    }
+    return -1;
+  }
+
+  void ExpectNothingLost() {
+    std::vector<test::ToolPartition> after;
+    ASSERT_TRUE(test::SfdiskDump(m_image, &after));
+    ASSERT_EQ(after.size(), m_tableBefore.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].start, m_tableBefore[i].start);
+      EXPECT_EQ(after[i].size, m_tableBefore[i].size);
+      EXPECT_EQ(after[i].type, m_tableBefore[i].type);
+    }
+    std::string type;
+    EXPECT_EQ(test::RunTool({"blkid", "-p", "-o", "value", "-s", "TYPE", m_logical}, "", &type), 0);
+    EXPECT_EQ(type, "ext4\n");
+  }
+
+  CliWorld m_world;
+  std::string m_image, m_logical, m_mountPoint, m_inUse;
+  std::unique_ptr<TestLoop> m_loop;
+  std::vector<test::ToolPartition> m_tableBefore;
+  int m_holder = -1;
+  bool m_mounted = false;
+};
+
+// A new logical between the two would make partition 6 number 7: refused
+// given the image, as given the loop device that shows it.
+TEST_P(BusyThroughLoop, CreateThatWouldRenumberItIsRefusedNamingIt) {
+  for (const std::string& drive : {m_image, m_loop->node()}) {
+    SCOPED_TRACE("given " + drive);
+    const int gap = GapBetweenLogicals(drive);
+    ASSERT_GE(gap, 0);
+    auto r = m_world.Run({drive}, {"create", "0:" + std::to_string(gap), "--size-mb", "20",
+                                   "--type", "logical", "--fs", "NTFS", "--letter", "none"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "Create Partition: disk 0 (" + drive + "): the new table would renumber or " +
+                         "remove " + m_inUse +
+                         ", which the kernel cannot let go while it is in use; unmount it first; "
+                         "nothing was written\n");
+    ExpectNothingLost();
+  }
+}
+
+// A format of partition 6 is refused naming the partition in use, whether
+// the image, another loop device over it or its own loop device is given.
+TEST_P(BusyThroughLoop, FormatOfItIsRefusedNamingIt) {
+  TestLoop other(m_image);
+  ASSERT_TRUE(other.ok());
+  for (const std::string& drive : {m_image, other.node(), m_loop->node()}) {
+    SCOPED_TRACE("given " + drive);
+    const int index = IndexAt(drive, 180224);
+    ASSERT_GE(index, 0);
+    auto r = m_world.Run({drive}, {"format", "0:" + std::to_string(index), "--fs", "NTFS"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "Format Partition: Failed to dismount volume\ndisk 0 (" + drive +
+                         "): " + m_inUse + " cannot be taken out of use; nothing was written\n");
+    ExpectNothingLost();
+    if (m_mounted) {
+      std::ifstream in(m_mountPoint + "/keep.txt");
+      std::string text;
+      std::getline(in, text);
+      EXPECT_EQ(text, "precious");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Uses, BusyThroughLoop,
+                         ::testing::Values(Use::kMountedBusy, Use::kHeldExclusively),
+                         [](const ::testing::TestParamInfo<Use>& info) {
+                           return info.param == Use::kMountedBusy ? "MountedAndBusy"
+                                                                  : "HeldExclusively";
+                         });
+
+}  // namespace
+}  // namespace zt
