@@ -111,7 +111,6 @@ TEST(SingleInstance, SecondCopyIsRefusedAndFirstKeepsTheLock) {
   EXPECT_EQ(AutoplayValue(), "0");
 }
 
-
 // What a copy of the program running as uid would pick, in a child that
 // runs as uid (when that is not this process's own): the lock path, or the
 // failures of checks made there, separated by newlines.

@@ -104,9 +104,10 @@ TEST_F(CliBehaviour, RemovableMediumTakesOnePartitionOnly) {
   EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 
-TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
+TEST_F(CliBehaviour, LabelsAreStoredWholeAndListedEscaped) {
   const std::string img = m_world.Image("lab.img", 64, "label: dos\n");
-  // Cut before the colon, as the dialog's field does.
+  // An NTFS label is stored whole, path-like characters and all: labels are
+  // only ever displayed.
   auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
                                "NTFS", "--letter", "none", "--label", "AB:/../etc"});
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -116,7 +117,13 @@ TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
   auto items = testing::ParseListJson(list.out, &ok);
   ASSERT_TRUE(ok) << list.out;
   ASSERT_GE(items.size(), 1u);
-  EXPECT_EQ(items[0].label, "AB");
+  EXPECT_EQ(items[0].label, "AB:/../etc");
+  std::string blkid;
+  ASSERT_EQ(test::RunTool({"blkid", "-p", "-O", std::to_string(items[0].start * 512), "-o", "value",
+                           "-s", "LABEL", img},
+                          "", &blkid),
+            0);
+  EXPECT_EQ(blkid, "AB:/../etc\n");
   EXPECT_EQ(items[0].fileSystem, "NTFS");
   // Control characters pass the filter; the JSON still parses and carries
   // them escaped, and the text listing shows them as '?'.
@@ -128,6 +135,50 @@ TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
   EXPECT_EQ(items[0].label, "a\\tb\\x01");
   auto text = m_world.Run({img}, {"list"});
   EXPECT_NE(text.out.find("* a?b?"), std::string::npos) << text.out;
+}
+
+// A label the file system cannot hold whole is refused, naming the
+// character or the limit; nothing is written and nothing is cut.
+TEST_F(CliBehaviour, LabelsTheFileSystemCannotHoldAreRefused) {
+  const std::string img =
+      m_world.Image("ref.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
+  const std::string before = test::ImageHead(img, 64 << 20);
+  const std::string sixAccents = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
+  const struct {
+    const char* fs;
+    std::string label;
+    std::string named;
+  } cases[] = {
+      {"FAT32", "a:b", "cannot hold ':'"},
+      {"FAT32", "a\\b", "cannot hold '\\'"},
+      {"FAT32", "a/b", "cannot hold '/'"},
+      {"FAT32", "a*b", "cannot hold '*'"},
+      {"FAT32", "a?b", "cannot hold '?'"},
+      {"FAT32", "a\"b", "cannot hold '\"'"},
+      {"FAT32", "a<b", "cannot hold '<'"},
+      {"FAT32", "a>b", "cannot hold '>'"},
+      {"FAT32", "a|b", "cannot hold '|'"},
+      {"FAT32", "a.b", "cannot hold '.'"},
+      {"FAT32", "a\x1b[2Jb", "cannot hold control character 0x1B"},
+      {"FAT32", "TWELVE CHARS", "at most 11 characters"},
+      {"NTFS", "twelve bytes", "at most 11 bytes"},
+      {"NTFS", sixAccents, "at most 11 bytes"},
+  };
+  for (const auto& c : cases) {
+    for (const bool create : {false, true}) {
+      std::vector<std::string> args =
+          create ? std::vector<std::string>{"create", "0:1",     "--size-mb", "20",
+                                            "--type", "primary", "--letter",  "none"}
+                 : std::vector<std::string>{"format", "0:0"};
+      args.insert(args.end(), {"--fs", c.fs, "--label", c.label});
+      auto r = m_world.Run({img}, args);
+      EXPECT_EQ(r.rc, 2) << args[0] << " " << c.label << "\n" << r.err;
+      EXPECT_NE(r.err.find("--label: "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 
 // The window's single-instance lock does not stop a command: commands are
