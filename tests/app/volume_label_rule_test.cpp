@@ -29,7 +29,7 @@ TEST(VolumeLabelRule, StoredWholeOrRefusedNeverCut) {
       {"NTFS", "Mixed Case", true, "Mixed Case"},
       {"NTFS", "caf\xc3\xa9 cr\xc3\xa8me", false,
        "an NTFS volume label takes at most 11 bytes (a character beyond ASCII takes 2 to 4); "
-       "this one has 13"},
+       "this one has 12"},
       {"NTFS", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", true,
        "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
       // Six two-byte characters are 12 bytes: refused whole, not cut to 5
