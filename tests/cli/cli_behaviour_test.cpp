@@ -181,6 +181,40 @@ TEST_F(CliBehaviour, LabelsTheFileSystemCannotHoldAreRefused) {
   EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 
+// An item of DISKFORMATTER_DISKS that does not parse is the usage error the
+// same SPEC gives with --disk: the command never runs on a list in which
+// the later drives moved up one number.
+TEST_F(CliBehaviour, SettingItemThatDoesNotParseIsAUsageError) {
+  const std::string first =
+      m_world.Image("first.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
+  const std::string third =
+      m_world.Image("third.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
+  const std::string firstBefore = test::ImageHead(first, 64 << 20);
+  const std::string thirdBefore = test::ImageHead(third, 64 << 20);
+  const std::string bad = m_world.dir.File("second.img") + ",sector=1000";
+  const std::string given = m_world.Run({bad}, {"list"}).err;
+  EXPECT_NE(given.find("\"" + bad + "\": sector size must be 512 or 4096"), std::string::npos)
+      << given;
+  test::ScopedEnv disks("DISKFORMATTER_DISKS", (first + ";" + bad + ";" + third).c_str());
+  const std::vector<std::vector<std::string>> commands = {
+      {"list"},
+      {"list", "--json"},
+      {"format", "1:0", "--fs", "FAT32"},
+      {"create", "1:1", "--size-mb", "8", "--type", "primary", "--fs", "NTFS", "--letter", "none"},
+  };
+  for (const auto& args : commands) {
+    auto r = m_world.Run({}, args);
+    EXPECT_EQ(r.rc, 2) << args[0] << "\n" << r.err;
+    EXPECT_EQ(r.err, "diskformatter-cli: DISKFORMATTER_DISKS: \"" + bad +
+                         "\": sector size must be 512 or 4096\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(test::ImageHead(first, 64 << 20), firstBefore);
+  EXPECT_EQ(test::ImageHead(third, 64 << 20), thirdBefore);
+  // --disk wins over the setting, as always.
+  EXPECT_EQ(m_world.Run({third}, {"list"}).rc, 0);
+}
+
 // The window's single-instance lock does not stop a command: commands are
 // kept apart by the lock of the disk they write.
 TEST_F(CliBehaviour, CommandsRunBesideTheWindowsInstance) {

@@ -45,7 +45,7 @@ IWindowBackend& WindowSystem::Backend() {
 
 bool WindowSystem::IsHeadless() { return Backend().IsHeadless(); }
 
-bool WindowSystem::DisplayMissing() { return Backend().IsHeadless() && !m_headlessAsked; }
+bool WindowSystem::DisplayMissing() { return !Backend().ReachesDisplay() && !m_headlessAsked; }
 
 WindowSystem::Record* WindowSystem::Find(HWND hWnd) {
   auto it = m_windows.find(hWnd);

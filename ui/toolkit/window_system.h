@@ -41,7 +41,8 @@ class WindowSystem {
   void ForceHeadless();
   // Whether windows were wanted on a display (no ForceHeadless, no
   // ZT_UI_HEADLESS) and none could be opened: the toolkit then runs
-  // headless, which a program meant for a user must not do.
+  // headless or on SDL's off-screen driver, which a program meant for a
+  // user must not do.
   bool DisplayMissing();
 
   // Window life.
