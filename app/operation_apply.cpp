@@ -9,6 +9,7 @@
 
 #include "base/diagnostics.h"
 #include "base/error_table.h"
+#include "base/printable_text.h"
 #include "disk/boot_config.h"
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_manager_item_interface.h"
@@ -36,6 +37,16 @@ constexpr int kPartitionSettleMs = 2000;
 
 void ReportCode(IApplyReporter& reporter, const char* caption, int32_t code) {
   reporter.ShowError(caption, GetErrorMessage(code));
+}
+
+// The text of code, and below it the cause when there is one. Paths and
+// other text in the cause may come from the user: their control characters
+// are shown escaped.
+void ReportWithCause(IApplyReporter& reporter, const char* caption, int32_t code,
+                     const std::string& cause) {
+  std::string text = GetErrorMessage(code);
+  if (!cause.empty()) text += "\n" + PrintableText(cause);
+  reporter.ShowError(caption, text);
 }
 
 // "Failed to format volume", followed by the formatter's own message when
@@ -220,15 +231,16 @@ int32_t WriteCreatedPartition(const OperationRecord& record, IPartitionMangerInt
       manager->CreatePartition(record.m_fileSystemType, record.startSector, record.m_n64SectorCount,
                                record.m_bPrimary, record.m_cDriveLetter);
   if (code != 0) {
-    ReportCode(reporter, kCreateCaption, code);
+    // The table's text, then what failed where and what it left on the
+    // disk: an errno alone would only ever say "Invalide params".
+    ReportWithCause(reporter, kCreateCaption, code, disk->LayoutWriteFailure());
     return code < 0 ? code : kErrInvalidParams;
   }
   if (const std::string apart = disk->KernelSyncProblem(); !apart.empty()) {
     // The table is written, but the kernel's partitions are not those of
     // the table: never left so without a word.
-    reporter.ShowError(
-        kCreateCaption,
-        "The partition table was written, but the kernel could not be told: " + apart);
+    ReportWithCause(reporter, kCreateCaption, kErrInvalidParams,
+                    "The partition table was written, but the kernel could not be told: " + apart);
     return kErrInvalidParams;
   }
   return 0;
@@ -355,6 +367,17 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     // The table is left as it was: what the formatter left lies in free
     // space, which no entry describes.
     ReportFormatFailure(reporter, kCreateCaption, formatResult);
+    newItem.reset();
+    lock.Release();
+    reporter.ReloadDisks();
+    return kErrFormatVolume;
+  }
+  // The new volume reaches the medium before any table entry points at it,
+  // so an interruption never leaves an entry for a half-written volume.
+  if (std::string why; disk->FlushDrive(&why) != 0) {
+    reporter.ShowFormatError(
+        kCreateCaption, GetErrorMessage(kErrFormatVolume),
+        PrintableText(why) + "; the partition table on the disk was not changed");
     newItem.reset();
     lock.Release();
     reporter.ReloadDisks();
