@@ -269,13 +269,42 @@ CreatedPlace PlaceOfCreated(const OperationRecord& record,
 }
 
 // Gives the created partition the record's letter; '*' asks for no letter
-// at all, so there is nothing to assign or report. 0, or kErrMountVolume,
-// reported.
-int32_t AssignCreatedLetter(char letter, const CreatedPlace& place, IApplyReporter& reporter) {
-  if (place.partitionNumber < 0 || place.diskNumber < 0 || letter == '*') return 0;
-  if (MountPartition(letter, place.diskNumber, place.partitionNumber)) return 0;
-  ReportCode(reporter, kCreateCaption, kErrMountVolume);
-  return kErrMountVolume;
+// at all, so there is nothing to assign. Empty when the letter was given
+// (or none was asked for), else why it could not be.
+std::string AssignCreatedLetter(char letter, const CreatedPlace& place) {
+  if (place.partitionNumber < 0 || place.diskNumber < 0 || letter == '*') return std::string();
+  if (MountPartition(letter, place.diskNumber, place.partitionNumber)) return std::string();
+  const std::string why = LastMountFailure();
+  return why.empty() ? std::string("the mount failed") : why;
+}
+
+// The index of the created partition's row as `list` and the window show it
+// after the reload; -1 when the model does not show it.
+int32_t ListedIndexOf(const CreatedPlace& place, uint64_t startSector) {
+  IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(place.diskNumber);
+  IPartitionMangerInterface* manager = disk ? disk->GetPartitionManager() : nullptr;
+  if (manager == nullptr) return -1;
+  for (uint32_t i = 0; i < manager->GetItemCount(); ++i) {
+    IPartitionManagerItemInterface* item = manager->GetItem(i);
+    if (item->IsFree() == 0 &&
+        (item->GetStartSector() == place.dataStart || item->GetStartSector() == startSector))
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+// A letter that could not be given: after a create that did everything
+// else, the message says the partition is there and where; otherwise only
+// the mount failure. The code's text comes first, the reason below it.
+void ReportLetterFailure(IApplyReporter& reporter, bool created, const CreatedPlace& place,
+                         int32_t listedIndex, const std::string& why) {
+  std::string cause = "the drive letter could not be given: " + why;
+  if (created) {
+    cause = "Partition created and formatted as Disk " + std::to_string(place.diskNumber) +
+            (listedIndex >= 0 ? " item " + std::to_string(listedIndex) : std::string()) + "; " +
+            cause;
+  }
+  ReportWithCause(reporter, kCreateCaption, kErrMountVolume, cause);
 }
 
 // boot.ini names partitions by number: where it is in use (IsVistaOrLater
@@ -387,12 +416,17 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   lock.Release();
 
   const CreatedPlace place = PlaceOfCreated(record, newItem.get());
-  const int32_t letterResult = AssignCreatedLetter(record.m_cDriveLetter, place, reporter);
-  if (result == 0) result = letterResult;
+  const std::string letterFailure = AssignCreatedLetter(record.m_cDriveLetter, place);
   UpdateBootConfigAfter(place, bps);
   newItem.reset();
   WaitForPartitionNode(disk->GetDrivePath(), place.partitionNumber, reporter);
   reporter.ReloadDisks();
+  // Reported after the reload, so the message can name the new row.
+  if (!letterFailure.empty()) {
+    ReportLetterFailure(reporter, result == 0, place, ListedIndexOf(place, record.startSector),
+                        letterFailure);
+    if (result == 0) result = kErrMountVolume;
+  }
   return result;
 }
 
