@@ -73,7 +73,7 @@ void ReportLocked(IApplyReporter& reporter, const char* caption, IDiskManagerIte
   if (disk != nullptr) {
     text += ": " + DiskName(disk) + " is in use by another program; nothing was written";
   }
-  reporter.ShowError(caption, text);
+  reporter.ShowError(caption, PrintableText(text));
 }
 
 // Refuses a disk that refuses writes, before anything is tried on it: the
@@ -131,7 +131,7 @@ int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInter
   }
   std::string why;
   if (int32_t rc = manager->CheckFormat(start, &why)) {
-    reporter.ShowError(kFormatCaption, why);
+    reporter.ShowError(kFormatCaption, PrintableText(why));
     ReleaseVolume(*handle);
     reporter.ReloadDisks();
     return rc;
@@ -214,7 +214,7 @@ int32_t LockDriveForCreate(const OperationRecord& record, IPartitionMangerInterf
   std::string why;
   if (int32_t rc = manager->CheckCreate(record.m_fileSystemType, record.startSector,
                                         record.m_n64SectorCount, record.m_bPrimary, &why)) {
-    reporter.ShowError(kCreateCaption, why + "; nothing was written");
+    reporter.ShowError(kCreateCaption, PrintableText(why) + "; nothing was written");
     lock->Release();
     reporter.ReloadDisks();
     return rc;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/printable_text.h"
+
 namespace zt {
 
 const std::vector<CliCommand>& CliCommands() {
@@ -84,8 +86,10 @@ const std::vector<CliCommand>& CliCommands() {
 }
 
 int UsageError(const char* command, const std::string& message) {
+  // The message quotes what the user typed: its control characters are
+  // shown escaped, never sent to the terminal.
   fprintf(stderr, "diskformatter-cli %s: %s\nTry 'diskformatter-cli %s --help'.\n", command,
-          message.c_str(), command);
+          PrintableMessage(message).c_str(), command);
   return kExitUsage;
 }
 

@@ -259,6 +259,29 @@ TEST_F(CliBehaviour, DiskThatCannotBeLockedIsLeftAlone) {
   EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
 }
 
+// A path the user chose is shown with its control characters escaped in
+// every message: an image name never clears the terminal or starts a line.
+TEST_F(CliBehaviour, ControlCharactersOfAPathAreShownEscaped) {
+  const std::string img = m_world.Image("esc\x1b[2J\nx.img", 64, "label: dos\n");
+  const std::string shown = m_world.dir.File("esc\\x1B[2J\\nx.img");
+  int fd = open(img.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+                               "NTFS", "--letter", "none"});
+  close(fd);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 0 (" + shown +
+                       ") is in use by another program; nothing was written\n");
+  r = m_world.Run({img + ",bogus\x07"}, {"list"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  r = m_world.Run({img}, {"format", "0:\x1b", "--fs", "NTFS"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+}
+
 TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {
   const std::string img = m_world.Image("ok.img", 64, "label: dos\n");
   auto r = m_world.Run({m_world.dir.File("missing.img"), img}, {"list", "--json"});
