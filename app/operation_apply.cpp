@@ -9,6 +9,7 @@
 
 #include "base/diagnostics.h"
 #include "base/error_table.h"
+#include "base/printable_text.h"
 #include "disk/boot_config.h"
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_manager_item_interface.h"
@@ -36,6 +37,16 @@ constexpr int kPartitionSettleMs = 2000;
 
 void ReportCode(IApplyReporter& reporter, const char* caption, int32_t code) {
   reporter.ShowError(caption, GetErrorMessage(code));
+}
+
+// The text of code, and below it the cause when there is one. Paths and
+// other text in the cause may come from the user: their control characters
+// are shown escaped.
+void ReportWithCause(IApplyReporter& reporter, const char* caption, int32_t code,
+                     const std::string& cause) {
+  std::string text = GetErrorMessage(code);
+  if (!cause.empty()) text += "\n" + PrintableText(cause);
+  reporter.ShowError(caption, text);
 }
 
 // "Failed to format volume", followed by the formatter's own message when
@@ -67,7 +78,7 @@ void ReportLocked(IApplyReporter& reporter, const char* caption, IDiskManagerIte
     if (!heldThrough.empty()) text += " through " + heldThrough;
     text += "; nothing was written";
   }
-  reporter.ShowError(caption, text);
+  reporter.ShowError(caption, PrintableText(text));
 }
 
 // Refuses a disk that refuses writes, before anything is tried on it: the
@@ -126,7 +137,7 @@ int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInter
   }
   std::string why;
   if (int32_t rc = manager->CheckFormat(start, &why)) {
-    reporter.ShowError(kFormatCaption, why);
+    reporter.ShowError(kFormatCaption, PrintableText(why));
     ReleaseVolume(*handle);
     reporter.ReloadDisks();
     return rc;
@@ -229,7 +240,7 @@ int32_t LockDriveForCreate(const OperationRecord& record, IPartitionMangerInterf
   std::string why;
   if (int32_t rc = manager->CheckCreate(record.m_fileSystemType, record.startSector,
                                         record.m_n64SectorCount, record.m_bPrimary, &why)) {
-    reporter.ShowError(kCreateCaption, why + "; nothing was written");
+    reporter.ShowError(kCreateCaption, PrintableText(why) + "; nothing was written");
     lock->Release();
     reporter.ReloadDisks();
     return rc;
@@ -246,15 +257,16 @@ int32_t WriteCreatedPartition(const OperationRecord& record, IPartitionMangerInt
       manager->CreatePartition(record.m_fileSystemType, record.startSector, record.m_n64SectorCount,
                                record.m_bPrimary, record.m_cDriveLetter);
   if (code != 0) {
-    ReportCode(reporter, kCreateCaption, code);
+    // The table's text, then what failed where and what it left on the
+    // disk: an errno alone would only ever say "Invalide params".
+    ReportWithCause(reporter, kCreateCaption, code, disk->LayoutWriteFailure());
     return code < 0 ? code : kErrInvalidParams;
   }
   if (const std::string apart = disk->KernelSyncProblem(); !apart.empty()) {
     // The table is written, but the kernel's partitions are not those of
     // the table: never left so without a word.
-    reporter.ShowError(
-        kCreateCaption,
-        "The partition table was written, but the kernel could not be told: " + apart);
+    ReportWithCause(reporter, kCreateCaption, kErrInvalidParams,
+                    "The partition table was written, but the kernel could not be told: " + apart);
     return kErrInvalidParams;
   }
   return 0;
@@ -283,13 +295,42 @@ CreatedPlace PlaceOfCreated(const OperationRecord& record,
 }
 
 // Gives the created partition the record's letter; '*' asks for no letter
-// at all, so there is nothing to assign or report. 0, or kErrMountVolume,
-// reported.
-int32_t AssignCreatedLetter(char letter, const CreatedPlace& place, IApplyReporter& reporter) {
-  if (place.partitionNumber < 0 || place.diskNumber < 0 || letter == '*') return 0;
-  if (MountPartition(letter, place.diskNumber, place.partitionNumber)) return 0;
-  ReportCode(reporter, kCreateCaption, kErrMountVolume);
-  return kErrMountVolume;
+// at all, so there is nothing to assign. Empty when the letter was given
+// (or none was asked for), else why it could not be.
+std::string AssignCreatedLetter(char letter, const CreatedPlace& place) {
+  if (place.partitionNumber < 0 || place.diskNumber < 0 || letter == '*') return std::string();
+  if (MountPartition(letter, place.diskNumber, place.partitionNumber)) return std::string();
+  const std::string why = LastMountFailure();
+  return why.empty() ? std::string("the mount failed") : why;
+}
+
+// The index of the created partition's row as `list` and the window show it
+// after the reload; -1 when the model does not show it.
+int32_t ListedIndexOf(const CreatedPlace& place, uint64_t startSector) {
+  IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(place.diskNumber);
+  IPartitionMangerInterface* manager = disk ? disk->GetPartitionManager() : nullptr;
+  if (manager == nullptr) return -1;
+  for (uint32_t i = 0; i < manager->GetItemCount(); ++i) {
+    IPartitionManagerItemInterface* item = manager->GetItem(i);
+    if (item->IsFree() == 0 &&
+        (item->GetStartSector() == place.dataStart || item->GetStartSector() == startSector))
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+// A letter that could not be given: after a create that did everything
+// else, the message says the partition is there and where; otherwise only
+// the mount failure. The code's text comes first, the reason below it.
+void ReportLetterFailure(IApplyReporter& reporter, bool created, const CreatedPlace& place,
+                         int32_t listedIndex, const std::string& why) {
+  std::string cause = "the drive letter could not be given: " + why;
+  if (created) {
+    cause = "Partition created and formatted as Disk " + std::to_string(place.diskNumber) +
+            (listedIndex >= 0 ? " item " + std::to_string(listedIndex) : std::string()) + "; " +
+            cause;
+  }
+  ReportWithCause(reporter, kCreateCaption, kErrMountVolume, cause);
 }
 
 // boot.ini names partitions by number: where it is in use (IsVistaOrLater
@@ -386,16 +427,32 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     reporter.ReloadDisks();
     return kErrFormatVolume;
   }
+  // The new volume reaches the medium before any table entry points at it,
+  // so an interruption never leaves an entry for a half-written volume.
+  if (std::string why; disk->FlushDrive(&why) != 0) {
+    reporter.ShowFormatError(
+        kCreateCaption, GetErrorMessage(kErrFormatVolume),
+        PrintableText(why) + "; the partition table on the disk was not changed");
+    newItem.reset();
+    lock.Release();
+    reporter.ReloadDisks();
+    return kErrFormatVolume;
+  }
   int32_t result = WriteCreatedPartition(record, manager, disk, reporter);
   lock.Release();
 
   const CreatedPlace place = PlaceOfCreated(record, newItem.get());
-  const int32_t letterResult = AssignCreatedLetter(record.m_cDriveLetter, place, reporter);
-  if (result == 0) result = letterResult;
+  const std::string letterFailure = AssignCreatedLetter(record.m_cDriveLetter, place);
   UpdateBootConfigAfter(place, bps);
   newItem.reset();
   WaitForPartitionNode(disk->GetDrivePath(), place.partitionNumber, reporter);
   reporter.ReloadDisks();
+  // Reported after the reload, so the message can name the new row.
+  if (!letterFailure.empty()) {
+    ReportLetterFailure(reporter, result == 0, place, ListedIndexOf(place, record.startSector),
+                        letterFailure);
+    if (result == 0) result = kErrMountVolume;
+  }
   return result;
 }
 

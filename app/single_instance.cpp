@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/diagnostics.h"
+#include "base/xdg_paths.h"
 
 namespace zt {
 
@@ -17,14 +18,18 @@ int g_lockFd = -1;
 }  // namespace
 
 std::string InstanceLockPath() {
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
-  std::string dir = runtime && runtime[0] == '/' ? runtime : "/run/lock";
+  const std::string dir = ProgramRuntimeDir();
+  if (dir.empty()) return dir;
   return dir + "/" + kInstanceMutexName + ".lock";
 }
 
 bool IsAlreadyRunning() {
   if (g_lockFd >= 0) return false;
   const std::string path = InstanceLockPath();
+  if (path.empty()) {
+    Diag("no private runtime folder for the instance lock; running anyway");
+    return false;
+  }
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     Diag("instance lock %s cannot be opened (%d); running anyway", path.c_str(), errno);

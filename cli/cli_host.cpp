@@ -6,13 +6,17 @@
 #include <mutex>
 
 #include "app/operation_apply.h"
+#include "base/printable_text.h"
 #include "partition/disk_manager.h"
 
 namespace zt {
 
 void PrintMessage(const std::string& caption, const std::string& text) {
+  // Paths, labels and option values in a message may hold control
+  // characters; they are shown escaped, and only the message's own line
+  // breaks stay.
   fprintf(stderr, "%s: %s\n", caption.empty() ? kDefaultErrorCaption : caption.c_str(),
-          text.c_str());
+          PrintableMessage(text).c_str());
 }
 
 void CliHost::ShowError(const std::string& caption, const std::string& text) {

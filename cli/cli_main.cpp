@@ -13,6 +13,7 @@
 
 #include "app/program_startup.h"
 #include "base/diagnostics.h"
+#include "base/printable_text.h"
 #include "cli/cli_host.h"
 #include "cli/command_table.h"
 #include "disk/disk_source.h"
@@ -49,8 +50,10 @@ void PrintMainHelp(FILE* out) {
           "                             (else $HOME/.config, else .config in the\n"
           "                             account's home directory)\n"
           "  XDG_RUNTIME_DIR            where the window's single-instance lock\n"
-          "                             lives (default /run/lock); commands lock\n"
-          "                             the disk they write instead\n"
+          "                             lives when only this user can write it\n"
+          "                             (else /run/zelvaran-tessaly for root,\n"
+          "                             $TMPDIR/zelvaran-tessaly-UID for others);\n"
+          "                             commands lock the disk they write instead\n"
           "\n"
           "Exit codes: 0 done, 1 the operation failed, 2 usage error.\n");
 }
@@ -107,7 +110,7 @@ int ParseGlobalOptions(int argc, char** argv, GlobalOptions* out) {
       PrintMainHelp(stdout);
       return kExitOk;
     } else if (a.rfind("-", 0) == 0) {
-      fprintf(stderr, "diskformatter-cli: unknown option %s\n", a.c_str());
+      fprintf(stderr, "diskformatter-cli: unknown option %s\n", PrintableText(a).c_str());
       PrintMainHelp(stderr);
       return kExitUsage;
     } else {
@@ -116,7 +119,7 @@ int ParseGlobalOptions(int argc, char** argv, GlobalOptions* out) {
     DriveSpec drive;
     std::string error;
     if (!DiskSource::ParseSpec(spec, &drive, &error)) {
-      fprintf(stderr, "diskformatter-cli: --disk %s: %s\n", spec.c_str(), error.c_str());
+      fprintf(stderr, "diskformatter-cli: --disk %s\n", error.c_str());
       return kExitUsage;
     }
     out->drives.push_back(drive);
@@ -163,7 +166,7 @@ int CliMain(int argc, char** argv) {
   const std::string name = argv[i];
   const CliCommand* command = FindCommand(name);
   if (!command) {
-    fprintf(stderr, "diskformatter-cli: unknown command %s\n", name.c_str());
+    fprintf(stderr, "diskformatter-cli: unknown command %s\n", PrintableText(name).c_str());
     PrintMainHelp(stderr);
     return kExitUsage;
   }
@@ -172,7 +175,15 @@ int CliMain(int argc, char** argv) {
     fputs(command->help, stdout);
     return kExitOk;
   }
-  if (options.haveDisks) DiskSource::Instance().SetDrives(options.drives);
+  if (options.haveDisks) {
+    DiskSource::Instance().SetDrives(options.drives);
+  } else if (const std::string& bad = DiskSource::Instance().SettingError();
+             !bad.empty() && std::strcmp(command->name, "demo") != 0) {
+    // The same usage error as the SPEC given with --disk: a command never
+    // runs on a renumbered list. The demo names its own drives.
+    fprintf(stderr, "diskformatter-cli: %s\n", bad.c_str());
+    return kExitUsage;
+  }
   return RunCommand(*command, args);
 }
 

@@ -6,6 +6,7 @@
 #include "app/operation_apply.h"
 #include "app/operation_messages.h"
 #include "app/partition_choices.h"
+#include "app/volume_label_rule.h"
 #include "cli/cli_args.h"
 #include "cli/cli_host.h"
 #include "cli/command_table.h"
@@ -141,12 +142,8 @@ bool ParseCreateOptions(const std::vector<std::string>& args, CreateOptions* o) 
                       DialogFileSystemChoices());
   if (o->fs.empty()) return refuse("--fs FAT32|NTFS is required");
   if (parsed.values.count("--label")) o->label = parsed.values["--label"];
-  o->label = FilterLabel(o->label);
-  if (o->fs != "NTFS") {
-    std::string refused;
-    if (!FatVolumeLabel(o->label, &o->label, &refused))
-      return refuse("--label: a FAT volume label " + refused);
-  }
+  std::string refused;
+  if (!CheckVolumeLabel(o->fs, o->label, &o->label, &refused)) return refuse("--label: " + refused);
   if (parsed.values.count("--cluster")) {
     o->cluster = MatchChoice(parsed.values["--cluster"], ClusterSizeChoices());
     if (o->cluster.empty()) return refuse("unknown cluster size " + parsed.values["--cluster"]);

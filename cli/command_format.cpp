@@ -5,6 +5,7 @@
 #include "app/operation_apply.h"
 #include "app/operation_messages.h"
 #include "app/partition_choices.h"
+#include "app/volume_label_rule.h"
 #include "cli/cli_args.h"
 #include "cli/cli_host.h"
 #include "cli/command_table.h"
@@ -63,20 +64,19 @@ bool CheckFormattable(IPartitionManagerItemInterface* item, const std::string& r
   return false;
 }
 
-// The label the volume gets: --label, else the volume's own, filtered as
-// the dialog does, and for FAT made a FAT label. False after a usage error
-// was reported.
+// The label the volume gets: --label, else the volume's own, checked by
+// the volume label rule (and for FAT made a FAT label). False after a usage
+// error was reported.
 bool ChooseLabel(const ParsedArgs& parsed, const FormatOptions& o,
                  IPartitionManagerItemInterface* item, std::string* label) {
   const auto given = parsed.values.find("--label");
   const bool haveLabel = given != parsed.values.end();
   const char* current = item->GetVolumeLabel() ? item->GetVolumeLabel() : "";
-  *label = FilterLabel(haveLabel ? given->second : std::string(current));
-  if (o.fs == "NTFS") return true;
   std::string refused;
-  if (FatVolumeLabel(*label, label, &refused)) return true;
-  UsageError("format", std::string(haveLabel ? "--label" : "the volume's label") +
-                           ": a FAT volume label " + refused);
+  if (CheckVolumeLabel(o.fs, haveLabel ? given->second : std::string(current), label, &refused))
+    return true;
+  UsageError("format", std::string(haveLabel ? "--label" : "the volume's label") + ": " + refused +
+                           (haveLabel ? "" : "; give another with --label"));
   return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/printable_text.h"
+
 namespace zt {
 
 const std::vector<CliCommand>& CliCommands() {
@@ -33,11 +35,13 @@ const std::vector<CliCommand>& CliCommands() {
        "that lock, the command waits at most half a second and then fails.\n"
        "\n"
        "  --fs FAT32|NTFS   the new file system\n"
-       "  --label TEXT      volume label (default: the current one); cut before\n"
-       "                    the first of \\ / : * ? \" < > |. A FAT label is stored\n"
-       "                    upper case and refused when it holds a character FAT\n"
-       "                    cannot (control, non-ASCII, . , ; + = [ ]) or only\n"
-       "                    spaces; an NTFS label stays as given\n"
+       "  --label TEXT      volume label (default: the current one), at most 11\n"
+       "                    bytes, stored whole or refused, never cut. A FAT label\n"
+       "                    is stored upper case and refused when it holds a\n"
+       "                    character FAT cannot (control, non-ASCII,\n"
+       "                    * ? . , ; : / \\ | + = < > [ ] \") or only spaces; an\n"
+       "                    NTFS label stays as given (UTF-8 characters count\n"
+       "                    with all their bytes)\n"
        "  --cluster NAME    Default, 512Bytes, 1K, 2K, 4K, 8K, 16K, 32K or 64K\n"
        "                    (default: Default)\n",
        RunFormatCommand, true},
@@ -82,8 +86,10 @@ const std::vector<CliCommand>& CliCommands() {
 }
 
 int UsageError(const char* command, const std::string& message) {
+  // The message quotes what the user typed: its control characters are
+  // shown escaped, never sent to the terminal.
   fprintf(stderr, "diskformatter-cli %s: %s\nTry 'diskformatter-cli %s --help'.\n", command,
-          message.c_str(), command);
+          PrintableMessage(message).c_str(), command);
   return kExitUsage;
 }
 

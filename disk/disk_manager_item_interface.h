@@ -64,6 +64,17 @@ class IDiskManagerItemInterface {
   // What the last WritePartitionLayout wrote but could not tell the kernel
   // (the table and the kernel's partitions are apart); empty when nothing.
   virtual std::string KernelSyncProblem() const { return std::string(); }
+  // Why the last WritePartitionLayout failed, as the second line of its
+  // message: the disk, the sector or call, the system's reason, and whether
+  // the table on the disk was changed. Empty when it did not fail, or was
+  // refused before anything was tried.
+  virtual std::string LayoutWriteFailure() const { return std::string(); }
+  // Flushes what was written to the drive to its medium. 0 or an errno,
+  // with the failure described as for LayoutWriteFailure in *why.
+  virtual uint32_t FlushDrive(std::string* why) {
+    (void)why;
+    return 0;
+  }
 };
 
 }  // namespace zt

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "base/diagnostics.h"
+#include "base/printable_text.h"
 #include "disk/platform/real_path.h"
 #include "disk/platform/sysfs_block.h"
 
@@ -65,9 +66,17 @@ std::vector<DriveSpec> MachineDrives() {
   return drives;
 }
 
-std::vector<DriveSpec> SettingDrives(const char* setting) {
+}  // namespace
+
+DiskSource& DiskSource::Instance() {
+  static DiskSource source;
+  return source;
+}
+
+bool DiskSource::ParseSetting(const std::string& text, std::vector<DriveSpec>* out,
+                              std::string* error) {
+  out->clear();
   std::vector<DriveSpec> drives;
-  std::string text = setting;
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t end = text.find_first_of(";\n", pos);
@@ -76,21 +85,11 @@ std::vector<DriveSpec> SettingDrives(const char* setting) {
     pos = end + 1;
     if (item.empty()) continue;
     DriveSpec drive;
-    std::string error;
-    if (DiskSource::ParseSpec(item, &drive, &error)) {
-      drives.push_back(drive);
-    } else {
-      Diag("DISKFORMATTER_DISKS: %s", error.c_str());
-    }
+    if (!ParseSpec(item, &drive, error)) return false;
+    drives.push_back(drive);
   }
-  return drives;
-}
-
-}  // namespace
-
-DiskSource& DiskSource::Instance() {
-  static DiskSource source;
-  return source;
+  *out = std::move(drives);
+  return true;
 }
 
 bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string* error) {
@@ -98,7 +97,7 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
   size_t comma = spec.find(',');
   result.path = Trim(spec.substr(0, comma));
   if (result.path.empty()) {
-    if (error) *error = "\"" + spec + "\": no path";
+    if (error) *error = "\"" + PrintableText(spec) + "\": no path";
     return false;
   }
   result.path = AbsoluteDrivePath(result.path);
@@ -115,10 +114,11 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
     } else if (flag == "sector=4096") {
       result.sectorSize = 4096;
     } else if (StartsWith(flag, "sector=")) {
-      if (error) *error = "\"" + spec + "\": sector size must be 512 or 4096";
+      if (error) *error = "\"" + PrintableText(spec) + "\": sector size must be 512 or 4096";
       return false;
     } else {
-      if (error) *error = "\"" + spec + "\": unknown flag \"" + flag + "\"";
+      if (error)
+        *error = "\"" + PrintableText(spec) + "\": unknown flag \"" + PrintableText(flag) + "\"";
       return false;
     }
   }
@@ -131,6 +131,7 @@ void DiskSource::SetDrives(std::vector<DriveSpec> drives) {
   m_explicit = true;
   m_named = true;
   m_resolved = true;
+  m_settingError.clear();
 }
 
 void DiskSource::Reset() {
@@ -138,13 +139,19 @@ void DiskSource::Reset() {
   m_explicit = false;
   m_named = false;
   m_resolved = false;
+  m_settingError.clear();
 }
 
 const std::vector<DriveSpec>& DiskSource::Drives() {
   if (!m_resolved) {
     const char* setting = std::getenv("DISKFORMATTER_DISKS");
+    m_settingError.clear();
     if (setting != nullptr && Trim(setting) != "") {
-      m_drives = SettingDrives(setting);
+      std::string error;
+      if (!ParseSetting(setting, &m_drives, &error)) {
+        m_settingError = "DISKFORMATTER_DISKS: " + error;
+        Diag("%s", m_settingError.c_str());
+      }
       m_named = true;
     } else {
       m_drives = MachineDrives();

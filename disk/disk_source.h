@@ -9,6 +9,11 @@
 // A relative PATH is made absolute as soon as it is parsed, against the
 // working directory of that moment, so every later step names the same file.
 // Tests always name their drives so the machine's disks are never reached.
+//
+// A setting with an item that does not parse names no drives at all: a
+// dropped item would move every later drive up one number, and a command
+// meant for one image would land on another. The front ends refuse to run
+// then (SettingError says which item).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +34,11 @@ class DiskSource {
 
   // Parses one SPEC. false (with a reason) for an unknown flag or a bad size.
   static bool ParseSpec(const std::string& spec, DriveSpec* out, std::string* error);
+  // Parses a DISKFORMATTER_DISKS value: SPECs separated by ';' or newlines,
+  // blank items skipped. false (with the reason of the first item that does
+  // not parse, which it names) leaves *out empty.
+  static bool ParseSetting(const std::string& text, std::vector<DriveSpec>* out,
+                           std::string* error);
 
   // Replaces the source with explicitly named drives (the --disk list).
   void SetDrives(std::vector<DriveSpec> drives);
@@ -46,11 +56,19 @@ class DiskSource {
     Drives();
     return m_named;
   }
+  // Why DISKFORMATTER_DISKS was not taken ("DISKFORMATTER_DISKS: ..."),
+  // when the source comes from it and an item does not parse; empty
+  // otherwise. The source then holds no drive.
+  const std::string& SettingError() {
+    Drives();
+    return m_settingError;
+  }
 
  private:
   bool m_resolved = false;
   bool m_explicit = false;
   bool m_named = false;
+  std::string m_settingError;
   std::vector<DriveSpec> m_drives;
 };
 

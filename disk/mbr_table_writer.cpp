@@ -89,10 +89,18 @@ int32_t Validate(const MbrDiskFacts& facts, const std::vector<PartitionLayoutRec
   return 0;
 }
 
+void NoteFailure(MbrWriteFailure* failure, std::string step, uint32_t error, int sectorsWritten) {
+  if (failure == nullptr) return;
+  failure->step = std::move(step);
+  failure->error = static_cast<int>(error);
+  failure->sectorsWritten = sectorsWritten;
+}
+
 }  // namespace
 
 int32_t WriteMbrLayout(IDeviceOperateInterface& disk, const MbrDiskFacts& facts,
-                       const std::vector<PartitionLayoutRecord>& records) {
+                       const std::vector<PartitionLayoutRecord>& records,
+                       MbrWriteFailure* failure) {
   if (int32_t rc = Validate(facts, records); rc != 0) {
     Diag("MBR layout of %zu partitions refused (%d)", records.size(), rc);
     return rc;
@@ -104,8 +112,10 @@ int32_t WriteMbrLayout(IDeviceOperateInterface& disk, const MbrDiskFacts& facts,
   // signature, the four slots and the boot signature are ours.
   std::vector<uint8_t> mbr(sectorBytes);
   if (uint32_t rc = disk.ReadSectors(mbr.data(), 0, 1, bps); rc != 0) {
+    NoteFailure(failure, "reading the MBR (sector 0)", rc, 0);
     return static_cast<int32_t>(rc);
   }
+  int written = 0;
   StoreLE32(mbr.data() + kMbrDiskSignatureOffset, facts.diskSignature);
   std::memset(mbr.data() + kMbrTableOffset, 0, kMbrEntryCount * kMbrEntrySize);
   SetBootSignature(mbr.data());
@@ -155,13 +165,16 @@ int32_t WriteMbrLayout(IDeviceOperateInterface& disk, const MbrDiskFacts& facts,
       if (uint32_t rc = disk.WriteSectors(ebr.data(), ebrSector, 1, bps); rc != 0) {
         Diag("EBR write at sector %llu failed: errno %u",
              static_cast<unsigned long long>(ebrSector), rc);
+        NoteFailure(failure, "writing the EBR at sector " + std::to_string(ebrSector), rc, written);
         return WriteResult(rc);
       }
+      ++written;
     }
   }
 
   if (uint32_t rc = disk.WriteSectors(mbr.data(), 0, 1, bps); rc != 0) {
     Diag("MBR write failed: errno %u", rc);
+    NoteFailure(failure, "writing the MBR (sector 0)", rc, written);
     return WriteResult(rc);
   }
   return 0;

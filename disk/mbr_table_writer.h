@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "disk/partition_layout_record.h"
@@ -20,12 +21,21 @@ struct MbrDiskFacts {
   int32_t sectorsPerTrack = 63;  // for the CHS fields
 };
 
+// Where a layout write stopped, for the message that reports it.
+struct MbrWriteFailure {
+  std::string step;        // "reading the MBR", "writing the EBR at sector 2048", ...
+  int error = 0;           // the errno
+  int sectorsWritten = 0;  // table sectors written before it
+};
+
 // records in increasing start sector, none of type 0. Returns 0; -19 when a partition starts
 // or ends beyond sector 2^32 - 1; -1 for a layout that cannot be written
 // (more than 62 logicals, overlaps, beyond the disk), refused before any
 // write; -3 when the disk is write-protected (EROFS, EPERM, EACCES from a
-// write); otherwise the errno of the failed write.
+// write); otherwise the errno of the failed write. A failed read or write
+// also fills *failure when given.
 int32_t WriteMbrLayout(IDeviceOperateInterface& disk, const MbrDiskFacts& facts,
-                       const std::vector<PartitionLayoutRecord>& records);
+                       const std::vector<PartitionLayoutRecord>& records,
+                       MbrWriteFailure* failure = nullptr);
 
 }  // namespace zt

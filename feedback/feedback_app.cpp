@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "feedback/feedback_dlg.h"
 
@@ -25,10 +26,27 @@ int CFeedbackApp::Run(int argc, char** argv) {
   // Nothing to do without a title; this is checked before any window system
   // is touched so that it also holds without a display.
   if (argc < 2) return 0;
+  // "--help" alone asks for the usage, never for a window of that title; a
+  // caller that means that title writes "feedback -- --help".
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf(
+        "usage: feedback TITLE\n"
+        "  Shows the feedback dialog for the program named TITLE and hands the\n"
+        "  prepared message to the desktop's mail program. Without TITLE it ends\n"
+        "  at once. \"feedback -- TITLE\" takes a TITLE that starts with '-'.\n"
+        "  The support address: ZT_FEEDBACK_ADDRESS, else the address key of\n"
+        "  $XDG_CONFIG_HOME/zelvaran-tessaly/feedback.conf.\n");
+    return 0;
+  }
+  const char* titleArgument = argv[1];
+  if (std::strcmp(titleArgument, "--") == 0) {
+    if (argc < 3) return 0;
+    titleArgument = argv[2];
+  }
 
   // The toolkit sees only the program name: a title such as "--name=x" is
   // the caller's text, not an option for the toolkit to take away.
-  const std::string title = TitleFromArgument(argv[1]);
+  const std::string title = TitleFromArgument(titleArgument);
   int toolkitArgc = 1;
   char* toolkitArgvStorage[] = {argv[0], nullptr};
   char** toolkitArgv = toolkitArgvStorage;

@@ -7,6 +7,7 @@
 #include "disk/drive_layout_reader.h"
 #include "disk/mbr_table_writer.h"
 #include "disk/platform/kernel_partition_sync.h"
+#include "disk/table_findings.h"
 #include "partition/partition_manager_factory.h"
 #include "partition/partition_manger_interface.h"
 
@@ -70,19 +71,59 @@ std::string CMBRDiskManagerItem::GetDrivePath() const {
   return spec != nullptr ? spec->path : std::string();
 }
 
+namespace {
+
+// "disk N (PATH): " for the messages below.
+std::string DiskPrefix(const CMBRDiskManagerItem& item) {
+  return DiskNameForMessages(item.GetDiskNumber(), item.GetDrivePath()) + ": ";
+}
+
+// What a layout write that stopped at failure left on the disk. Nothing
+// before the failed step was a table sector of the disk: the table is as it
+// was. EBRs written before it are in place, the MBR is not: the MBR still
+// points at the old table, but the chain it leads to may already hold a
+// new link.
+std::string LeftOnDisk(const MbrWriteFailure& failure) {
+  if (failure.sectorsWritten == 0) return "the partition table on the disk was not changed";
+  return "the partition table on the disk may be partly changed (" +
+         std::to_string(failure.sectorsWritten) +
+         " extended boot record(s) written, the MBR not); reload the disks";
+}
+
+}  // namespace
+
 int32_t CMBRDiskManagerItem::WritePartitionLayout(std::vector<PartitionLayoutRecord> records) {
   m_writeProblems.clear();
-  if (uint32_t rc = m_layoutDevice->EnsureOpen()) return static_cast<int32_t>(rc);
+  m_writeFailure.clear();
+  if (uint32_t rc = m_layoutDevice->EnsureOpen()) {
+    m_writeFailure = DiskPrefix(*this) +
+                     "opening the drive failed: " + std::strerror(static_cast<int>(rc)) +
+                     "; the partition table on the disk was not changed";
+    return static_cast<int32_t>(rc);
+  }
   MbrDiskFacts facts;
   facts.bytesPerSector = GetBytesPerSector();
   facts.totalSectors = GetTotalSectors();
   facts.diskSignature = m_layoutDevice->GetDiskSignature();
   facts.heads = GetTracksPerCylinder();
   facts.sectorsPerTrack = GetSectorsPerTrack();
-  const int32_t rc = WriteMbrLayout(*m_layoutDevice, facts, records);
-  if (rc != 0) return rc;
+  MbrWriteFailure failure;
+  const int32_t rc = WriteMbrLayout(*m_layoutDevice, facts, records, &failure);
+  if (rc != 0) {
+    if (!failure.step.empty()) {
+      m_writeFailure = DiskPrefix(*this) + failure.step +
+                       " failed: " + std::strerror(failure.error) + "; " + LeftOnDisk(failure);
+    }
+    return rc;
+  }
   DriveFile& drive = m_layoutDevice->Drive();
-  if (uint32_t err = drive.Flush()) return static_cast<int32_t>(err);
+  if (uint32_t err = drive.Flush()) {
+    m_writeFailure = "The partition table was written, but flushing " +
+                     DiskNameForMessages(GetDiskNumber(), GetDrivePath()) +
+                     " failed: " + std::strerror(static_cast<int>(err)) +
+                     "; the new table may not have reached the disk";
+    return static_cast<int32_t>(err);
+  }
   // The table is on the disk whatever the kernel answers; what it could not
   // be told stays in m_writeProblems for the caller to report. Every block
   // device that shows this table is told: the drive, a loop device over the
@@ -90,6 +131,18 @@ int32_t CMBRDiskManagerItem::WritePartitionLayout(std::vector<PartitionLayoutRec
   SyncMediumPartitions(drive.Fd(), drive.Path(),
                        KernelSpecsFromLayout(records, GetBytesPerSector()), &m_writeProblems);
   return 0;
+}
+
+uint32_t CMBRDiskManagerItem::FlushDrive(std::string* why) {
+  uint32_t rc = m_layoutDevice->EnsureOpen();
+  const char* step = "opening the drive";
+  if (rc == 0) {
+    rc = m_layoutDevice->Drive().Flush();
+    step = "flushing the drive";
+  }
+  if (rc != 0 && why != nullptr)
+    *why = DiskPrefix(*this) + step + " failed: " + std::strerror(static_cast<int>(rc));
+  return rc;
 }
 
 bool CMBRDiskManagerItem::KernelCanFollow(const std::vector<PartitionLayoutRecord>& records,

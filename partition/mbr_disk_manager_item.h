@@ -50,6 +50,8 @@ class CMBRDiskManagerItem : public IDiskManagerItemInterface, public IDiskGeomet
   bool KernelCanFollow(const std::vector<PartitionLayoutRecord>& records,
                        std::string* why) override;
   std::string KernelSyncProblem() const override;
+  std::string LayoutWriteFailure() const override { return m_writeFailure; }
+  uint32_t FlushDrive(std::string* why) override;
 
   // Sector 0 holds a volume boot sector, not a partition table.
   bool HasWholeDiskVolume() const { return m_wholeDiskVolume; }
@@ -66,6 +68,7 @@ class CMBRDiskManagerItem : public IDiskManagerItemInterface, public IDiskGeomet
   bool m_wholeDiskVolume;
   TableFindings m_findings;
   std::vector<std::string> m_writeProblems;
+  std::string m_writeFailure;
 };
 
 }  // namespace zt

@@ -29,6 +29,26 @@ namespace zt {
 namespace {
 
 thread_local int32_t g_lastError = 0;
+// What the last failed step was, for a user ("mounting ... failed: ...").
+thread_local std::string g_lastFailure;
+
+void NoteFailure(int32_t error, const std::string& what) {
+  g_lastError = error;
+  g_lastFailure = error != 0 ? what + ": " + std::strerror(error) : what;
+}
+
+// The folders of path that do not exist yet, innermost first: what a
+// create_directories of path would make.
+std::vector<std::string> MissingFolders(const std::string& path) {
+  std::vector<std::string> missing;
+  std::filesystem::path p(path);
+  std::error_code ec;
+  while (!p.empty() && p != p.root_path() && !std::filesystem::exists(p, ec)) {
+    missing.push_back(p.string());
+    p = p.parent_path();
+  }
+  return missing;
+}
 
 // Loop devices set up while a mount is being made; they must stay open until
 // the mount holds the partition, and are let go when MountPartition ends.
@@ -98,6 +118,8 @@ bool IsBlockDevice(const std::string& path) {
 
 int32_t LastMountError() { return g_lastError; }
 
+std::string LastMountFailure() { return g_lastFailure; }
+
 std::string LetterSlot(char letter) { return LetterRoot() + "/" + std::string(1, letter); }
 
 std::string PartitionLinkName(int32_t diskNumber, int32_t partitionNumber) {
@@ -156,23 +178,31 @@ bool FindDosDeviceName(const std::string& prefix, const std::string& deviceName,
 
 bool CreateDriveLetterPoint(char letter, const std::string& deviceName) {
   if (!ValidLetter(letter) || deviceName.rfind("/dev/", 0) != 0) {
-    g_lastError = EINVAL;
+    NoteFailure(EINVAL, "no device to mount");
     return false;
   }
   const std::string slot = LetterSlot(letter);
+  // A slot this attempt makes and cannot mount on is taken away again: a
+  // failed letter leaves no empty folder behind.
+  const std::vector<std::string> made = MissingFolders(slot);
+  auto removeMade = [&made] {
+    for (const std::string& dir : made) rmdir(dir.c_str());
+  };
   std::error_code ec;
   std::filesystem::create_directories(slot, ec);
   if (ec) {
-    g_lastError = ec.value();
+    NoteFailure(ec.value(), "making the folder " + slot + " failed");
+    removeMade();
     return false;
   }
   if (IsMountedAt(slot)) {
-    g_lastError = EBUSY;
+    NoteFailure(EBUSY, slot + " holds another volume");
     return false;
   }
   libmnt_context* cxt = mnt_new_context();
   if (!cxt) {
-    g_lastError = ENOMEM;
+    NoteFailure(ENOMEM, "mounting " + deviceName + " failed");
+    removeMade();
     return false;
   }
   mnt_context_set_source(cxt, deviceName.c_str());
@@ -184,9 +214,12 @@ bool CreateDriveLetterPoint(char letter, const std::string& deviceName) {
   const bool ok = rc == 0 && mnt_context_get_status(cxt) == 1;
   if (ok) {
     g_lastError = 0;
+    g_lastFailure.clear();
   } else {
     int err = mnt_context_get_syscall_errno(cxt);
-    g_lastError = err ? err : (rc < 0 ? -rc : EIO);
+    NoteFailure(err ? err : (rc < 0 ? -rc : EIO),
+                "mounting " + deviceName + " at " + slot + " failed");
+    removeMade();
   }
   Diag("mount %s at %s: %s (%d)", deviceName.c_str(), slot.c_str(), ok ? "ok" : "failed",
        g_lastError);
@@ -244,9 +277,15 @@ bool MountDriveLetter(char letter, const std::string& deviceName) {
 int32_t MountPartition(char letter, int32_t diskNumber, int32_t partitionNumber) {
   char device[260] = {};
   int32_t result = 0;
+  g_lastError = 0;
+  g_lastFailure.clear();
   if (ResolveSymbolicLink(PartitionLinkName(diskNumber, partitionNumber), device, sizeof device)) {
     result = MountDriveLetter(letter, device) ? 1 : 0;
+  } else {
+    NoteFailure(g_lastError, "the device node of partition " + std::to_string(partitionNumber) +
+                                 " of disk " + std::to_string(diskNumber) + " could not be found");
   }
+  if (result == 0 && g_lastFailure.empty()) NoteFailure(g_lastError, "the mount failed");
   // A loop device set up for this mount is now held by the mount itself, or,
   // when the mount failed, goes away with our last reference.
   PendingLoops().clear();

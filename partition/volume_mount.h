@@ -33,7 +33,8 @@ bool FindDosDeviceName(const std::string& prefix, const std::string& deviceName,
                        size_t outSize);
 
 // Mounts deviceName at the slot of letter; false when the slot is taken or
-// the mount fails.
+// the mount fails. Folders it made for the slot are removed again when the
+// mount fails.
 bool CreateDriveLetterPoint(char letter, const std::string& deviceName);
 
 // Unmounts whatever is mounted at the slot of letter (plain unmount, so a
@@ -53,5 +54,10 @@ bool SetVolumeMountPoint(char letter, const char* volumePath);
 
 // The errno of the last failed mount or unmount step (0 after success).
 int32_t LastMountError();
+
+// What the last failed MountPartition or CreateDriveLetterPoint could not
+// do, as a clause for a message ("mounting /dev/loop0p1 at
+// /media/diskformatter/E failed: No such device"); empty after success.
+std::string LastMountFailure();
 
 }  // namespace zt

@@ -250,6 +250,56 @@ TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
   EXPECT_EQ(tableAfter, tableBefore);
 }
 
+// A create that made and formatted its partition but could not give it
+// its letter says what it did and where the partition is, and why the
+// letter is missing; it fails all the same, since a letter was asked for.
+TEST_F(ApplyFailureTest, LetterThatCannotBeGivenNamesTheCreatedPartition) {
+  const std::string img =
+      MakeImage("letter.img", 64, "label: dos\nstart=2048, size=8192, type=7\n");
+  // The slots would live below a plain file: no folder can be made there.
+  const std::string file = m_dir.File("not-a-folder");
+  std::ofstream(file) << "x";
+  const char* oldRoot = getenv("DISKFORMATTER_LETTER_ROOT");
+  const std::string keep = oldRoot != nullptr ? oldRoot : "";
+  setenv("DISKFORMATTER_LETTER_ROOT", (file + "/letters").c_str(), 1);
+  UseDrives({{img, 512, false}});
+  FakeHost host;
+  IPartitionManagerItemInterface* gap = FirstGapOf(0);
+  ASSERT_NE(gap, nullptr);
+  host.record.SetPartitionItem(gap);
+  host.record.SetStartSector(gap->GetStartSector());
+  host.record.SetSectorCount(20 << 11);
+  host.record.SetPrimary(1);
+  host.record.SetDriveLetter('K');
+  host.record.SetFileSystemName("NTFS");
+  host.record.SetFileSystemType(kFsNtfs);
+  host.record.SetClusterBytes(4096);
+  const uint64_t start = gap->GetStartSector();
+  EXPECT_EQ(ApplyCreate(host.record, host), -15);
+  if (oldRoot != nullptr)
+    setenv("DISKFORMATTER_LETTER_ROOT", keep.c_str(), 1);
+  else
+    unsetenv("DISKFORMATTER_LETTER_ROOT");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].first, "Create Partition");
+  const std::string& text = host.messages[0].second;
+  EXPECT_EQ(text.rfind("Failed to mount volume\nPartition created and formatted as Disk 0 item 1; "
+                       "the drive letter could not be given: ",
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(text.find('\n'), text.rfind('\n')) << text;
+  // The partition is there, formatted, as the message says.
+  std::vector<test::ToolPartition> table = test::SfdiskDump(img);
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[1].start, start);
+  std::string fs;
+  test::RunTool(
+      {"blkid", "-p", "-O", std::to_string(start * 512), "-o", "value", "-s", "TYPE", img}, "",
+      &fs);
+  EXPECT_EQ(fs, "ntfs\n");
+}
+
 TEST_F(ApplyFailureTest, RefusedTableWriteStillWaitsAndReloads) {
   // A gap that starts at sector 2^32, where an MBR entry cannot point.
   const std::string img = m_dir.File("huge.img");

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -61,6 +62,31 @@ TEST_F(VolumeMount, MissingPartitionCostsSixLookups) {
   DiskSource::Instance().SetDrives({});
   EXPECT_EQ(MountPartition('E', 3, 1), 0);
   EXPECT_EQ(m_waits, std::vector<int>(6, 1000));
+}
+
+// A slot the mount could not use is taken away again, with the letter
+// root when this attempt made it: no empty mount folder is left behind.
+// A node that is not there fails the mount for root and others alike.
+TEST_F(VolumeMount, FailedMountLeavesNoEmptyFolder) {
+  const std::string root = m_dir.File("letters");
+  EXPECT_FALSE(CreateDriveLetterPoint('K', "/dev/zt-absent-node1"));
+  EXPECT_EQ(LastMountFailure().rfind("mounting /dev/zt-absent-node1 at " + root + "/K failed: ", 0),
+            0u)
+      << LastMountFailure();
+  EXPECT_NE(access(root.c_str(), F_OK), 0);
+  // A letter root that was there stays; only the slot goes.
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  EXPECT_FALSE(CreateDriveLetterPoint('K', "/dev/zt-absent-node1"));
+  EXPECT_EQ(access(root.c_str(), F_OK), 0);
+  EXPECT_NE(access((root + "/K").c_str(), F_OK), 0);
+  // A slot that was there before is not ours to remove.
+  ASSERT_EQ(mkdir((root + "/K").c_str(), 0755), 0);
+  EXPECT_FALSE(CreateDriveLetterPoint('K', "/dev/zt-absent-node1"));
+  EXPECT_EQ(access((root + "/K").c_str(), F_OK), 0);
+
+  DiskSource::Instance().SetDrives({});
+  EXPECT_EQ(MountPartition('E', 3, 1), 0);
+  EXPECT_EQ(LastMountFailure(), "the device node of partition 1 of disk 3 could not be found");
 }
 
 class VolumeMountAsRoot : public VolumeMount {

@@ -109,9 +109,10 @@ TEST_F(CliBehaviour, RemovableMediumTakesOnePartitionOnly) {
   EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 
-TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
+TEST_F(CliBehaviour, LabelsAreStoredWholeAndListedEscaped) {
   const std::string img = m_world.Image("lab.img", 64, "label: dos\n");
-  // Cut before the colon, as the dialog's field does.
+  // An NTFS label is stored whole, path-like characters and all: labels are
+  // only ever displayed.
   auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
                                "NTFS", "--letter", "none", "--label", "AB:/../etc"});
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -121,7 +122,13 @@ TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
   auto items = testing::ParseListJson(list.out, &ok);
   ASSERT_TRUE(ok) << list.out;
   ASSERT_GE(items.size(), 1u);
-  EXPECT_EQ(items[0].label, "AB");
+  EXPECT_EQ(items[0].label, "AB:/../etc");
+  std::string blkid;
+  ASSERT_EQ(test::RunTool({"blkid", "-p", "-O", std::to_string(items[0].start * 512), "-o", "value",
+                           "-s", "LABEL", img},
+                          "", &blkid),
+            0);
+  EXPECT_EQ(blkid, "AB:/../etc\n");
   EXPECT_EQ(items[0].fileSystem, "NTFS");
   // Control characters pass the filter; the JSON still parses and carries
   // them escaped, and the text listing shows them as '?'.
@@ -133,6 +140,84 @@ TEST_F(CliBehaviour, LabelsAreFilteredAndListedEscaped) {
   EXPECT_EQ(items[0].label, "a\\tb\\x01");
   auto text = m_world.Run({img}, {"list"});
   EXPECT_NE(text.out.find("* a?b?"), std::string::npos) << text.out;
+}
+
+// A label the file system cannot hold whole is refused, naming the
+// character or the limit; nothing is written and nothing is cut.
+TEST_F(CliBehaviour, LabelsTheFileSystemCannotHoldAreRefused) {
+  const std::string img =
+      m_world.Image("ref.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
+  const std::string before = test::ImageHead(img, 64 << 20);
+  const std::string sixAccents = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
+  const struct {
+    const char* fs;
+    std::string label;
+    std::string named;
+  } cases[] = {
+      {"FAT32", "a:b", "cannot hold ':'"},
+      {"FAT32", "a\\b", "cannot hold '\\'"},
+      {"FAT32", "a/b", "cannot hold '/'"},
+      {"FAT32", "a*b", "cannot hold '*'"},
+      {"FAT32", "a?b", "cannot hold '?'"},
+      {"FAT32", "a\"b", "cannot hold '\"'"},
+      {"FAT32", "a<b", "cannot hold '<'"},
+      {"FAT32", "a>b", "cannot hold '>'"},
+      {"FAT32", "a|b", "cannot hold '|'"},
+      {"FAT32", "a.b", "cannot hold '.'"},
+      {"FAT32", "a\x1b[2Jb", "cannot hold control character 0x1B"},
+      {"FAT32", "TWELVE CHARS", "at most 11 characters"},
+      {"NTFS", "twelve bytes", "at most 11 bytes"},
+      {"NTFS", sixAccents, "at most 11 bytes"},
+  };
+  for (const auto& c : cases) {
+    for (const bool create : {false, true}) {
+      std::vector<std::string> args =
+          create ? std::vector<std::string>{"create", "0:1",     "--size-mb", "20",
+                                            "--type", "primary", "--letter",  "none"}
+                 : std::vector<std::string>{"format", "0:0"};
+      args.insert(args.end(), {"--fs", c.fs, "--label", c.label});
+      auto r = m_world.Run({img}, args);
+      EXPECT_EQ(r.rc, 2) << args[0] << " " << c.label << "\n" << r.err;
+      EXPECT_NE(r.err.find("--label: "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
+}
+
+// An item of DISKFORMATTER_DISKS that does not parse is the usage error the
+// same SPEC gives with --disk: the command never runs on a list in which
+// the later drives moved up one number.
+TEST_F(CliBehaviour, SettingItemThatDoesNotParseIsAUsageError) {
+  const std::string first =
+      m_world.Image("first.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
+  const std::string third =
+      m_world.Image("third.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
+  const std::string firstBefore = test::ImageHead(first, 64 << 20);
+  const std::string thirdBefore = test::ImageHead(third, 64 << 20);
+  const std::string bad = m_world.dir.File("second.img") + ",sector=1000";
+  const std::string given = m_world.Run({bad}, {"list"}).err;
+  EXPECT_NE(given.find("\"" + bad + "\": sector size must be 512 or 4096"), std::string::npos)
+      << given;
+  test::ScopedEnv disks("DISKFORMATTER_DISKS", (first + ";" + bad + ";" + third).c_str());
+  const std::vector<std::vector<std::string>> commands = {
+      {"list"},
+      {"list", "--json"},
+      {"format", "1:0", "--fs", "FAT32"},
+      {"create", "1:1", "--size-mb", "8", "--type", "primary", "--fs", "NTFS", "--letter", "none"},
+  };
+  for (const auto& args : commands) {
+    auto r = m_world.Run({}, args);
+    EXPECT_EQ(r.rc, 2) << args[0] << "\n" << r.err;
+    EXPECT_EQ(r.err, "diskformatter-cli: DISKFORMATTER_DISKS: \"" + bad +
+                         "\": sector size must be 512 or 4096\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(test::ImageHead(first, 64 << 20), firstBefore);
+  EXPECT_EQ(test::ImageHead(third, 64 << 20), thirdBefore);
+  // --disk wins over the setting, as always.
+  EXPECT_EQ(m_world.Run({third}, {"list"}).rc, 0);
 }
 
 // The window's single-instance lock does not stop a command: commands are
@@ -177,6 +262,29 @@ TEST_F(CliBehaviour, DiskThatCannotBeLockedIsLeftAlone) {
   EXPECT_EQ(r.err, "Create Partition: " + held);
   close(fd);
   EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
+}
+
+// A path the user chose is shown with its control characters escaped in
+// every message: an image name never clears the terminal or starts a line.
+TEST_F(CliBehaviour, ControlCharactersOfAPathAreShownEscaped) {
+  const std::string img = m_world.Image("esc\x1b[2J\nx.img", 64, "label: dos\n");
+  const std::string shown = m_world.dir.File("esc\\x1B[2J\\nx.img");
+  int fd = open(img.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+                               "NTFS", "--letter", "none"});
+  close(fd);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 0 (" + shown +
+                       ") is in use by another program; nothing was written\n");
+  r = m_world.Run({img + ",bogus\x07"}, {"list"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  r = m_world.Run({img}, {"format", "0:\x1b", "--fs", "NTFS"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
 }
 
 TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {

@@ -77,6 +77,44 @@ TEST(DiskSourceTest, SettingListsDrivesAndExplicitDrivesWin) {
   source.SetDrives({});
 }
 
+// One item of the setting that does not parse empties the whole source:
+// the items after it would otherwise each take the number of the one
+// before. The reason names the item, its control characters escaped.
+TEST(DiskSourceTest, SettingWithABadItemNamesNoDrive) {
+  DiskSource& source = DiskSource::Instance();
+  const struct {
+    const char* setting;
+    const char* named;  // what the reason must quote
+  } cases[] = {
+      {"/tmp/a.img;/tmp/b.img,sector=1000;/tmp/c.img", "\"/tmp/b.img,sector=1000\""},
+      {"/tmp/a.img,bogus;/tmp/b.img", "\"/tmp/a.img,bogus\""},
+      {"/tmp/a.img;,removable", "\",removable\""},
+      {"/tmp/a.img;/tmp/b.img,flag\x1b[2J", "\"/tmp/b.img,flag\\x1B[2J\""},
+  };
+  for (const auto& c : cases) {
+    setenv("DISKFORMATTER_DISKS", c.setting, 1);
+    source.Reset();
+    EXPECT_EQ(source.GetDriveCount(), 0) << c.setting;
+    EXPECT_TRUE(source.NamesDrives()) << c.setting;
+    const std::string error = source.SettingError();
+    EXPECT_EQ(error.rfind("DISKFORMATTER_DISKS: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+
+    std::vector<DriveSpec> drives = {DriveSpec{}};
+    std::string direct;
+    EXPECT_FALSE(DiskSource::ParseSetting(c.setting, &drives, &direct));
+    EXPECT_TRUE(drives.empty());
+  }
+  setenv("DISKFORMATTER_DISKS", "/tmp/a.img; /tmp/b.img", 1);
+  source.Reset();
+  EXPECT_EQ(source.GetDriveCount(), 2);
+  EXPECT_EQ(source.SettingError(), "");
+  unsetenv("DISKFORMATTER_DISKS");
+  source.SetDrives({});
+  EXPECT_EQ(source.SettingError(), "");
+}
+
 // A relative path names the file of the working directory at parse time,
 // and keeps naming it after the directory changes; the setting's paths too.
 TEST(DiskSourceTest, RelativePathsBecomeAbsoluteWhenParsed) {

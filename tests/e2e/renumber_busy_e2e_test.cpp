@@ -118,10 +118,12 @@ TEST_F(RenumberBusyE2E, MountedPartitionThatWouldBeRenumberedRefusesTheCreate) {
     close(holder);
   }
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err.rfind("Create Partition: The partition table was written, but the kernel could "
-                        "not be told: /dev/",
-                        0),
-            0u)
+  // The table's text first, the cause on the line below.
+  EXPECT_EQ(
+      r.err.rfind("Create Partition: Invalide params\nThe partition table was written, but the "
+                  "kernel could not be told: /dev/",
+                  0),
+      0u)
       << r.err;
   EXPECT_EQ(test::SfdiskDump(m_image).size(), 5u) << "the table holds the new logical";
 

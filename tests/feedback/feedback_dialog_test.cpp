@@ -75,6 +75,23 @@ TEST(FeedbackProgram, WithoutArgumentEndsAtOnceAndShowsNothing) {
   EXPECT_EQ(*status, 0);
 }
 
+// "--help" prints the usage; without a display, a window would have ended
+// with status 1 and no usage. "--" lets a title that looks like an option
+// through to the dialog, which then needs the display it does not have.
+TEST(FeedbackProgram, HelpPrintsTheUsageInsteadOfAWindow) {
+  Environment env = CurrentEnvironment();
+  env.erase("DISPLAY");
+  env.erase("WAYLAND_DISPLAY");
+  for (const char* help : {"--help", "-h"}) {
+    const ToolResult r = RunTool({kFeedbackProgram, help}, env, kBound);
+    EXPECT_EQ(r.status, 0) << help;
+    EXPECT_EQ(r.output.rfind("usage: feedback TITLE\n", 0), 0u) << r.output;
+  }
+  const ToolResult titled = RunTool({kFeedbackProgram, "--", "--help"}, env, kBound);
+  EXPECT_EQ(titled.status, 1);
+  EXPECT_EQ(titled.output, "");
+}
+
 class FeedbackDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,7 +2,9 @@
 // administrator rights, each with an argument vector. Stand-ins for both
 // programs, put first in PATH, record the arguments they get.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -38,8 +40,19 @@ TEST(WebPageTest, AddressesFromTheSiteSetting) {
   }
 }
 
+// Run as root, a page is only ever opened for the user the program was
+// elevated for: these tests then play that user with nobody's uid, in a
+// folder that user may write.
+void PlayTheInvokingUser(const test::TempDir& dir) {
+  if (geteuid() != 0) return;
+  chmod(dir.path().c_str(), 0777);
+  setenv("PKEXEC_UID", "65534", 1);
+}
+
 TEST(WebPageTest, XdgOpenGetsTheAddressAsOneArgument) {
   test::TempDir dir;
+  ScopedEnv elevated("PKEXEC_UID", nullptr);
+  PlayTheInvokingUser(dir);
   WriteStandIn(dir.path(), "xdg-open", 0);
   ScopedEnv path("PATH", (dir.path() + ":/usr/bin:/bin").c_str());
   // Shell words in the address stay literal: no shell ever sees it.
@@ -53,8 +66,55 @@ TEST(WebPageTest, XdgOpenGetsTheAddressAsOneArgument) {
 
 TEST(WebPageTest, MissingXdgOpenIsReported) {
   test::TempDir dir;
+  ScopedEnv elevated("PKEXEC_UID", nullptr);
+  PlayTheInvokingUser(dir);
   ScopedEnv path("PATH", dir.path().c_str());
   EXPECT_FALSE(OpenWebPage("https://x.example/"));
+  EXPECT_EQ(StartWebPage("https://x.example/"), PageOpening::kFailed);
+}
+
+// As root, xdg-open runs as the user of PKEXEC_UID (else SUDO_UID) with
+// that user's groups, home and session and nothing else of root's
+// environment; with no user to return to, nothing runs at all.
+TEST(WebPageTest, AsRootTheBrowserRunsAsTheInvokingUserOnly) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to start a program as another user";
+  test::TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string record = dir.File("who");
+  const std::string standIn = dir.File("xdg-open");
+  std::ofstream(standIn) << R"(#!/bin/sh
+{ id -u; id -g; id -G; printf '%s\n' "$HOME" "$DISPLAY" "${LD_PRELOAD-unset}" "${ZT_SECRET-unset}" "$1"; } > ')"
+                         << record << ".tmp'\n/bin/mv '" << record << ".tmp' '" << record << "'\n";
+  ASSERT_EQ(chmod(standIn.c_str(), 0755), 0);
+  ScopedEnv path("PATH", (dir.path() + ":/usr/bin:/bin").c_str());
+  ScopedEnv display("DISPLAY", ":77");
+  ScopedEnv secret("ZT_SECRET", "root's");
+  const std::string nobodyGroup = std::to_string(getpwuid(65534)->pw_gid);
+  const struct {
+    const char* pkexec;
+    const char* sudo;
+  } users[] = {{"65534", nullptr}, {nullptr, "65534"}, {"65534", "0"}};
+  for (const auto& u : users) {
+    ScopedEnv pkexec("PKEXEC_UID", u.pkexec);
+    ScopedEnv sudo("SUDO_UID", u.sudo);
+    unlink(record.c_str());
+    ASSERT_EQ(StartWebPage("https://x.example/a"), PageOpening::kStarted);
+    const std::string seen = ReadArgs(record);
+    const std::string home = getpwuid(65534)->pw_dir;
+    EXPECT_EQ(seen, "65534\n" + nobodyGroup + "\n" + nobodyGroup + "\n" +
+                        (access(home.c_str(), F_OK) == 0 ? home : "/") +
+                        "\n:77\nunset\nunset\nhttps://x.example/a\n");
+  }
+  // No user to return to: root itself, nothing, or not a number.
+  for (const char* none : {static_cast<const char*>(nullptr), "0", "65534x", "", "-1"}) {
+    ScopedEnv pkexec("PKEXEC_UID", none);
+    ScopedEnv sudo("SUDO_UID", nullptr);
+    unlink(record.c_str());
+    EXPECT_EQ(StartWebPage("https://x.example/a"), PageOpening::kNoUser) << (none ? none : "unset");
+  }
+  EXPECT_NE(access(record.c_str(), F_OK), 0);
+  EXPECT_EQ(WebPageByHandText("https://x.example/a"),
+            "Open this page in your browser: https://x.example/a");
 }
 
 TEST(AdministratorRightsTest, NamedDisksNeedNoRights) {

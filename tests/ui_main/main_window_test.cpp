@@ -1,6 +1,8 @@
 // The main window over image disks: the disk list shows what the command
 // line lists, block i of the disk bar is row i, the operations list and the
 // context menu follow the selected row's kind, and the window commands.
+#include <unistd.h>
+
 #include <cstdio>
 #include <sstream>
 
@@ -319,12 +321,45 @@ TEST_F(MainWindowTest, TitleBarButtonsOpenTheMakersPages) {
   WriteStandIn(m_dir.path(), "xdg-open", 0);
   ScopedEnv path("PATH", (m_dir.path() + ":/usr/bin:/bin").c_str());
   ScopedEnv site("DISKFORMATTER_SITE", "https://site.example");
+  // Run as root, the page opens as the user the window was elevated for;
+  // nobody's uid plays that user, in a folder that user may write.
+  ScopedEnv elevated("PKEXEC_UID", geteuid() == 0 ? "65534" : nullptr);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(m_dir.path().c_str(), 0777), 0);
+  }
   OpenWindow();
   Click(Pm().FindControl("linkerbtn"));
   EXPECT_EQ(ReadArgs(m_dir.File("xdg-open.args")), "https://site.example/?ref=tessaly\n");
   std::remove(m_dir.File("xdg-open.args").c_str());
   Click(Pm().FindControl("updatebtn"));
   EXPECT_EQ(ReadArgs(m_dir.File("xdg-open.args")), "https://site.example/products?ref=tessaly\n");
+}
+
+// Running as root with no user to return to, the window starts no browser
+// and shows the address in its error box instead.
+TEST_F(MainWindowTest, AsRootForNobodyTheButtonsShowTheAddress) {
+  if (geteuid() != 0) GTEST_SKIP() << "only a root window has no user to open pages for";
+  WriteStandIn(m_dir.path(), "xdg-open", 0);
+  ScopedEnv path("PATH", (m_dir.path() + ":/usr/bin:/bin").c_str());
+  ScopedEnv site("DISKFORMATTER_SITE", "https://site.example");
+  ScopedEnv pkexec("PKEXEC_UID", nullptr);
+  ScopedEnv sudo("SUDO_UID", nullptr);
+  OpenWindow();
+  std::vector<std::string> boxes;
+  headless::ScopedModalHook hook([&](HWND modal, headless::ModalPhase phase) {
+    if (phase != headless::ModalPhase::kStarted) return;
+    headless::PumpUntilIdle();
+    if (ControlOf(modal, "message") == nullptr) return;
+    boxes.push_back(ControlOf(modal, "message")->GetText());
+    Click(modal, ControlOf(modal, "okbtn"));
+  });
+  Click(Pm().FindControl("updatebtn"));
+  headless::PumpUntilIdle();
+  EXPECT_EQ(boxes,
+            std::vector<std::string>{
+                "Open this page in your browser: https://site.example/products?ref=tessaly"});
+  struct stat st;
+  EXPECT_NE(stat(m_dir.File("xdg-open.args").c_str(), &st), 0);
 }
 
 TEST_F(MainWindowTest, WithoutRightsTheListExplainsWhy) {

@@ -160,10 +160,11 @@ void CMainFrameWnd::OnClick(CControlUI* sender) {
     SendMessageA(WM_SYSCOMMAND, SC_RESTORE, 0);
   } else if (name == "reloadbtn") {
     PostMessageA(kReloadRequest, 0, 0);
-  } else if (name == "linkerbtn") {
-    OpenWebPage(HomePageAddress());
-  } else if (name == "updatebtn") {
-    OpenWebPage(ProductPageAddress());
+  } else if (name == "linkerbtn" || name == "updatebtn") {
+    // Running as root for nobody, the window opens no browser; the user
+    // gets the address to open it themselves.
+    const std::string address = name == "linkerbtn" ? HomePageAddress() : ProductPageAddress();
+    if (StartWebPage(address) == PageOpening::kNoUser) ShowError("", WebPageByHandText(address));
   }
 }
 

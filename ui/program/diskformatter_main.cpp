@@ -18,6 +18,7 @@
 
 #include "app/program_startup.h"
 #include "base/diagnostics.h"
+#include "base/printable_text.h"
 #include "disk/disk_source.h"
 #include "ui/main_frame/administrator_rights.h"
 #include "ui/main_frame/main_frame_wnd.h"
@@ -25,6 +26,7 @@
 #include "ui/resource_table.h"
 #include "ui/toolkit/paint_manager_ui.h"
 #include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window_system.h"
 
 namespace zt {
 
@@ -36,6 +38,8 @@ constexpr int kMainWindowWidth = 930;
 constexpr int kMainWindowHeight = 650;
 constexpr int kAlreadyRunningWidth = 300;
 constexpr int kAlreadyRunningHeight = 120;
+constexpr int kStartErrorWidth = 400;
+constexpr int kStartErrorHeight = 150;
 
 class WindowProgramHost : public IProgramHost {
  public:
@@ -111,19 +115,37 @@ int ProgramMain(int argc, char** argv) {
       PrintUsage(stdout);
       return 0;
     } else {
-      std::fprintf(stderr, "diskformatter: unknown option %s\n", a.c_str());
+      std::fprintf(stderr, "diskformatter: unknown option %s\n", PrintableText(a).c_str());
       PrintUsage(stderr);
       return 2;
     }
     DriveSpec drive;
     std::string error;
     if (!DiskSource::ParseSpec(spec, &drive, &error)) {
-      std::fprintf(stderr, "diskformatter: --disk %s: %s\n", spec.c_str(), error.c_str());
+      std::fprintf(stderr, "diskformatter: --disk %s\n", error.c_str());
       return 2;
     }
     drives.push_back(drive);
   }
-  if (!drives.empty()) DiskSource::Instance().SetDrives(drives);
+  if (!drives.empty()) {
+    DiskSource::Instance().SetDrives(drives);
+  } else if (const std::string bad = DiskSource::Instance().SettingError(); !bad.empty()) {
+    // A setting item that does not parse is the same usage error as the
+    // SPEC given with --disk: the window never shows a renumbered list.
+    std::fprintf(stderr, "diskformatter: %s\n", bad.c_str());
+    if (!WindowSystem::Instance().DisplayMissing()) {
+      auto* box = new CMessageBox;  // deletes itself
+      box->Show(nullptr, CMessageBox::kError, nullptr, bad.c_str(), kStartErrorWidth,
+                kStartErrorHeight);
+    }
+    return 2;
+  }
+  // Without a display there is nothing to show: the toolkit's headless
+  // run is for tests that ask for it, never for a user.
+  if (WindowSystem::Instance().DisplayMissing()) {
+    std::fprintf(stderr, "diskformatter: cannot open the display\n");
+    return 1;
+  }
   const char* setting = std::getenv("DISKFORMATTER_DISKS");
   const bool disksNamed = !drives.empty() || (setting != nullptr && setting[0] != '\0');
 

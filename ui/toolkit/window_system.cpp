@@ -36,6 +36,7 @@ IWindowBackend& WindowSystem::Backend() {
   if (!m_backend) {
     const char* env = std::getenv("ZT_UI_HEADLESS");
     bool headless = m_forceHeadless || (env != nullptr && env[0] != '\0' && env[0] != '0');
+    m_headlessAsked = headless;
     if (!headless) m_backend = CreateSdlBackend();
     if (!m_backend) m_backend = CreateHeadlessBackend();
   }
@@ -43,6 +44,8 @@ IWindowBackend& WindowSystem::Backend() {
 }
 
 bool WindowSystem::IsHeadless() { return Backend().IsHeadless(); }
+
+bool WindowSystem::DisplayMissing() { return !Backend().ReachesDisplay() && !m_headlessAsked; }
 
 WindowSystem::Record* WindowSystem::Find(HWND hWnd) {
   auto it = m_windows.find(hWnd);

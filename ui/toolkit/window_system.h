@@ -39,6 +39,11 @@ class WindowSystem {
   IWindowBackend& Backend();
   bool IsHeadless();
   void ForceHeadless();
+  // Whether windows were wanted on a display (no ForceHeadless, no
+  // ZT_UI_HEADLESS) and none could be opened: the toolkit then runs
+  // headless or on SDL's off-screen driver, which a program meant for a
+  // user must not do.
+  bool DisplayMissing();
 
   // Window life.
   HWND CreateWindowFor(CWindowWnd* wnd, HWND owner, const char* title, DWORD style, DWORD exStyle,
@@ -181,6 +186,7 @@ class WindowSystem {
 
   std::unique_ptr<IWindowBackend> m_backend;
   bool m_forceHeadless = false;
+  bool m_headlessAsked = false;
   std::uintptr_t m_nextHandle = 0x1000;
   std::map<HWND, Record> m_windows;
   // Front first: windows as they were last shown or activated.

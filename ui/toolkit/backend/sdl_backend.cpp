@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -101,6 +102,11 @@ class SdlBackend : public IWindowBackend {
       return false;
     }
     m_start = SDL_GetTicks64();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    m_reachesDisplay = (asked != nullptr && asked[0] != '\0') ||
+                       (driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+                        std::strcmp(driver, "dummy") != 0);
     return true;
   }
   ~SdlBackend() override {
@@ -113,6 +119,7 @@ class SdlBackend : public IWindowBackend {
   }
 
   bool IsHeadless() const override { return false; }
+  bool ReachesDisplay() const override { return m_reachesDisplay; }
 
   bool CreateNativeWindow(HWND hWnd, const char* title, const RECT& rc, DWORD style,
                           DWORD exStyle) override {
@@ -536,6 +543,7 @@ class SdlBackend : public IWindowBackend {
   std::map<Uint32, HWND> m_byId;
   std::map<int, SDL_Cursor*> m_cursors;
   std::uint64_t m_start = 0;
+  bool m_reachesDisplay = false;
   bool m_moving = false;
   bool m_staleLeft = false;
   bool m_focusLost = false;

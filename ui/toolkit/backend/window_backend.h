@@ -22,6 +22,10 @@ class IWindowBackend {
  public:
   virtual ~IWindowBackend() = default;
   virtual bool IsHeadless() const = 0;
+  // Whether its windows reach a display a user sees: false for the pure
+  // headless backend and for SDL's own off-screen drivers when nobody asked
+  // for them (SDL falls back to one when no display can be opened).
+  virtual bool ReachesDisplay() const { return !IsHeadless(); }
   virtual bool CreateNativeWindow(HWND hWnd, const char* title, const RECT& screenRect, DWORD style,
                                   DWORD exStyle) = 0;
   virtual void DestroyNativeWindow(HWND hWnd) = 0;
