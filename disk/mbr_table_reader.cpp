@@ -154,6 +154,21 @@ int OddBootIndicatorSlot(const uint8_t* mbr, uint8_t* value) {
   return 0;
 }
 
+// A slot of type 0xEE (a protective or hybrid MBR in front of a GPT) or
+// 0x42 (a dynamic disk): the real table lies elsewhere, in a form this
+// reader does not describe, so any write from these slots would damage it.
+// Returns the first such slot (1-4), or 0.
+int ForeignTableSlot(const uint8_t* mbr, uint8_t* type) {
+  for (int slot = 0; slot < kMbrEntryCount; ++slot) {
+    const MbrEntry e = DecodeMbrEntry(mbr, slot);
+    if (e.type == kMbrTypeGptProtective || e.type == kMbrTypeDynamic) {
+      *type = e.type;
+      return slot + 1;
+    }
+  }
+  return 0;
+}
+
 // An entry of type 0 whose length is not zero: other readers (the kernel,
 // sfdisk) show it as a partition, so its sectors are claimed, but nothing
 // says what they hold.
@@ -431,6 +446,13 @@ int32_t Reader::Run() {
         slot, indicator);
     // Whatever the slots seem to hold may be anything; none of the disk is
     // free.
+    Untrust(0, m_total == 0 ? 0 : m_total - 1);
+    return 0;
+  }
+  uint8_t foreign = 0;
+  if (const int slot = ForeignTableSlot(mbr.data(), &foreign)) {
+    Problem("MBR entry %d has type 0x%02X: the disk holds a %s, not an MBR partition table", slot,
+            foreign, foreign == kMbrTypeGptProtective ? "GPT" : "dynamic disk's table");
     Untrust(0, m_total == 0 ? 0 : m_total - 1);
     return 0;
   }

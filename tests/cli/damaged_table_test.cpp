@@ -369,5 +369,28 @@ TEST_F(DamagedTable, OddBootIndicatorMeansNoPartitionTable) {
   }
 }
 
+// A GPT on a removable medium: the medium is listed, but its protective
+// entry is no partition to format and the GPT is never written.
+TEST_F(DamagedTable, RemovableGptMediumIsNeverWritten) {
+  if (!test::HaveTool("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
+  const std::string img = m_world.Image("gpt.img", 64, "label: gpt\nstart=2048, size=40960\n");
+  const std::string before = ReadAll(img);
+  const std::string drive = img + ",removable";
+  const Listed l = ParseListing(m_world.Run({drive}, {"list", "--json"}).out);
+  EXPECT_FALSE(l.trusted);
+  ASSERT_FALSE(l.problems.empty());
+  EXPECT_NE(l.problems.front().find("the disk holds a GPT"), std::string::npos)
+      << l.problems.front();
+  EXPECT_TRUE(l.gaps.empty());
+  EXPECT_TRUE(l.partitions.empty());
+  EXPECT_NE(m_world.Run({drive}, {"format", "0:0", "--fs", "FAT32"}).rc, 0);
+  EXPECT_NE(m_world
+                .Run({drive}, {"create", "0:0", "--size-mb", "8", "--type", "primary", "--fs",
+                               "FAT32", "--letter", "none"})
+                .rc,
+            0);
+  EXPECT_TRUE(ReadAll(img) == before) << "the image changed";
+}
+
 }  // namespace
 }  // namespace zt
