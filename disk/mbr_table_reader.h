@@ -7,7 +7,9 @@
 // entry of type 0 that still has a length is a claim other readers show as
 // a partition: it is reported and its sectors are untrusted. A boot
 // indicator other than 0x00 or 0x80 in any MBR slot means sector 0 is no
-// partition table: nothing is listed and the whole disk is untrusted. The
+// partition table, and a slot of type 0xEE or 0x42 that the table is a GPT
+// or a dynamic disk's: either way nothing is listed and the whole disk is
+// untrusted. The
 // records are the real partitions only, in table order: primaries 1-4 by MBR
 // slot, logicals numbered from 5 in chain order.
 #pragma once
