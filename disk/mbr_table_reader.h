@@ -9,9 +9,8 @@
 // indicator other than 0x00 or 0x80 in any MBR slot means sector 0 is no
 // partition table, and a slot of type 0xEE or 0x42 that the table is a GPT
 // or a dynamic disk's: either way nothing is listed and the whole disk is
-// untrusted. The
-// records are the real partitions only, in table order: primaries 1-4 by MBR
-// slot, logicals numbered from 5 in chain order.
+// untrusted. The records are the real partitions only, in table order:
+// primaries 1-4 by MBR slot, logicals numbered from 5 in chain order.
 #pragma once
 
 #include <cstdint>
