@@ -3,39 +3,13 @@
 // dump ("name = value") or a lone word.
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <sstream>
-
 #include "tests/cli/cli_runner.h"
+#include "tests/support/diagnostic_lines.h"
 
 namespace zt {
 namespace {
 
 using testing::CliWorld;
-
-// Every line of err that reads like a member dump rather than a sentence.
-std::vector<std::string> DumpLines(const std::string& err) {
-  // "name = value", "name=value, name=value", a Hungarian member name, or a
-  // line of one word.
-  static const std::regex kDump(R"((^|[ ,])[A-Za-z_][A-Za-z0-9_]* ?= ?\S)");
-  static const std::regex kMember(R"(\b(m_[A-Za-z]|n32[A-Z]|sz[A-Z]|str[A-Z]|u[A-Z][a-z]))");
-  static const std::regex kOneWord(R"(^\s*\S+\s*$)");
-  std::vector<std::string> bad;
-  std::istringstream lines(err);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (std::regex_search(line, kDump) || std::regex_search(line, kMember) ||
-        std::regex_match(line, kOneWord))
-      bad.push_back(line);
-  }
-  return bad;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& l : lines) all += l + "\n";
-  return all;
-}
 
 TEST(VerboseDiagnostics, ListCreateAndFormatSayWhatHappens) {
   if (access(testing::CliPath().c_str(), X_OK) != 0) GTEST_SKIP() << "diskformatter-cli not built";
@@ -48,7 +22,7 @@ TEST(VerboseDiagnostics, ListCreateAndFormatSayWhatHappens) {
   EXPECT_NE(list.err.find("list: disk 0 (" + img + "): MBR, 262144 sectors of 512 bytes"),
             std::string::npos)
       << list.err;
-  EXPECT_EQ(Joined(DumpLines(list.err)), "");
+  EXPECT_EQ(test::MemberDumpLines(list.err), "");
 
   // Item 1 is the gap after the partition, from sector 43008 on (the
   // first cylinder boundary past it).
@@ -61,7 +35,7 @@ TEST(VerboseDiagnostics, ListCreateAndFormatSayWhatHappens) {
       << create.err;
   EXPECT_NE(create.err.find(", label \"DATA\", no drive letter\n"), std::string::npos)
       << create.err;
-  EXPECT_EQ(Joined(DumpLines(create.err)), "");
+  EXPECT_EQ(test::MemberDumpLines(create.err), "");
 
   auto format =
       world.Run({img}, {"--verbose", "format", "0:0", "--fs", "NTFS", "--label", "Win\tdata"});
@@ -70,7 +44,7 @@ TEST(VerboseDiagnostics, ListCreateAndFormatSayWhatHappens) {
                             "NTFS, 4096-byte clusters, label \"Win\\tdata\"\n"),
             std::string::npos)
       << format.err;
-  EXPECT_EQ(Joined(DumpLines(format.err)), "");
+  EXPECT_EQ(test::MemberDumpLines(format.err), "");
 
   // Without --verbose nothing of it is printed.
   auto quiet = world.Run({img}, {"format", "0:0", "--fs", "NTFS"});
