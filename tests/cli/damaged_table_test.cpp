@@ -287,7 +287,7 @@ TEST_F(DamagedTable, FormatOnlyWhatNothingElseClaims) {
 }
 
 // Entries of type 0 that still have a length are partitions for other
-// programs: sfdisk lists them where the entry says. They are never offered
+// programs: sfdisk and libblkid list them where the entry says. They are never offered
 // as free space and never written over.
 TEST_F(DamagedTable, EmptyTypeEntriesAreClaimsOtherProgramsSee) {
   if (!test::HaveTool("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
@@ -303,6 +303,20 @@ TEST_F(DamagedTable, EmptyTypeEntriesAreClaimsOtherProgramsSee) {
           seen.begin(), seen.end(),
           [&](const test::ToolPartition& p) { return p.start == start && p.size == size; }))
           << "sfdisk lists no partition at " << start;
+    }
+    // libblkid, through partx, reads the same partitions.
+    if (test::HaveTool("partx")) {
+      std::string partx;
+      ASSERT_EQ(
+          test::RunTool({test::FindTool("partx"), "-g", "-o", "START,SECTORS", img}, "", &partx),
+          0);
+      for (const auto& [start, size] : c.sfdiskSees) {
+        std::istringstream rows(partx);
+        bool seen = false;
+        for (uint64_t first = 0, count = 0; rows >> first >> count;)
+          seen = seen || (first == start && count == size);
+        EXPECT_TRUE(seen) << "partx lists no partition at " << start << ":\n" << partx;
+      }
     }
     const Listed l = ParseListing(m_world.Run({img}, {"list", "--json"}).out);
     for (const auto& [first, last] : l.gaps) {
