@@ -298,11 +298,12 @@ TEST_F(DamagedTable, EmptyTypeEntriesAreClaimsOtherProgramsSee) {
     const std::string before = ReadAll(img);
     std::vector<test::ToolPartition> seen;
     ASSERT_TRUE(test::SfdiskDump(img, &seen));
-    for (const auto& [start, size] : c.sfdiskSees) {
-      EXPECT_TRUE(std::any_of(
-          seen.begin(), seen.end(),
-          [&](const test::ToolPartition& p) { return p.start == start && p.size == size; }))
-          << "sfdisk lists no partition at " << start;
+    for (const std::pair<uint64_t, uint64_t>& claim : c.sfdiskSees) {
+      EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                              [&](const test::ToolPartition& p) {
+                                return p.start == claim.first && p.size == claim.second;
+                              }))
+          << "sfdisk lists no partition at " << claim.first;
     }
     // libblkid, through partx, reads the same partitions.
     if (test::HaveTool("partx")) {
