@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "base/diagnostics.h"
@@ -35,15 +36,15 @@ DiskAutoPlay::~DiskAutoPlay() {
 bool DiskAutoPlay::OpenKey() {
   const std::string path = SettingsFilePath();
   if (path.empty()) {
-    Diag("DiskAutoPlay::OpenKey failed, Last Error Code %d (%s, %d)", ENOENT, __FILE__, __LINE__);
+    Diag("autoplay: no settings folder (no home folder); the AutoPlay value is not kept");
     return false;
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   int fd = ec ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    Diag("DiskAutoPlay::OpenKey failed, Last Error Code %d (%s, %d)", ec ? ec.value() : errno,
-         __FILE__, __LINE__);
+    Diag("autoplay: cannot open the settings file %s: %s", path.c_str(),
+         std::strerror(ec ? ec.value() : errno));
     return false;
   }
   close(fd);
@@ -54,7 +55,7 @@ bool DiskAutoPlay::OpenKey() {
 bool DiskAutoPlay::Write(const char* value, const char* what, int32_t state, bool keep) {
   if (m_hKey.empty()) return false;
   if (int32_t rc = WritePrivateProfileString(m_hKey, kSection, kValue, value)) {
-    Diag("DiskAutoPlay::%s failed, Last Error Code %d (%s, %d)", what, rc, __FILE__, __LINE__);
+    Diag("autoplay: %s in %s failed: %s", what, m_hKey.c_str(), std::strerror(rc));
     return false;
   }
   m_nState = state;
@@ -62,8 +63,8 @@ bool DiskAutoPlay::Write(const char* value, const char* what, int32_t state, boo
   return true;
 }
 
-bool DiskAutoPlay::Disable(bool keep) { return Write("1", "Disable", 1, keep); }
+bool DiskAutoPlay::Disable(bool keep) { return Write("1", "switching AutoPlay off", 1, keep); }
 
-bool DiskAutoPlay::Enable(bool keep) { return Write("0", "Enable", 2, keep); }
+bool DiskAutoPlay::Enable(bool keep) { return Write("0", "switching AutoPlay on", 2, keep); }
 
 }  // namespace zt

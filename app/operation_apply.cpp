@@ -21,6 +21,7 @@
 #include "disk/volume_control.h"
 #include "format/format_interface.h"
 #include "partition/disk_manager.h"
+#include "partition/file_system_type.h"
 #include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
@@ -185,12 +186,51 @@ int32_t RestoreVolumeLetter(char letter, int32_t diskNumber, int32_t partitionNu
   return kErrMountVolume;
 }
 
+// "disk N item I" of an item of the model, as `list` numbers them, for
+// diagnostic lines.
+std::string ItemPlace(IPartitionManagerItemInterface* item) {
+  IPartitionMangerInterface* manager = item ? item->GetPartitionManager() : nullptr;
+  if (!manager) return "no listed item";
+  const std::string disk = "disk " + std::to_string(manager->GetDiskNumber());
+  for (uint32_t i = 0; IPartitionManagerItemInterface* listed = manager->GetItem(i); ++i) {
+    if (listed == item) return disk + " item " + std::to_string(i);
+  }
+  return disk + ", an item no longer listed";
+}
+
+// The file system, cluster size and label a record asks for, in words.
+std::string FormatWords(const OperationRecord& record) {
+  const std::string fs = !record.m_strFileSystem.empty()
+                             ? record.m_strFileSystem
+                             : GetFileSystemName(record.m_fileSystemType);
+  const std::string clusters = record.m_nClusterBytes > 0
+                                   ? std::to_string(record.m_nClusterBytes) + "-byte clusters"
+                                   : "default clusters";
+  return fs + ", " + clusters + ", label " + DiagQuote(record.m_strLabel);
+}
+
+// A letter as a record holds it ('*' or 0: none).
+std::string LetterWords(char letter) {
+  if (letter == 0 || letter == '*') return "no drive letter";
+  return std::string("drive letter ") + letter;
+}
+
 void LogCreateRecord(const OperationRecord& record) {
-  Diag("m_fileSystemType = %d", record.m_fileSystemType);
-  Diag("startSector = %llu", static_cast<unsigned long long>(record.startSector));
-  Diag("m_n64SectorCount = %llu", static_cast<unsigned long long>(record.m_n64SectorCount));
-  if (record.m_bPrimary) Diag("true");
-  Diag("letter %c", record.m_cDriveLetter ? record.m_cDriveLetter : ' ');
+  if (!DiagnosticsEnabled()) return;
+  Diag("create: %s: start %llu, %llu sectors, %s, %s, %s",
+       ItemPlace(record.m_pPartitionItem).c_str(),
+       static_cast<unsigned long long>(record.startSector),
+       static_cast<unsigned long long>(record.m_n64SectorCount),
+       record.m_bPrimary ? "primary" : "logical", FormatWords(record).c_str(),
+       LetterWords(record.m_cDriveLetter).c_str());
+}
+
+void LogFormatRecord(const OperationRecord& record, int32_t partitionNumber) {
+  if (!DiagnosticsEnabled()) return;
+  IPartitionManagerItemInterface* item = record.m_pPartitionItem;
+  Diag("format: %s (partition %d): start %llu, %llu sectors, to %s", ItemPlace(item).c_str(),
+       partitionNumber, static_cast<unsigned long long>(item->GetStartSector()),
+       static_cast<unsigned long long>(item->GetSectorCount()), FormatWords(record).c_str());
 }
 
 // The partitions the manager lists; its free regions do not count.
@@ -371,6 +411,7 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   const int32_t partitionNumber = manager->GetPartitionNumber(start);
   const int32_t diskNumber = manager->GetDiskNumber();
   IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(diskNumber);
+  LogFormatRecord(record, partitionNumber);
 
   const std::string volumePath = VolumePathAt(diskNumber, start, bps);
   if (volumePath.empty()) return kApplyNothingDone;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/disk_list_text.h"
 #include "base/diagnostics.h"
@@ -57,6 +58,14 @@ void ReportProbeProblems(DiskManager& disks) {
   }
 }
 
+// A text field of the JSON listing: without the blanks that pad it for the
+// text columns (the gap's "Unallocated ") or on the disk (labels).
+std::string Trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 uint8_t TypeByteAt(const std::vector<PartitionLayoutRecord>& records, uint64_t start) {
   for (const PartitionLayoutRecord& r : records) {
     if (r.startSector == start) return r.partitionType;
@@ -88,11 +97,11 @@ void WriteItemJson(JsonWriter& w, IPartitionMangerInterface* manager,
   w.Key("system");
   w.Bool(item->IsSystem() != 0);
   w.Key("letter");
-  w.String(std::string(1, letter ? letter : '*'));
+  w.String(letter && letter != ' ' ? std::string(1, letter) : "*");
   w.Key("label");
-  w.String(item->GetVolumeLabel() ? item->GetVolumeLabel() : "");
+  w.String(Trimmed(item->GetVolumeLabel() ? item->GetVolumeLabel() : ""));
   w.Key("file_system");
-  w.String(gap ? "Unallocated " : GetFileSystemName(item->GetFileSystemType()));
+  w.String(gap ? "Unallocated" : Trimmed(GetFileSystemName(item->GetFileSystemType())));
   w.Key("capacity");
   w.Unsigned(item->GetTotalBytes());
   w.Key("used");
@@ -115,7 +124,7 @@ void WriteDiskJson(JsonWriter& w, IDiskManagerItemInterface* disk) {
   w.Key("number");
   w.Number(disk->GetDiskNumber());
   w.Key("type");
-  w.String(GetDiskTypeName(disk->GetDiskType()));
+  w.String(Trimmed(GetDiskTypeName(disk->GetDiskType())));
   w.Key("bytes_per_sector");
   w.Number(disk->GetBytesPerSector());
   w.Key("total_sectors");
@@ -125,7 +134,7 @@ void WriteDiskJson(JsonWriter& w, IDiskManagerItemInterface* disk) {
   w.Bool(disk->IsTableTrusted());
   w.Key("table_problems");
   w.BeginArray();
-  for (const std::string& p : disk->GetTableFindings().problems) w.String(p);
+  for (const std::string& p : disk->GetTableFindings().problems) w.String(Trimmed(p));
   w.EndArray();
   w.Key("items");
   w.BeginArray();
@@ -146,10 +155,11 @@ void WriteSkippedJson(JsonWriter& w, DiskManager& disks) {
     w.BeginObject();
     w.Key("number");
     w.Number(s.diskNumber);
+    // The path exactly as the drive was named, blanks and all.
     w.Key("path");
     w.String(s.path);
     w.Key("reason");
-    w.String(s.reason);
+    w.String(Trimmed(s.reason));
     w.EndObject();
   }
   w.EndArray();

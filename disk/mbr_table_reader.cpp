@@ -61,6 +61,10 @@ class Reader {
   struct EbrSlots {
     int data = -1;  // the logical partition's entry
     int link = -1;  // the entry pointing at the next EBR
+    // Type-0 entries with a length, before and after the data entry: other
+    // readers number them as logicals, so the numbers count them too.
+    int claimsBefore = 0;
+    int claimsAfter = 0;
   };
   bool ReadEbr(uint64_t ebr, uint8_t* sector);
   EbrSlots FindEbrSlots(uint64_t ebr, const uint8_t* sector);
@@ -134,11 +138,56 @@ bool LooksLikeVolumeBootSector(const uint8_t* s) {
   return bpbOk && fatName;
 }
 
+// A boot indicator is 0x00 or 0x80. Any other value in any of the four
+// slots means sector 0 is not a partition table at all (often it is the
+// boot sector of a file system): the kernel reads no partitions from it, so
+// nothing the bytes seem to say can be trusted. Returns the first slot
+// (1-4) with such a value, or 0.
+int OddBootIndicatorSlot(const uint8_t* mbr, uint8_t* value) {
+  for (int slot = 0; slot < kMbrEntryCount; ++slot) {
+    const MbrEntry e = DecodeMbrEntry(mbr, slot);
+    if (e.bootIndicator != 0 && e.bootIndicator != kBootIndicatorActive) {
+      *value = e.bootIndicator;
+      return slot + 1;
+    }
+  }
+  return 0;
+}
+
+// A slot of type 0xEE (a protective or hybrid MBR in front of a GPT) or
+// 0x42 (a dynamic disk): the real table lies elsewhere, in a form this
+// reader does not describe, so any write from these slots would damage it.
+// Returns the first such slot (1-4), or 0.
+int ForeignTableSlot(const uint8_t* mbr, uint8_t* type) {
+  for (int slot = 0; slot < kMbrEntryCount; ++slot) {
+    const MbrEntry e = DecodeMbrEntry(mbr, slot);
+    if (e.type == kMbrTypeGptProtective || e.type == kMbrTypeDynamic) {
+      *type = e.type;
+      return slot + 1;
+    }
+  }
+  return 0;
+}
+
+// An entry of type 0 whose length is not zero: other readers (the kernel,
+// sfdisk) show it as a partition, so its sectors are claimed, but nothing
+// says what they hold.
+bool IsEmptyTypeClaim(const MbrEntry& e) { return e.type == kTypeEmpty && e.sectorCount != 0; }
+
 void Reader::ReadPrimaries(const uint8_t* mbr) {
   for (int slot = 0; slot < kMbrEntryCount; ++slot) {
     const MbrEntry e = DecodeMbrEntry(mbr, slot);
-    if (e.type == kTypeEmpty) continue;
     const int n = slot + 1;
+    if (IsEmptyTypeClaim(e)) {
+      const uint64_t first = e.startLba;
+      const uint64_t last = first + e.sectorCount - 1;
+      Problem("MBR entry %d has type 0x00 (empty) but claims sectors %" PRIu64 "-%" PRIu64
+              "; ignored",
+              n, first, last);
+      Untrust(first, last);
+      continue;
+    }
+    if (e.type == kTypeEmpty) continue;
     if (e.sectorCount == 0) {
       Problem("MBR entry %d (type 0x%02X) has zero length; ignored", n, e.type);
       continue;
@@ -229,8 +278,10 @@ void Reader::WalkChain() {
     m_taken.push_back({ebr, ebr});
     if (!ReadEbr(ebr, sector.data())) return;
     const EbrSlots slots = FindEbrSlots(ebr, sector.data());
+    logicals += slots.claimsBefore;
     if (slots.data >= 0 && !TakeLogical(ebr, DecodeMbrEntry(sector.data(), slots.data), &logicals))
       return;
+    logicals += slots.claimsAfter;
     if (slots.link < 0) return;
     if (!FollowLink(ebr, DecodeMbrEntry(sector.data(), slots.link), visited, &ebr)) return;
   }
@@ -255,6 +306,20 @@ Reader::EbrSlots Reader::FindEbrSlots(uint64_t ebr, const uint8_t* sector) {
   EbrSlots slots;
   for (int j = 0; j < kMbrEntryCount; ++j) {
     const MbrEntry e = DecodeMbrEntry(sector, j);
+    if (IsEmptyTypeClaim(e)) {
+      // Other readers count it as a logical partition, so the numbers of
+      // the logicals after it differ from ours: the chain is not trusted.
+      m_chainDamaged = true;
+      const uint64_t first = ebr + e.startLba;
+      const uint64_t last = first + e.sectorCount - 1;
+      Problem("EBR at sector %" PRIu64
+              ": entry %d has type 0x00 (empty) but claims sectors %" PRIu64 "-%" PRIu64
+              "; ignored",
+              ebr, j + 1, first, last);
+      Untrust(first, last);
+      ++(slots.data < 0 ? slots.claimsBefore : slots.claimsAfter);
+      continue;
+    }
     if (e.type == kTypeEmpty) continue;
     if (e.sectorCount == 0) {
       Problem("EBR at sector %" PRIu64 ": entry %d (type 0x%02X) has zero length; ignored", ebr,
@@ -281,7 +346,7 @@ Reader::EbrSlots Reader::FindEbrSlots(uint64_t ebr, const uint8_t* sector) {
 bool Reader::TakeLogical(uint64_t ebr, const MbrEntry& e, int* logicals) {
   const uint64_t first = ebr + e.startLba;
   const uint64_t last = first + e.sectorCount - 1;
-  if (*logicals == kMaxLogicalPartitions) {
+  if (*logicals >= kMaxLogicalPartitions) {
     m_chainDamaged = true;
     Problem("more than %d logical partitions; the partition in the EBR at sector %" PRIu64
             " and all after it are not listed",
@@ -371,6 +436,24 @@ int32_t Reader::Run() {
   }
   if (LooksLikeVolumeBootSector(mbr.data())) {
     Problem("sector 0 is a volume boot sector, not a partition table");
+    return 0;
+  }
+  uint8_t indicator = 0;
+  if (const int slot = OddBootIndicatorSlot(mbr.data(), &indicator)) {
+    Problem(
+        "MBR entry %d has boot indicator 0x%02X (only 0x00 and 0x80 are valid): sector 0 is "
+        "not a partition table",
+        slot, indicator);
+    // Whatever the slots seem to hold may be anything; none of the disk is
+    // free.
+    Untrust(0, m_total == 0 ? 0 : m_total - 1);
+    return 0;
+  }
+  uint8_t foreign = 0;
+  if (const int slot = ForeignTableSlot(mbr.data(), &foreign)) {
+    Problem("MBR entry %d has type 0x%02X: the disk holds a %s, not an MBR partition table", slot,
+            foreign, foreign == kMbrTypeGptProtective ? "GPT" : "dynamic disk's table");
+    Untrust(0, m_total == 0 ? 0 : m_total - 1);
     return 0;
   }
   ReadPrimaries(mbr.data());

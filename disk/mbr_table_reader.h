@@ -3,9 +3,14 @@
 // The table is outside input: the reader never trusts a pointer in it. A
 // chain that loops, leaves the disk or the extended partition, entries that
 // overlap, have zero length or run past the end of the disk are dropped (or
-// the chain is cut there) and each such finding is added to problems. The
-// records are the real partitions only, in table order: primaries 1-4 by MBR
-// slot, logicals numbered from 5 in chain order.
+// the chain is cut there) and each such finding is added to problems. An
+// entry of type 0 that still has a length is a claim other readers show as
+// a partition: it is reported and its sectors are untrusted. A boot
+// indicator other than 0x00 or 0x80 in any MBR slot means sector 0 is no
+// partition table, and a slot of type 0xEE or 0x42 that the table is a GPT
+// or a dynamic disk's: either way nothing is listed and the whole disk is
+// untrusted. The records are the real partitions only, in table order:
+// primaries 1-4 by MBR slot, logicals numbered from 5 in chain order.
 #pragma once
 
 #include <cstdint>

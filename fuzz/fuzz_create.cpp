@@ -3,7 +3,11 @@
 // place the input picks (a free region of the model, or any span at all).
 // A create is either refused with the image unchanged, or the table read
 // back afterwards still holds every partition the old table held, with
-// its type, start and size, and nothing it holds overlaps.
+// its type, start and size, and nothing it holds overlaps. The input may
+// also stamp the table with what other readers take differently from a
+// plain skip: a type-0 entry that keeps a length (a claim), in the MBR or
+// in the first EBR, and a boot indicator that is neither 0x00 nor 0x80 (no
+// table at all). A create on a table that holds either never succeeds.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -142,6 +146,102 @@ class FuzzDiskItem : public zt::IDiskManagerItemInterface, public zt::IDiskGeome
   zt::TableFindings m_findings;
 };
 
+constexpr size_t kSlotsOffset = 446;
+constexpr size_t kSlotBytes = 16;
+constexpr size_t kTableBytes = 512;
+
+bool IsExtended(uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
+
+// The sector's bytes from the image, zeros past its end.
+std::vector<uint8_t> TableBytesAt(const std::vector<uint8_t>& image, uint64_t lba, int32_t bps) {
+  std::vector<uint8_t> out(kTableBytes, 0);
+  const uint64_t offset = lba * static_cast<uint64_t>(bps);
+  if (offset < image.size())
+    std::memcpy(out.data(), image.data() + offset,
+                std::min<uint64_t>(kTableBytes, image.size() - offset));
+  return out;
+}
+
+uint32_t Slot32(const uint8_t* table, int slot, size_t field) {
+  const uint8_t* p = table + kSlotsOffset + kSlotBytes * slot + field;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void SetSlot32(uint8_t* table, int slot, size_t field, uint32_t v) {
+  uint8_t* p = table + kSlotsOffset + kSlotBytes * slot + field;
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint8_t& SlotByte(uint8_t* table, int slot, size_t field) {
+  return table[kSlotsOffset + kSlotBytes * slot + field];
+}
+
+// Read straight from the bytes, apart from the program's reader: whether
+// any MBR slot has an odd boot indicator, or any entry of the MBR or of the
+// EBR chain has type 0 and a length.
+bool HoldsClaimsOthersSee(const std::vector<uint8_t>& image, int32_t bps) {
+  std::vector<uint8_t> mbr = TableBytesAt(image, 0, bps);
+  if (mbr[510] != 0x55 || mbr[511] != 0xAA) return false;
+  int extended = -1;
+  for (int slot = 0; slot < 4; ++slot) {
+    const uint8_t boot = SlotByte(mbr.data(), slot, 0);
+    if (boot != 0x00 && boot != 0x80) return true;
+    const uint8_t type = SlotByte(mbr.data(), slot, 4);
+    const uint32_t count = Slot32(mbr.data(), slot, 12);
+    if (type == 0 && count != 0) return true;
+    if (extended < 0 && IsExtended(type) && count != 0) extended = slot;
+  }
+  if (extended < 0) return false;
+  const uint64_t base = Slot32(mbr.data(), extended, 8);
+  uint64_t ebr = base;
+  std::vector<uint64_t> visited;
+  while (visited.size() < 300 && std::find(visited.begin(), visited.end(), ebr) == visited.end()) {
+    visited.push_back(ebr);
+    std::vector<uint8_t> t = TableBytesAt(image, ebr, bps);
+    if (t[510] != 0x55 || t[511] != 0xAA) return false;
+    int link = -1;
+    for (int slot = 0; slot < 4; ++slot) {
+      const uint8_t type = SlotByte(t.data(), slot, 4);
+      const uint32_t count = Slot32(t.data(), slot, 12);
+      if (type == 0 && count != 0) return true;
+      if (link < 0 && IsExtended(type) && count != 0) link = slot;
+    }
+    if (link < 0) return false;
+    ebr = base + Slot32(t.data(), link, 8);
+  }
+  return false;
+}
+
+// Stamps the table of image as the header byte asks (see the entry point).
+void StampTable(std::vector<uint8_t>& image, int32_t bps, uint8_t header, uint8_t value) {
+  const bool claim = (header & 0x10) != 0;
+  const bool oddBoot = (header & 0x20) != 0;
+  if (!claim && !oddBoot) return;
+  if (image.size() < kTableBytes) image.resize(kTableBytes, 0);
+  uint8_t* mbr = image.data();
+  mbr[510] = 0x55;
+  mbr[511] = 0xAA;
+  const int slot = header >> 6;
+  if (oddBoot) SlotByte(mbr, slot, 0) = static_cast<uint8_t>(value | 0x01);
+  if (!claim) return;
+  uint8_t* table = mbr;
+  int target = slot;
+  if (IsExtended(SlotByte(mbr, slot, 4)) && Slot32(mbr, slot, 12) != 0) {
+    // The first EBR's partition becomes the claim, when it lies in the image.
+    const uint64_t offset =
+        static_cast<uint64_t>(Slot32(mbr, slot, 8)) * static_cast<uint64_t>(bps);
+    if (offset + kTableBytes > image.size()) return;
+    table = image.data() + offset;
+    target = 0;
+  }
+  SlotByte(table, target, 4) = 0;
+  if (Slot32(table, target, 12) == 0) {
+    SetSlot32(table, target, 8, 2048);
+    SetSlot32(table, target, 12, 2048);
+  }
+}
+
 uint64_t TakeNumber(const uint8_t*& p, const uint8_t* end, int bytes) {
   uint64_t v = 0;
   for (int i = 0; i < bytes && p < end; ++i) v = (v << 8) | *p++;
@@ -157,8 +257,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Byte 0: sector size and a claimed disk larger than the image; bytes 1-9:
-  // where the create goes; the rest is the image.
+  // Byte 0: sector size and a claimed disk larger than the image (bits 0-1),
+  // any span or a gap (bit 2), primary (bit 3), a type-0 claim stamped into
+  // the table (bit 4), an odd boot indicator stamped (bit 5), in MBR slot
+  // bits 6-7 (a claim on an extended slot goes into its first EBR); bytes
+  // 1-9: where the create goes (byte 1 also gives the boot indicator); the
+  // rest is the image.
   if (size < 10) return 0;
   const int32_t bps = (data[0] & 1) ? 4096 : 512;
   const bool truncated = (data[0] & 2) != 0;
@@ -166,12 +270,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t primary = (data[0] & 8) ? 1 : 0;
   const uint8_t* pick = data + 1;
   const uint8_t* pickEnd = data + 10;
-  const uint8_t* image = data + 10;
-  const size_t imageSize = size - 10;
+  std::vector<uint8_t> image(data + 10, data + size);
+  StampTable(image, bps, data[0], data[1]);
+  const size_t imageSize = image.size();
   uint64_t total = std::max<uint64_t>(imageSize / bps, 1);
   if (truncated) total = total * 4 + 20000;
+  const bool othersSeeClaims = HoldsClaimsOthersSee(image, bps);
 
-  FuzzDisk disk(image, imageSize, bps, total);
+  FuzzDisk disk(image.data(), imageSize, bps, total);
   FuzzDiskItem item(&disk, total, bps);
   std::vector<PartitionLayoutRecord> before;
   if (item.ListPartitions(before) != 0) return 0;
@@ -204,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // A table was written: the old one was sound, and the new one keeps it.
-  if (!trustedBefore) std::abort();
+  if (!trustedBefore || othersSeeClaims) std::abort();
   std::vector<PartitionLayoutRecord> after;
   if (item.ListPartitions(after) != 0 || !item.IsTableTrusted()) std::abort();
   for (const PartitionLayoutRecord& old : before) {

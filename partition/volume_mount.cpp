@@ -267,9 +267,10 @@ bool MountDriveLetter(char letter, const std::string& deviceName) {
     if (CreateDriveLetterPoint(letter, deviceName)) break;
   }
   if (g_lastError != 0) {
-    Diag("Mount failed error = %d", g_lastError);
+    Diag("letter %c: mounting %s failed: %s", letter, deviceName.c_str(),
+         std::strerror(g_lastError));
   } else {
-    Diag("Mount OK!");
+    Diag("letter %c: %s mounted", letter, deviceName.c_str());
   }
   return true;
 }

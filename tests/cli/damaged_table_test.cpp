@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -26,6 +27,7 @@ struct Entry {
   uint8_t type;
   uint32_t start;  // as stored: absolute, or relative to the EBR / extended partition
   uint32_t count;
+  uint8_t boot = 0;  // the boot indicator
 };
 
 // One table sector (MBR or EBR): the entries in slots 0.., then 55 AA.
@@ -46,6 +48,9 @@ struct DamageCase {
   uint64_t imageSectors;  // the image may be shorter than the table says
   Mark mark;              // inside what a dropped entry claims
   const char* problem;    // part of the first problem's text
+  // Partitions (start, size) that sfdisk lists although the reader drops
+  // them: the entries claim their sectors for other programs.
+  std::vector<std::pair<uint64_t, uint64_t>> sfdiskSees = {};
 };
 
 const std::vector<DamageCase>& Cases() {
@@ -86,6 +91,20 @@ const std::vector<DamageCase>& Cases() {
        kSectors,
        {45000},
        "overlaps sectors"},
+      {"type-0 primary that still claims sectors",
+       {{0, {{0x07, 2048, 20480}, {0x00, 40960, 20480}}}},
+       kSectors,
+       {50000},
+       "MBR entry 2 has type 0x00 (empty) but claims sectors 40960-61439",
+       {{40960, 20480}}},
+      {"type-0 logical that still claims sectors",
+       {{0, {{0x07, 2048, 20480}, {0x0F, 30720, 40960}}},
+        {30720, {{0x00, 2048, 8192}, {0x05, 20480, 10240}}},
+        {51200, {{0x0B, 2048, 4096}}}},
+       kSectors,
+       {35000},
+       "EBR at sector 30720: entry 1 has type 0x00 (empty) but claims sectors 32768-40959",
+       {{32768, 8192}, {53248, 4096}}},
   };
   return cases;
 }
@@ -94,6 +113,7 @@ std::vector<uint8_t> TableSector(const std::vector<Entry>& entries) {
   std::vector<uint8_t> s(512, 0);
   for (size_t i = 0; i < entries.size(); ++i) {
     uint8_t* e = s.data() + 446 + 16 * i;
+    e[0] = entries[i].boot;
     e[4] = entries[i].type;
     StoreLE32(e + 8, entries[i].start);
     StoreLE32(e + 12, entries[i].count);
@@ -264,6 +284,127 @@ TEST_F(DamagedTable, FormatOnlyWhatNothingElseClaims) {
       EXPECT_EQ(test::CheckNtfs(m_world.dir.File("vol.img"), &report), 0) << report;
     }
   }
+}
+
+// Entries of type 0 that still have a length are partitions for other
+// programs: sfdisk and libblkid list them where the entry says. They are never offered
+// as free space and never written over.
+TEST_F(DamagedTable, EmptyTypeEntriesAreClaimsOtherProgramsSee) {
+  if (!test::HaveTool("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
+  for (const DamageCase& c : Cases()) {
+    if (c.sfdiskSees.empty()) continue;
+    SCOPED_TRACE(c.name);
+    const std::string img = Build(c);
+    const std::string before = ReadAll(img);
+    std::vector<test::ToolPartition> seen;
+    ASSERT_TRUE(test::SfdiskDump(img, &seen));
+    for (const std::pair<uint64_t, uint64_t>& claim : c.sfdiskSees) {
+      EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                              [&](const test::ToolPartition& p) {
+                                return p.start == claim.first && p.size == claim.second;
+                              }))
+          << "sfdisk lists no partition at " << claim.first;
+    }
+    // libblkid, through partx, reads the same partitions.
+    if (test::HaveTool("partx")) {
+      std::string partx;
+      ASSERT_EQ(
+          test::RunTool({test::FindTool("partx"), "-g", "-o", "START,SECTORS", img}, "", &partx),
+          0);
+      for (const auto& [start, size] : c.sfdiskSees) {
+        std::istringstream rows(partx);
+        bool seen = false;
+        for (uint64_t first = 0, count = 0; rows >> first >> count;)
+          seen = seen || (first == start && count == size);
+        EXPECT_TRUE(seen) << "partx lists no partition at " << start << ":\n" << partx;
+      }
+    }
+    const Listed l = ParseListing(m_world.Run({img}, {"list", "--json"}).out);
+    for (const auto& [first, last] : l.gaps) {
+      for (const auto& [start, size] : c.sfdiskSees)
+        EXPECT_TRUE(last < start || first >= start + size) << first << "-" << last;
+    }
+    for (int gap : l.gapIndexes) {
+      auto r = m_world.Run({img}, {"create", "0:" + std::to_string(gap), "--size-mb", "2", "--type",
+                                   "logical", "--fs", "FAT32", "--letter", "none"});
+      EXPECT_EQ(r.rc, 1) << r.err;
+    }
+    EXPECT_TRUE(ReadAll(img) == before) << "the image changed";
+  }
+}
+
+// A boot indicator other than 0x00 and 0x80 in any MBR slot: sector 0 is not
+// a partition table (libblkid finds none either). Nothing of the disk is
+// listed as a partition or as free, and no create or format touches it.
+TEST_F(DamagedTable, OddBootIndicatorMeansNoPartitionTable) {
+  struct OddCase {
+    const char* name;
+    std::vector<Entry> entries;
+    const char* problem;
+  };
+  const std::vector<OddCase> cases = {
+      {"on a used slot",
+       {{0x07, 2048, 20480}, {0x0B, 40960, 20480, 0x12}},
+       "MBR entry 2 has boot indicator 0x12 (only 0x00 and 0x80 are valid): sector 0 is not a "
+       "partition table"},
+      {"on an empty slot",
+       {{0x07, 2048, 20480}, {0, 0, 0}, {0, 0, 0, 0x01}},
+       "MBR entry 3 has boot indicator 0x01"},
+  };
+  for (const OddCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DamageCase built{c.name, {{0, c.entries}}, kSectors, {10000}, c.problem};
+    const std::string img = Build(built);
+    const std::string before = ReadAll(img);
+    if (test::HaveTool("blkid")) {
+      std::string pttype;
+      test::RunTool({test::FindTool("blkid"), "-p", "-o", "value", "-s", "PTTYPE", img}, "",
+                    &pttype);
+      EXPECT_EQ(pttype, "") << "libblkid reads a partition table";
+    }
+    auto list = m_world.Run({img}, {"list", "--json"});
+    ASSERT_EQ(list.rc, 0) << list.err;
+    const Listed l = ParseListing(list.out);
+    EXPECT_FALSE(l.trusted);
+    ASSERT_FALSE(l.problems.empty());
+    EXPECT_NE(l.problems.front().find(c.problem), std::string::npos) << l.problems.front();
+    EXPECT_TRUE(l.gaps.empty());
+    EXPECT_TRUE(l.partitions.empty());
+    auto text = m_world.Run({img}, {"list"});
+    EXPECT_NE(text.out.find("Damaged partition table, no partition is created here: " +
+                            l.problems.front()),
+              std::string::npos)
+        << text.out;
+    auto create = m_world.Run({img}, {"create", "0:0", "--size-mb", "8", "--type", "primary",
+                                      "--fs", "FAT32", "--letter", "none"});
+    EXPECT_NE(create.rc, 0);
+    auto format = m_world.Run({img}, {"format", "0:0", "--fs", "FAT32"});
+    EXPECT_NE(format.rc, 0);
+    EXPECT_TRUE(ReadAll(img) == before) << "the image changed";
+  }
+}
+
+// A GPT on a removable medium: the medium is listed, but its protective
+// entry is no partition to format and the GPT is never written.
+TEST_F(DamagedTable, RemovableGptMediumIsNeverWritten) {
+  if (!test::HaveTool("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
+  const std::string img = m_world.Image("gpt.img", 64, "label: gpt\nstart=2048, size=40960\n");
+  const std::string before = ReadAll(img);
+  const std::string drive = img + ",removable";
+  const Listed l = ParseListing(m_world.Run({drive}, {"list", "--json"}).out);
+  EXPECT_FALSE(l.trusted);
+  ASSERT_FALSE(l.problems.empty());
+  EXPECT_NE(l.problems.front().find("the disk holds a GPT"), std::string::npos)
+      << l.problems.front();
+  EXPECT_TRUE(l.gaps.empty());
+  EXPECT_TRUE(l.partitions.empty());
+  EXPECT_NE(m_world.Run({drive}, {"format", "0:0", "--fs", "FAT32"}).rc, 0);
+  EXPECT_NE(m_world
+                .Run({drive}, {"create", "0:0", "--size-mb", "8", "--type", "primary", "--fs",
+                               "FAT32", "--letter", "none"})
+                .rc,
+            0);
+  EXPECT_TRUE(ReadAll(img) == before) << "the image changed";
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ void CMainFrameWnd::FillDiskList() {
 
   DiskManager& disks = DiskManager::Instance();
   const int32_t count = disks.GetDiskCount();
-  Diag("n32Count = %d", count);
+  Diag("window: listing %d disks", count);
   CHorizontalLayoutOptionUI* lastDiskBlock = nullptr;
   for (int32_t i = 0; i < count; ++i) {
     IDiskManagerItemInterface* disk = disks.GetDiskItem(i);
@@ -81,13 +81,14 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(int32_t index,
   IPartitionMangerInterface* manager = disk.GetPartitionManager();
   const uint32_t n = manager != nullptr ? manager->GetItemCount() : 0;
   const char* typeName = GetDiskTypeName(disk.GetDiskType());
-  Diag("szDiskTypeBuf = %s", typeName);
   const uint64_t size = disk.GetTotalSectors() * static_cast<uint64_t>(disk.GetBytesPerSector());
 
   // A table that is not fully trusted is named as damaged on its disk row;
   // its problem shows in the note while a row of the disk is selected, and
   // its gaps offer no new partition.
   const bool trusted = disk.IsTableTrusted();
+  Diag("window: disk %d: %s, %u items%s", disk.GetDiskNumber(), typeName, n,
+       trusted ? "" : ", partition table damaged");
   char text[160];
   std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, index + 1,
                 typeName);
@@ -121,11 +122,10 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskBarRow(std::string_view headerT
 
 void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
                                     bool trusted, CHorizontalLayoutOptionUI* diskBlock) {
-  Diag(item.IsFree() ? "empty" : "no empty");
   // One set of column texts gives the row and the block.
   const DiskListColumns columns = DiskListColumnsOf(item);
   const std::string rowText = DiskListRowText(columns);
-  Diag("strNode = %s", rowText.c_str());
+  Diag("window: %s row %s", item.IsFree() ? "gap" : "partition", DiagQuote(rowText).c_str());
   CListExUI::Node* node = m_pDiskList->AppendNode(rowText, diskNode);
   if (node != nullptr && node->element != nullptr) {
     const std::string_view data = RowUserData(item);
@@ -135,7 +135,7 @@ void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListE
   if (diskBlock != nullptr) {
     const BlockFigures f =
         BlockFiguresOf(item.GetTotalBytes(), item.GetUsedBytes(), item.GetFreeBytes());
-    Diag("uCapacity=%u, uUsedSize=%u, uUnUsedSize=%u", f.capacity, f.used, f.free);
+    Diag("window: block of %u units, %u used, %u unused", f.capacity, f.used, f.free);
     AddPartitionBlock(diskBlock, BlockText(item, columns), f.capacity, f.used, f.free,
                       item.IsActive() != 0, item.IsPrimary() != 0);
   }
