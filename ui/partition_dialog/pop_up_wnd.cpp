@@ -8,6 +8,7 @@
 #include "app/gap_partition_choices.h"
 #include "app/operation_apply.h"
 #include "app/partition_choices.h"
+#include "app/volume_label_rule.h"
 #include "format/cluster_size.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
@@ -271,15 +272,16 @@ void CPopUpWnd::ApplyTypedNumber(CControlUI* sender) {
 }
 
 bool CPopUpWnd::ChosenLabel(std::string* label) {
-  *label = m_pLabel != nullptr ? m_pLabel->GetText() : "";
+  const std::string typed = m_pLabel != nullptr ? m_pLabel->GetText() : "";
   const std::string fileSystem = m_pFileSystem != nullptr ? m_pFileSystem->GetText() : "";
-  if (FileSystemTypeFromName(fileSystem, 0) == kFsNtfs) return true;
-  // FAT keeps its label in upper case and refuses some characters; the
-  // command line refuses the same ones. The dialog stays open with the
-  // text as typed.
+  // The command line's rule: FAT keeps its label in upper case and refuses
+  // some characters, and no label is ever cut. The dialog stays open with
+  // the text as typed.
   std::string refused;
-  if (FatVolumeLabel(*label, label, &refused)) return true;
-  const std::string text = "A FAT volume label " + refused;
+  if (CheckVolumeLabel(fileSystem, typed, label, &refused)) return true;
+  std::string text = refused;
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
   auto* box = new CMessageBox;
   box->GetPaintManager().UseParentResource(m_pOwnerManager != nullptr ? m_pOwnerManager
                                                                       : &m_PaintManager);
