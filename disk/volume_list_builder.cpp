@@ -183,10 +183,13 @@ void VolumeListBuilder::FindImageLoops() {
   if (largestImage == 0) return;
   for (const KernelBlockDevice& device : m_blockTable) {
     if (!IsWholeLoopName(device.name) || device.sizeBytes > largestImage) continue;
+    // The backing file first: the rest of the binding only for a loop
+    // device of a listed image.
+    std::string backing;
+    if (!ReadSysfsString(SysfsBlockDir(device.name) + "/loop/backing_file", &backing)) continue;
+    const int32_t n = ImageDrive(backing);
     LoopBinding loop;
-    if (!ReadLoopBinding(device.name, &loop)) continue;
-    const int32_t n = ImageDrive(loop.backingFile);
-    if (n < 0) continue;
+    if (n < 0 || !ReadLoopBinding(device.name, &loop)) continue;
     ImageLoop found{loop.dev, n, loop.offsetBytes, ListKernelPartitions(loop.dev)};
     if (!found.parts.empty() || HasHolders(loop.dev) || m_mountsByDev.count(loop.dev) != 0)
       m_inUse.insert(static_cast<uint32_t>(n));

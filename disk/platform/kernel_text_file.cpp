@@ -10,8 +10,6 @@ namespace zt {
 bool ReadKernelTextFile(const std::string& path, std::string* out) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  // A sysfs attribute is at most a page and comes in one read; a /proc
-  // table may take several.
   std::string text;
   char buffer[4096];
   bool ok = true;
@@ -28,6 +26,20 @@ bool ReadKernelTextFile(const std::string& path, std::string* out) {
   close(fd);
   if (ok) *out = std::move(text);
   return ok;
+}
+
+bool ReadKernelAttribute(const std::string& path, std::string* out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[4096];
+  ssize_t n;
+  do {
+    n = read(fd, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  close(fd);
+  if (n < 0) return false;
+  out->assign(buffer, static_cast<size_t>(n));
+  return true;
 }
 
 }  // namespace zt

@@ -13,4 +13,9 @@ namespace zt {
 // or read.
 bool ReadKernelTextFile(const std::string& path, std::string* out);
 
+// A sysfs attribute: the kernel hands its whole text (at most a page) to
+// the first read, so one read is all it takes. false (out untouched) when it
+// cannot be opened or read.
+bool ReadKernelAttribute(const std::string& path, std::string* out);
+
 }  // namespace zt

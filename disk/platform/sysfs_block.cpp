@@ -67,7 +67,7 @@ std::vector<std::string> ListClassBlockNames() {
 
 bool ReadSysfsString(const std::string& path, std::string* out) {
   std::string text;
-  if (!ReadKernelTextFile(path, &text)) return false;
+  if (!ReadKernelAttribute(path, &text)) return false;
   const size_t newline = text.find('\n');
   if (newline != std::string::npos) text.resize(newline);
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -170,7 +170,7 @@ bool ReadLoopBinding(const std::string& name, LoopBinding* out) {
 std::string DeviceNodeOf(dev_t dev) {
   // The DEVNAME= line of the uevent file names the node under /dev.
   std::string text;
-  if (!ReadKernelTextFile(SysfsDirOf(dev) + "/uevent", &text)) return std::string();
+  if (!ReadKernelAttribute(SysfsDirOf(dev) + "/uevent", &text)) return std::string();
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
