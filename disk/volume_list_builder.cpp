@@ -17,6 +17,7 @@
 #include "disk/mount_point_list.h"
 #include "disk/platform/kernel_block_table.h"
 #include "disk/platform/mount_table.h"
+#include "disk/platform/read_ahead.h"
 #include "disk/platform/sysfs_block.h"
 #include "disk/volume_path.h"
 #include "disk/volume_probe.h"
@@ -41,6 +42,25 @@ struct Volume {
   dev_t kernelDev = 0;  // 0 when no kernel device shows the volume
   bool fromTable = false;
 };
+
+// What listing reads of each partition lies at its head (boot sector,
+// FSInfo, the FATs and root directory of a small FAT volume, the label's
+// sector), and a logical partition's extended boot record lies just before
+// it, usually one alignment step (1 MiB) or one track (63 sectors) back.
+// Announced for all partitions at once, the reads of the table, the probes
+// and the space figures that follow find them in the cache.
+constexpr uint64_t kVolumeHeadBytes = 128 * 1024;
+
+void ReadAheadVolumeHeads(int fd, const std::vector<KernelPartition>& parts) {
+  for (const KernelPartition& part : parts) {
+    if (part.number > 4) {
+      for (uint64_t back : {uint64_t{2048} * 512, uint64_t{63} * 512}) {
+        if (part.startBytes >= back) ReadAhead(fd, part.startBytes - back, 512);
+      }
+    }
+    ReadAhead(fd, part.startBytes, std::min(kVolumeHeadBytes, part.lengthBytes));
+  }
+}
 
 void CopyVolumePath(MountedVolumeRecord& r, const std::string& path) {
   std::memset(r.volumePath, 0, sizeof(r.volumePath));
@@ -286,6 +306,7 @@ bool VolumeListBuilder::ReadListedLayout(int32_t n, DriveLayout* out) {
     whole.sectorCount = facts.totalSectors;
     out->parts.push_back(whole);
   } else {
+    if (m_ids[n].block) ReadAheadVolumeHeads(drive.Fd(), m_driveParts[n]);
     DriveFileDevice device(drive);
     ReadDriveLayout(n, spec->path, device, facts.bytesPerSector, facts.totalSectors, out->parts,
                     nullptr);
