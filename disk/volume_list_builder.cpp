@@ -43,15 +43,18 @@ struct Volume {
   bool fromTable = false;
 };
 
-// What listing reads of each partition lies at its head (boot sector,
-// FSInfo, the FATs and root directory of a small FAT volume, the label's
-// sector), and a logical partition's extended boot record lies just before
-// it, usually one alignment step (1 MiB) or one track (63 sectors) back.
-// Announced for all partitions at once, the reads of the table, the probes
-// and the space figures that follow find them in the cache.
+// What listing reads of a drive lies at its head (the table, what the
+// whole-drive probe looks at) and at the head of each partition (boot
+// sector, FSInfo, the FATs and root directory of a small FAT volume, the
+// label's sector); a logical partition's extended boot record lies just
+// before it, usually one alignment step (1 MiB) or one track (63 sectors)
+// back. Announced for all partitions at once, the reads of the table, the
+// probes and the space figures that follow find them in the cache.
 constexpr uint64_t kVolumeHeadBytes = 128 * 1024;
 
-void ReadAheadVolumeHeads(int fd, const std::vector<KernelPartition>& parts) {
+void ReadAheadDriveHeads(int fd, const std::vector<KernelPartition>& parts) {
+  // The drive's own head: its table and what the whole-drive probe reads.
+  ReadAhead(fd, 0, kVolumeHeadBytes);
   for (const KernelPartition& part : parts) {
     if (part.number > 4) {
       for (uint64_t back : {uint64_t{2048} * 512, uint64_t{63} * 512}) {
@@ -178,6 +181,11 @@ void VolumeListBuilder::IdentifyDrives() {
     id.fileBytes = static_cast<uint64_t>(st.st_size);
     if (!id.block) continue;
     m_driveParts[n] = ListKernelPartitions(id.rdev);
+    // Started now, the reads of every drive's heads run on the devices
+    // (each loop device has a worker of its own) while the rest of the
+    // list is built.
+    DriveFile drive(n);
+    if (drive.Open(n, /*readOnly=*/true) == 0) ReadAheadDriveHeads(drive.Fd(), m_driveParts[n]);
     if (!m_driveParts[n].empty() || HasHolders(id.rdev)) m_inUse.insert(static_cast<uint32_t>(n));
   }
 }
@@ -306,7 +314,6 @@ bool VolumeListBuilder::ReadListedLayout(int32_t n, DriveLayout* out) {
     whole.sectorCount = facts.totalSectors;
     out->parts.push_back(whole);
   } else {
-    if (m_ids[n].block) ReadAheadVolumeHeads(drive.Fd(), m_driveParts[n]);
     DriveFileDevice device(drive);
     ReadDriveLayout(n, spec->path, device, facts.bytesPerSector, facts.totalSectors, out->parts,
                     nullptr);
