@@ -32,6 +32,7 @@ class VolumeHandle {
   std::string drivePath;   // image file or whole-disk node
   std::string volumeNode;  // the volume's own node when it has one now
   uint64_t offset = 0;     // byte offset of the volume on the drive
+  bool flushed = false;    // FlushVolume succeeded: release need not flush again
 
  private:
   void CloseAll();
@@ -50,8 +51,13 @@ VolumeHandle OpenAndLockVolume(const char* volumePath, int* error = nullptr);
 // volume in use). EBADF on the invalid handle.
 uint32_t DismountVolume(VolumeHandle& handle);
 
-// Flushes (fsync, BLKFLSBUF on block devices) and closes; every step is
-// tried. The last errno seen, 0 when none; the handle is invalid afterwards.
+// Flushes the drive (fsync) so that what was written reaches the medium;
+// 0 or the errno. Once it succeeded, ReleaseVolume does not flush again.
+uint32_t FlushVolume(VolumeHandle& handle);
+
+// Flushes (fsync unless FlushVolume did, BLKFLSBUF on block devices) and
+// closes; every step is tried. The last errno seen, 0 when none; the handle
+// is invalid afterwards.
 uint32_t ReleaseVolume(VolumeHandle& handle);
 
 }  // namespace zt
