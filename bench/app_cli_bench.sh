@@ -92,23 +92,27 @@ target_disk() { if [ "$loop" = 1 ]; then echo "\$(cat $tmp/node)"; else echo "$d
 target_part() { if [ "$loop" = 1 ]; then echo "\$(cat $tmp/node)p1"; else echo "$disk"; fi; }
 where=$([ "$loop" = 1 ] && echo "a loop device" || echo "an image")
 
-# The layout our FAT32 format chooses, read back from its boot sector.
+# The layout our FAT32 format chooses, read back from its boot sector
+# (none past the size FAT32 allows: then only NTFS is timed).
 "$tmp/fresh.sh" c
-"$cli" --disk "$(eval echo "$(target_disk)")" format 0:0 --fs FAT32 --cluster 4K --label BENCH
-reserved=$(python3 -c "
+if "$cli" --disk "$(eval echo "$(target_disk)")" format 0:0 --fs FAT32 --cluster 4K \
+  --label BENCH 2>/dev/null; then
+  reserved=$(python3 -c "
 import struct, sys
 with open('$disk', 'rb') as f:
     f.seek(2048 * 512); b = f.read(512)
 print(struct.unpack_from('<H', b, 14)[0])")
-fat_offset=$([ "$loop" = 1 ] && echo "" || echo "--offset 2048")
-
-ours_fat="$cli --disk $(target_disk) format 0:0 --fs FAT32 --cluster 4K --label BENCH && sync $(target_part)"
-peer_fat="mkfs.fat -F 32 -a -S 512 -s 8 -R $reserved -h 2048 $fat_offset -n BENCH $(target_part) $(( psectors / 2 )) >/dev/null && sync $(target_part)"
-result=$(python3 bench/interleave.py "$runs" 1 \
-  ours "$tmp/fresh.sh c" "$ours_fat" \
-  peer "$tmp/fresh.sh c" "$peer_fat")
-echo "format FAT32 $size on $where (reserved sectors $reserved, hidden 2048, 4 KiB clusters)"
-ratio_table "$result" peer "ours=diskformatter-cli format" "peer=mkfs.fat -a -R -h, same layout"
+  fat_offset=$([ "$loop" = 1 ] && echo "" || echo "--offset 2048")
+  ours_fat="$cli --disk $(target_disk) format 0:0 --fs FAT32 --cluster 4K --label BENCH && sync $(target_part)"
+  peer_fat="mkfs.fat -F 32 -a -S 512 -s 8 -R $reserved -h 2048 $fat_offset -n BENCH $(target_part) $(( psectors / 2 )) >/dev/null && sync $(target_part)"
+  result=$(python3 bench/interleave.py "$runs" 1 \
+    ours "$tmp/fresh.sh c" "$ours_fat" \
+    peer "$tmp/fresh.sh c" "$peer_fat")
+  echo "format FAT32 $size on $where (reserved sectors $reserved, hidden 2048, 4 KiB clusters)"
+  ratio_table "$result" peer "ours=diskformatter-cli format" "peer=mkfs.fat -a -R -h, same layout"
+else
+  echo "format FAT32 $size: too big for FAT32 with 4 KiB clusters, not timed"
+fi
 
 ours_ntfs="$cli --disk $(target_disk) format 0:0 --fs NTFS --cluster 4K --label BENCH && sync $(target_part)"
 if [ "$loop" = 1 ]; then
