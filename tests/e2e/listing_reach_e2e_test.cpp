@@ -85,9 +85,16 @@ class ListingReachE2E : public ::testing::Test {
   // The paths the command opens, looks up or resolves, one line each.
   std::string TracedPaths(const std::vector<std::string>& drives) {
     const std::string trace = m_world.dir.File("trace.txt");
+    // A sanitizer build's leak check cannot run under ptrace; the rest of
+    // its checks do.
+    const char* asan = getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
     std::vector<std::string> argv = {test::FindTool("strace"),
                                      "-f",
                                      "-qq",
+                                     "-E",
+                                     asanOptions,
                                      "-o",
                                      trace,
                                      "-e",
