@@ -54,7 +54,12 @@ bool DiskAutoPlay::OpenKey() {
 
 bool DiskAutoPlay::Write(const char* value, const char* what, int32_t state, bool keep) {
   if (m_hKey.empty()) return false;
-  if (int32_t rc = WritePrivateProfileString(m_hKey, kSection, kValue, value)) {
+  // A hint for desktop helpers, written twice by every run that changes a
+  // disk: replaced atomically, but not waited for on the medium, so that
+  // it never queues behind (or in front of) the flush of a formatted drive.
+  // After a crash it may read as it was; the next run writes it again.
+  if (int32_t rc =
+          WritePrivateProfileString(m_hKey, kSection, kValue, value, ProfileFlush::kAtomicOnly)) {
     Diag("autoplay: %s in %s failed: %s", what, m_hKey.c_str(), std::strerror(rc));
     return false;
   }

@@ -167,7 +167,7 @@ int32_t DismountLockedVolume(VolumeHandle& handle, IDiskManagerItemInterface* di
 // sectors did not reach the medium is not formatted; a failure is
 // reported. Returns the format's final result.
 int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, IApplyReporter& reporter) {
-  if (result == 0 && handle.lockFd >= 0 && fsync(handle.lockFd) != 0) result = kErrFormatVolume;
+  if (result == 0 && handle.lockFd >= 0 && FlushVolume(handle) != 0) result = kErrFormatVolume;
   if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result);
   ReleaseVolume(handle);
   return result;

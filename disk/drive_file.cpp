@@ -35,6 +35,7 @@ uint32_t DriveFile::OpenPath(const std::string& path, bool readOnly, NodeAccess 
   m_readOnly = node.readOnly;
   m_isBlockDevice = node.isBlockDevice;
   m_sizeBytes = node.sizeBytes;
+  if (m_isBlockDevice) HoldBlockDeviceOpen(path);
   return 0;
 }
 

@@ -1,10 +1,18 @@
 #include "disk/listing_scope.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zt {
 namespace {
 
 int g_depth = 0;
 uint64_t g_generation = 1;
+
+std::map<std::string, int>& HeldDevices() {
+  static std::map<std::string, int> held;
+  return held;
+}
 
 }  // namespace
 
@@ -13,7 +21,10 @@ ListingScope::ListingScope() {
 }
 
 ListingScope::~ListingScope() {
-  if (--g_depth == 0) ++g_generation;
+  if (--g_depth != 0) return;
+  ++g_generation;
+  for (const auto& [path, fd] : HeldDevices()) close(fd);
+  HeldDevices().clear();
 }
 
 bool ListingScope::Active() { return g_depth > 0; }
@@ -21,5 +32,13 @@ bool ListingScope::Active() { return g_depth > 0; }
 uint64_t ListingScope::Generation() { return g_generation; }
 
 void NoteDriveWrite() { ++g_generation; }
+
+void HoldBlockDeviceOpen(const std::string& path) {
+  if (g_depth == 0 || HeldDevices().count(path) != 0) return;
+  // A descriptor of its own, never a dup: a drive lock taken on the
+  // caller's descriptor must not outlive the caller's close.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) HeldDevices().emplace(path, fd);
+}
 
 }  // namespace zt

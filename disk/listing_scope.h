@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace zt {
@@ -29,6 +30,14 @@ class ListingScope {
 
 // Called before this program writes to any drive.
 void NoteDriveWrite();
+
+// Keeps the block device at path open (read-only, a descriptor of its own)
+// until the outermost scope ends; nothing outside a scope. The kernel drops
+// the cache of a block device when its last opener closes it, so without
+// this every open of a listing would read the device afresh (on a loop
+// device each miss is a round trip to its worker); with it the listing's
+// probes, table reads and space figures share one warm cache.
+void HoldBlockDeviceOpen(const std::string& path);
 
 // Answers remembered within the current listing scope, by key. Find gives
 // nothing outside a scope or once the generation has moved on (a write, or

@@ -58,7 +58,8 @@ int32_t LoadProfile(const std::string& path, ProfileText* out) {
   return 0;
 }
 
-int32_t SaveProfile(const std::string& path, const ProfileText& p) {
+int32_t SaveProfile(const std::string& path, const ProfileText& p,
+                    ProfileFlush flush = ProfileFlush::kToMedium) {
   std::string text;
   for (size_t i = 0; i < p.lines.size(); ++i) {
     text += p.lines[i];
@@ -93,7 +94,7 @@ int32_t SaveProfile(const std::string& path, const ProfileText& p) {
     }
     done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0 || close(fd) != 0) {
+  if ((flush == ProfileFlush::kToMedium && fsync(fd) != 0) || close(fd) != 0) {
     int err = errno;
     unlink(name.data());
     return err;
@@ -172,7 +173,8 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& path,
 }
 
 int32_t WritePrivateProfileString(const std::string& path, const std::string& section,
-                                  const std::string& key, const std::string& value) {
+                                  const std::string& key, const std::string& value,
+                                  ProfileFlush flush) {
   ProfileText p;
   if (int32_t rc = LoadProfile(path, &p)) return rc;
   const std::string line = key + "=" + value;
@@ -182,13 +184,13 @@ int32_t WritePrivateProfileString(const std::string& path, const std::string& se
     p.lines.push_back("[" + section + "]");
     p.lines.push_back(line);
     p.finalEol = true;
-    return SaveProfile(path, p);
+    return SaveProfile(path, p, flush);
   }
   std::string k;
   for (size_t i = b; i < e; ++i) {
     if (KeyOf(p.lines[i], &k, nullptr) && SameName(k, key)) {
       p.lines[i] = k + "=" + value;  // the key keeps its spelling in the file
-      return SaveProfile(path, p);
+      return SaveProfile(path, p, flush);
     }
   }
   // After the section's last key, before the blank lines that separate it
@@ -197,7 +199,7 @@ int32_t WritePrivateProfileString(const std::string& path, const std::string& se
   while (at > b && Trim(p.lines[at - 1]).empty()) --at;
   p.lines.insert(p.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
   if (at == p.lines.size() - 1) p.finalEol = true;
-  return SaveProfile(path, p);
+  return SaveProfile(path, p, flush);
 }
 
 int32_t DeletePrivateProfileKey(const std::string& path, const std::string& section,

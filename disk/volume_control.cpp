@@ -78,6 +78,7 @@ VolumeHandle& VolumeHandle::operator=(VolumeHandle&& other) noexcept {
   offset = other.offset;
   busyNode = std::move(other.busyNode);
   lock = std::move(other.lock);
+  flushed = other.flushed;
   other.lockFd = -1;
   other.exclusiveFd = -1;
   other.otherExclusiveFds.clear();
@@ -201,10 +202,17 @@ uint32_t DismountVolume(VolumeHandle& h) {
   return 0;
 }
 
+uint32_t FlushVolume(VolumeHandle& h) {
+  if (h.lockFd < 0) return EBADF;
+  if (fsync(h.lockFd) != 0) return static_cast<uint32_t>(errno);
+  h.flushed = true;
+  return 0;
+}
+
 uint32_t ReleaseVolume(VolumeHandle& h) {
   uint32_t last = 0;
   if (h.lockFd >= 0) {
-    if (fsync(h.lockFd) != 0) last = static_cast<uint32_t>(errno);
+    if (!h.flushed && fsync(h.lockFd) != 0) last = static_cast<uint32_t>(errno);
     if (h.lockOnBlockDevice) {
       if (uint32_t rc = DropBlockCache(h.lockFd)) last = rc;
     }

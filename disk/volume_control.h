@@ -44,6 +44,7 @@ class VolumeHandle {
   // "/dev/loop0p1 (mounted at /mnt/x)" or "/dev/loop0p1 (in use)".
   std::string busyNode;
   DriveLock lock;
+  bool flushed = false;    // FlushVolume succeeded: release need not flush again
 
  private:
   void CloseAll();
@@ -66,8 +67,13 @@ VolumeHandle OpenAndLockVolume(const char* volumePath, int* error = nullptr,
 // node. EBADF on the invalid handle.
 uint32_t DismountVolume(VolumeHandle& handle);
 
-// Flushes (fsync, BLKFLSBUF on block devices) and closes; every step is
-// tried. The last errno seen, 0 when none; the handle is invalid afterwards.
+// Flushes the drive (fsync) so that what was written reaches the medium;
+// 0 or the errno. Once it succeeded, ReleaseVolume does not flush again.
+uint32_t FlushVolume(VolumeHandle& handle);
+
+// Flushes (fsync unless FlushVolume did, BLKFLSBUF on block devices) and
+// closes; every step is tried. The last errno seen, 0 when none; the handle
+// is invalid afterwards.
 uint32_t ReleaseVolume(VolumeHandle& handle);
 
 }  // namespace zt

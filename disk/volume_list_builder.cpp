@@ -15,7 +15,9 @@
 #include "disk/drive_letters.h"
 #include "disk/drive_probe.h"
 #include "disk/mount_point_list.h"
+#include "disk/platform/kernel_block_table.h"
 #include "disk/platform/mount_table.h"
+#include "disk/platform/read_ahead.h"
 #include "disk/platform/sysfs_block.h"
 #include "disk/volume_path.h"
 #include "disk/volume_probe.h"
@@ -31,6 +33,7 @@ struct DriveIdentity {
   dev_t rdev = 0;  // block device
   dev_t dev = 0;   // image file: device and inode of the file
   ino_t ino = 0;
+  uint64_t fileBytes = 0;  // image file: its size
 };
 
 // A volume while the list is being built.
@@ -40,24 +43,47 @@ struct Volume {
   bool fromTable = false;
 };
 
-struct Placement {
-  uint32_t diskNumber = kNoDiskNumber;
-  uint64_t offset = 0;
-};
+// What listing reads of a drive lies at its head (the table, what the
+// whole-drive probe looks at) and at the head of each partition (boot
+// sector, FSInfo, the FATs and root directory of a small FAT volume, the
+// label's sector); a logical partition's extended boot record lies just
+// before it, usually one alignment step (1 MiB) or one track (63 sectors)
+// back. Announced for all partitions at once, the reads of the table, the
+// probes and the space figures that follow find them in the cache.
+constexpr uint64_t kVolumeHeadBytes = 128 * 1024;
+
+void ReadAheadDriveHeads(int fd, const std::vector<KernelPartition>& parts) {
+  // The drive's own head: its table and what the whole-drive probe reads.
+  ReadAhead(fd, 0, kVolumeHeadBytes);
+  for (const KernelPartition& part : parts) {
+    if (part.number > 4) {
+      for (uint64_t back : {uint64_t{2048} * 512, uint64_t{63} * 512}) {
+        if (part.startBytes >= back) ReadAhead(fd, part.startBytes - back, 512);
+      }
+    }
+    ReadAhead(fd, part.startBytes, std::min(kVolumeHeadBytes, part.lengthBytes));
+  }
+}
 
 void CopyVolumePath(MountedVolumeRecord& r, const std::string& path) {
   std::memset(r.volumePath, 0, sizeof(r.volumePath));
   if (path.size() < sizeof(r.volumePath)) std::memcpy(r.volumePath, path.data(), path.size());
 }
 
-// Builds the volume list in passes over the kernel's view (sysfs, loop
-// bindings, the mount table) and the drives' own tables.
+// Builds the volume list in passes over the kernel's view and the drives'
+// own tables. Of the machine's block devices only these are looked at in
+// sysfs: the listed block devices, the loop devices bound to a listed image
+// and the partitions of both, and the devices something is mounted on (they
+// hold letters). Everything else is known only by its line in the kernel's
+// block table, so listing one drive costs the same however many other
+// devices the machine has.
 class VolumeListBuilder {
  public:
   explicit VolumeListBuilder(std::set<uint32_t>* inUse) : m_inUse(*inUse) {}
 
   std::vector<MountedVolumeRecord> Build() {
     ReadMounts();
+    ReadBlockTable();
     IdentifyDrives();
     FindImageLoops();
     AddKernelVolumes();
@@ -67,6 +93,7 @@ class VolumeListBuilder {
 
  private:
   void ReadMounts();
+  void ReadBlockTable();
   void IdentifyDrives();
   void FindImageLoops();
   void AddKernelVolumes();
@@ -81,15 +108,19 @@ class VolumeListBuilder {
   bool ReadListedLayout(int32_t n, DriveLayout* out);
   std::vector<MountedVolumeRecord> Finish();
 
-  int32_t BlockDrive(dev_t rdev) const;
   int32_t ImageDrive(const std::string& file) const;
-  // Where a kernel device (a whole device, or a partition of it at
-  // partStart) lies on a drive of the source.
-  Placement Place(dev_t whole, uint64_t partStart) const;
+  // The kernel's name of dev ("sdb1"), empty when the table lacks it.
+  std::string NameOf(dev_t dev) const;
+  // Adds the kernel's partitions of the whole device dev, which lies at
+  // byte offset on drive n, and dev itself when something is mounted on it.
+  void AddDeviceVolumes(dev_t dev, int32_t n, uint64_t offset,
+                        const std::vector<KernelPartition>& parts, std::vector<Volume>* out);
 
-  struct LoopOfImage {
+  struct ImageLoop {
+    dev_t dev;
     int32_t drive;
     uint64_t offset;
+    std::vector<KernelPartition> parts;
   };
 
   std::set<uint32_t>& m_inUse;
@@ -99,8 +130,11 @@ class VolumeListBuilder {
   std::map<dev_t, std::vector<size_t>> m_mountsByDev;
   dev_t m_rootDev = 0;
   bool m_haveRoot = false;
+  std::vector<KernelBlockDevice> m_blockTable;
+  std::map<dev_t, size_t> m_blockByDev;
   std::vector<DriveIdentity> m_ids;
-  std::map<dev_t, LoopOfImage> m_imageLoops;
+  std::vector<std::vector<KernelPartition>> m_driveParts;  // block drives' kernel partitions
+  std::vector<ImageLoop> m_imageLoops;
   std::vector<Volume> m_volumes;
 };
 
@@ -115,9 +149,26 @@ void VolumeListBuilder::ReadMounts() {
   }
 }
 
+void VolumeListBuilder::ReadBlockTable() {
+  m_blockTable = ReadKernelBlockTable();
+  for (size_t i = 0; i < m_blockTable.size(); ++i) m_blockByDev.emplace(m_blockTable[i].dev, i);
+}
+
+std::string VolumeListBuilder::NameOf(dev_t dev) const {
+  auto it = m_blockByDev.find(dev);
+  return it == m_blockByDev.end() ? std::string() : m_blockTable[it->second].name;
+}
+
+// sysfs spells a '/' in a device name as '!' (cciss!c0d0).
+std::string SysfsName(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '!');
+  return name;
+}
+
 void VolumeListBuilder::IdentifyDrives() {
   m_driveCount = std::min(m_source.GetDriveCount(), kMaxDrives);
   m_ids.assign(static_cast<size_t>(m_driveCount), DriveIdentity());
+  m_driveParts.assign(static_cast<size_t>(m_driveCount), {});
   for (int32_t n = 0; n < m_driveCount; ++n) {
     struct stat st {};
     if (stat(m_source.GetDrive(n)->path.c_str(), &st) != 0) continue;
@@ -127,16 +178,16 @@ void VolumeListBuilder::IdentifyDrives() {
     id.rdev = st.st_rdev;
     id.dev = st.st_dev;
     id.ino = st.st_ino;
-    if (id.block && (HasHolders(id.rdev) || !ListKernelPartitions(id.rdev).empty()))
-      m_inUse.insert(static_cast<uint32_t>(n));
+    id.fileBytes = static_cast<uint64_t>(st.st_size);
+    if (!id.block) continue;
+    m_driveParts[n] = ListKernelPartitions(id.rdev);
+    // Started now, the reads of every drive's heads run on the devices
+    // (each loop device has a worker of its own) while the rest of the
+    // list is built.
+    DriveFile drive(n);
+    if (drive.Open(n, /*readOnly=*/true) == 0) ReadAheadDriveHeads(drive.Fd(), m_driveParts[n]);
+    if (!m_driveParts[n].empty() || HasHolders(id.rdev)) m_inUse.insert(static_cast<uint32_t>(n));
   }
-}
-
-int32_t VolumeListBuilder::BlockDrive(dev_t rdev) const {
-  for (int32_t n = 0; n < m_driveCount; ++n) {
-    if (m_ids[n].known && m_ids[n].block && m_ids[n].rdev == rdev) return n;
-  }
-  return -1;
 }
 
 int32_t VolumeListBuilder::ImageDrive(const std::string& file) const {
@@ -150,57 +201,91 @@ int32_t VolumeListBuilder::ImageDrive(const std::string& file) const {
 }
 
 void VolumeListBuilder::FindImageLoops() {
-  for (const LoopBinding& loop : ListLoopBindings()) {
-    const int32_t n = ImageDrive(loop.backingFile);
-    if (n < 0) continue;
-    m_imageLoops[loop.dev] = {n, loop.offsetBytes};
-    if (HasHolders(loop.dev) || !ListKernelPartitions(loop.dev).empty() ||
-        m_mountsByDev.count(loop.dev) != 0)
+  // A loop device is never larger than the part of the file it was bound
+  // to, so one larger than every listed image belongs to none of them and
+  // its binding is not read.
+  uint64_t largestImage = 0;
+  for (const DriveIdentity& id : m_ids) {
+    if (id.known && !id.block) largestImage = std::max(largestImage, id.fileBytes);
+  }
+  if (largestImage == 0) return;
+  for (const KernelBlockDevice& device : m_blockTable) {
+    if (!IsWholeLoopName(device.name) || device.sizeBytes > largestImage) continue;
+    // The backing file first: the rest of the binding only for a loop
+    // device of a listed image.
+    std::string backing;
+    if (!ReadSysfsString(SysfsBlockDir(device.name) + "/loop/backing_file", &backing)) continue;
+    const int32_t n = ImageDrive(backing);
+    LoopBinding loop;
+    if (n < 0 || !ReadLoopBinding(device.name, &loop)) continue;
+    ImageLoop found{loop.dev, n, loop.offsetBytes, ListKernelPartitions(loop.dev)};
+    if (!found.parts.empty() || HasHolders(loop.dev) || m_mountsByDev.count(loop.dev) != 0)
       m_inUse.insert(static_cast<uint32_t>(n));
+    m_imageLoops.push_back(std::move(found));
   }
 }
 
-Placement VolumeListBuilder::Place(dev_t whole, uint64_t partStart) const {
-  Placement p;
-  p.offset = partStart;
-  const int32_t n = BlockDrive(whole);
-  if (n >= 0) {
-    p.diskNumber = static_cast<uint32_t>(n);
-    return p;
+void VolumeListBuilder::AddDeviceVolumes(dev_t dev, int32_t n, uint64_t offset,
+                                         const std::vector<KernelPartition>& parts,
+                                         std::vector<Volume>* out) {
+  for (const KernelPartition& part : parts) {
+    Volume v;
+    v.kernelDev = part.dev;
+    v.record.devicePath = "/dev/" + part.name;
+    v.record.diskNumber = static_cast<uint32_t>(n);
+    v.record.startOffset = static_cast<int64_t>(offset + part.startBytes);
+    v.record.partitionNumber = static_cast<uint32_t>(part.number);
+    v.record.length = static_cast<int64_t>(part.lengthBytes);
+    out->push_back(v);
   }
-  auto it = m_imageLoops.find(whole);
-  if (it != m_imageLoops.end()) {
-    p.diskNumber = static_cast<uint32_t>(it->second.drive);
-    p.offset = it->second.offset + partStart;
-  }
-  return p;
+  // A whole device is a volume only when something is mounted on it
+  // directly (a superfloppy, a whole-disk file system, a loop device set up
+  // over one partition of an image).
+  if (m_mountsByDev.count(dev) == 0) return;
+  const std::string name = NameOf(dev);
+  KernelPartition whole;
+  if (name.empty() || !ReadClassBlockDevice(SysfsName(name), &whole)) return;
+  Volume v;
+  v.kernelDev = dev;
+  v.record.devicePath = "/dev/" + name;
+  v.record.diskNumber = static_cast<uint32_t>(n);
+  v.record.startOffset = static_cast<int64_t>(offset);
+  v.record.length = static_cast<int64_t>(whole.lengthBytes);
+  out->push_back(v);
 }
 
 void VolumeListBuilder::AddKernelVolumes() {
-  for (const std::string& name : ListClassBlockNames()) {
+  std::vector<Volume> found;
+  for (int32_t n = 0; n < m_driveCount; ++n) {
+    if (m_ids[n].known && m_ids[n].block)
+      AddDeviceVolumes(m_ids[n].rdev, n, 0, m_driveParts[n], &found);
+  }
+  for (const ImageLoop& loop : m_imageLoops)
+    AddDeviceVolumes(loop.dev, loop.drive, loop.offset, loop.parts, &found);
+  // The other mounted block devices hold letters too; they lie on no
+  // listed drive.
+  std::set<dev_t> seen;
+  for (const Volume& v : found) seen.insert(v.kernelDev);
+  for (const auto& [dev, mounts] : m_mountsByDev) {
+    if (seen.count(dev) != 0) continue;
+    const std::string name = NameOf(dev);
     KernelPartition device;
-    if (!ReadClassBlockDevice(name, &device)) continue;
-    const dev_t dev = device.dev;
+    if (name.empty() || !ReadClassBlockDevice(SysfsName(name), &device)) continue;
     Volume v;
     v.kernelDev = dev;
     v.record.devicePath = "/dev/" + name;
-    if (device.number != 0) {
-      const Placement p = Place(WholeDiskOf(dev), device.startBytes);
-      v.record.diskNumber = p.diskNumber;
-      v.record.startOffset = static_cast<int64_t>(p.offset);
-      v.record.partitionNumber = static_cast<uint32_t>(device.number);
-    } else {
-      // A whole device is a volume only when something is mounted on it
-      // directly (a superfloppy, a whole-disk file system, a loop device
-      // set up over one partition of an image).
-      if (m_mountsByDev.count(dev) == 0) continue;
-      const Placement p = Place(dev, 0);
-      v.record.diskNumber = p.diskNumber;
-      v.record.startOffset = static_cast<int64_t>(p.offset);
-    }
+    v.record.diskNumber = kNoDiskNumber;
+    v.record.startOffset = static_cast<int64_t>(device.startBytes);
+    v.record.partitionNumber = static_cast<uint32_t>(device.number);
     v.record.length = static_cast<int64_t>(device.lengthBytes);
-    m_volumes.push_back(v);
+    found.push_back(v);
   }
+  // In the kernel's name order, as sysfs lists them: where two devices show
+  // one volume (two loop devices of one image), the first name gives it.
+  std::stable_sort(found.begin(), found.end(), [](const Volume& a, const Volume& b) {
+    return a.record.devicePath < b.record.devicePath;
+  });
+  m_volumes = std::move(found);
 }
 
 // Every partition of a listable drive is a volume, whether or not the

@@ -1,6 +1,7 @@
 #include "disk/volume_probe.h"
 
 #include <blkid/blkid.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -150,6 +151,11 @@ int SafeProbeRange(int fd, uint64_t byteOffset, uint64_t byteLength, bool onlyNa
     }
   }
   blkid_free_probe(pr);
+  // libblkid turns read-ahead off on the descriptor it is given; the
+  // drive's own readers that follow (tables, space figures) read runs of
+  // sectors, and on a block device whose cache starts cold in every
+  // process each miss is a round trip to the device.
+  posix_fadvise(fd, 0, 0, POSIX_FADV_NORMAL);
   return result;
 }
 

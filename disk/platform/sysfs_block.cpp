@@ -8,9 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-
 #include "disk/platform/device_number.h"
+#include "disk/platform/kernel_text_file.h"
 
 namespace zt {
 namespace {
@@ -38,6 +37,16 @@ std::vector<std::string> DirectoryNames(const std::string& dir) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// The last part of the target of the link at path (/sys/dev/block/7:0 ->
+// ../../block/loop0: "loop0"); empty when path is no link.
+std::string LinkBaseName(const std::string& path) {
+  char target[4096];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  if (n <= 0) return std::string();
+  std::string text(target, static_cast<size_t>(n));
+  return text.substr(text.rfind('/') + 1);
+}
+
 }  // namespace
 
 void SetSysfsRootForTest(const std::string& root) { SysfsRoot() = root; }
@@ -57,12 +66,12 @@ std::vector<std::string> ListClassBlockNames() {
 }
 
 bool ReadSysfsString(const std::string& path, std::string* out) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  std::getline(in, line);
-  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-  *out = line;
+  std::string text;
+  if (!ReadKernelAttribute(path, &text)) return false;
+  const size_t newline = text.find('\n');
+  if (newline != std::string::npos) text.resize(newline);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  *out = std::move(text);
   return true;
 }
 
@@ -79,7 +88,12 @@ bool ReadSysfsNumber(const std::string& path, uint64_t* out) {
 std::vector<KernelPartition> ListKernelPartitions(dev_t wholeDisk) {
   std::vector<KernelPartition> parts;
   const std::string dir = SysfsDirOf(wholeDisk);
+  // The kernel names a disk's partitions after the disk (sda1, loop0p5), so
+  // only those entries of its folder are read, not each attribute.
+  const std::string disk = LinkBaseName(dir);
   for (const std::string& name : DirectoryNames(dir)) {
+    if (!disk.empty() && (name.size() <= disk.size() || name.compare(0, disk.size(), disk) != 0))
+      continue;
     const std::string sub = dir + "/" + name;
     uint64_t number = 0, start = 0, size = 0;
     if (!ReadSysfsNumber(sub + "/partition", &number)) continue;
@@ -133,29 +147,40 @@ std::vector<LoopBinding> ListLoopBindings() {
   std::vector<LoopBinding> loops;
   for (const std::string& name : ListBlockNames()) {
     if (name.rfind("loop", 0) != 0) continue;
-    const std::string dir = SysfsBlockDir(name);
     LoopBinding b;
-    if (!ReadSysfsString(dir + "/loop/backing_file", &b.backingFile) || b.backingFile.empty())
-      continue;
-    std::string devText;
-    if (!ReadSysfsString(dir + "/dev", &devText) || !ParseDevNumber(devText, &b.dev)) continue;
-    b.name = name;
-    ReadSysfsNumber(dir + "/loop/offset", &b.offsetBytes);
-    ReadSysfsNumber(dir + "/loop/sizelimit", &b.sizeLimitBytes);
-    loops.push_back(b);
+    if (ReadLoopBinding(name, &b)) loops.push_back(b);
   }
   return loops;
 }
 
+bool ReadLoopBinding(const std::string& name, LoopBinding* out) {
+  const std::string dir = SysfsBlockDir(name);
+  LoopBinding b;
+  if (!ReadSysfsString(dir + "/loop/backing_file", &b.backingFile) || b.backingFile.empty())
+    return false;
+  std::string devText;
+  if (!ReadSysfsString(dir + "/dev", &devText) || !ParseDevNumber(devText, &b.dev)) return false;
+  b.name = name;
+  ReadSysfsNumber(dir + "/loop/offset", &b.offsetBytes);
+  ReadSysfsNumber(dir + "/loop/sizelimit", &b.sizeLimitBytes);
+  *out = b;
+  return true;
+}
+
 std::string DeviceNodeOf(dev_t dev) {
   // The DEVNAME= line of the uevent file names the node under /dev.
-  std::ifstream in(SysfsDirOf(dev) + "/uevent");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("DEVNAME=", 0) != 0) continue;
-    std::string name = line.substr(8);
-    while (!name.empty() && name.back() == '\r') name.pop_back();
-    return name.empty() ? std::string() : "/dev/" + name;
+  std::string text;
+  if (!ReadKernelAttribute(SysfsDirOf(dev) + "/uevent", &text)) return std::string();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, 8, "DEVNAME=") == 0) {
+      std::string name = text.substr(start + 8, end - start - 8);
+      while (!name.empty() && name.back() == '\r') name.pop_back();
+      return name.empty() ? std::string() : "/dev/" + name;
+    }
+    start = end + 1;
   }
   return std::string();
 }

@@ -69,6 +69,9 @@ bool IsRemovableDevice(dev_t dev);
 
 // Every loop device bound to a file.
 std::vector<LoopBinding> ListLoopBindings();
+// The binding of the loop device /sys/block/NAME; false when it is bound to
+// no file.
+bool ReadLoopBinding(const std::string& name, LoopBinding* out);
 
 // /dev/NAME from the DEVNAME line of the device's uevent; empty when the
 // kernel does not know dev.

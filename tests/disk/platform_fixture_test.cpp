@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "disk/platform/device_number.h"
+#include "disk/platform/kernel_block_table.h"
 #include "disk/platform/mount_table.h"
 #include "disk/platform/mount_wait.h"
 #include "disk/platform/real_path.h"
@@ -228,6 +229,41 @@ TEST(RealPathTest, ResolvesOrAnswersNothing) {
   EXPECT_EQ(RealPath(dir.File("link")), real);
   EXPECT_EQ(RealPath(dir.path() + "/./f"), real);
   EXPECT_FALSE(RealPath(dir.File("missing")).has_value());
+}
+
+TEST(KernelBlockTableTest, ParsesNamesNumbersAndSizes) {
+  const std::string text =
+      "major minor  #blocks  name\n"
+      "\n"
+      "   7        3    1048576 loop3\n"
+      " 259        0      32768 loop3p1\n"
+      " 104        0   71652960 cciss/c0d0\n"
+      "   8       16 bad line\n"
+      "   8       17\n";
+  const std::vector<KernelBlockDevice> devices = ParseKernelBlockTable(text);
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(devices[0].name, "loop3");
+  EXPECT_EQ(devices[0].dev, makedev(7, 3));
+  EXPECT_EQ(devices[0].sizeBytes, 1048576ull * 1024);
+  EXPECT_EQ(devices[1].name, "loop3p1");
+  EXPECT_EQ(devices[1].dev, makedev(259, 0));
+  EXPECT_EQ(devices[2].name, "cciss/c0d0");
+
+  test::TempDir dir;
+  const std::string fixture = dir.File("partitions");
+  std::ofstream(fixture) << text;
+  SetKernelBlockTablePathForTest(fixture);
+  EXPECT_EQ(ReadKernelBlockTable().size(), 3u);
+  SetKernelBlockTablePathForTest("");
+}
+
+TEST(KernelBlockTableTest, WholeLoopNames) {
+  const struct {
+    const char* name;
+    bool whole;
+  } cases[] = {{"loop0", true}, {"loop127", true}, {"loop3p1", false}, {"loop", false},
+               {"sda", false},  {"loopx", false},  {"xloop1", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsWholeLoopName(c.name), c.whole) << c.name;
 }
 
 }  // namespace
