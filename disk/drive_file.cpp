@@ -92,12 +92,12 @@ uint32_t DriveFile::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
   if (m_isBlockDevice) {
     const uint32_t rc = ZeroDeviceRange(m_fd, offset, bytes);
     if (rc == 0) {
-      // One range is remembered: a formatter zeroes its large areas first
-      // and asks about them next.
+      // One range is remembered, the larger one: a formatter zeroes its
+      // large areas first and asks about them next.
       if (m_zeroedEnd > m_zeroedBegin && offset <= m_zeroedEnd && offset + bytes >= m_zeroedBegin) {
         m_zeroedBegin = std::min(m_zeroedBegin, offset);
         m_zeroedEnd = std::max(m_zeroedEnd, offset + bytes);
-      } else {
+      } else if (bytes > m_zeroedEnd - m_zeroedBegin) {
         m_zeroedBegin = offset;
         m_zeroedEnd = offset + bytes;
       }

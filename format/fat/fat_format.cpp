@@ -204,7 +204,7 @@ int32_t CFatFormat::ComputeFatLayout() {
   // The first writes: the old volume is made unrecognisable, and the FAT
   // area zeroed where the plan puts it, before the read test, which then
   // has nothing to read where the zeroing guarantees zeros.
-  if (!ClearOldVolume()) return kErrFormatFat;
+  if (!ClearOldVolume(trial.reservedSectors)) return kErrFormatFat;
 
   while (!ReadTestFatArea()) {
     if (m_reservedSectors + 1 >= kMaxReservedSectors) return kErrFormatFat;
@@ -327,11 +327,13 @@ bool CFatFormat::PrepareFatTable(uint8_t* fat, uint64_t fatBufferBytes) {
   return false;
 }
 
-bool CFatFormat::ClearOldVolume() {
+bool CFatFormat::ClearOldVolume(uint32_t finalReservedSectors) {
   // The reserved area holds the boot sector and, on FAT32, its backup; the
   // last sector holds the backup boot sector of an NTFS volume. The FAT
-  // area follows the reserved area, so both are one range.
-  const uint64_t area = uint64_t{m_reservedSectors} + uint64_t{kFatCopies} * m_fatSectors;
+  // area follows the reserved area, so both are one range, up to where the
+  // FATs end once the reserved area has its final size.
+  const uint64_t reserved = std::max(m_reservedSectors, finalReservedSectors);
+  const uint64_t area = reserved + uint64_t{kFatCopies} * m_fatSectors;
   if (!Zero(0, std::min<uint64_t>(area, m_totalSectors))) return false;
   if (m_totalSectors > area && !Zero(m_totalSectors - 1, 1)) return false;
   return Flush();

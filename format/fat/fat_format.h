@@ -61,9 +61,10 @@ class CFatFormat {
   // passing over those known to read as zeros.
   bool ReadTestRange(uint64_t first, uint64_t count, uint64_t stepSectors, uint8_t* buffer);
   bool PrepareFatTable(uint8_t* fat, uint64_t fatBufferBytes);
-  // Zeroes the reserved and FAT areas of the plan and the partition's last
-  // sector, then flushes: no old boot sector (nor backup) survives.
-  bool ClearOldVolume();
+  // Zeroes the reserved and FAT areas of the plan (the reserved area as
+  // large as finalReservedSectors) and the partition's last sector, then
+  // flushes: no old boot sector (nor backup) survives.
+  bool ClearOldVolume(uint32_t finalReservedSectors);
   // Zeroes the sectors of the range that are not known to be zero already.
   bool ZeroUnlessZero(uint64_t sector, uint64_t count);
   bool ZeroFatCopiesAndRoot();

@@ -268,6 +268,11 @@ uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, u
       j = z;
     }
     if (z < j) z = j;
+    // A stretch of short zero runs only (the whole region, or its end) is
+    // zeroed too: a device is never sent a write of zeros.
+    bool allZero = true;
+    for (uint64_t s = i; s < j && allZero; ++s) allZero = zero(s);
+    if (allZero) j = i;
     for (uint64_t s = i; pass == RegionPass::kData && s < j;) {
       const uint64_t n = std::min(j - s, kMaxSectorsPerRequest);
       if (uint32_t err = m_storage->WriteSectors(
