@@ -129,6 +129,11 @@ void DriveFile::ForgetZeroed(uint64_t offset, uint64_t bytes) {
   m_zeroedEnd = std::max(m_zeroedBegin, offset);
 }
 
+uint32_t DriveFile::SyncData() {
+  if (m_fd < 0) return 0;
+  return fdatasync(m_fd) == 0 ? 0 : static_cast<uint32_t>(errno);
+}
+
 uint32_t DriveFile::Flush() {
   if (m_fd < 0) return 0;
   uint32_t rc = 0;

@@ -64,6 +64,9 @@ class DriveFile {
   // Flushes written data to the medium: fsync, and BLKFLSBUF on a device so
   // that no stale block cache survives. 0 or the errno of the fsync.
   uint32_t Flush();
+  // Makes the data written so far durable (fdatasync) and keeps the cache:
+  // the ordering point between steps of one job. 0 or the errno.
+  uint32_t SyncData();
 
  private:
   // Drops the part of the remembered zeroed range a write of bytes at

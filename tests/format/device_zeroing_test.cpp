@@ -1,5 +1,6 @@
 // On a block device every zero of a fresh volume is made by the device's
-// own zeroing command (BLKZEROOUT), never by writing zero-filled sectors:
+// own zeroing command (a punch or BLKZEROOUT), never by writing zero-filled
+// sectors:
 // the format runs under strace on a loop device over the test's own image,
 // with the partition's node present and held exclusively during the format
 // as it is for a user's disk, and no pwrite to the device may carry only
@@ -84,7 +85,7 @@ TEST_P(DeviceZeroing, NoZeroFilledWriteReachesTheDevice) {
                                 "-s",
                                 "1048576",
                                 "-e",
-                                "trace=pwrite64,pwritev,write,ioctl",
+                                "trace=pwrite64,pwritev,write,ioctl,fallocate",
                                 "-e",
                                 "signal=none",
                                 "-o",
@@ -107,7 +108,8 @@ TEST_P(DeviceZeroing, NoZeroFilledWriteReachesTheDevice) {
   int zeroings = 0, writes = 0;
   while (std::getline(in, line)) {
     if (line.find(onDevice) == std::string::npos) continue;
-    if (line.find("BLKZEROOUT") != std::string::npos) {
+    if (line.find("BLKZEROOUT") != std::string::npos ||
+        line.find("fallocate(") != std::string::npos) {
       EXPECT_NE(line.find(") = 0"), std::string::npos) << "a zeroing refused: " << line;
       ++zeroings;
       continue;
