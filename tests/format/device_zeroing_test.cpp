@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "disk/drive_file.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/validators.h"
@@ -136,6 +139,40 @@ TEST_P(DeviceZeroing, NoZeroFilledWriteReachesTheDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, DeviceZeroing, ::testing::Values("FAT32", "NTFS"));
+
+// A block device's drive remembers the range it zeroed itself as known to
+// read as zeros, until a write touches it; what a write leaves before it
+// stays known.
+TEST(DeviceZeroedRange, KnownUntilWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for loop devices";
+  if (access("/dev/loop-control", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
+  for (const char* tool : {"losetup", "partx"}) {
+    if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  CliWorld world;
+  const std::string image = world.Image("z.img", 16, "label: dos\nstart=2048, type=c\n");
+  LoopWithPartitions loop(image);
+  ASSERT_TRUE(loop.ok());
+  DriveFile drive;
+  ASSERT_EQ(drive.OpenPath(loop.node()), 0u);
+  ASSERT_TRUE(drive.IsBlockDevice());
+  std::vector<uint8_t> sector(512, 0xA5);
+  ASSERT_EQ(drive.WriteSectors(sector.data(), 3000, 1, 512), 0u);
+  EXPECT_EQ(drive.HoleSectorsAt(3000, 10, 512), 0u);
+  ASSERT_EQ(drive.ZeroSectors(2048, 2000, 512), 0u);
+  EXPECT_EQ(drive.HoleSectorsAt(2048, 5000, 512), 2000u);
+  EXPECT_EQ(drive.HoleSectorsAt(3000, 10, 512), 10u);
+  EXPECT_EQ(drive.HoleSectorsAt(2000, 10, 512), 0u);
+  ASSERT_EQ(drive.ReadSectors(sector.data(), 3000, 1, 512), 0u);
+  EXPECT_EQ(std::count(sector.begin(), sector.end(), 0), 512);
+  // A smaller range elsewhere does not replace the larger one.
+  ASSERT_EQ(drive.ZeroSectors(20000, 8, 512), 0u);
+  EXPECT_EQ(drive.HoleSectorsAt(2048, 5000, 512), 2000u);
+  ASSERT_EQ(drive.WriteSectors(sector.data(), 2548, 1, 512), 0u);
+  EXPECT_EQ(drive.HoleSectorsAt(2048, 5000, 512), 500u);
+  EXPECT_EQ(drive.HoleSectorsAt(2548, 10, 512), 0u);
+  EXPECT_EQ(drive.HoleSectorsAt(3000, 10, 512), 0u);
+}
 
 }  // namespace
 }  // namespace zt
