@@ -16,6 +16,7 @@
 #include "disk/drive_file.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/validators.h"
 
 namespace zt {
@@ -81,6 +82,8 @@ TEST_P(DeviceZeroing, NoZeroFilledWriteReachesTheDevice) {
   ASSERT_TRUE(loop.ok()) << "cannot attach " << image;
   const std::string trace = world.dir.File("trace.txt");
   std::string out, err;
+  // A sanitizer build's leak check cannot run under ptrace.
+  test::ScopedEnv noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
   const int rc = test::RunTool({test::FindTool("strace"),
                                 "-f",
                                 "-y",
