@@ -7,6 +7,7 @@
 #include "disk/drive_layout_reader.h"
 #include "disk/mbr_table_writer.h"
 #include "disk/platform/kernel_partition_sync.h"
+#include "disk/table_findings.h"
 #include "partition/partition_manager_factory.h"
 #include "partition/partition_manger_interface.h"
 
@@ -103,8 +104,8 @@ bool CMBRDiskManagerItem::KernelCanFollow(const std::vector<PartitionLayoutRecor
   if (why != nullptr) {
     std::string list;
     for (const std::string& b : busy) list += (list.empty() ? "" : ", ") + b;
-    *why = "disk " + std::to_string(GetDiskNumber()) + " (" + GetDrivePath() +
-           "): the new table would renumber or remove " + list +
+    *why = DiskNameForMessages(GetDiskNumber(), GetDrivePath()) +
+           ": the new table would renumber or remove " + list +
            ", which the kernel cannot let go while it is in use; unmount it first";
   }
   return false;
