@@ -69,24 +69,24 @@ gap_mb=$("$cli" --disk "$disk" list --json | python3 -c '
 import json, sys
 i = json.load(sys.stdin)["disks"][0]["items"][0]
 print(int(i["capacity"] / 1048576))')
-"$cli" --disk "$disk" create 0:0 --size-mb "$gap_mb" --type primary --fs NTFS --letter none
+"$cli" --disk "$disk" create 1:0 --size-mb "$gap_mb" --type primary --fs NTFS --letter none
 sectors=$("$cli" --disk "$disk" list --json | python3 -c '
 import json, sys
 print(json.load(sys.stdin)["disks"][0]["items"][0]["sectors"])')
 peer="$tmp/peer.img"
 truncate -s $(( sectors * 512 )) "$peer"
 compare "format FAT32 $size" \
-  "$cli --disk $disk format 0:0 --fs FAT32 --cluster 4K --label BENCH && sync $disk" "" \
+  "$cli --disk $disk format 1:0 --fs FAT32 --cluster 4K --label BENCH && sync $disk" "" \
   "mkfs.fat -F 32 -S 512 -s 8 -n BENCH $peer && sync $peer" ""
 compare "format NTFS $size" \
-  "$cli --disk $disk format 0:0 --fs NTFS --cluster 4K --label BENCH && sync $disk" "" \
+  "$cli --disk $disk format 1:0 --fs NTFS --cluster 4K --label BENCH && sync $disk" "" \
   "mkntfs -Q -F -s 512 -c 4096 -L BENCH $peer >/dev/null 2>&1 && sync $peer" ""
 
 # create: an empty disk twice the partition's size, fresh before every run.
 create_mb=$(python3 -c "import sys; s='$create'; u={'M':1,'G':1024,'T':1048576}[s[-1]]; print(int(s[:-1])*u)")
 fresh="rm -f $tmp/c.img && truncate -s $(( 2 * create_mb ))M $tmp/c.img && printf 'label: dos\n' | sfdisk -q --no-reread --no-tell-kernel $tmp/c.img"
 compare "create FAT32 $create" \
-  "$cli --disk $tmp/c.img create 0:0 --size-mb $create_mb --type primary --fs FAT32 --cluster 4K --letter none --label BENCH && sync $tmp/c.img" \
+  "$cli --disk $tmp/c.img create 1:0 --size-mb $create_mb --type primary --fs FAT32 --cluster 4K --letter none --label BENCH && sync $tmp/c.img" \
   "$fresh" \
   "printf 'start=2048, size=${create_mb}MiB, type=b\n' | sfdisk -q --no-reread --no-tell-kernel $tmp/c.img && mkfs.fat -F 32 -S 512 -s 8 -n BENCH --offset 2048 $tmp/c.img $(( create_mb * 1024 )) 2>/dev/null && sync $tmp/c.img" \
   "$fresh"
