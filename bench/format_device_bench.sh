@@ -50,7 +50,7 @@ part="${loop}p1"
 sectors=$(cat "/sys/class/block/$(basename "$part")/size")
 
 for fs in $filesystems; do
-  ours="$cli --disk $loop format 0:0 --fs $fs --label BENCH && sync $part"
+  ours="$cli --disk $loop format 1:0 --fs $fs --label BENCH && sync $part"
   # Our layout, read back from the boot sector of one untimed run.
   bash -c "$ours"
   layout=$(python3 - "$part" <<'PY'

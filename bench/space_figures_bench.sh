@@ -36,7 +36,7 @@ type=7
 printf 'label: dos\nstart=2048, size=%s, type=%s\n' \
   "$(python3 -c "import os; print(min(os.path.getsize('$img') // 512 - 2048, 2**32 - 1 - 2048))")" \
   "$type" | sfdisk -q "$img" 2>/dev/null
-"$cli" --disk "$img" format 0:0 --fs "$fs" --label BENCH >/dev/null
+"$cli" --disk "$img" format 1:0 --fs "$fs" --label BENCH >/dev/null
 cp --sparse=always "$img" "$blank"
 dd if=/dev/zero of="$blank" bs=512 seek=2048 count=16 conv=notrunc status=none
 "$cli" --disk "$img" list
