@@ -118,7 +118,7 @@ void DiskManager::ListProbedDrive(int32_t n, const std::string& path, const Driv
   IDiskManagerItemInterface* item =
       DiskManagerItemFactory::Instance().Create(entry, decision.diskType, decision.wholeDiskVolume);
   if (item != nullptr) m_items.emplace_back(item);
-  Diag("list: disk %d (%s): %s, %llu sectors of %d bytes%s", n, path.c_str(),
+  Diag("list: disk %d (%s): %s, %llu sectors of %d bytes%s", ShownDiskNumber(n), path.c_str(),
        GetDiskTypeName(decision.diskType), static_cast<unsigned long long>(probe.totalSectors),
        probe.bytesPerSector, decision.wholeDiskVolume ? ", one volume on the whole drive" : "");
 }

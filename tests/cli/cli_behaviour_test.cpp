@@ -211,9 +211,9 @@ TEST_F(CliBehaviour, LabelsTheFileSystemCannotHoldAreRefused) {
   for (const auto& c : cases) {
     for (const bool create : {false, true}) {
       std::vector<std::string> args =
-          create ? std::vector<std::string>{"create", "0:1",     "--size-mb", "20",
+          create ? std::vector<std::string>{"create", "1:1",     "--size-mb", "20",
                                             "--type", "primary", "--letter",  "none"}
-                 : std::vector<std::string>{"format", "0:0"};
+                 : std::vector<std::string>{"format", "1:0"};
       args.insert(args.end(), {"--fs", c.fs, "--label", c.label});
       auto r = m_world.Run({img}, args);
       EXPECT_EQ(r.rc, 2) << args[0] << " " << c.label << "\n" << r.err;
@@ -311,17 +311,17 @@ TEST_F(CliBehaviour, ControlCharactersOfAPathAreShownEscaped) {
   int fd = open(img.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-  auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+  auto r = m_world.Run({img}, {"create", "1:0", "--size-mb", "20", "--type", "primary", "--fs",
                                "NTFS", "--letter", "none"});
   close(fd);
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 0 (" + shown +
+  EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 1 (" + shown +
                        ") is in use by another program; nothing was written\n");
   r = m_world.Run({img + ",bogus\x07"}, {"list"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
-  r = m_world.Run({img}, {"format", "0:\x1b", "--fs", "NTFS"});
+  r = m_world.Run({img}, {"format", "1:\x1b", "--fs", "NTFS"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
 }

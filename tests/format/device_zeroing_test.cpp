@@ -100,7 +100,7 @@ TEST_P(DeviceZeroing, NoZeroFilledWriteReachesTheDevice) {
                                 "--disk",
                                 loop.node(),
                                 "format",
-                                "0:0",
+                                "1:0",
                                 "--fs",
                                 fs,
                                 "--label",

@@ -37,7 +37,7 @@ struct Listed {
   uint64_t unused = 0;
 };
 
-// Item 0 of disk 0 of `list --json`.
+// Item 0 of disk 1 of `list --json`.
 Listed ListFirstItem(CliWorld& world, const std::string& image) {
   static const char* kScript =
       "import json,sys\n"
@@ -72,7 +72,7 @@ CliResult FormatWithFault(CliWorld& world, const std::string& image, const std::
   test::ScopedEnv faultAt("ZT_FAULT_AT", std::to_string(at).c_str());
   test::ScopedEnv faultMode("ZT_FAULT_MODE", mode.c_str());
   test::ScopedEnv faultLog("ZT_FAULT_LOG", log.empty() ? nullptr : log.c_str());
-  return world.Run({image}, {"format", "0:0", "--fs", fs, "--label", "NEW"});
+  return world.Run({image}, {"format", "1:0", "--fs", fs, "--label", "NEW"});
 }
 
 // fsck.fat or ntfsfix and ntfsinfo on the volume of the image; 0 when whole.
@@ -96,7 +96,7 @@ TEST_P(FormatInterrupt, NoSuccessAndNoHalfWrittenVolumeWithFreeSpace) {
   // The old volume, of the other file system, so that what a cut-short
   // format leaves of it is seen too.
   const std::string base = world.Image("base.img", kImageMiB, "label: dos\nstart=2048, type=7\n");
-  CliResult r = world.Run({base}, {"format", "0:0", "--fs", oldFs, "--label", "OLD"});
+  CliResult r = world.Run({base}, {"format", "1:0", "--fs", oldFs, "--label", "OLD"});
   ASSERT_EQ(r.rc, 0) << r.err;
 
   const std::string image = world.dir.File("t.img");

@@ -87,7 +87,7 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(IDiskManagerItemInterface&
   // its problem shows in the note while a row of the disk is selected, and
   // its gaps offer no new partition.
   const bool trusted = disk.IsTableTrusted();
-  Diag("window: disk %d: %s, %u items%s", disk.GetDiskNumber(), typeName, n,
+  Diag("window: disk %d: %s, %u items%s", ShownDiskNumber(disk.GetDiskNumber()), typeName, n,
        trusted ? "" : ", partition table damaged");
   char text[160];
   const int32_t shown = ShownDiskNumber(disk.GetDiskNumber());
