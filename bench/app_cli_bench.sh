@@ -137,7 +137,7 @@ awk '$1 == "ours" {o = $2} $1 == "mkntfs" {m = $2} END {printf "ours / mkntfs fl
 create_mb=$(python3 -c "import sys; s='$create'; u={'M':1,'G':1024,'T':1048576}[s[-1]]; print(int(s[:-1])*u)")
 fresh="rm -f $tmp/c.img && truncate -s $(( 2 * create_mb ))M $tmp/c.img && printf 'label: dos\n' | sfdisk -q --no-reread --no-tell-kernel $tmp/c.img"
 result=$(python3 bench/interleave.py "$runs" 1 \
-  ours "$fresh" "$cli --disk $tmp/c.img create 0:0 --size-mb $create_mb --type primary --fs FAT32 --cluster 4K --letter none --label BENCH && sync $tmp/c.img" \
+  ours "$fresh" "$cli --disk $tmp/c.img create 1:0 --size-mb $create_mb --type primary --fs FAT32 --cluster 4K --letter none --label BENCH && sync $tmp/c.img" \
   peer "$fresh" "printf 'start=2048, size=${create_mb}MiB, type=b\n' | sfdisk -q --no-reread --no-tell-kernel $tmp/c.img && mkfs.fat -F 32 -S 512 -s 8 -n BENCH --offset 2048 $tmp/c.img $(( create_mb * 1024 )) >/dev/null 2>&1 && sync $tmp/c.img")
 echo "create FAT32 $create on an image"
 ratio_table "$result" peer "ours=diskformatter-cli create" "peer=sfdisk + mkfs.fat --offset"
