@@ -59,6 +59,7 @@ void CMainFrameWnd::FillDiskList() {
 void CMainFrameWnd::ClearDiskViews() {
   m_pDiskList->RemoveAll();
   m_tableProblems.clear();
+  m_rowPlaces.clear();
   if (m_pDiskBar != nullptr) {
     // The blocks leave their group together rather than one by one.
     m_PaintManager.RemoveOptionGroup(kDiskOptionGroup);
@@ -93,6 +94,8 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(int32_t index,
                 typeName);
   CListExUI::Node* diskNode = m_pDiskList->AppendNode(text, nullptr);
   if (!trusted && diskNode != nullptr) m_tableProblems[diskNode] = disk.FirstTableProblem();
+  const std::string drivePath = disk.GetDrivePath();
+  if (diskNode != nullptr) m_rowPlaces.push_back(RowPlace{drivePath, true, 0, 0});
 
   CHorizontalLayoutOptionUI* diskBlock = nullptr;
   if (m_pDiskBar != nullptr) {
@@ -102,7 +105,7 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(int32_t index,
   }
   for (uint32_t j = 0; j < n; ++j) {
     IPartitionManagerItemInterface* item = manager->GetItem(j);
-    if (item != nullptr) AddPartitionRow(*item, diskNode, trusted, diskBlock);
+    if (item != nullptr) AddPartitionRow(*item, diskNode, trusted, diskBlock, drivePath);
   }
   return diskBlock;
 }
@@ -120,7 +123,8 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskBarRow(std::string_view headerT
 }
 
 void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
-                                    bool trusted, CHorizontalLayoutOptionUI* diskBlock) {
+                                    bool trusted, CHorizontalLayoutOptionUI* diskBlock,
+                                    const std::string& drivePath) {
   Diag(item.IsFree() ? "empty" : "no empty");
   // One set of column texts gives the row and the block.
   const DiskListColumns columns = DiskListColumnsOf(item);
@@ -131,6 +135,10 @@ void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListE
     const std::string_view data = RowUserData(item);
     node->element->SetUserData(!trusted && data == kRowUnallocated ? kRowUntrustedGap : data);
     node->element->SetTag(reinterpret_cast<UINT_PTR>(&item));
+  }
+  if (node != nullptr) {
+    m_rowPlaces.push_back(
+        RowPlace{drivePath, false, item.GetStartSector(), item.GetEndSector()});
   }
   if (diskBlock != nullptr) {
     const BlockFigures f =
@@ -170,10 +178,37 @@ void CMainFrameWnd::FillOperationList() {
 }
 
 void CMainFrameWnd::ReloadDisks() {
-  // Every pointer into the old model dies here, the record's among them.
+  // The user's place is taken by value first: every pointer into the old
+  // model dies here, the record's among them.
+  const std::optional<RowPlace> place = SelectedPlace();
+  const SIZE scroll = m_pDiskList != nullptr ? m_pDiskList->GetScrollPos() : SIZE{};
+  CControlUI* focus = m_PaintManager.GetFocus();
+  const bool listHadFocus = m_pDiskList != nullptr && focus != nullptr &&
+                            (focus == m_pDiskList || m_pDiskList->GetItemIndex(focus) != -1);
   if (!m_bRightsMissing) DiskManager::Instance().Refresh();
   FillDiskList();
+  RestorePlace(place, scroll, listHadFocus);
   FillOperationList();
+}
+
+std::optional<RowPlace> CMainFrameWnd::SelectedPlace() const {
+  if (m_pDiskList == nullptr) return std::nullopt;
+  const int selected = m_pDiskList->GetCurSel();
+  if (selected < 0 || selected >= static_cast<int>(m_rowPlaces.size())) return std::nullopt;
+  return m_rowPlaces[static_cast<size_t>(selected)];
+}
+
+void CMainFrameWnd::RestorePlace(const std::optional<RowPlace>& place, SIZE scroll,
+                                 bool takeFocus) {
+  if (m_pDiskList == nullptr) return;
+  if (place) {
+    if (const std::optional<int> row = FindRowPlace(m_rowPlaces, *place)) {
+      m_pDiskList->SelectItem(*row, takeFocus);
+    }
+  }
+  // Selecting may have scrolled to rows not laid out yet; the list stays
+  // where the user had it (the next layout trims it to the new rows).
+  m_pDiskList->SetScrollPos(scroll);
 }
 
 }  // namespace zt

@@ -16,12 +16,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/operation_record.h"
 #include "app/operation_request.h"
 #include "ui/controls/list_ex_ui.h"
+#include "ui/main_frame/row_place.h"
 #include "ui/menu/operation_request_sink.h"
 #include "ui/window_impl_base.h"
 
@@ -111,7 +114,12 @@ class CMainFrameWnd : public WindowImplBase,
   // A bar row holding a disk block with the header text.
   CHorizontalLayoutOptionUI* AddDiskBarRow(std::string_view headerText);
   void AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
-                       bool trusted, CHorizontalLayoutOptionUI* diskBlock);
+                       bool trusted, CHorizontalLayoutOptionUI* diskBlock,
+                       const std::string& drivePath);
+  // The selected row's place (nullopt without a selection) and, after a
+  // fill, the same place selected again with the scroll position put back.
+  std::optional<RowPlace> SelectedPlace() const;
+  void RestorePlace(const std::optional<RowPlace>& place, SIZE scroll, bool takeFocus);
 
   OperationRecord m_record;
   COperationListUI* m_pOperationList = nullptr;
@@ -126,6 +134,8 @@ class CMainFrameWnd : public WindowImplBase,
   int m_nLastProgress = -1;
   // The first problem of each disk row whose table is not fully trusted.
   std::map<const CListExUI::Node*, std::string> m_tableProblems;
+  // What each row of the disk list stands for, in list order.
+  std::vector<RowPlace> m_rowPlaces;
 };
 
 }  // namespace zt

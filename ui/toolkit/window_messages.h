@@ -98,8 +98,12 @@ inline constexpr UINT VK_LEFT = 37;
 inline constexpr UINT VK_UP = 38;
 inline constexpr UINT VK_RIGHT = 39;
 inline constexpr UINT VK_DOWN = 40;
+inline constexpr UINT VK_INSERT = 45;
 inline constexpr UINT VK_DELETE = 46;
+inline constexpr UINT VK_APPS = 93;  // the Menu key
 inline constexpr UINT VK_F4 = 115;
+inline constexpr UINT VK_F5 = 116;
+inline constexpr UINT VK_F10 = 121;
 // Letters and digits are their upper-case ASCII codes ('A' = 65, '0' = 48).
 
 // --- Hit-test results ------------------------------------------------------

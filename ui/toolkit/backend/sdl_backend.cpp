@@ -68,10 +68,19 @@ UINT TranslateKey(SDL_Keycode key) {
       return VK_RIGHT;
     case SDLK_DOWN:
       return VK_DOWN;
+    case SDLK_INSERT:
+      return VK_INSERT;
     case SDLK_DELETE:
       return VK_DELETE;
+    case SDLK_APPLICATION:
+    case SDLK_MENU:
+      return VK_APPS;
     case SDLK_F4:
       return VK_F4;
+    case SDLK_F5:
+      return VK_F5;
+    case SDLK_F10:
+      return VK_F10;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
       return VK_SHIFT;
@@ -290,6 +299,17 @@ class SdlBackend : public IWindowBackend {
   }
 
   std::uint64_t NowMs() override { return SDL_GetTicks64() - m_start; }
+
+  bool GetClipboard(std::string* text) override {
+    char* got = SDL_GetClipboardText();
+    if (got == nullptr) return false;
+    *text = got;
+    SDL_free(got);
+    return true;
+  }
+  bool SetClipboard(const std::string& text) override {
+    return SDL_SetClipboardText(text.c_str()) == 0;
+  }
 
  private:
   SDL_Window* Native(HWND hWnd) {
