@@ -137,8 +137,7 @@ void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListE
     node->element->SetTag(reinterpret_cast<UINT_PTR>(&item));
   }
   if (node != nullptr) {
-    m_rowPlaces.push_back(
-        RowPlace{drivePath, false, item.GetStartSector(), item.GetEndSector()});
+    m_rowPlaces.push_back(RowPlace{drivePath, false, item.GetStartSector(), item.GetEndSector()});
   }
   if (diskBlock != nullptr) {
     const BlockFigures f =

@@ -57,6 +57,10 @@ class CMainFrameWnd : public WindowImplBase,
   LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
+  // The window's keys before any control sees them: F5 reloads, Return
+  // opens the selected row's operation, the Menu key and Shift+F10 open its
+  // context menu, and Up/Down with the focus nowhere start in the disk list.
+  LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   void OnFinalMessage(HWND hWnd) override;
   CControlUI* CreateControl(const char* pstrClass) override;
   void Notify(TNotifyUI& msg) override;
@@ -96,6 +100,10 @@ class CMainFrameWnd : public WindowImplBase,
   void OnItemClick(CControlUI* sender);
   void OnItemActivate(CControlUI* sender);
   void OnContextMenu(TNotifyUI& msg);
+  // Opens the context menu of the selected row at `pt` (client
+  // coordinates) for `owner`; nothing for a row that offers no operation.
+  void ShowRowMenu(CControlUI* owner, POINT pt);
+  bool OnWindowKey(WPARAM key);
   void OnMenuBarDropDown(CControlUI* sender);
   std::string SelectedUserData() const;
   // Busy look while an operation runs: wait cursor, progress panel.
