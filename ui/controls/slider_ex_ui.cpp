@@ -194,9 +194,11 @@ bool CSliderExUI::MoveActiveThumb(long long delta) {
 }
 
 bool CSliderExUI::OnKey(unsigned int key) {
-  const long long step = std::max(1, GetChangeStep());
+  // The arrows make the finest move there is; a page is the wheel's step or
+  // a tenth of the range, whichever is more.
+  const long long step = 1;
   const long long range = static_cast<long long>(m_nMax) - m_nMin;
-  const long long page = std::max(step, range / 10);
+  const long long page = std::max<long long>({step, GetChangeStep(), range / 10});
   switch (key) {
     case VK_LEFT:
     case VK_DOWN:

@@ -10,9 +10,9 @@
 // fore image shows the selected range.
 //
 // A press on a thumb also gives the slider the keyboard focus on that
-// thumb (outlined while focused): the arrow keys move it by the change
-// step, PageUp and PageDown by a tenth of the range, Home and End to as far
-// as it goes, Space switches to the other thumb; each move that changes a
+// thumb (outlined while focused): the arrow keys move it by one unit,
+// PageUp and PageDown by the change step or a tenth of the range, whichever
+// is more, Home and End as far as it goes, Space switches to the other thumb; each move that changes a
 // value sends "valuechanged".
 #pragma once
 
