@@ -209,7 +209,7 @@ TEST_F(MessageBoxTest, WithoutOwnerItCentresOnTheWorkArea) {
 TEST_F(MessageBoxTest, TheBoxGrowsToShowItsWholeText) {
   std::string sentence =
       "The partition table of disk 2 names a partition past the end of the disk. ";
-  std::string longPath = "/dev/disk/by-id/" + std::string(80, 'x');
+  std::string longPath = "/dev/disk/by-id/" + std::string(200, 'x');
   struct GrowCase {
     const char* name;
     std::string text;
