@@ -642,6 +642,7 @@ void WindowSystem::SetClipboardText(const std::string& text) {
 
 void WindowSystem::SetFocus(HWND hWnd, bool fromNative) {
   if (hWnd != nullptr && !Exists(hWnd)) return;
+  if (hWnd != nullptr && (ExStyle(hWnd) & WS_EX_NOACTIVATE) != 0) return;
   if (m_focus == hWnd) return;
   // Keys released while another program had the focus never reach us.
   if (hWnd == nullptr) m_shiftDown = m_controlDown = m_altDown = false;

@@ -130,7 +130,13 @@ class SdlBackend : public IWindowBackend {
     // keyboard only when we give it.
     const bool popup = IsPopupWindowStyle(style, exStyle);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
-    flags |= popup ? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_RESIZABLE;
+    // A window that never takes the keyboard (a tooltip) is the window
+    // system's tooltip kind, which no one hands the focus.
+    if (popup && (exStyle & WS_EX_NOACTIVATE) != 0) {
+      flags |= SDL_WINDOW_TOOLTIP;
+    } else {
+      flags |= popup ? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_RESIZABLE;
+    }
     if (exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
     SDL_Window* w = SDL_CreateWindow(title, rc.left, rc.top, std::max(1, rc.Width()),
                                      std::max(1, rc.Height()), flags);
