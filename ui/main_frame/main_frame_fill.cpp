@@ -93,7 +93,13 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(int32_t index,
   std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, index + 1,
                 typeName);
   CListExUI::Node* diskNode = m_pDiskList->AppendNode(text, nullptr);
-  if (!trusted && diskNode != nullptr) m_tableProblems[diskNode] = disk.FirstTableProblem();
+  if (!trusted && diskNode != nullptr) {
+    m_tableProblems[diskNode] = disk.FirstTableProblem();
+    // The reason shows on the row itself too, for a pointer resting there.
+    if (diskNode->element != nullptr) {
+      diskNode->element->SetToolTip("Damaged partition table: " + m_tableProblems[diskNode]);
+    }
+  }
   const std::string drivePath = disk.GetDrivePath();
   if (diskNode != nullptr) m_rowPlaces.push_back(RowPlace{drivePath, true, 0, 0});
 
