@@ -12,8 +12,8 @@
 // A press on a thumb also gives the slider the keyboard focus on that
 // thumb (outlined while focused): the arrow keys move it by one unit,
 // PageUp and PageDown by the change step or a tenth of the range, whichever
-// is more, Home and End as far as it goes, Space switches to the other thumb; each move that changes a
-// value sends "valuechanged".
+// is more, Home and End as far as it goes, Space switches to the other thumb; each move that
+// changes a value sends "valuechanged".
 #pragma once
 
 #include <string>

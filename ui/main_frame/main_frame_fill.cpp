@@ -1,5 +1,6 @@
 // The main window's views: the disk list and the disk bar built together
 // from DiskManager, and the operations list for the selected row.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/disk_list_text.h"
@@ -149,8 +150,11 @@ void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListE
     const BlockFigures f =
         BlockFiguresOf(item.GetTotalBytes(), item.GetUsedBytes(), item.GetFreeBytes());
     Diag("uCapacity=%u, uUsedSize=%u, uUnUsedSize=%u", f.capacity, f.used, f.free);
-    AddPartitionBlock(diskBlock, BlockText(item, columns), f.capacity, f.used, f.free,
-                      item.IsActive() != 0, item.IsPrimary() != 0);
+    CHorizontalLayoutOptionUI* block =
+        AddPartitionBlock(diskBlock, BlockText(item, columns), f.capacity, f.used, f.free,
+                          item.IsActive() != 0, item.IsPrimary() != 0);
+    // The block's width follows the item's size, as on a disk map.
+    if (block != nullptr) block->SetSizeShare(std::max<uint64_t>(1, item.GetTotalBytes()));
   }
 }
 
@@ -167,8 +171,25 @@ void CMainFrameWnd::ShowTableProblemOfSelection() {
   note->SetAttribute("textcolor", problem.empty() ? "#FF5A6472" : "#FFB00020");
 }
 
+void CMainFrameWnd::ShowSelectedDiskInBar() {
+  if (m_pDiskBar == nullptr || m_pDiskList == nullptr) return;
+  auto* row = static_cast<ClistTextNodeUI*>(m_pDiskList->GetItemAt(m_pDiskList->GetCurSel()));
+  CListExUI::Node* node = row != nullptr ? row->GetNode() : nullptr;
+  while (node != nullptr && node->level > 0) node = node->parent;
+  if (node == nullptr || node->parent == nullptr) return;
+  const auto& disks = node->parent->children;
+  for (size_t i = 0; i < disks.size(); ++i) {
+    if (disks[i].get() != node) continue;
+    // The bar's rows are placed first, so that a fresh fill scrolls right.
+    m_PaintManager.UpdateLayout();
+    m_pDiskBar->EnsureVisible(static_cast<int>(i));
+    return;
+  }
+}
+
 void CMainFrameWnd::FillOperationList() {
   ShowTableProblemOfSelection();
+  ShowSelectedDiskInBar();
   if (m_pOperationList == nullptr) return;
   m_pOperationList->savedSelectedBkColor = m_pOperationList->GetSelectedItemBkColor();
   m_pOperationList->savedSelectedImage = m_pOperationList->GetSelectedItemImage();

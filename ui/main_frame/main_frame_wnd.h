@@ -112,6 +112,8 @@ class CMainFrameWnd : public WindowImplBase,
   void Repaint();
   // The note names the table problem of the selected row's disk, if any.
   void ShowTableProblemOfSelection();
+  // Scrolls the disk bar to the block of the selected row's disk.
+  void ShowSelectedDiskInBar();
   // The steps of FillDiskList. Empties the disk list and the disk bar.
   void ClearDiskViews();
   // Shows the rights text when the rights are missing, else hides it.
