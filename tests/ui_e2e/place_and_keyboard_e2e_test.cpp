@@ -246,5 +246,80 @@ TEST_F(PlaceAndKeyboardTest, SliderThumbsMoveWithTheKeys) {
   EXPECT_TRUE(WaitForNoWindow("UIPopUpWnd"));
 }
 
+// The disk bar reads like a disk: blocks as wide as their share of the
+// disk, a tiny partition still wide enough to read, and the bar scrolled to
+// the disk whose row is selected.
+TEST_F(PlaceAndKeyboardTest, DiskBarBlocksFollowSizesAndTheSelectedDisk) {
+  AddImageDisk("tiny", 200, ",2048,c\n,245760,c\n", {"TINY1", "BIG1"});
+  StartProgram();
+  auto d = Now();
+  auto width = [](const std::optional<ScreenBox>& b) { return b ? b->right - b->left : -1; };
+  // The labels sit 10 pixels inside each side of their blocks.
+  const int ntfs = width(Find(d, "ZelvaranFormatter", "", "~* DEMONTFS(")) + 20;
+  const int fat = width(Find(d, "ZelvaranFormatter", "", "~* DEMOFAT32(")) + 20;
+  const int gap = width(Find(d, "ZelvaranFormatter", "", "Unallocated 123.97 MB")) + 20;
+  ASSERT_GT(ntfs, 20);
+  ASSERT_GT(gap, 20);
+  // 96.00 MB : 99.18 MB : 123.97 MB, give or take a pixel of rounding.
+  EXPECT_NEAR(ntfs * 123.97 / gap, 96.0, 2.0) << ntfs << " " << gap;
+  EXPECT_NEAR(fat * 123.97 / gap, 99.18, 2.0) << fat << " " << gap;
+  // The fourth disk is below the bar's view until one of its rows is
+  // selected.
+  const std::optional<DumpLine> bar = [&]() -> std::optional<DumpLine> {
+    for (const DumpLine& l : d) {
+      if (l.Get("name") == "diskinfo") return l;
+    }
+    return std::nullopt;
+  }();
+  ASSERT_TRUE(bar);
+  ScreenBox view;
+  bar->Rect(&view.left, &view.top, &view.right, &view.bottom);
+  auto inView = [&](const std::vector<DumpLine>& now, const std::string& text) {
+    for (const DumpLine& l : now) {
+      if (l.Get("class") != "LabelUI" || l.Get("text").rfind(text, 0) != 0) continue;
+      ScreenBox b;
+      l.Rect(&b.left, &b.top, &b.right, &b.bottom);
+      return b.top >= view.top && b.bottom <= view.bottom;
+    }
+    return false;
+  };
+  ASSERT_FALSE(inView(d, "* TINY1")) << "the test needs the fourth disk out of the bar's view";
+  ClickAt(WaitFor("ZelvaranFormatter", "", "* BIG1"));
+  d = Wait([&](const auto& now) { return inView(now, "* TINY1"); });
+  ASSERT_TRUE(inView(d, "* TINY1")) << "the bar did not scroll to the selected disk";
+  const int tiny = width(Find(d, "ZelvaranFormatter", "", "~* TINY1(")) + 20;
+  const int big = width(Find(d, "ZelvaranFormatter", "", "~* BIG1(")) + 20;
+  EXPECT_GE(tiny, 72) << "a tiny partition's block is too narrow to read";
+  EXPECT_LT(tiny, 80);
+  // The other two share the rest by their sizes, 119.75 MB : 78.00 MB.
+  const int rest = width(Find(d, "ZelvaranFormatter", "", "Unallocated 78.00 MB")) + 20;
+  ASSERT_GT(rest, 20);
+  EXPECT_NEAR(big * 78.0 / rest, 119.75, 2.0) << big << " " << rest;
+  Capture("disk_bar_proportional.png");
+}
+
+// The skin's tooltips show when the pointer rests on their control, and
+// leave the main window the keyboard.
+TEST_F(PlaceAndKeyboardTest, SkinTooltipAppearsOnHover) {
+  StartProgram();
+  const std::optional<ScreenBox> reload = WaitFor("ZelvaranFormatter", "reloadbtn");
+  ASSERT_TRUE(reload);
+  m_session.MoveTo(reload->cx() - 2, reload->cy());
+  m_session.MoveTo(reload->cx(), reload->cy());
+  auto shown = [&](const std::vector<DumpLine>& d) {
+    return Find(d, "ToolTipWnd", "", "Reload").has_value();
+  };
+  auto d = Wait(shown);
+  ASSERT_TRUE(shown(d)) << "no tooltip over the reload button";
+  const std::optional<DumpLine> main = FindWindowLine(d, "ZelvaranFormatter");
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(main->Flag("focus")) << "the tooltip took the focus";
+  Capture("tooltip_reload.png");
+  const std::optional<ScreenBox> note = Find(d, "ZelvaranFormatter", "note");
+  ASSERT_TRUE(note);
+  m_session.MoveTo(note->cx(), note->cy());
+  EXPECT_TRUE(WaitForNoWindow("ToolTipWnd")) << "the tooltip stayed";
+}
+
 }  // namespace
 }  // namespace zt::testing
