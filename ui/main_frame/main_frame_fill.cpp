@@ -171,20 +171,26 @@ void CMainFrameWnd::ShowTableProblemOfSelection() {
   note->SetAttribute("textcolor", problem.empty() ? "#FF5A6472" : "#FFB00020");
 }
 
-void CMainFrameWnd::ShowSelectedDiskInBar() {
-  if (m_pDiskBar == nullptr || m_pDiskList == nullptr) return;
+int CMainFrameWnd::SelectedDiskIndex() const {
+  if (m_pDiskList == nullptr) return -1;
   auto* row = static_cast<ClistTextNodeUI*>(m_pDiskList->GetItemAt(m_pDiskList->GetCurSel()));
   CListExUI::Node* node = row != nullptr ? row->GetNode() : nullptr;
   while (node != nullptr && node->level > 0) node = node->parent;
-  if (node == nullptr || node->parent == nullptr) return;
+  if (node == nullptr || node->parent == nullptr) return -1;
   const auto& disks = node->parent->children;
   for (size_t i = 0; i < disks.size(); ++i) {
-    if (disks[i].get() != node) continue;
-    // The bar's rows are placed first, so that a fresh fill scrolls right.
-    m_PaintManager.UpdateLayout();
-    m_pDiskBar->EnsureVisible(static_cast<int>(i));
-    return;
+    if (disks[i].get() == node) return static_cast<int>(i);
   }
+  return -1;
+}
+
+void CMainFrameWnd::ShowSelectedDiskInBar() {
+  if (m_pDiskBar == nullptr) return;
+  const int disk = SelectedDiskIndex();
+  if (disk < 0) return;
+  // The bar's rows are placed first, so that a fresh fill scrolls right.
+  m_PaintManager.UpdateLayout();
+  m_pDiskBar->EnsureVisible(disk);
 }
 
 void CMainFrameWnd::FillOperationList() {

@@ -24,6 +24,7 @@
 #include "app/operation_record.h"
 #include "app/operation_request.h"
 #include "ui/controls/list_ex_ui.h"
+#include "ui/main_frame/progress_text.h"
 #include "ui/main_frame/row_place.h"
 #include "ui/menu/operation_request_sink.h"
 #include "ui/window_impl_base.h"
@@ -114,6 +115,11 @@ class CMainFrameWnd : public WindowImplBase,
   void ShowTableProblemOfSelection();
   // Scrolls the disk bar to the block of the selected row's disk.
   void ShowSelectedDiskInBar();
+  // The position (from 0) of the selected row's disk among the disks; -1
+  // without a selection.
+  int SelectedDiskIndex() const;
+  // Puts the progress state into the panel (text, bar) and paints it.
+  void ShowProgressState();
   // The steps of FillDiskList. Empties the disk list and the disk bar.
   void ClearDiskViews();
   // Shows the rights text when the rights are missing, else hides it.
@@ -142,6 +148,11 @@ class CMainFrameWnd : public WindowImplBase,
   bool m_bOwnsItself = true;
   bool m_bBusy = false;
   int m_nLastProgress = -1;
+  // What the panel tells while an operation runs.
+  ProgressState m_progress;
+  int32_t m_nBusyMode = 0;
+  uint64_t m_nProgressStartMs = 0;  // the formatter's first report; 0 before
+  std::string m_lastProgressText;
   // The first problem of each disk row whose table is not fully trusted.
   std::map<const CListExUI::Node*, std::string> m_tableProblems;
   // What each row of the disk list stands for, in list order.

@@ -92,6 +92,10 @@ void PostQuitMessage(int exitCode);
 // of the moment its key was pressed.
 bool IsKeyDown(UINT vk);
 
+// Drops the user's input not yet handled (keys, clicks, pointer moves),
+// for a window that was busy and refuses what came meanwhile.
+void DiscardQueuedInput();
+
 // The desktop's clipboard text (UTF-8); empty when it holds no text. Without
 // a display the clipboard lives in the process.
 std::string GetClipboardText();

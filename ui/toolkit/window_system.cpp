@@ -622,6 +622,25 @@ HWND WindowSystem::Owner(HWND hWnd) const {
   return r ? r->owner : nullptr;
 }
 
+void WindowSystem::DiscardQueuedInput() {
+  // What the windowing system holds comes into the queue first.
+  if (!IsHeadless()) Backend().WaitEvents(0);
+  std::deque<QueuedMessage> kept;
+  for (const QueuedMessage& msg : m_queue) {
+    if (!IsInputMessage(msg.message)) {
+      kept.push_back(msg);
+      continue;
+    }
+    if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+      const bool down = msg.message == WM_KEYDOWN;
+      if (msg.wParam == VK_SHIFT) m_shiftDown = down;
+      if (msg.wParam == VK_CONTROL) m_controlDown = down;
+      if (msg.wParam == VK_MENU) m_altDown = down;
+    }
+  }
+  m_queue.swap(kept);
+}
+
 bool WindowSystem::IsKeyDown(UINT vk) const {
   if (vk == VK_SHIFT) return m_shiftDown;
   if (vk == VK_CONTROL) return m_controlDown;

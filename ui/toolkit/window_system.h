@@ -117,6 +117,10 @@ class WindowSystem {
   void Restore(HWND hWnd);
   HWND Owner(HWND hWnd) const;
   HWND Focus() const { return m_focus; }
+  // Drops the user's input that waits in the queue (and in the windowing
+  // system's own), for a program that was busy and refuses what came
+  // meanwhile; the modifier keys' state still follows the dropped keys.
+  void DiscardQueuedInput();
   // Modifier keys held, from the key messages dispatched so far.
   bool IsKeyDown(UINT vk) const;
   std::string ClipboardText();
