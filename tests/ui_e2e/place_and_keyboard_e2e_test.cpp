@@ -4,7 +4,10 @@
 // selection with the operations following, Return, the Menu key and
 // Shift+F10 open the row's operation and menu, the label field's selection
 // and clipboard keys, and the range slider's thumbs on the keyboard.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "program_session.h"
 #include "tests/support/run_tool.h"
@@ -319,6 +322,46 @@ TEST_F(PlaceAndKeyboardTest, SkinTooltipAppearsOnHover) {
   ASSERT_TRUE(note);
   m_session.MoveTo(note->cx(), note->cy());
   EXPECT_TRUE(WaitForNoWindow("ToolTipWnd")) << "the tooltip stayed";
+}
+
+// A message longer than the box's line wraps and the box grows to show it
+// whole: here the format finds the disk held by another program.
+TEST_F(PlaceAndKeyboardTest, ALongErrorWrapsInAGrownBox) {
+  // The message names the disk by its path: a long one makes a long text.
+  const std::string name = "an_image_whose_long_name_fills_more_lines_than_the_box_has_room_for";
+  AddImageDisk(name, 16, ",8192,c\n", {"LONGPATH"});
+  // This test holds the image's lock, as another program would.
+  const int fd = open(ImagePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  StartProgram();
+  ClickAt(WaitFor("ZelvaranFormatter", "", "* LONGPATH"));
+  Keys({"Return"});
+  ClickAt(WaitFor("UIPopUpWnd", "okbtn"));
+  const auto d = Wait([&](const auto& d) {
+    return FindWindowLine(d, "UIMessageBox").has_value() && OnScreen(d, "UIMessageBox");
+  });
+  const std::optional<DumpLine> box = FindWindowLine(d, "UIMessageBox");
+  close(fd);
+  ASSERT_TRUE(box) << "no message box";
+  std::string message;
+  ScreenBox text;
+  for (const DumpLine& l : d) {
+    if (l.hwnd != box->hwnd || l.Get("name") != "message") continue;
+    message = l.Get("text");
+    l.Rect(&text.left, &text.top, &text.right, &text.bottom);
+  }
+  EXPECT_NE(message.find("is in use by another program; nothing was written"), std::string::npos)
+      << message;
+  ScreenBox rc;
+  ASSERT_TRUE(box->Rect(&rc.left, &rc.top, &rc.right, &rc.bottom));
+  EXPECT_GT(rc.bottom - rc.top, 150) << "the box did not grow for its text";
+  EXPECT_LE(rc.bottom - rc.top, 1024);
+  EXPECT_GT(text.bottom - text.top, 60) << "the text has no room for its lines";
+  Capture("message_box_long_error.png");
+  ClickAt(Find(d, "UIMessageBox", "okbtn"));
+  EXPECT_TRUE(WaitForNoWindow("UIMessageBox"));
+  EXPECT_TRUE(m_program.Alive());
 }
 
 }  // namespace
