@@ -111,5 +111,23 @@ TEST_F(DamagedTableTest, StateShownWholeWithTheReasonAsTooltip) {
   EXPECT_EQ(inspect::FindTopLevelWindow("ToolTipWnd"), nullptr);
 }
 
+// A tip waiting for its delay forgets a row that a reload takes away.
+TEST_F(DamagedTableTest, AReloadDropsTheTipOfARowItRemoves) {
+  m_specs = {MakeZeroLengthEntryImage(m_dir), m_specs[1]};
+  UseDisks(m_specs);
+  OpenWindow();
+  const POINT p = Centre(Row(0));
+  headless::MouseMove(m_hwnd, p.x, p.y);
+  m_window->ReloadDisks();
+  headless::AdvanceTime(CToolTip::kDelayMs + 10);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(inspect::FindTopLevelWindow("ToolTipWnd"), nullptr);
+  // Resting on the new row shows its tip.
+  headless::MouseMove(m_hwnd, p.x + 1, p.y);
+  headless::AdvanceTime(CToolTip::kDelayMs + 10);
+  headless::PumpUntilIdle();
+  EXPECT_NE(inspect::FindTopLevelWindow("ToolTipWnd"), nullptr);
+}
+
 }  // namespace
 }  // namespace zt::testing

@@ -41,6 +41,8 @@ class CToolTip {
   void Forget(CControlUI* control);
   // The open tip's window, or null.
   HWND Window() const { return m_window; }
+  // Whether a tip is shown or waiting to be.
+  bool Active() const { return m_pending != nullptr || m_window != nullptr; }
 
  private:
   void Show();
