@@ -2,9 +2,13 @@
 // window names it as damaged, shows its first problem while one of its rows
 // is selected, and offers no new partition in its gap.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "main_window_fixture.h"
+#include "ui/toolkit/list_interfaces.h"
+#include "ui/toolkit/tool_tip.h"
+#include "ui/toolkit/ui_inspector.h"
 
 namespace zt::testing {
 namespace {
@@ -58,6 +62,53 @@ TEST_F(DamagedTableTest, ProblemShownAndNoCreateOffered) {
   EXPECT_EQ(Pm().FindControl("note")->GetText(),
             "We recommend closing all other applications while running Zelvaran Tessaly");
   EXPECT_EQ(Disks()->GetItemAt(3)->GetUserData(), "unallocated");
+}
+
+// The damaged disk's row shows its state whole, past its narrow column,
+// and names the reason in a tooltip when the pointer rests on it.
+TEST_F(DamagedTableTest, StateShownWholeWithTheReasonAsTooltip) {
+  m_specs = {MakeZeroLengthEntryImage(m_dir), m_specs[1]};
+  UseDisks(m_specs);
+  OpenWindow();
+  CControlUI* row = Row(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetToolTip().rfind("Damaged partition table: MBR entry 1", 0), 0u)
+      << row->GetToolTip();
+  // The state's red letters go on beyond the "File System" column, into
+  // the empty ones after it.
+  const TListInfoUI* info = Disks()->GetListInfo();
+  ASSERT_GE(info->nColumns, 3);
+  const RECT rc = row->GetPos();
+  int redBeyond = 0;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    for (int x = info->rcColumn[1].right - 2; x < info->rcColumn[2].right; ++x) {
+      const DWORD c = headless::PixelAt(m_hwnd, x, y);
+      if (((c >> 16) & 0xFF) > 120 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 110) ++redBeyond;
+    }
+  }
+  EXPECT_GT(redBeyond, 0) << "the state is cut at its column";
+  const char* dir = std::getenv("ZT_ARTIFACT_DIR");
+  if (dir != nullptr && dir[0] != '\0') {
+    mkdir(dir, 0755);
+    headless::SaveWindowPng(m_hwnd, std::string(dir) + "/main_window_damaged_table.png");
+  }
+  // The pointer rests on the row: the tip opens with the reason, and goes
+  // when the pointer moves on.
+  const POINT p = Centre(row);
+  headless::MouseMove(m_hwnd, p.x, p.y);
+  headless::MouseMove(m_hwnd, p.x + 1, p.y);
+  headless::AdvanceTime(CToolTip::kDelayMs + 10);
+  headless::PumpUntilIdle();
+  const HWND tip = inspect::FindTopLevelWindow("ToolTipWnd");
+  ASSERT_NE(tip, nullptr) << "no tooltip";
+  const std::vector<inspect::ControlEntry> tree = inspect::ControlTree(tip);
+  ASSERT_FALSE(tree.empty());
+  EXPECT_EQ(tree[0].text, row->GetToolTip());
+  EXPECT_EQ(GetFocusWindow(), m_hwnd) << "the tip took the focus";
+  const POINT away = Centre(Pm().FindControl("note"));
+  headless::MouseMove(m_hwnd, away.x, away.y);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(inspect::FindTopLevelWindow("ToolTipWnd"), nullptr);
 }
 
 }  // namespace

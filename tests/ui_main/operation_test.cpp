@@ -15,6 +15,7 @@
 #include "ui/toolkit/combo_ui.h"
 #include "ui/toolkit/list_text_element_ui.h"
 #include "ui/toolkit/progress_ui.h"
+#include "ui/toolkit/window_system.h"
 
 namespace zt::testing {
 namespace {
@@ -259,9 +260,12 @@ class WatchedFrame : public CMainFrameWnd {
       if (panel != nullptr && panel->IsVisible()) ++visible;
       auto* bar = static_cast<CProgressUI*>(GetPaintManager().FindControl("formatprogress"));
       if (bar != nullptr && bar->GetValue() > 0) ++moved;
+      const std::string text = GetPaintManager().FindControl("progresstext")->GetText();
+      if (texts.empty() || texts.back() != text) texts.push_back(text);
     };
   }
   int reports = 0, visible = 0, moved = 0;
+  std::vector<std::string> texts;
 };
 
 TEST_F(OperationTest, ARealFormatShowsItsProgress) {
@@ -290,10 +294,100 @@ TEST_F(OperationTest, ProgressIsShownWhileTheFormatterRuns) {
   progress(1, 4);
   EXPECT_TRUE(panel->IsVisible());
   EXPECT_EQ(bar->GetValue(), 250);
-  EXPECT_EQ(Pm().FindControl("progresstext")->GetText(), "Formatting 25%");
+  EXPECT_EQ(Pm().FindControl("progresstext")->GetText(), "writing the file system 25%");
   // The bar is painted on the spot: its filled part shows the fore colour.
   progress(4, 4);
   EXPECT_EQ(bar->GetValue(), 1000);
+}
+
+// The panel names the operation and its target as the window shows them,
+// then the step: the formatter's writes with their share, and the flush
+// after its last write.
+TEST_F(OperationTest, ThePanelNamesTheOperationTargetAndStep) {
+  CloseWindow();
+  auto* watched = new WatchedFrame;
+  OpenWindow(false, watched);
+  ExpectModals([](HWND modal) {
+    Choose(modal, "file_system", "NTFS");
+    Click(modal, ControlOf(modal, "okbtn"));
+  });
+  RequestFormat(RowOf("* DEMOFAT32"));
+  EXPECT_TRUE(m_boxes.empty());
+  ASSERT_FALSE(watched->texts.empty());
+  const std::string title = "Formatting Disk 1, * DEMOFAT32 as NTFS: ";
+  for (const std::string& t : watched->texts) EXPECT_EQ(t.rfind(title, 0), 0u) << t;
+  EXPECT_NE(watched->texts.front().find("writing the file system"), std::string::npos)
+      << watched->texts.front();
+  EXPECT_EQ(watched->texts.back(), title + "flushing to the disk");
+  // When the operation is over the note is back.
+  EXPECT_TRUE(Pm().FindControl("note")->IsVisible());
+}
+
+// Work that runs for more than two seconds gets an estimate of the time it
+// has left, from its pace so far (the toolkit's clock is virtual here).
+TEST_F(OperationTest, LongWorkShowsTheTimeLeft) {
+  FormatProgress progress = m_window->FormatProgressCallback();
+  CControlUI* text = Pm().FindControl("progresstext");
+  progress(0, 100);
+  headless::AdvanceTime(1000);
+  progress(10, 100);
+  EXPECT_EQ(text->GetText(), "writing the file system 10%") << "an estimate before two seconds";
+  headless::AdvanceTime(2000);
+  progress(30, 100);
+  // 3 s for 30 %: 7 s for the other 70 %.
+  EXPECT_EQ(text->GetText(), "writing the file system 30%, about 7 s left");
+  headless::AdvanceTime(197000);
+  progress(50, 100);
+  EXPECT_EQ(text->GetText(), "writing the file system 50%, about 3 min left");
+  const char* dir = std::getenv("ZT_ARTIFACT_DIR");
+  if (dir != nullptr && dir[0] != '\0') {
+    headless::SaveWindowPng(m_hwnd, std::string(dir) + "/main_window_progress.png");
+  }
+}
+
+// A main window whose user clicks another row and presses Up while the
+// formatter runs.
+class ImpatientFrame : public CMainFrameWnd {
+ public:
+  FormatProgress FormatProgressCallback() override {
+    FormatProgress shown = CMainFrameWnd::FormatProgressCallback();
+    return [this, shown](uint64_t done, uint64_t total) {
+      shown(done, total);
+      if (posted) return;
+      posted = true;
+      WindowSystem& ws = WindowSystem::Instance();
+      ws.PostInput(GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+      ws.PostInput(GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+      ws.PostInput(GetHWND(), WM_KEYDOWN, VK_UP, 0);
+      ws.PostInput(GetHWND(), WM_KEYUP, VK_UP, 0);
+    };
+  }
+  POINT at{0, 0};
+  bool posted = false;
+};
+
+// What the user does while an operation holds the window is refused, not
+// played back afterwards: the click and the key queued meanwhile are
+// dropped when the window is free again.
+TEST_F(OperationTest, InputQueuedWhileBusyIsDropped) {
+  CloseWindow();
+  auto* impatient = new ImpatientFrame;
+  OpenWindow(false, impatient);
+  const int row = RowOf("* DEMOFAT32");
+  const int other = RowOf("* DEMONTFS");
+  ASSERT_GE(row, 0);
+  ASSERT_GE(other, 0);
+  impatient->at = Centre(Row(other));
+  ExpectModals([](HWND modal) { Click(modal, ControlOf(modal, "okbtn")); });
+  RequestFormat(row);
+  headless::PumpUntilIdle();
+  ASSERT_TRUE(impatient->posted);
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_EQ(Disks()->GetCurSel(), row) << "input from the busy time was played back";
+  // The window takes input again afterwards.
+  Click(Row(other));
+  headless::PumpUntilIdle();
+  EXPECT_EQ(Disks()->GetCurSel(), other);
 }
 
 }  // namespace

@@ -159,6 +159,31 @@ TEST_F(MenuTest, PickingAnEntryClosesTheMenuThenRequestsItsOperation) {
   }
 }
 
+// A menu opened from the keyboard is used from it: Return and Space pick
+// the page's entry as a click would.
+TEST_F(MenuTest, ReturnOrSpacePicksTheEntryOfTheContextMenu) {
+  struct KeyCase {
+    int page;
+    unsigned int key;
+    int mode;
+  };
+  const KeyCase cases[] = {
+      {kFormatPage, VK_RETURN, 1},
+      {kCreatePage, VK_RETURN, 0},
+      {kFormatPage, VK_SPACE, 1},
+  };
+  for (const KeyCase& c : cases) {
+    m_host->requests.clear();
+    OpenContextMenu(c.page);
+    headless::KeyDown(m_menuWnd, c.key);
+    headless::PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(m_menuWnd)) << c.page;
+    ASSERT_EQ(m_host->requests.size(), 1u) << c.page;
+    EXPECT_EQ(m_host->requests[0].mode, c.mode);
+    EXPECT_FALSE(m_host->requests[0].menuStillThere) << "the request ran inside the menu";
+  }
+}
+
 TEST_F(MenuTest, WithoutMainWindowAPickOnlyCloses) {
   CMenuWnd* menu = OpenContextMenu(kFormatPage, 100, 120, /*withMainWindow=*/false);
   ClickEntry(menu, "FormatPartition");
@@ -219,8 +244,8 @@ TEST_F(MenuTest, EscapeClosesWithoutRequest) {
 
 TEST_F(MenuTest, OtherKeysAndTheWheelAreTakenAndKeepItOpen) {
   OpenContextMenu(kFormatPage);
-  headless::KeyDown(m_menuWnd, VK_RETURN);
   headless::KeyDown(m_menuWnd, VK_DOWN);
+  headless::KeyDown(m_menuWnd, 'F');
   headless::Wheel(m_menuWnd, 50, 20, -3);
   headless::PumpUntilIdle();
   EXPECT_TRUE(IsWindow(m_menuWnd));

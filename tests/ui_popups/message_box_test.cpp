@@ -6,6 +6,8 @@
 
 #include "popups_fixture.h"
 #include "ui/message_box/message_box.h"
+#include "ui/toolkit/label_ui.h"
+#include "ui/toolkit/render_engine.h"
 
 namespace zt::testing {
 namespace {
@@ -199,6 +201,61 @@ TEST_F(MessageBoxTest, WithoutOwnerItCentresOnTheWorkArea) {
       box->Show(nullptr, CMessageBox::kError, nullptr, "Zelvaran Tessaly is running!", 300, 120),
       1u);
   EXPECT_EQ(rc, (RECT{350, 340, 650, 460}));
+}
+
+// The box grows until its text shows whole: wrapped at its width first,
+// then taller, then (at the work area's height) wider, never past the work
+// area; a text that fits keeps the opener's size.
+TEST_F(MessageBoxTest, TheBoxGrowsToShowItsWholeText) {
+  std::string sentence =
+      "The partition table of disk 2 names a partition past the end of the disk. ";
+  std::string longPath = "/dev/disk/by-id/" + std::string(200, 'x');
+  struct GrowCase {
+    const char* name;
+    std::string text;
+    RECT work;
+    bool taller, wider, atWorkHeight;
+  };
+  std::string three, many;
+  for (int i = 0; i < 3; ++i) three += sentence;
+  for (int i = 0; i < 60; ++i) many += sentence;
+  const GrowCase cases[] = {
+      {"short", "The current disk is write-protected", RECT{0, 0, 1920, 1040}, false, false, false},
+      {"three sentences", three, RECT{0, 0, 1920, 1040}, true, false, false},
+      {"a long path, broken inside", longPath, RECT{0, 0, 1920, 1040}, true, false, false},
+      {"more than the work area holds", many, RECT{0, 0, 800, 400}, true, true, true},
+  };
+  for (const GrowCase& c : cases) {
+    headless::SetWorkArea(c.work);
+    auto* box = new CMessageBox;
+    RECT rc{}, text{};
+    SIZE need{};
+    m_driver.Then([&] {
+      GetWindowRect(BoxWindow(box), &rc);
+      auto* message = static_cast<CLabelUI*>(box->GetPaintManager().FindControl("message"));
+      text = message->GetPos();
+      const RECT pad = message->GetTextPadding();
+      text.left += pad.left;
+      text.right -= pad.right;
+      text.top += pad.top;
+      text.bottom -= pad.bottom;
+      need = CRenderEngine::MeasureText(&box->GetPaintManager(), message->GetText(),
+                                        message->GetFont(), false, text.Width());
+      headless::SaveWindowPng(BoxWindow(box), ArtifactFolder() + "/message_box_grows_" +
+                                                  std::to_string(&c - cases) + ".png");
+      headless::KeyDown(BoxWindow(box), VK_ESCAPE);
+    });
+    box->Show(m_hostWnd, CMessageBox::kError, "Create Partition", c.text.c_str(), 300, 150);
+    EXPECT_EQ(rc.Height() > 150, c.taller) << c.name;
+    EXPECT_EQ(rc.Width() > 300, c.wider) << c.name;
+    EXPECT_LE(rc.Width(), c.work.right - c.work.left) << c.name;
+    EXPECT_LE(rc.Height(), c.work.bottom - c.work.top) << c.name;
+    EXPECT_EQ(rc.Height() == c.work.bottom - c.work.top, c.atWorkHeight) << c.name;
+    if (!c.atWorkHeight) {
+      EXPECT_LE(need.cy, text.Height()) << c.name << ": the text does not fit";
+      EXPECT_LE(need.cx, text.Width()) << c.name << ": the text does not fit";
+    }
+  }
 }
 
 }  // namespace

@@ -75,9 +75,12 @@ CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBloc
   auto* column = new CVerticalLayoutUI;
   column->SetInset(RECT{10, 10, 10, 0});
   block->Add(column);
+  // Plain text that elides with "..." at the block's width: a narrow block
+  // never shows half a letter, and a label is never read as markup.
   auto* label = new CLabelUI;
-  label->SetShowHtml(true);
+  label->SetAttribute("endellipsis", "true");
   label->SetText(text);
+  label->SetToolTip(text);
   column->Add(label);
   FitUsage(capacity, used);
   auto* bar = new CProgressUI;

@@ -25,8 +25,9 @@ void BuildDiskHeader(CHorizontalLayoutOptionUI* block, std::string_view text);
 
 // Adds a partition block to the disk block `diskBlock`: next index, the
 // block images (the boot flag picks the selected image), a context menu,
-// `text` as markup above a usage bar of `used` out of `capacity` (one unit
-// of the caller's choice), and the disk block's group. `freeSpace` and
+// `text` above a usage bar of `used` out of `capacity` (one unit
+// of the caller's choice), and the disk block's group. The text is plain,
+// elided at the block's width, and is the block's tooltip too. `freeSpace` and
 // `primary` are not shown. Returns the new block, or null when it cannot be
 // added.
 CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBlock,

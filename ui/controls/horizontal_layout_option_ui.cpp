@@ -1,6 +1,9 @@
 #include "ui/controls/horizontal_layout_option_ui.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "ui/controls/block_widths.h"
 
 #include "ui/toolkit/paint_manager_ui.h"
 
@@ -155,6 +158,44 @@ void CHorizontalLayoutOptionUI::SetAttribute(std::string_view name, std::string_
     SetSelectedImage(value);
   } else {
     CHorizontalLayoutUI::SetAttribute(name, value);
+  }
+}
+
+void CHorizontalLayoutOptionUI::SetPos(RECT rc, bool needInvalidate) {
+  std::vector<CControlUI*> placed;
+  std::vector<uint64_t> shares;
+  for (CControlUI* item : m_items) {
+    if (!item->IsVisible() || item->IsFloat()) continue;
+    placed.push_back(item);
+    if (const CHorizontalLayoutOptionUI* block = AsBlock(item); block && block->sizeShare > 0) {
+      shares.push_back(block->sizeShare);
+    }
+  }
+  if (shares.empty()) {
+    CHorizontalLayoutUI::SetPos(rc, needInvalidate);
+    return;
+  }
+  CControlUI::SetPos(rc, needInvalidate);
+  const RECT inner = GetInnerRect();
+  auto shared = [](CControlUI* item) {
+    const CHorizontalLayoutOptionUI* block = AsBlock(item);
+    return block != nullptr && block->sizeShare > 0;
+  };
+  int available = inner.right - inner.left;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const RECT pad = placed[i]->GetPadding();
+    available -= pad.left + pad.right + (i > 0 ? m_iChildPadding : 0);
+    if (!shared(placed[i])) available -= placed[i]->GetFixedWidth();
+  }
+  const std::vector<int> widths = BlockWidths(std::max(0, available), shares, kMinShareWidth);
+  int x = inner.left;
+  size_t next = 0;
+  for (CControlUI* item : placed) {
+    const RECT pad = item->GetPadding();
+    const int width = shared(item) ? widths[next++] : item->GetFixedWidth();
+    x += pad.left;
+    item->SetPos(RECT{x, inner.top + pad.top, x + width, inner.bottom - pad.bottom}, false);
+    x += width + pad.right + m_iChildPadding;
   }
 }
 

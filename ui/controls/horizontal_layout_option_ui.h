@@ -8,8 +8,14 @@
 //
 // A block joins a group only while it is attached to a paint manager, and
 // leaves it when destroyed.
+//
+// Blocks given a size share (partition and gap blocks) split their parent
+// block's width in proportion to their shares, none narrower than
+// kMinShareWidth (BlockWidths); the parent's other children keep their
+// fixed widths.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -50,6 +56,12 @@ class CHorizontalLayoutOptionUI : public CHorizontalLayoutUI {
   // owner list yet; a block that has one keeps it.
   void SetOwnerList(CListUI* list);
   CListUI* GetOwnerList() const { return ownerList; }
+  // The block's share of its disk block's width (its size in bytes); 0
+  // leaves the width to the ordinary layout.
+  void SetSizeShare(uint64_t share) { sizeShare = share; }
+  uint64_t GetSizeShare() const { return sizeShare; }
+  static constexpr int kMinShareWidth = 72;
+  void SetPos(RECT rc, bool needInvalidate = true) override;
   void SetBlockIndex(int index) { blockIndex = index; }
   int GetBlockIndex() const { return blockIndex; }
   UINT GetButtonState() const { return buttonState; }
@@ -60,6 +72,7 @@ class CHorizontalLayoutOptionUI : public CHorizontalLayoutUI {
   std::string groupName;
   std::string selectedImage;
   int blockIndex = 0;
+  uint64_t sizeShare = 0;
   CListUI* ownerList = nullptr;
 };
 

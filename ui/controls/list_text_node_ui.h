@@ -2,6 +2,9 @@
 // tree node it shows, so that the row's tag and user data stay free for the
 // window that fills the list. The row does not own its node. Its class name
 // stays "ListTextElementUI".
+//
+// A column's text may run on over the columns after it that are empty, so
+// that a disk row's state ("Damaged table") shows whole in a narrow column.
 #pragma once
 
 #include "ui/controls/list_ex_ui.h"
@@ -15,6 +18,8 @@ class ClistTextNodeUI : public CListTextElementUI {
 
   // Also "ListTextNode".
   void* GetInterface(std::string_view name) override;
+
+  void DrawItemText(CRenderContext& ctx, const RECT& rcItem) override;
 
   void SetNode(CListExUI::Node* node) { this->node = node; }
   CListExUI::Node* GetNode() const { return node; }

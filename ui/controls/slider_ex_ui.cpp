@@ -5,12 +5,16 @@
 #include <cstdlib>
 
 #include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/render_engine.h"
 #include "ui/toolkit/window_api.h"
 #include "ui/toolkit/window_messages.h"
 
 namespace zt {
 
 namespace {
+
+// The outline round the thumb that has the keyboard focus.
+constexpr DWORD kFocusOutline = 0xFF2F6FB7;
 
 std::string DestModifier(const RECT& rc) {
   char buf[96];
@@ -97,13 +101,22 @@ void CSliderExUI::DoEvent(TEventUI& event) {
       const RECT other = activeThumb == kLeftThumb ? GetRightThumbRect() : GetLeftThumbRect();
       if (active.Contains(event.ptMouse)) {
         m_uButtonState |= UISTATE_CAPTURED;
+        SetFocus();
       } else if (other.Contains(event.ptMouse)) {
         activeThumb = activeThumb == kLeftThumb ? kRightThumb : kLeftThumb;
         m_uButtonState |= UISTATE_CAPTURED;
+        SetFocus();
       }
       return;
     }
-    case UIEVENT_BUTTONUP:
+    case UIEVENT_KEYDOWN:
+      if (IsEnabled() && m_bHorizontal && OnKey(event.chKey)) return;
+      break;
+    case UIEVENT_SETFOCUS:
+    case UIEVENT_KILLFOCUS:
+      Invalidate();
+      return;
+    case UIEVENT_BUTTONUP: {
       m_uButtonState &= ~UISTATE_CAPTURED;
       if (m_bHorizontal) {
         PlaceActiveThumb(event.ptMouse.x);
@@ -113,6 +126,7 @@ void CSliderExUI::DoEvent(TEventUI& event) {
       if (m_pManager != nullptr) m_pManager->SendNotify(this, "valuechanged");
       Invalidate();
       return;
+    }
     case UIEVENT_CONTEXTMENU:
       return;
     case UIEVENT_SCROLLWHEEL:
@@ -153,6 +167,66 @@ void CSliderExUI::DoEvent(TEventUI& event) {
       break;
   }
   CControlUI::DoEvent(event);
+}
+
+UINT CSliderExUI::GetControlFlags() const {
+  return IsEnabled() ? (UIFLAG_SETCURSOR | UIFLAG_TABSTOP) : 0u;
+}
+
+bool CSliderExUI::MoveActiveThumb(long long delta) {
+  // The active thumb stays inside the range and keeps the minimum gap to
+  // the other one.
+  const long long low =
+      activeThumb == kLeftThumb ? m_nMin : static_cast<long long>(leftValue) + minGap;
+  const long long high =
+      activeThumb == kLeftThumb ? static_cast<long long>(rightValue) - minGap : m_nMax;
+  const int current = activeThumb == kLeftThumb ? leftValue : rightValue;
+  if (high < low) return false;
+  const int moved = static_cast<int>(std::clamp(current + delta, low, high));
+  if (moved == current) return false;
+  if (activeThumb == kLeftThumb) {
+    SetLeftValue(moved);
+  } else {
+    SetRightValue(moved);
+  }
+  if (m_pManager != nullptr) m_pManager->SendNotify(this, "valuechanged");
+  return true;
+}
+
+bool CSliderExUI::OnKey(unsigned int key) {
+  // The arrows make the finest move there is; a page is the wheel's step or
+  // a tenth of the range, whichever is more.
+  const long long step = 1;
+  const long long range = static_cast<long long>(m_nMax) - m_nMin;
+  const long long page = std::max<long long>({step, GetChangeStep(), range / 10});
+  switch (key) {
+    case VK_LEFT:
+    case VK_DOWN:
+      MoveActiveThumb(-step);
+      return true;
+    case VK_RIGHT:
+    case VK_UP:
+      MoveActiveThumb(step);
+      return true;
+    case VK_NEXT:
+      MoveActiveThumb(-page);
+      return true;
+    case VK_PRIOR:
+      MoveActiveThumb(page);
+      return true;
+    case VK_HOME:
+      MoveActiveThumb(-range - 1);
+      return true;
+    case VK_END:
+      MoveActiveThumb(range + 1);
+      return true;
+    case VK_SPACE:
+      activeThumb = activeThumb == kLeftThumb ? kRightThumb : kLeftThumb;
+      Invalidate();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CSliderExUI::OnWheel(const TEventUI& event) {
@@ -247,6 +321,13 @@ void CSliderExUI::PaintStatusImage(CRenderContext& ctx) {
     drawPair(m_sThumbHotImage, thumbHotImage1);
   }
   if (!m_sThumbImage.empty()) drawPair(m_sThumbImage, thumbImage1);
+  if (IsFocused() && m_bHorizontal) {
+    // The thumb the keys move.
+    RECT focus = activeThumb == kLeftThumb ? GetLeftThumbRect() : GetRightThumbRect();
+    CRenderEngine::DrawRect(ctx,
+                            RECT{focus.left - 2, focus.top - 2, focus.right + 2, focus.bottom + 2},
+                            1, kFocusOutline);
+  }
 }
 
 }  // namespace zt

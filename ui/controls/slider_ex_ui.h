@@ -8,6 +8,12 @@
 // the track, so a click moves the active thumb there) and sends
 // "valuechanged"; the wheel moves the active thumb by the change step. The
 // fore image shows the selected range.
+//
+// A press on a thumb also gives the slider the keyboard focus on that
+// thumb (outlined while focused): the arrow keys move it by one unit,
+// PageUp and PageDown by the change step or a tenth of the range, whichever
+// is more, Home and End as far as it goes, Space switches to the other thumb; each move that
+// changes a value sends "valuechanged".
 #pragma once
 
 #include <string>
@@ -36,6 +42,7 @@ class CSliderExUI : public CSliderUI {
   void SetMinGap(int gap) { minGap = gap; }
   int GetActiveThumb() const { return activeThumb; }
   UINT GetButtonState() const { return m_uButtonState; }
+  UINT GetControlFlags() const override;
 
   // Thumb rectangles in client coordinates (empty for a vertical slider).
   RECT GetLeftThumbRect() const;
@@ -50,6 +57,10 @@ class CSliderExUI : public CSliderUI {
   // Places the active thumb at x.
   void PlaceActiveThumb(int x);
   void OnWheel(const TEventUI& event);
+  // Moves the active thumb by `delta` within its limits; false when it did
+  // not move.
+  bool MoveActiveThumb(long long delta);
+  bool OnKey(unsigned int key);
   // Draws `image` with `modify`; a failed image is emptied.
   void DrawThumb(CRenderContext& ctx, std::string& image, const std::string& modify);
 

@@ -1,5 +1,6 @@
 // The main window's views: the disk list and the disk bar built together
 // from DiskManager, and the operations list for the selected row.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/disk_list_text.h"
@@ -60,6 +61,7 @@ void CMainFrameWnd::FillDiskList() {
 void CMainFrameWnd::ClearDiskViews() {
   m_pDiskList->RemoveAll();
   m_tableProblems.clear();
+  m_rowPlaces.clear();
   if (m_pDiskBar != nullptr) {
     // The blocks leave their group together rather than one by one.
     m_PaintManager.RemoveOptionGroup(kDiskOptionGroup);
@@ -94,7 +96,15 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(IDiskManagerItemInterface&
   std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, shown,
                 typeName);
   CListExUI::Node* diskNode = m_pDiskList->AppendNode(text, nullptr);
-  if (!trusted && diskNode != nullptr) m_tableProblems[diskNode] = disk.FirstTableProblem();
+  if (!trusted && diskNode != nullptr) {
+    m_tableProblems[diskNode] = disk.FirstTableProblem();
+    // The reason shows on the row itself too, for a pointer resting there.
+    if (diskNode->element != nullptr) {
+      diskNode->element->SetToolTip("Damaged partition table: " + m_tableProblems[diskNode]);
+    }
+  }
+  const std::string drivePath = disk.GetDrivePath();
+  if (diskNode != nullptr) m_rowPlaces.push_back(RowPlace{drivePath, true, 0, 0});
 
   CHorizontalLayoutOptionUI* diskBlock = nullptr;
   if (m_pDiskBar != nullptr) {
@@ -104,7 +114,7 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(IDiskManagerItemInterface&
   }
   for (uint32_t j = 0; j < n; ++j) {
     IPartitionManagerItemInterface* item = manager->GetItem(j);
-    if (item != nullptr) AddPartitionRow(*item, diskNode, trusted, diskBlock);
+    if (item != nullptr) AddPartitionRow(*item, diskNode, trusted, diskBlock, drivePath);
   }
   return diskBlock;
 }
@@ -122,7 +132,8 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskBarRow(std::string_view headerT
 }
 
 void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
-                                    bool trusted, CHorizontalLayoutOptionUI* diskBlock) {
+                                    bool trusted, CHorizontalLayoutOptionUI* diskBlock,
+                                    const std::string& drivePath) {
   // One set of column texts gives the row and the block.
   const DiskListColumns columns = DiskListColumnsOf(item);
   const std::string rowText = DiskListRowText(columns);
@@ -133,12 +144,18 @@ void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListE
     node->element->SetUserData(!trusted && data == kRowUnallocated ? kRowUntrustedGap : data);
     node->element->SetTag(reinterpret_cast<UINT_PTR>(&item));
   }
+  if (node != nullptr) {
+    m_rowPlaces.push_back(RowPlace{drivePath, false, item.GetStartSector(), item.GetEndSector()});
+  }
   if (diskBlock != nullptr) {
     const BlockFigures f =
         BlockFiguresOf(item.GetTotalBytes(), item.GetUsedBytes(), item.GetFreeBytes());
     Diag("window: block of %u units, %u used, %u unused", f.capacity, f.used, f.free);
-    AddPartitionBlock(diskBlock, BlockText(item, columns), f.capacity, f.used, f.free,
-                      item.IsActive() != 0, item.IsPrimary() != 0);
+    CHorizontalLayoutOptionUI* block =
+        AddPartitionBlock(diskBlock, BlockText(item, columns), f.capacity, f.used, f.free,
+                          item.IsActive() != 0, item.IsPrimary() != 0);
+    // The block's width follows the item's size, as on a disk map.
+    if (block != nullptr) block->SetSizeShare(std::max<uint64_t>(1, item.GetTotalBytes()));
   }
 }
 
@@ -155,8 +172,31 @@ void CMainFrameWnd::ShowTableProblemOfSelection() {
   note->SetAttribute("textcolor", problem.empty() ? "#FF5A6472" : "#FFB00020");
 }
 
+int CMainFrameWnd::SelectedDiskIndex() const {
+  if (m_pDiskList == nullptr) return -1;
+  auto* row = static_cast<ClistTextNodeUI*>(m_pDiskList->GetItemAt(m_pDiskList->GetCurSel()));
+  CListExUI::Node* node = row != nullptr ? row->GetNode() : nullptr;
+  while (node != nullptr && node->level > 0) node = node->parent;
+  if (node == nullptr || node->parent == nullptr) return -1;
+  const auto& disks = node->parent->children;
+  for (size_t i = 0; i < disks.size(); ++i) {
+    if (disks[i].get() == node) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void CMainFrameWnd::ShowSelectedDiskInBar() {
+  if (m_pDiskBar == nullptr) return;
+  const int disk = SelectedDiskIndex();
+  if (disk < 0) return;
+  // The bar's rows are placed first, so that a fresh fill scrolls right.
+  m_PaintManager.UpdateLayout();
+  m_pDiskBar->EnsureVisible(disk);
+}
+
 void CMainFrameWnd::FillOperationList() {
   ShowTableProblemOfSelection();
+  ShowSelectedDiskInBar();
   if (m_pOperationList == nullptr) return;
   m_pOperationList->savedSelectedBkColor = m_pOperationList->GetSelectedItemBkColor();
   m_pOperationList->savedSelectedImage = m_pOperationList->GetSelectedItemImage();
@@ -171,10 +211,37 @@ void CMainFrameWnd::FillOperationList() {
 }
 
 void CMainFrameWnd::ReloadDisks() {
-  // Every pointer into the old model dies here, the record's among them.
+  // The user's place is taken by value first: every pointer into the old
+  // model dies here, the record's among them.
+  const std::optional<RowPlace> place = SelectedPlace();
+  const SIZE scroll = m_pDiskList != nullptr ? m_pDiskList->GetScrollPos() : SIZE{};
+  CControlUI* focus = m_PaintManager.GetFocus();
+  const bool listHadFocus = m_pDiskList != nullptr && focus != nullptr &&
+                            (focus == m_pDiskList || m_pDiskList->GetItemIndex(focus) != -1);
   if (!m_bRightsMissing) DiskManager::Instance().Refresh();
   FillDiskList();
+  RestorePlace(place, scroll, listHadFocus);
   FillOperationList();
+}
+
+std::optional<RowPlace> CMainFrameWnd::SelectedPlace() const {
+  if (m_pDiskList == nullptr) return std::nullopt;
+  const int selected = m_pDiskList->GetCurSel();
+  if (selected < 0 || selected >= static_cast<int>(m_rowPlaces.size())) return std::nullopt;
+  return m_rowPlaces[static_cast<size_t>(selected)];
+}
+
+void CMainFrameWnd::RestorePlace(const std::optional<RowPlace>& place, SIZE scroll,
+                                 bool takeFocus) {
+  if (m_pDiskList == nullptr) return;
+  if (place) {
+    if (const std::optional<int> row = FindRowPlace(m_rowPlaces, *place)) {
+      m_pDiskList->SelectItem(*row, takeFocus);
+    }
+  }
+  // Selecting may have scrolled to rows not laid out yet; the list stays
+  // where the user had it (the next layout trims it to the new rows).
+  m_pDiskList->SetScrollPos(scroll);
 }
 
 }  // namespace zt

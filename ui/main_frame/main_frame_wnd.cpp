@@ -5,6 +5,7 @@
 #include "ui/controls/list_text_node_ui.h"
 #include "ui/controls/operation_list_ui.h"
 #include "ui/controls/program_controls.h"
+#include "ui/main_frame/disk_row_data.h"
 #include "ui/main_frame/web_page.h"
 #include "ui/menu/menu_wnd.h"
 #include "ui/toolkit/window_api.h"
@@ -100,6 +101,60 @@ LRESULT CMainFrameWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
   return wParam == VK_ESCAPE ? 1 : 0;
 }
 
+LRESULT CMainFrameWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+  if (uMsg == WM_KEYDOWN && OnWindowKey(wParam)) {
+    bHandled = true;
+    return 0;
+  }
+  return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+}
+
+bool CMainFrameWnd::OnWindowKey(WPARAM key) {
+  if (m_pDiskList == nullptr) return false;
+  CControlUI* focus = m_PaintManager.GetFocus();
+  const bool inDiskList =
+      focus != nullptr && (focus == m_pDiskList || m_pDiskList->GetItemIndex(focus) != -1);
+  const bool inLists = inDiskList || focus == nullptr || focus == m_pOperationList ||
+                       (m_pOperationList != nullptr && m_pOperationList->GetItemIndex(focus) != -1);
+  if (key == VK_F5) {
+    PostMessageA(kReloadRequest, 0, 0);
+    return true;
+  }
+  if (key == VK_APPS || (key == VK_F10 && IsKeyDown(VK_SHIFT))) {
+    // The menu opens at the selected row, as a right click there would.
+    CControlUI* row = m_pDiskList->GetItemAt(m_pDiskList->GetCurSel());
+    if (row == nullptr) return true;
+    const RECT pos = row->GetPos();
+    ShowRowMenu(m_pDiskList, POINT{pos.left + 40, pos.bottom - 4});
+    return true;
+  }
+  if (key == VK_RETURN && inLists) {
+    // A partition or a gap opens its operation; Return on a disk row goes
+    // on to the list, which folds or unfolds the disk.
+    const std::string data = SelectedUserData();
+    if (data == kRowAllocated) {
+      PostOperationRequest(kOperationFormat);
+      return true;
+    }
+    if (data == kRowUnallocated) {
+      PostOperationRequest(kOperationCreate);
+      return true;
+    }
+    return false;
+  }
+  if ((key == VK_UP || key == VK_DOWN) && focus == nullptr) {
+    // Nothing has the focus yet: the arrows start in the disk list.
+    const int selected = m_pDiskList->GetCurSel();
+    if (selected >= 0) {
+      m_pDiskList->GetItemAt(selected)->SetFocus();
+      return false;
+    }
+    m_pDiskList->SelectItem(0, true);
+    return true;
+  }
+  return false;
+}
+
 void CMainFrameWnd::OnFinalMessage(HWND hWnd) {
   WindowImplBase::OnFinalMessage(hWnd);
   m_pOperationList = nullptr;
@@ -142,6 +197,10 @@ void CMainFrameWnd::Notify(TNotifyUI& msg) {
     OnItemClick(msg.pSender);
   } else if (type == "itemactivate") {
     OnItemActivate(msg.pSender);
+  } else if (type == "itemselect") {
+    // The operations follow the selection however it moved: a click, the
+    // arrow keys or a disk bar block.
+    if (msg.pSender == m_pDiskList) PostMessageA(UM_REFILL_OPERATIONS, 0, 0);
   } else if (type == "menu") {
     OnContextMenu(msg);
   }
@@ -226,6 +285,11 @@ void CMainFrameWnd::OnContextMenu(TNotifyUI& msg) {
                         m_PaintManager.FindControl(pt) == selected;
   const bool fromBlock = msg.pSender->GetClass() == "HorizontalLayoutOptionUI";
   if (!fromList && !fromBlock) return;
+  ShowRowMenu(msg.pSender, pt);
+}
+
+void CMainFrameWnd::ShowRowMenu(CControlUI* owner, POINT pt) {
+  CControlUI* selected = m_pDiskList->GetItemAt(m_pDiskList->GetCurSel());
   if (selected == nullptr) return;
   const std::string data = selected->GetUserData();
   if (data != "unallocated" && data != "allocated") return;
@@ -233,7 +297,7 @@ void CMainFrameWnd::OnContextMenu(TNotifyUI& msg) {
   auto* menu = new CMenuWnd;
   menu->GetPaintManager().UseParentResource(&m_PaintManager);
   menu->m_pMainWnd = this;
-  menu->Init(msg.pSender, RECT{pt.x, pt.y, pt.x + kContextMenuWidth, pt.y + kContextMenuHeight});
+  menu->Init(owner, RECT{pt.x, pt.y, pt.x + kContextMenuWidth, pt.y + kContextMenuHeight});
   if (!IsWindow(menu->GetHWND())) {
     delete menu;  // no window was made: the menu is still ours
     return;

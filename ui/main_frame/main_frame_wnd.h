@@ -16,12 +16,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/operation_record.h"
 #include "app/operation_request.h"
 #include "ui/controls/list_ex_ui.h"
+#include "ui/main_frame/progress_text.h"
+#include "ui/main_frame/row_place.h"
 #include "ui/menu/operation_request_sink.h"
 #include "ui/window_impl_base.h"
 
@@ -54,6 +58,10 @@ class CMainFrameWnd : public WindowImplBase,
   LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
+  // The window's keys before any control sees them: F5 reloads, Return
+  // opens the selected row's operation, the Menu key and Shift+F10 open its
+  // context menu, and Up/Down with the focus nowhere start in the disk list.
+  LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   void OnFinalMessage(HWND hWnd) override;
   CControlUI* CreateControl(const char* pstrClass) override;
   void Notify(TNotifyUI& msg) override;
@@ -93,6 +101,10 @@ class CMainFrameWnd : public WindowImplBase,
   void OnItemClick(CControlUI* sender);
   void OnItemActivate(CControlUI* sender);
   void OnContextMenu(TNotifyUI& msg);
+  // Opens the context menu of the selected row at `pt` (client
+  // coordinates) for `owner`; nothing for a row that offers no operation.
+  void ShowRowMenu(CControlUI* owner, POINT pt);
+  bool OnWindowKey(WPARAM key);
   void OnMenuBarDropDown(CControlUI* sender);
   std::string SelectedUserData() const;
   // Busy look while an operation runs: wait cursor, progress panel.
@@ -101,6 +113,13 @@ class CMainFrameWnd : public WindowImplBase,
   void Repaint();
   // The note names the table problem of the selected row's disk, if any.
   void ShowTableProblemOfSelection();
+  // Scrolls the disk bar to the block of the selected row's disk.
+  void ShowSelectedDiskInBar();
+  // The position (from 0) of the selected row's disk among the disks; -1
+  // without a selection.
+  int SelectedDiskIndex() const;
+  // Puts the progress state into the panel (text, bar) and paints it.
+  void ShowProgressState();
   // The steps of FillDiskList. Empties the disk list and the disk bar.
   void ClearDiskViews();
   // Shows the rights text when the rights are missing, else hides it.
@@ -112,7 +131,12 @@ class CMainFrameWnd : public WindowImplBase,
   // A bar row holding a disk block with the header text.
   CHorizontalLayoutOptionUI* AddDiskBarRow(std::string_view headerText);
   void AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
-                       bool trusted, CHorizontalLayoutOptionUI* diskBlock);
+                       bool trusted, CHorizontalLayoutOptionUI* diskBlock,
+                       const std::string& drivePath);
+  // The selected row's place (nullopt without a selection) and, after a
+  // fill, the same place selected again with the scroll position put back.
+  std::optional<RowPlace> SelectedPlace() const;
+  void RestorePlace(const std::optional<RowPlace>& place, SIZE scroll, bool takeFocus);
 
   OperationRecord m_record;
   COperationListUI* m_pOperationList = nullptr;
@@ -125,8 +149,15 @@ class CMainFrameWnd : public WindowImplBase,
   bool m_bOwnsItself = true;
   bool m_bBusy = false;
   int m_nLastProgress = -1;
+  // What the panel tells while an operation runs.
+  ProgressState m_progress;
+  int32_t m_nBusyMode = 0;
+  uint64_t m_nProgressStartMs = 0;  // the formatter's first report; 0 before
+  std::string m_lastProgressText;
   // The first problem of each disk row whose table is not fully trusted.
   std::map<const CListExUI::Node*, std::string> m_tableProblems;
+  // What each row of the disk list stands for, in list order.
+  std::vector<RowPlace> m_rowPlaces;
 };
 
 }  // namespace zt

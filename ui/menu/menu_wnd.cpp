@@ -8,6 +8,8 @@ namespace zt {
 namespace {
 
 constexpr const char* kMenuTab = "IDR_MENU";
+constexpr int kCreatePage = 6;
+constexpr int kFormatPage = 7;
 
 // Moves `rc` so that its right and bottom edges stay inside `work`; a menu
 // larger than the work area starts at the work area's top or left edge.
@@ -68,6 +70,7 @@ void CMenuWnd::SelectMenuPage(int index) {
   CControlUI* control = m_PaintManager.FindControl(kMenuTab);
   if (control == nullptr || control->GetInterface("TabLayout") == nullptr) return;
   static_cast<CTabLayoutUI*>(control)->SelectItem(index);
+  m_nPage = index;
 }
 
 int CMenuWnd::GetMenuPageWidth(const char* name) {
@@ -106,8 +109,18 @@ LRESULT CMenuWnd::OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& /*bHand
 }
 
 LRESULT CMenuWnd::OnKeyDown(UINT /*uMsg*/, WPARAM wParam, LPARAM /*lParam*/, bool& bHandled) {
-  if (wParam == VK_ESCAPE) Close(1);
   bHandled = true;
+  if (wParam == VK_ESCAPE) {
+    Close(1);
+  } else if (wParam == VK_RETURN || wParam == VK_SPACE) {
+    // The two context menu pages hold one entry each. The menu goes first,
+    // so the request is handled once it has closed, as after a click.
+    const int mode = m_nPage == kCreatePage ? 0 : m_nPage == kFormatPage ? 1 : -1;
+    if (mode < 0) return 0;
+    IOperationRequestSink* sink = m_pMainWnd;
+    Close(1);
+    if (sink != nullptr) sink->PostOperationRequest(mode);
+  }
   return 0;
 }
 

@@ -28,7 +28,9 @@ class CMenuWnd : public WindowImplBase {
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   void OnFinalMessage(HWND hWnd) override;
   LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
-  // Escape closes the menu; every key is taken.
+  // Escape closes the menu; Return and Space pick the entry of a context
+  // menu page (a menu opened from the keyboard is used from it); every key
+  // is taken.
   LRESULT OnKeyDown(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   // The focus went to another window: close, or hide while a notification
   // is being handled (the notification closes the menu when it ends).
@@ -59,6 +61,7 @@ class CMenuWnd : public WindowImplBase {
   CControlUI* m_pOwner = nullptr;
   bool m_bInNotify = false;
   HWND m_hWndTopParent = nullptr;
+  int m_nPage = -1;  // the page shown
 };
 
 }  // namespace zt

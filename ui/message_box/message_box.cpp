@@ -1,5 +1,12 @@
 #include "ui/message_box/message_box.h"
 
+#include <algorithm>
+#include <string>
+
+#include "ui/toolkit/label_ui.h"
+#include "ui/toolkit/render_engine.h"
+#include "ui/toolkit/window_api.h"
+
 namespace zt {
 
 namespace {
@@ -48,6 +55,7 @@ UINT CMessageBox::Show(HWND parent, int kind, const char* caption, const char* t
   }
   SetTitle(caption);
   SetMessage(text);
+  FitMessage();
   CenterWindow();
   const UINT result = ShowModal();
   // A quit message ends the loop early and leaves the box open: it must not
@@ -66,6 +74,44 @@ void CMessageBox::SetMessage(const char* text) {
   if (CControlUI* message = m_PaintManager.FindControl("message")) {
     message->SetText(text != nullptr ? text : "");
   }
+}
+
+void CMessageBox::FitMessage() {
+  auto* message =
+      static_cast<CLabelUI*>(m_PaintManager.FindControl("message") != nullptr
+                                 ? m_PaintManager.FindControl("message")->GetInterface("Label")
+                                 : nullptr);
+  if (message == nullptr || message->GetText().empty()) return;
+  const HWND hwnd = GetHWND();
+  RECT box{};
+  GetWindowRect(hwnd, &box);
+  const RECT work = GetMonitorWorkArea(GetParent(hwnd));
+  // The box's parts other than the message's text keep their size; only
+  // the text's share of the box grows.
+  m_PaintManager.UpdateLayout();
+  const RECT pos = message->GetPos();
+  const RECT pad = message->GetTextPadding();
+  const int chromeX = box.Width() - (pos.right - pos.left) + pad.left + pad.right;
+  const int chromeY = box.Height() - (pos.bottom - pos.top) + pad.top + pad.bottom;
+  int width = box.Width();
+  int height = box.Height();
+  const std::string text = message->GetText();
+  for (;;) {
+    const int textWidth = std::max(1, width - chromeX);
+    const SIZE need = CRenderEngine::MeasureText(&m_PaintManager, text, message->GetFont(),
+                                                 message->IsShowHtml(), textWidth);
+    // A word longer than the line (a device path) needs the width itself.
+    if (need.cx > textWidth && width < work.Width()) {
+      width = std::min<int>(work.Width(), need.cx + chromeX);
+      continue;
+    }
+    height = std::max(height, std::min<int>(work.Height(), need.cy + chromeY));
+    if (need.cy + chromeY <= height || width >= work.Width()) break;
+    // As tall as it may be and still short: wider, a step at a time.
+    width = std::min<int>(work.Width(), width + width / 4);
+  }
+  if (width == box.Width() && height == box.Height()) return;
+  MoveWindow(hwnd, box.left, box.top, width, height, true);
 }
 
 const char* CMessageBox::GetWindowClassName() const { return "UIMessageBox"; }

@@ -38,6 +38,11 @@ class CMessageBox : public WindowImplBase {
   // The caption and the text; nothing when the layout lacks the control.
   void SetTitle(const char* caption);
   void SetMessage(const char* text);
+  // Grows the open box until its message shows whole: the text wraps at
+  // the box's width, then the box grows taller, and once it is as tall as
+  // the work area, wider; never past the work area. A box whose text fits
+  // keeps the size its opener gave.
+  void FitMessage();
 
   const char* GetWindowClassName() const override;  // "UIMessageBox"
   UINT GetClassStyle() const override;  // CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS

@@ -5,6 +5,7 @@
 #include "ui/toolkit/attribute_parse.h"
 #include "ui/toolkit/paint_manager_ui.h"
 #include "ui/toolkit/stock_colors.h"
+#include "ui/toolkit/utf8_code_points.h"
 #include "ui/toolkit/window_api.h"
 
 namespace zt {
@@ -74,7 +75,7 @@ UINT CEditUI::GetControlFlags() const {
 
 void CEditUI::SetText(std::string_view text) {
   m_sText = std::string(text);
-  m_caret = m_sText.size();
+  m_caret = m_anchor = m_sText.size();
   Invalidate();
 }
 
@@ -103,7 +104,50 @@ void CEditUI::SetCaretPos(size_t pos) {
   while (pos > 0 && pos < m_sText.size() &&
          IsContinuation(static_cast<unsigned char>(m_sText[pos])))
     --pos;
+  m_caret = m_anchor = pos;
+  Invalidate();
+}
+
+std::string CEditUI::GetSelText() const {
+  return m_sText.substr(GetSelStart(), GetSelEnd() - GetSelStart());
+}
+
+void CEditUI::SetSel(size_t anchor, size_t caret) {
+  SetCaretPos(anchor);
+  const size_t start = m_caret;
+  SetCaretPos(caret);
+  m_anchor = start;
+}
+
+void CEditUI::SelectAll() {
+  m_anchor = 0;
+  m_caret = m_sText.size();
+  Invalidate();
+}
+
+bool CEditUI::EraseSelection() {
+  if (m_anchor == m_caret) return false;
+  const size_t start = GetSelStart();
+  m_sText.erase(start, GetSelEnd() - start);
+  m_caret = m_anchor = start;
+  return true;
+}
+
+void CEditUI::MoveCaret(size_t pos, bool extend) {
   m_caret = pos;
+  if (!extend) m_anchor = pos;
+  Invalidate();
+}
+
+void CEditUI::ReplaceSel(std::string_view text) {
+  const std::string before = m_sText;
+  EraseSelection();
+  // Each character passes the typing filters; one notification in the end.
+  const bool wasNotifying = m_bBatch;
+  m_bBatch = true;
+  ForEachCodePoint(std::string(text).c_str(), [&](unsigned int cp) { InsertCodePoint(cp); });
+  m_bBatch = wasNotifying;
+  if (m_sText != before) NotifyChanged();
   Invalidate();
 }
 
@@ -134,16 +178,22 @@ SIZE CEditUI::EstimateSize(SIZE available) { return CLabelUI::EstimateSize(avail
 
 void CEditUI::NotifyChanged() {
   Invalidate();
+  if (m_bBatch) return;
   if (m_pManager != nullptr) m_pManager->SendNotify(this, "textchanged");
 }
 
 void CEditUI::InsertCodePoint(unsigned int cp) {
   if (cp < 0x20 || cp == 0x7F) return;
   if (m_bNumberOnly && (cp < '0' || cp > '9')) return;
-  if (m_uMaxChar > 0 && CountChars(m_sText) >= m_uMaxChar) return;
+  const bool replaced = EraseSelection();
+  if (m_uMaxChar > 0 && CountChars(m_sText) >= m_uMaxChar) {
+    if (replaced) NotifyChanged();
+    return;
+  }
   std::string bytes = EncodeUtf8(cp);
   m_sText.insert(m_caret, bytes);
   m_caret += bytes.size();
+  m_anchor = m_caret;
   NotifyChanged();
 }
 
@@ -154,37 +204,33 @@ void CEditUI::DoEvent(TEventUI& event) {
       if (IsEnabled()) SetCursorShape(CursorShape::kIBeam);
       return;
     case UIEVENT_SETFOCUS:
+      // Coming in from the keyboard selects the whole text, so typing
+      // replaces it; a click puts the caret where it lands right after.
+      SelectAll();
       CLabelUI::DoEvent(event);
       return;
     case UIEVENT_KILLFOCUS:
+      m_bDragging = false;
       CLabelUI::DoEvent(event);
       if (m_pManager != nullptr) m_pManager->SendNotify(this, "killfocus");
       return;
     case UIEVENT_BUTTONDOWN:
-    case UIEVENT_DBLCLICK: {
       if (!IsEnabled()) return;
-      // Put the caret at the character boundary nearest to the click.
-      int x = event.ptMouse.x - (m_rcItem.left + m_rcTextPadding.left);
-      size_t best = 0;
-      int bestDist = x < 0 ? -x : x;
-      for (size_t pos = NextBoundary(m_sText, 0); pos <= m_sText.size();
-           pos = NextBoundary(m_sText, pos)) {
-        std::string shown = m_bPasswordMode ? std::string(CountChars(m_sText.substr(0, pos)), '*')
-                                            : m_sText.substr(0, pos);
-        int w = CRenderEngine::MeasureText(m_pManager, shown, m_iFont, false).cx;
-        int d = w > x ? w - x : x - w;
-        if (d < bestDist) {
-          bestDist = d;
-          best = pos;
-        }
-        if (pos == m_sText.size()) break;
-      }
-      m_caret = best;
-      Invalidate();
+      MoveCaret(HitTest(event.ptMouse.x), IsKeyDown(VK_SHIFT));
+      m_bDragging = true;
       return;
-    }
-    case UIEVENT_BUTTONUP:
+    case UIEVENT_DBLCLICK:
+      if (!IsEnabled()) return;
+      SelectAll();
+      return;
     case UIEVENT_MOUSEMOVE:
+      if (m_bDragging && IsEnabled()) {
+        const size_t pos = HitTest(event.ptMouse.x);
+        if (pos != m_caret) MoveCaret(pos, true);
+      }
+      return;
+    case UIEVENT_BUTTONUP:
+      m_bDragging = false;
       return;
     case UIEVENT_MOUSEENTER:
       if (IsEnabled()) {
@@ -199,51 +245,118 @@ void CEditUI::DoEvent(TEventUI& event) {
     case UIEVENT_CHAR:
       if (IsEnabled() && !m_bReadOnly) InsertCodePoint(event.chKey);
       return;
-    case UIEVENT_KEYDOWN: {
+    case UIEVENT_KEYDOWN:
       if (!IsEnabled()) return;
-      switch (event.chKey) {
-        case VK_LEFT:
-          m_caret = PrevBoundary(m_sText, m_caret);
-          Invalidate();
-          return;
-        case VK_RIGHT:
-          m_caret = NextBoundary(m_sText, m_caret);
-          Invalidate();
-          return;
-        case VK_HOME:
-          m_caret = 0;
-          Invalidate();
-          return;
-        case VK_END:
-          m_caret = m_sText.size();
-          Invalidate();
-          return;
-        case VK_BACK:
-          if (m_bReadOnly || m_caret == 0) return;
-          {
-            size_t prev = PrevBoundary(m_sText, m_caret);
-            m_sText.erase(prev, m_caret - prev);
-            m_caret = prev;
-          }
-          NotifyChanged();
-          return;
-        case VK_DELETE:
-          if (m_bReadOnly || m_caret >= m_sText.size()) return;
-          m_sText.erase(m_caret, NextBoundary(m_sText, m_caret) - m_caret);
-          NotifyChanged();
-          return;
-        case VK_RETURN:
-          if (m_pManager != nullptr) m_pManager->SendNotify(this, "return");
-          return;
-        default:
-          break;
-      }
+      if (OnEditKey(event.chKey)) return;
       break;
-    }
     default:
       break;
   }
   CLabelUI::DoEvent(event);
+}
+
+size_t CEditUI::HitTest(int windowX) const {
+  const int x = windowX - (m_rcItem.left + m_rcTextPadding.left);
+  size_t best = 0;
+  int bestDist = x < 0 ? -x : x;
+  for (size_t pos = NextBoundary(m_sText, 0); pos <= m_sText.size();
+       pos = NextBoundary(m_sText, pos)) {
+    std::string shown = m_bPasswordMode ? std::string(CountChars(m_sText.substr(0, pos)), '*')
+                                        : m_sText.substr(0, pos);
+    int w = CRenderEngine::MeasureText(m_pManager, shown, m_iFont, false).cx;
+    int d = w > x ? w - x : x - w;
+    if (d < bestDist) {
+      bestDist = d;
+      best = pos;
+    }
+    if (pos == m_sText.size()) break;
+  }
+  return best;
+}
+
+bool CEditUI::OnEditKey(unsigned int key) {
+  const bool shift = IsKeyDown(VK_SHIFT);
+  const bool control = IsKeyDown(VK_CONTROL);
+  const bool editable = !m_bReadOnly;
+  // A hidden text is never handed out.
+  const bool copyable = !m_bPasswordMode;
+  auto copy = [&] {
+    if (copyable && m_anchor != m_caret) SetClipboardText(GetSelText());
+  };
+  auto cut = [&] {
+    if (!copyable || !editable || m_anchor == m_caret) return;
+    copy();
+    EraseSelection();
+    NotifyChanged();
+  };
+  auto paste = [&] {
+    if (editable) ReplaceSel(GetClipboardText());
+  };
+  switch (key) {
+    case VK_LEFT:
+      // Without Shift a selection collapses to its start.
+      MoveCaret(!shift && m_anchor != m_caret ? GetSelStart() : PrevBoundary(m_sText, m_caret),
+                shift);
+      return true;
+    case VK_RIGHT:
+      MoveCaret(!shift && m_anchor != m_caret ? GetSelEnd() : NextBoundary(m_sText, m_caret),
+                shift);
+      return true;
+    case VK_HOME:
+      MoveCaret(0, shift);
+      return true;
+    case VK_END:
+      MoveCaret(m_sText.size(), shift);
+      return true;
+    case VK_BACK:
+      if (!editable) return true;
+      if (!EraseSelection()) {
+        if (m_caret == 0) return true;
+        const size_t prev = PrevBoundary(m_sText, m_caret);
+        m_sText.erase(prev, m_caret - prev);
+        m_caret = m_anchor = prev;
+      }
+      NotifyChanged();
+      return true;
+    case VK_DELETE:
+      if (shift) {
+        cut();
+        return true;
+      }
+      if (!editable) return true;
+      if (!EraseSelection()) {
+        if (m_caret >= m_sText.size()) return true;
+        m_sText.erase(m_caret, NextBoundary(m_sText, m_caret) - m_caret);
+      }
+      NotifyChanged();
+      return true;
+    case VK_INSERT:
+      if (control) copy();
+      if (shift) paste();
+      return true;
+    case VK_RETURN:
+      if (m_pManager != nullptr) m_pManager->SendNotify(this, "return");
+      return true;
+    default:
+      break;
+  }
+  if (!control) return false;
+  switch (key) {
+    case 'A':
+      SelectAll();
+      return true;
+    case 'C':
+      copy();
+      return true;
+    case 'X':
+      cut();
+      return true;
+    case 'V':
+      paste();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CEditUI::SetAttribute(std::string_view name, std::string_view value) {
@@ -293,6 +406,17 @@ void CEditUI::PaintText(CRenderContext& ctx) {
   RECT rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
           m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
   UINT style = (m_uTextStyle | DT_SINGLELINE) & ~DT_WORDBREAK;
+  if (IsFocused() && m_anchor != m_caret && !shown.empty()) {
+    auto xOf = [&](size_t pos) {
+      std::string part = m_bPasswordMode ? std::string(CountChars(m_sText.substr(0, pos)), '*')
+                                         : m_sText.substr(0, pos);
+      return rc.left + CRenderEngine::MeasureText(m_pManager, part, m_iFont, false).cx;
+    };
+    const int left = std::min(xOf(GetSelStart()), static_cast<int>(rc.right));
+    const int right = std::min(xOf(GetSelEnd()), static_cast<int>(rc.right));
+    CRenderEngine::DrawColor(ctx, RECT{left, rc.top, right, rc.bottom},
+                             stock_colors::kTextSelectionBk);
+  }
   if (!shown.empty()) CRenderEngine::DrawText(ctx, m_pManager, rc, shown, color, m_iFont, style);
   if (IsFocused() && IsEnabled()) {
     std::string before = m_bPasswordMode ? std::string(CountChars(m_sText.substr(0, m_caret)), '*')

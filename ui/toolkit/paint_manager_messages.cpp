@@ -70,7 +70,12 @@ CControlUI* CPaintManagerUI::FindOwnControl(POINT pt) const {
   return control != nullptr && control->GetManager() == this ? control : nullptr;
 }
 
+void CPaintManagerUI::HideToolTip() {
+  if (m_toolTip != nullptr) m_toolTip->Hide();
+}
+
 void CPaintManagerUI::CancelMouseTracking() {
+  HideToolTip();
   ReleaseCapture();
   m_pEventKey = nullptr;
   if (CControlUI* pressed = m_pEventClick) {
@@ -168,6 +173,11 @@ bool CPaintManagerUI::OnGetMinMaxInfo(LPARAM lParam) {
 }
 
 bool CPaintManagerUI::OnTimer(WPARAM wParam, LRESULT& lRes) {
+  if (wParam == CToolTip::kTimerId) {
+    if (m_toolTip != nullptr) m_toolTip->OnTimer();
+    lRes = 0;
+    return true;
+  }
   for (const TimerInfo& t : m_timers) {
     if (t.nativeId != wParam) continue;
     TEventUI ev;
@@ -195,6 +205,12 @@ bool CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
       DispatchMouseEvent(hit, UIEVENT_MOUSEENTER, pt, wParam);
   }
   if (m_pEventClick != nullptr) {
+    HideToolTip();
+  } else {
+    if (m_toolTip == nullptr) m_toolTip = std::make_unique<CToolTip>(*this);
+    m_toolTip->PointerAt(m_pEventHover, pt);
+  }
+  if (m_pEventClick != nullptr) {
     // A pressed control follows the pointer wherever it goes.
     DispatchMouseEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam);
   } else if (m_pEventHover != nullptr) {
@@ -207,6 +223,7 @@ bool CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
 }
 
 bool CPaintManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  HideToolTip();
   const POINT pt = TrackMousePoint(lParam, false);
   CControlUI* control = FindOwnControl(pt);
   if (control == nullptr) return false;
@@ -278,6 +295,7 @@ bool CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam, LRESULT& lRes) 
 }
 
 bool CPaintManagerUI::OnKey(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  if (uMsg == WM_KEYDOWN) HideToolTip();
   // A key's release goes to the control that saw it pressed, even when the
   // focus moved in between.
   CControlUI* target = (uMsg == WM_KEYUP && m_pEventKey) ? m_pEventKey : m_pFocus;
@@ -306,6 +324,7 @@ bool CPaintManagerUI::OnEnable(WPARAM wParam) {
 }
 
 bool CPaintManagerUI::OnMouseLeave() {
+  HideToolTip();
   if (m_pEventHover != nullptr) {
     CControlUI* old = m_pEventHover;
     m_pEventHover = nullptr;

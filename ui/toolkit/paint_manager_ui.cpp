@@ -74,6 +74,7 @@ void Deliver(const std::vector<INotifyUI*>& notifiers, TNotifyUI& msg) {
 CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
+  m_toolTip.reset();
   RemoveAllTimers();
   CleanupDelayed();
   CControlUI* root = m_pRoot;
@@ -304,6 +305,8 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (control == nullptr) return;
+  // The tip may belong to the control or one inside it.
+  if (m_toolTip != nullptr && m_toolTip->Window() != nullptr) HideToolTip();
   // A control without children (every control being destroyed: a container
   // deletes its children first) can only be itself; only a live subtree
   // needs the parent walk.

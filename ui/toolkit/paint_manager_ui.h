@@ -22,6 +22,7 @@
 #include "ui/toolkit/font_table.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/stock_colors.h"
+#include "ui/toolkit/tool_tip.h"
 #include "ui/toolkit/ui_event.h"
 #include "ui/toolkit/ui_types.h"
 
@@ -262,6 +263,9 @@ class CPaintManagerUI {
   CControlUI* m_pFocus = nullptr;
   CControlUI* m_pEventHover = nullptr;
   CControlUI* m_pEventClick = nullptr;
+  // The tooltip of the control under the pointer (made on first use).
+  std::unique_ptr<CToolTip> m_toolTip;
+  void HideToolTip();
   CControlUI* m_pEventKey = nullptr;
   POINT m_ptLastMousePos;
   bool m_bCaptured = false;

@@ -21,6 +21,9 @@ inline constexpr DWORD kRowHotBk = 0xFFE9F5FF;
 inline constexpr DWORD kRowDisabledText = 0xFFCCCCCC;
 inline constexpr DWORD kRowDisabledBk = 0xFFFFFFFF;
 
+// The selected text of an edit field.
+inline constexpr DWORD kTextSelectionBk = 0xFFA8D1FF;
+
 // A combo box's drop-down, before the combo's "dropbox" attributes.
 inline constexpr DWORD kDropBoxBk = 0xFFFFFFFF;
 inline constexpr DWORD kDropBoxBorder = 0xFF9AA6B5;

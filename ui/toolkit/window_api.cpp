@@ -70,6 +70,10 @@ bool ClientToScreen(HWND hWnd, POINT* pt) {
 
 HWND GetParent(HWND hWnd) { return WS().Owner(hWnd); }
 HWND GetFocusWindow() { return WS().Focus(); }
+bool IsKeyDown(UINT vk) { return WS().IsKeyDown(vk); }
+void DiscardQueuedInput() { WS().DiscardQueuedInput(); }
+std::string GetClipboardText() { return WS().ClipboardText(); }
+void SetClipboardText(const std::string& text) { WS().SetClipboardText(text); }
 void SetFocusWindow(HWND hWnd) { WS().SetFocus(hWnd); }
 bool DestroyWindow(HWND hWnd) { return WS().Destroy(hWnd); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "ui/toolkit/ui_types.h"
 #include "ui/toolkit/window_messages.h"
@@ -85,6 +86,20 @@ bool PostMessageTo(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Ends the outermost message loop with exitCode (after nested ones pass it
 // on).
 void PostQuitMessage(int exitCode);
+
+// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) is held, as the
+// key messages delivered so far tell: a key message handler sees the state
+// of the moment its key was pressed.
+bool IsKeyDown(UINT vk);
+
+// Drops the user's input not yet handled (keys, clicks, pointer moves),
+// for a window that was busy and refuses what came meanwhile.
+void DiscardQueuedInput();
+
+// The desktop's clipboard text (UTF-8); empty when it holds no text. Without
+// a display the clipboard lives in the process.
+std::string GetClipboardText();
+void SetClipboardText(const std::string& text);
 
 // Mouse cursor shapes a control may ask for while the pointer is over it.
 enum class CursorShape { kArrow, kHand, kIBeam, kSizeWE, kSizeNS, kWait };

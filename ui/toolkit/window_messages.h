@@ -98,8 +98,12 @@ inline constexpr UINT VK_LEFT = 37;
 inline constexpr UINT VK_UP = 38;
 inline constexpr UINT VK_RIGHT = 39;
 inline constexpr UINT VK_DOWN = 40;
+inline constexpr UINT VK_INSERT = 45;
 inline constexpr UINT VK_DELETE = 46;
+inline constexpr UINT VK_APPS = 93;  // the Menu key
 inline constexpr UINT VK_F4 = 115;
+inline constexpr UINT VK_F5 = 116;
+inline constexpr UINT VK_F10 = 121;
 // Letters and digits are their upper-case ASCII codes ('A' = 65, '0' = 48).
 
 // --- Hit-test results ------------------------------------------------------
@@ -145,6 +149,8 @@ inline constexpr DWORD UI_WNDSTYLE_DIALOG = WS_POPUP | WS_CAPTION | WS_SYSMENU |
 inline constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
+// A window that never takes the keyboard focus (a tooltip).
+inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 inline constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
 
 // Class styles.

@@ -270,6 +270,12 @@ bool WindowSystem::Get(QueuedMessage& out) {
 
 void WindowSystem::Dispatch(const QueuedMessage& msg) {
   ++m_activity;
+  if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+    const bool down = msg.message == WM_KEYDOWN;
+    if (msg.wParam == VK_SHIFT) m_shiftDown = down;
+    if (msg.wParam == VK_CONTROL) m_controlDown = down;
+    if (msg.wParam == VK_MENU) m_altDown = down;
+  }
   if (msg.hwnd == nullptr) return;
   Record* r = Find(msg.hwnd);
   if (r == nullptr) return;
@@ -629,9 +635,49 @@ HWND WindowSystem::Owner(HWND hWnd) const {
   return r ? r->owner : nullptr;
 }
 
+void WindowSystem::DiscardQueuedInput() {
+  // What the windowing system holds comes into the queue first.
+  if (!IsHeadless()) Backend().WaitEvents(0);
+  std::deque<QueuedMessage> kept;
+  for (const QueuedMessage& msg : m_queue) {
+    if (!IsInputMessage(msg.message)) {
+      kept.push_back(msg);
+      continue;
+    }
+    if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+      const bool down = msg.message == WM_KEYDOWN;
+      if (msg.wParam == VK_SHIFT) m_shiftDown = down;
+      if (msg.wParam == VK_CONTROL) m_controlDown = down;
+      if (msg.wParam == VK_MENU) m_altDown = down;
+    }
+  }
+  m_queue.swap(kept);
+}
+
+bool WindowSystem::IsKeyDown(UINT vk) const {
+  if (vk == VK_SHIFT) return m_shiftDown;
+  if (vk == VK_CONTROL) return m_controlDown;
+  if (vk == VK_MENU) return m_altDown;
+  return false;
+}
+
+std::string WindowSystem::ClipboardText() {
+  std::string text;
+  if (!IsHeadless() && Backend().GetClipboard(&text)) return text;
+  return m_clipboard;
+}
+
+void WindowSystem::SetClipboardText(const std::string& text) {
+  m_clipboard = text;
+  if (!IsHeadless()) Backend().SetClipboard(text);
+}
+
 void WindowSystem::SetFocus(HWND hWnd, bool fromNative) {
   if (hWnd != nullptr && !Exists(hWnd)) return;
+  if (hWnd != nullptr && (ExStyle(hWnd) & WS_EX_NOACTIVATE) != 0) return;
   if (m_focus == hWnd) return;
+  // Keys released while another program had the focus never reach us.
+  if (hWnd == nullptr) m_shiftDown = m_controlDown = m_altDown = false;
   HWND old = m_focus;
   m_focus = hWnd;
   if (old != nullptr && Exists(old)) Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);

@@ -122,6 +122,14 @@ class WindowSystem {
   void Restore(HWND hWnd);
   HWND Owner(HWND hWnd) const;
   HWND Focus() const { return m_focus; }
+  // Drops the user's input that waits in the queue (and in the windowing
+  // system's own), for a program that was busy and refuses what came
+  // meanwhile; the modifier keys' state still follows the dropped keys.
+  void DiscardQueuedInput();
+  // Modifier keys held, from the key messages dispatched so far.
+  bool IsKeyDown(UINT vk) const;
+  std::string ClipboardText();
+  void SetClipboardText(const std::string& text);
   void SetFocus(HWND hWnd, bool fromNative = false);
   void SetRoundRegion(HWND hWnd, SIZE corner);
   void SetTitle(HWND hWnd, const char* title);
@@ -201,6 +209,10 @@ class WindowSystem {
   bool m_quitPending = false;
   int m_quitCode = 0;
   HWND m_focus = nullptr;
+  bool m_shiftDown = false;
+  bool m_controlDown = false;
+  bool m_altDown = false;
+  std::string m_clipboard;  // the clipboard of a backend without one
   POINT m_cursor;
   RECT m_headlessWorkArea{0, 0, 1920, 1040};
 };

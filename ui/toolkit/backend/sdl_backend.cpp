@@ -69,10 +69,19 @@ UINT TranslateKey(SDL_Keycode key) {
       return VK_RIGHT;
     case SDLK_DOWN:
       return VK_DOWN;
+    case SDLK_INSERT:
+      return VK_INSERT;
     case SDLK_DELETE:
       return VK_DELETE;
+    case SDLK_APPLICATION:
+    case SDLK_MENU:
+      return VK_APPS;
     case SDLK_F4:
       return VK_F4;
+    case SDLK_F5:
+      return VK_F5;
+    case SDLK_F10:
+      return VK_F10;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
       return VK_SHIFT;
@@ -128,7 +137,13 @@ class SdlBackend : public IWindowBackend {
     // keyboard only when we give it.
     const bool popup = IsPopupWindowStyle(style, exStyle);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
-    flags |= popup ? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_RESIZABLE;
+    // A window that never takes the keyboard (a tooltip) is the window
+    // system's tooltip kind, which no one hands the focus.
+    if (popup && (exStyle & WS_EX_NOACTIVATE) != 0) {
+      flags |= SDL_WINDOW_TOOLTIP;
+    } else {
+      flags |= popup ? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_RESIZABLE;
+    }
     if (exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
     SDL_Window* w = SDL_CreateWindow(title, rc.left, rc.top, std::max(1, rc.Width()),
                                      std::max(1, rc.Height()), flags);
@@ -304,6 +319,17 @@ class SdlBackend : public IWindowBackend {
   }
 
   std::uint64_t NowMs() override { return SDL_GetTicks64() - m_start; }
+
+  bool GetClipboard(std::string* text) override {
+    char* got = SDL_GetClipboardText();
+    if (got == nullptr) return false;
+    *text = got;
+    SDL_free(got);
+    return true;
+  }
+  bool SetClipboard(const std::string& text) override {
+    return SDL_SetClipboardText(text.c_str()) == 0;
+  }
 
  private:
   SDL_Window* Native(HWND hWnd) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ui/toolkit/ui_types.h"
 #include "ui/toolkit/window_api.h"
@@ -49,6 +50,10 @@ class IWindowBackend {
   // and delivers them.
   virtual void WaitEvents(int timeoutMs) = 0;
   virtual std::uint64_t NowMs() = 0;
+  // The desktop's clipboard; false when the backend has none (the window
+  // system then keeps the text itself).
+  virtual bool GetClipboard(std::string*) { return false; }
+  virtual bool SetClipboard(const std::string&) { return false; }
 };
 
 std::unique_ptr<IWindowBackend> CreateSdlBackend();
