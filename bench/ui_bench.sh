@@ -4,7 +4,8 @@
 # repaint of a 930 x 650 window, idle CPU and peak memory.
 # With "main" the same is done for the program's main window on image disks
 # (main_window_bench): start to first frame with the 3 demo disks and with
-# 16 image disks, ReloadDisks over 128 image disks of 61 partitions, idle
+# 16 image disks, the first frame and ReloadDisks over 128 image disks of
+# 58 items each (one primary, the logicals, the gap after them), idle
 # CPU and peak memory; the first frame again beside the plain GTK 3 window.
 # Usage: bench/ui_bench.sh [BUILD_DIR] [main]   (default build)
 set -euo pipefail
@@ -42,7 +43,8 @@ if [ "$mode" = main ]; then
     cp --sparse=always "${demo[0]}" "$work/d16_$i.img"
     disks16+=("$work/d16_$i.img")
   done
-  # 128 disks of one primary and 60 logical partitions, made by list_bench.
+  # 128 disks of 58 items each (one primary, the logicals and a gap), made
+  # by list_bench.
   truncate -s 8G "$work/big000.img"
   "$build/bench/list_bench" make "$work/big000.img"
   disks128=("$work/big000.img")
@@ -70,7 +72,15 @@ if [ "$mode" = main ]; then
         grep -E "Time|faster|±" || true
     fi
   fi
-  echo "ReloadDisks over 128 image disks of 61 partitions (goal 300 ms):"
+  # The same 128 disks in the window, as whole processes beside the plain
+  # GTK 3 window; the row count is the one the window reports it made.
+  rows128=$("$mw" first-frame "${disks128[@]}" | sed -n 's/.*(\([0-9]*\) disk rows.*/\1/p')
+  echo "128 image disks ($rows128 rows of disks, partitions and gaps), first frame as whole processes:"
+  if [ -x "$peer" ] && command -v hyperfine >/dev/null; then
+    hyperfine -N -w 3 -r 20 "$mw first-frame ${disks128[*]}" "$peer first-frame" 2>/dev/null |
+      grep -E "Time|faster|±" | sed 's/^/  /' || true
+  fi
+  echo "ReloadDisks over the 128 image disks, $rows128 rows (goal 150 ms):"
   "$mw" reload 5 "${disks128[@]}" | sed 's/^/  /'
   echo "idle 10 s with the 3 demo disks (goal 0 CPU, peak under 60 MB):"
   "$mw" idle 10 "${demo[@]}" | sed 's/^/  /'

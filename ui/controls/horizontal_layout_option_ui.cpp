@@ -17,6 +17,15 @@ CHorizontalLayoutOptionUI* AsBlock(CControlUI* control) {
       control->GetInterface(CHorizontalLayoutOptionUI::kInterfaceName));
 }
 
+// True when `rc` lies wholly outside the client area of the window of `pm`;
+// false while the window has no size yet.
+bool OutsideClient(const CPaintManagerUI* pm, RECT rc) {
+  if (pm == nullptr) return false;
+  const SIZE client = pm->GetClientSize();
+  if (client.cx <= 0 || client.cy <= 0) return false;
+  return rc.bottom <= 0 || rc.top >= client.cy || rc.right <= 0 || rc.left >= client.cx;
+}
+
 }  // namespace
 
 CHorizontalLayoutOptionUI::~CHorizontalLayoutOptionUI() {
@@ -162,6 +171,14 @@ void CHorizontalLayoutOptionUI::SetAttribute(std::string_view name, std::string_
 }
 
 void CHorizontalLayoutOptionUI::SetPos(RECT rc, bool needInvalidate) {
+  // A block outside the window (a disk of the bar scrolled away) takes its
+  // place but leaves its children where they are: nothing of them can be
+  // drawn or hit there, and every layout places the whole tree again, so
+  // they are placed in the pass that brings the block into view.
+  if (OutsideClient(m_pManager, rc)) {
+    CControlUI::SetPos(rc, needInvalidate);
+    return;
+  }
   std::vector<CControlUI*> placed;
   std::vector<uint64_t> shares;
   for (CControlUI* item : m_items) {

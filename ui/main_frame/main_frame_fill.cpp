@@ -137,7 +137,11 @@ void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListE
   // One set of column texts gives the row and the block.
   const DiskListColumns columns = DiskListColumnsOf(item);
   const std::string rowText = DiskListRowText(columns);
-  Diag("window: %s row %s", item.IsFree() ? "gap" : "partition", DiagQuote(rowText).c_str());
+  // The quoted copy costs more than the row itself; it is made only for a
+  // reader of the trace.
+  if (DiagnosticsEnabled()) {
+    Diag("window: %s row %s", item.IsFree() ? "gap" : "partition", DiagQuote(rowText).c_str());
+  }
   CListExUI::Node* node = m_pDiskList->AppendNode(rowText, diskNode);
   if (node != nullptr && node->element != nullptr) {
     const std::string_view data = RowUserData(item);

@@ -227,6 +227,10 @@ bool CControlUI::IsUpdateNeeded() const { return m_bUpdateNeeded; }
 
 void CControlUI::NeedUpdate() {
   if (!IsVisible()) return;
+  // Not placed since it was made or last asked: the layout already due
+  // places it, and it has nothing on screen to repaint. Building a tree of
+  // new controls asks this once per child added.
+  if (m_bUpdateNeeded && m_rcItem.IsEmpty()) return;
   m_bUpdateNeeded = true;
   Invalidate();
   if (m_pManager != nullptr) m_pManager->NeedUpdate();
