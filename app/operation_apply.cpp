@@ -147,11 +147,13 @@ int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInter
 }
 
 // Takes the locked volume out of use, through whichever path of its medium
-// it is mounted or held; on failure the code, reported with the node that
-// stayed in use, with the lock released and the disks reloaded.
-int32_t DismountLockedVolume(VolumeHandle& handle, IDiskManagerItemInterface* disk,
-                             IApplyReporter& reporter) {
-  if (DismountVolume(handle) == 0) return 0;
+// it is mounted or held, and checks that no other device showing some of
+// its lengthBytes is in use; on failure the code, reported with the node
+// that stayed in use, with the lock released and the disks reloaded.
+int32_t DismountLockedVolume(VolumeHandle& handle, uint64_t lengthBytes,
+                             IDiskManagerItemInterface* disk, IApplyReporter& reporter) {
+  if (DismountVolume(handle) == 0 && CheckNothingElseShowsVolume(handle, lengthBytes) == 0)
+    return 0;
   std::string text = GetErrorMessage(kErrDismountVolume);
   if (!handle.busyNode.empty()) {
     text += "\n" + (disk != nullptr ? DiskName(disk) + ": " : std::string()) + handle.busyNode +
@@ -425,7 +427,8 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   const char letter = item->GetDriveLetter();
   Diag("format: volume %s on %s at byte %llu", volumePath.c_str(), handle.drivePath.c_str(),
        static_cast<unsigned long long>(handle.offset));
-  if (int32_t rc = DismountLockedVolume(handle, disk, reporter)) return rc;
+  const uint64_t lengthBytes = item->GetSectorCount() * static_cast<uint64_t>(bps);
+  if (int32_t rc = DismountLockedVolume(handle, lengthBytes, disk, reporter)) return rc;
 
   int32_t result = RunFormatter(item, record, bps, reporter);
   result = FlushAndReleaseVolume(handle, result, reporter);
