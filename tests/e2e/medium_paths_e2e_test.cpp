@@ -235,6 +235,44 @@ TEST(MediumPathsE2E, LockHeldOnOnePathKeepsTheOtherAway) {
   }
 }
 
+// A partition node named as the drive (its sectors carry a table of their
+// own) is part of its disk's medium: a lock held on the image or on the
+// whole loop device keeps a create given the partition away.
+TEST(MediumPathsE2E, PartitionNamedAsTheDriveIsLockedWithItsDisk) {
+  SkipUnlessLoopDevicesWork();
+  if (IsSkipped()) return;
+  CliWorld world;
+  const std::string img =
+      world.Image("nested.img", 64, "label: dos\nstart=2048, size=40960, type=83\n");
+  // An empty MBR with a disk signature at the partition's first sector.
+  {
+    std::fstream f(img, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(2048 * 512 + 440);
+    f.write("\x12\x34\x56\x78", 4);
+    f.seekp(2048 * 512 + 510);
+    f.write("\x55\xAA", 2);
+  }
+  TestLoop loop(img);
+  ASSERT_TRUE(loop.ok()) << "cannot attach a loop device";
+  ASSERT_EQ(SyncKernelPartitions(loop.fd(), {{1, 2048ull * 512, 40960ull * 512}}, nullptr), 0u);
+  const std::string partition = loop.Partition(1);
+  const std::string before = test::ImageHead(img, 64 << 20);
+  for (const std::string& held : {img, loop.node()}) {
+    SCOPED_TRACE("held " + held);
+    const int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    auto r = world.Run({partition}, {"create", "0:0", "--size-mb", "10", "--type", "primary",
+                                     "--fs", "NTFS", "--letter", "none"});
+    close(fd);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 0 (" + partition +
+                         ") is in use by another program through " + held +
+                         "; nothing was written\n");
+    EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
+  }
+}
+
 // How the test keeps a partition of a loop device in use.
 enum class Use { kMountedBusy, kHeldExclusively };
 
