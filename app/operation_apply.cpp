@@ -17,6 +17,7 @@
 #include "disk/mount_point_list.h"
 #include "disk/platform/drive_lock.h"
 #include "disk/platform/kernel_partition_sync.h"
+#include "disk/shown_disk_number.h"
 #include "disk/table_findings.h"
 #include "disk/volume_control.h"
 #include "format/format_interface.h"
@@ -193,7 +194,7 @@ int32_t RestoreVolumeLetter(char letter, int32_t diskNumber, int32_t partitionNu
 std::string ItemPlace(IPartitionManagerItemInterface* item) {
   IPartitionMangerInterface* manager = item ? item->GetPartitionManager() : nullptr;
   if (!manager) return "no listed item";
-  const std::string disk = "disk " + std::to_string(manager->GetDiskNumber());
+  const std::string disk = "disk " + std::to_string(ShownDiskNumber(manager->GetDiskNumber()));
   for (uint32_t i = 0; IPartitionManagerItemInterface* listed = manager->GetItem(i); ++i) {
     if (listed == item) return disk + " item " + std::to_string(i);
   }

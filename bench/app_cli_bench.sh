@@ -95,7 +95,7 @@ where=$([ "$loop" = 1 ] && echo "a loop device" || echo "an image")
 # The layout our FAT32 format chooses, read back from its boot sector
 # (none past the size FAT32 allows: then only NTFS is timed).
 "$tmp/fresh.sh" c
-if "$cli" --disk "$(eval echo "$(target_disk)")" format 0:0 --fs FAT32 --cluster 4K \
+if "$cli" --disk "$(eval echo "$(target_disk)")" format 1:0 --fs FAT32 --cluster 4K \
   --label BENCH 2>/dev/null; then
   reserved=$(python3 -c "
 import struct, sys
@@ -103,7 +103,7 @@ with open('$disk', 'rb') as f:
     f.seek(2048 * 512); b = f.read(512)
 print(struct.unpack_from('<H', b, 14)[0])")
   fat_offset=$([ "$loop" = 1 ] && echo "" || echo "--offset 2048")
-  ours_fat="$cli --disk $(target_disk) format 0:0 --fs FAT32 --cluster 4K --label BENCH && sync $(target_part)"
+  ours_fat="$cli --disk $(target_disk) format 1:0 --fs FAT32 --cluster 4K --label BENCH && sync $(target_part)"
   peer_fat="mkfs.fat -F 32 -a -S 512 -s 8 -R $reserved -h 2048 $fat_offset -n BENCH $(target_part) $(( psectors / 2 )) >/dev/null && sync $(target_part)"
   result=$(python3 bench/interleave.py "$runs" 1 \
     ours "$tmp/fresh.sh c" "$ours_fat" \
@@ -114,7 +114,7 @@ else
   echo "format FAT32 $size: too big for FAT32 with 4 KiB clusters, not timed"
 fi
 
-ours_ntfs="$cli --disk $(target_disk) format 0:0 --fs NTFS --cluster 4K --label BENCH && sync $(target_part)"
+ours_ntfs="$cli --disk $(target_disk) format 1:0 --fs NTFS --cluster 4K --label BENCH && sync $(target_part)"
 if [ "$loop" = 1 ]; then
   peer_prep="$tmp/fresh.sh 7"
   peer_ntfs="$mkntfs -Q -F -s 512 -c 4096 -p 2048 -H 255 -S 63 -L BENCH $(target_part) >/dev/null 2>&1 && sync $(target_part)"
@@ -137,7 +137,7 @@ awk '$1 == "ours" {o = $2} $1 == "mkntfs" {m = $2} END {printf "ours / mkntfs fl
 create_mb=$(python3 -c "import sys; s='$create'; u={'M':1,'G':1024,'T':1048576}[s[-1]]; print(int(s[:-1])*u)")
 fresh="rm -f $tmp/c.img && truncate -s $(( 2 * create_mb ))M $tmp/c.img && printf 'label: dos\n' | sfdisk -q --no-reread --no-tell-kernel $tmp/c.img"
 result=$(python3 bench/interleave.py "$runs" 1 \
-  ours "$fresh" "$cli --disk $tmp/c.img create 0:0 --size-mb $create_mb --type primary --fs FAT32 --cluster 4K --letter none --label BENCH && sync $tmp/c.img" \
+  ours "$fresh" "$cli --disk $tmp/c.img create 1:0 --size-mb $create_mb --type primary --fs FAT32 --cluster 4K --letter none --label BENCH && sync $tmp/c.img" \
   peer "$fresh" "printf 'start=2048, size=${create_mb}MiB, type=b\n' | sfdisk -q --no-reread --no-tell-kernel $tmp/c.img && mkfs.fat -F 32 -S 512 -s 8 -n BENCH --offset 2048 $tmp/c.img $(( create_mb * 1024 )) >/dev/null 2>&1 && sync $tmp/c.img")
 echo "create FAT32 $create on an image"
 ratio_table "$result" peer "ours=diskformatter-cli create" "peer=sfdisk + mkfs.fat --offset"

@@ -27,7 +27,8 @@ bool ParseCommandArgs(const std::vector<std::string>& args,
                       const std::set<std::string>& flagOptions, ParsedArgs* out,
                       std::string* error);
 
-// "D:I": disk number and item index, both decimal.
+// "D:I": the disk number as a user types it (counted from 1, see
+// shown_disk_number.h) and the item index, both decimal.
 bool ParseItemRef(const std::string& text, int32_t* disk, uint32_t* index);
 
 // A decimal number that fits 32 bits unsigned; no sign, no blanks.

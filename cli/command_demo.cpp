@@ -1,10 +1,11 @@
 // demo [DIR]: the built-in demo disks, made with the program's own code.
 //
-// disk0.img (320 MiB) gets an NTFS primary partition and a FAT32 logical
+// disk1.img (320 MiB) gets an NTFS primary partition and a FAT32 logical
 // partition, created and formatted exactly as a create does (pending item,
 // format, table write), and keeps a free gap of about 124 MiB behind them;
-// disk1.img (256 MiB) stays blank; disk2.img (64 MiB) is a blank removable
-// medium. Images are sparse. The --disk arguments go to stdout, one a line.
+// disk2.img (256 MiB) stays blank; disk3.img (64 MiB) is a blank removable
+// medium; each file is named after the number list and the window give its
+// disk. Images are sparse. The --disk arguments go to stdout, one a line.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,20 +94,20 @@ int RunDemoCommand(const std::vector<std::string>& args) {
     return kExitFailed;
   }
   const std::string base = real;
-  const std::string disk0 = base + "/disk0.img";
   const std::string disk1 = base + "/disk1.img";
   const std::string disk2 = base + "/disk2.img";
-  if (!MakeSparseImage(disk0, 320 * kMiB) || !MakeSparseImage(disk1, 256 * kMiB) ||
-      !MakeSparseImage(disk2, 64 * kMiB)) {
+  const std::string disk3 = base + "/disk3.img";
+  if (!MakeSparseImage(disk1, 320 * kMiB) || !MakeSparseImage(disk2, 256 * kMiB) ||
+      !MakeSparseImage(disk3, 64 * kMiB)) {
     PrintMessage("demo", std::string("cannot write the images: ") + strerror(errno));
     return kExitFailed;
   }
 
   // Only the demo disks, whatever the command line named.
-  DriveSpec d0{disk0, 512, false};
   DriveSpec d1{disk1, 512, false};
-  DriveSpec d2{disk2, 512, true};
-  DiskSource::Instance().SetDrives({d0, d1, d2});
+  DriveSpec d2{disk2, 512, false};
+  DriveSpec d3{disk3, 512, true};
+  DiskSource::Instance().SetDrives({d1, d2, d3});
   DiskManager::Instance().Refresh();
 
   int32_t rc = CreateInFirstGap(kFsNtfs, "NTFS", 96, 1, "DEMONTFS");
@@ -115,8 +116,8 @@ int RunDemoCommand(const std::vector<std::string>& args) {
     PrintMessage("Create Partition", GetErrorMessage(rc));
     return kExitFailed;
   }
-  printf("--disk=%s\n--disk=%s\n--disk=%s,removable\n", disk0.c_str(), disk1.c_str(),
-         disk2.c_str());
+  printf("--disk=%s\n--disk=%s\n--disk=%s,removable\n", disk1.c_str(), disk2.c_str(),
+         disk3.c_str());
   return kExitOk;
 }
 

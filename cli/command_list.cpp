@@ -17,6 +17,7 @@
 #include "disk/disk_type.h"
 #include "disk/listing_scope.h"
 #include "disk/partition_layout_record.h"
+#include "disk/shown_disk_number.h"
 #include "partition/disk_manager.h"
 #include "partition/file_system_type.h"
 #include "partition/format_size.h"
@@ -122,7 +123,7 @@ void WriteDiskJson(JsonWriter& w, IDiskManagerItemInterface* disk) {
   disk->ListPartitions(records);
   w.BeginObject();
   w.Key("number");
-  w.Number(disk->GetDiskNumber());
+  w.Number(ShownDiskNumber(disk->GetDiskNumber()));
   w.Key("type");
   w.String(Trimmed(GetDiskTypeName(disk->GetDiskType())));
   w.Key("bytes_per_sector");
@@ -154,7 +155,7 @@ void WriteSkippedJson(JsonWriter& w, DiskManager& disks) {
   for (const DiskManager::SkippedDrive& s : disks.SkippedDrives()) {
     w.BeginObject();
     w.Key("number");
-    w.Number(s.diskNumber);
+    w.Number(ShownDiskNumber(s.diskNumber));
     // The path exactly as the drive was named, blanks and all.
     w.Key("path");
     w.String(s.path);
@@ -184,7 +185,7 @@ void WriteText(DiskManager& disks) {
     const DriveSpec* drive = DiskSource::Instance().GetDrive(disk->GetDiskNumber());
     const uint64_t bytes =
         disk->GetTotalSectors() * static_cast<uint64_t>(disk->GetBytesPerSector());
-    printf("%sDisk %d (%s) %s  %s\n", d ? "\n" : "", disk->GetDiskNumber(),
+    printf("%sDisk %d (%s) %s  %s\n", d ? "\n" : "", ShownDiskNumber(disk->GetDiskNumber()),
            GetDiskTypeName(disk->GetDiskType()), FormatSize(static_cast<int64_t>(bytes)).c_str(),
            drive ? Printable(drive->path).c_str() : "");
     if (!disk->IsTableTrusted()) {

@@ -13,8 +13,10 @@ const std::vector<CliCommand>& CliCommands() {
        "\n"
        "Lists every disk (number, type, size) and under it every partition and\n"
        "unallocated gap with the columns Partition, File System, Capacity, Used,\n"
-       "Unused, Status (System, Boot, None) and Type (Primary, Logical). The\n"
-       "first column, #, is the item index I of the D:I references.\n"
+       "Unused, Status (System, Boot, None) and Type (Primary, Logical). Disks\n"
+       "are numbered from 1 as the window numbers them (\"Disk 1\" is the first\n"
+       "drive named); that number is the D of the D:I references, and the first\n"
+       "column, #, is the item index I.\n"
        "\n"
        "  --json   the same as one JSON document on stdout\n"
        "\n"
@@ -27,8 +29,9 @@ const std::vector<CliCommand>& CliCommands() {
        "usage: diskformatter-cli [--disk SPEC]... format D:I --fs FAT32|NTFS\n"
        "                         [--label TEXT] [--cluster NAME]\n"
        "\n"
-       "Formats item I of disk D (as list shows them). The volume is locked and\n"
-       "unmounted, formatted, and mounted again at its drive-letter slot.\n"
+       "Formats item I of disk D, both as list shows them (disks count from 1).\n"
+       "The volume is locked and unmounted, formatted, and mounted again at its\n"
+       "drive-letter slot.\n"
        "The active (Boot) partition and the system partition are never formatted,\n"
        "nor a partition whose sectors a damaged part of the table also claims.\n"
        "The whole disk is locked while it is written; when another program holds\n"
@@ -51,8 +54,9 @@ const std::vector<CliCommand>& CliCommands() {
        "                         [--letter X|none] --fs FAT32|NTFS\n"
        "                         [--label TEXT] [--cluster NAME]\n"
        "\n"
-       "Creates a partition in the unallocated gap I of disk D, formats it and\n"
-       "writes the partition table. Sizes are MiB, as the create dialog counts.\n"
+       "Creates a partition in the unallocated gap I of disk D (as list shows\n"
+       "them; disks count from 1), formats it and writes the partition table.\n"
+       "Sizes are MiB, as the create dialog counts.\n"
        "The disk is locked from the moment the table is read again until the new\n"
        "table is written. No table is written to a disk whose table is damaged\n"
        "(list names the problem), nor over a table that changed since the disks\n"
@@ -76,10 +80,11 @@ const std::vector<CliCommand>& CliCommands() {
       {"demo", "make the demo disk images",
        "usage: diskformatter-cli demo [DIR]\n"
        "\n"
-       "Makes three sparse image files in DIR (default: demo-disks): disk0.img\n"
+       "Makes three sparse image files in DIR (default: demo-disks): disk1.img\n"
        "with an NTFS primary partition, a FAT32 logical partition and a free gap,\n"
-       "the blank disk1.img, and the small removable disk2.img. Prints the\n"
-       "--disk arguments that name them, one a line.\n",
+       "the blank disk2.img, and the small removable disk3.img, each named after\n"
+       "the number list gives its disk. Prints the --disk arguments that name\n"
+       "them, one a line.\n",
        RunDemoCommand, false},
   };
   return commands;

@@ -1,5 +1,5 @@
 // Finds the item a "D:I" reference names: item I, in the order list shows,
-// of the partition model of disk number D.
+// of the partition model of the disk list shows as "Disk D".
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,14 @@ namespace zt {
 class IPartitionManagerItemInterface;
 struct ParsedArgs;
 
-// The one positional "D:I" of command (what: "item", "gap"); false after
-// the usage error was reported.
+// The one positional "D:I" of command (what: "item", "gap"), with D made
+// the program's disk number; false after the usage error was reported
+// (D = 0 among them).
 bool ParseItemArgument(const char* command, const ParsedArgs& parsed, const char* what,
                        int32_t* diskNumber, uint32_t* index);
 
-// null with *error when disk D is not listed or has no item I.
+// null with *error when disk number diskNumber is not listed or has no
+// item I; the error names the disk as a user sees it.
 IPartitionManagerItemInterface* FindListedItem(int32_t diskNumber, uint32_t index,
                                                std::string* error);
 

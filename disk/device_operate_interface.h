@@ -30,9 +30,10 @@ class IDeviceOperateInterface {
   virtual uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector);
 
   // How many sectors from firstSector (at most sectorCount) are known to
-  // read as zeros without touching the medium: a hole of an image file.
-  // Such sectors cannot be unreadable, so read tests may pass over them.
-  // This default knows of no holes.
+  // read as zeros: a hole of an image file, or a range of a block device
+  // this storage zeroed with the device's own zeroing command and has not
+  // written since (the device guarantees zeros there). Such sectors need no
+  // read test and no second zeroing. This default knows of none.
   virtual uint64_t HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
                                  int32_t bytesPerSector) {
     (void)firstSector;
@@ -40,6 +41,12 @@ class IDeviceOperateInterface {
     (void)bytesPerSector;
     return 0;
   }
+
+  // Makes everything written so far durable on the medium before anything
+  // written later: a formatter orders its writes with it, so that a volume
+  // is never complete on the medium before all it refers to is. 0 or the
+  // errno of the flush. This default (memory, nothing cached) does nothing.
+  virtual uint32_t Flush() { return 0; }
 };
 
 }  // namespace zt

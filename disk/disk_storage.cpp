@@ -25,4 +25,9 @@ uint32_t CDiskStorage::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
   return IDeviceOperateInterface::ZeroSectors(firstSector, sectorCount, bytesPerSector);
 }
 
+uint64_t CDiskStorage::HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
+                                     int32_t bytesPerSector) {
+  return m_device.HoleSectorsAt(firstSector, sectorCount, bytesPerSector);
+}
+
 }  // namespace zt

@@ -21,6 +21,9 @@ class CDiskStorage : public IDeviceOperateInterface {
   uint32_t ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
                        int32_t bytesPerSector) override;
   uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector) override;
+  uint64_t HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
+                         int32_t bytesPerSector) override;
+  uint32_t Flush() override { return m_device.SyncData(); }
 
   int32_t GetDiskNumber() const { return m_diskNumber; }
   bool IsOpen() const { return m_device.IsOpen(); }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "disk/disk_source.h"
@@ -51,6 +52,7 @@ void DriveFile::Close() {
   m_readOnly = false;
   m_isBlockDevice = false;
   m_sizeBytes = 0;
+  m_zeroedBegin = m_zeroedEnd = 0;
 }
 
 uint32_t DriveFile::ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
@@ -71,6 +73,7 @@ uint32_t DriveFile::WriteSectors(const void* buffer, uint64_t firstSector, int32
   if (bytes == 0) return 0;
   if (m_readOnly) return EROFS;
   NoteDriveWrite();
+  ForgetZeroed(offset, bytes);
   const uint64_t piece = static_cast<uint64_t>(kWritePieceSectors) * bytesPerSector;
   // A block device enforces its own end; an image file would silently grow.
   return WriteAt(m_fd, buffer, bytes, offset, piece, m_isBlockDevice ? 0 : m_sizeBytes);
@@ -87,20 +90,49 @@ uint32_t DriveFile::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
     return rc;
   if (m_readOnly) return EROFS;
   NoteDriveWrite();
-  if (m_isBlockDevice) return ZeroDeviceRange(m_fd, offset, bytes);
+  if (m_isBlockDevice) {
+    const uint32_t rc = ZeroDeviceRange(m_fd, offset, bytes);
+    if (rc == 0) {
+      // One range is remembered, the larger one: a formatter zeroes its
+      // large areas first and asks about them next.
+      if (m_zeroedEnd > m_zeroedBegin && offset <= m_zeroedEnd && offset + bytes >= m_zeroedBegin) {
+        m_zeroedBegin = std::min(m_zeroedBegin, offset);
+        m_zeroedEnd = std::max(m_zeroedEnd, offset + bytes);
+      } else if (bytes > m_zeroedEnd - m_zeroedBegin) {
+        m_zeroedBegin = offset;
+        m_zeroedEnd = offset + bytes;
+      }
+    }
+    return rc;
+  }
   if (offset + bytes > m_sizeBytes) return ENOSPC;
   return ZeroFileRange(m_fd, offset, bytes);
 }
 
 uint64_t DriveFile::HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
                                   int32_t bytesPerSector) {
-  if (EnsureOpen() != 0 || m_isBlockDevice || bytesPerSector <= 0 || sectorCount == 0) return 0;
+  if (EnsureOpen() != 0 || bytesPerSector <= 0 || sectorCount == 0) return 0;
   const uint64_t bps = static_cast<uint64_t>(bytesPerSector);
   if (firstSector > m_sizeBytes / bps) return 0;
   const uint64_t offset = firstSector * bps;
   const uint64_t want =
       sectorCount > (m_sizeBytes - offset) / bps ? (m_sizeBytes - offset) / bps : sectorCount;
+  if (m_isBlockDevice) {
+    if (offset < m_zeroedBegin || offset >= m_zeroedEnd) return 0;
+    return std::min(want, (m_zeroedEnd - offset) / bps);
+  }
   return HoleBytesAt(m_fd, offset, want * bps, m_sizeBytes) / bps;
+}
+
+void DriveFile::ForgetZeroed(uint64_t offset, uint64_t bytes) {
+  if (offset >= m_zeroedEnd || offset + bytes <= m_zeroedBegin) return;
+  // What lies before the write stays known; the rest is forgotten.
+  m_zeroedEnd = std::max(m_zeroedBegin, offset);
+}
+
+uint32_t DriveFile::SyncData() {
+  if (m_fd < 0) return 0;
+  return fdatasync(m_fd) == 0 ? 0 : static_cast<uint32_t>(errno);
 }
 
 uint32_t DriveFile::Flush() {

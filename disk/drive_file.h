@@ -54,22 +54,35 @@ class DriveFile {
   // here; the caller then writes zeros itself.
   uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector);
 
-  // How many whole sectors from firstSector (at most sectorCount) lie in a
-  // hole of an image file and so read as zeros; 0 for a block device, for
-  // data, or when the drive cannot be opened.
+  // How many whole sectors from firstSector (at most sectorCount) are known
+  // to read as zeros: a hole of an image file, or on a block device the
+  // range this drive last zeroed with BLKZEROOUT (which guarantees zeros)
+  // minus anything written since. 0 for data, or when the drive cannot be
+  // opened.
   uint64_t HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector);
 
   // Flushes written data to the medium: fsync, and BLKFLSBUF on a device so
   // that no stale block cache survives. 0 or the errno of the fsync.
   uint32_t Flush();
+  // Makes the data written so far durable (fdatasync) and keeps the cache:
+  // the ordering point between steps of one job. 0 or the errno.
+  uint32_t SyncData();
 
  private:
+  // Drops the part of the remembered zeroed range a write of bytes at
+  // offset touches.
+  void ForgetZeroed(uint64_t offset, uint64_t bytes);
+
   int m_fd = -1;
   int32_t m_diskNumber = -1;
   std::string m_path;
   bool m_readOnly = false;
   bool m_isBlockDevice = false;
   uint64_t m_sizeBytes = 0;
+  // Bytes [m_zeroedBegin, m_zeroedEnd) of a block device read as zeros:
+  // zeroed by the device and not written since.
+  uint64_t m_zeroedBegin = 0;
+  uint64_t m_zeroedEnd = 0;
 };
 
 }  // namespace zt

@@ -6,7 +6,9 @@
 // type. On FAT32 the free count of FSInfo is taken when its signatures hold
 // and the count is possible; otherwise, and always on FAT12/16, the first
 // FAT is counted. Holes of an image read as zeros, that is free entries, and
-// are counted without reading them.
+// are counted without reading them. A volume whose FATs do not begin with
+// the media byte of its boot sector (each copy), or whose FAT32 root
+// directory cluster is free, was never written whole and gives no figures.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -33,6 +35,9 @@ struct FatLayout {
   uint64_t clusters = 0;
   int bits = 0;  // 12, 16 or 32
   uint32_t fsInfoSector = 0;
+  uint32_t fats = 0;
+  uint8_t media = 0;
+  uint32_t rootCluster = 0;  // FAT32
 };
 
 bool ParseLayout(const uint8_t* b, uint64_t volumeLength, FatLayout* out) {
@@ -73,6 +78,10 @@ bool ParseLayout(const uint8_t* b, uint64_t volumeLength, FatLayout* out) {
   out->fatBytes = fatSectors * bps;
   out->clusters = clusters;
   out->bits = bits;
+  out->fats = fats;
+  out->media = b[fat::kMediaOffset];
+  out->rootCluster = bits == 32 ? LoadLE32(b + fat::kFat32RootClusterOffset) : 0;
+  if (bits == 32 && (out->rootCluster < 2 || out->rootCluster >= clusters + 2)) return false;
   out->fsInfoSector = bits == 32 ? LoadLE16(b + fat::kFat32FsInfoSectorOffset) : 0;
   if (bits == 32 && (out->fsInfoSector == 0 || out->fsInfoSector >= reserved)) {
     out->fsInfoSector = 0;  // no usable FSInfo: the FAT is counted
@@ -167,6 +176,33 @@ bool CountFat(const VolumeBytes& volume, const FatLayout& layout, uint64_t* free
   return true;
 }
 
+// Entry 0 of every FAT copy holds the boot sector's media byte with all
+// higher bits set; on FAT32 the root directory's cluster is not free.
+bool FatsBeginWell(const VolumeBytes& volume, const FatLayout& layout) {
+  const uint8_t media = layout.media;
+  if (media != 0xF0 && media < 0xF8) return false;
+  for (uint32_t copy = 0; copy < layout.fats; ++copy) {
+    uint8_t head[4];
+    if (!volume.Read(layout.fatOffset + copy * layout.fatBytes, head, sizeof head)) return false;
+    bool ok = false;
+    if (layout.bits == 12) {
+      ok = head[0] == media && (head[1] & 0x0F) == 0x0F;
+    } else if (layout.bits == 16) {
+      ok = LoadLE16(head) == (0xFF00u | media);
+    } else {
+      ok = (LoadLE32(head) & 0x0FFFFFFF) == (0x0FFFFF00u | media);
+    }
+    if (!ok) return false;
+  }
+  if (layout.bits == 32) {
+    uint8_t entry[4];
+    if (!volume.Read(layout.fatOffset + uint64_t{layout.rootCluster} * 4, entry, sizeof entry))
+      return false;
+    if ((LoadLE32(entry) & 0x0FFFFFFF) == 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadFatVolumeSpace(const VolumeBytes& volume, VolumeSpace* out) {
@@ -174,6 +210,7 @@ bool ReadFatVolumeSpace(const VolumeBytes& volume, VolumeSpace* out) {
   if (!volume.Read(0, boot, sizeof boot)) return false;
   FatLayout layout;
   if (!ParseLayout(boot, volume.Length(), &layout)) return false;
+  if (!FatsBeginWell(volume, layout)) return false;
   uint64_t free = 0;
   if (!FsInfoFreeCount(volume, layout, &free) && !CountFat(volume, layout, &free)) return false;
   const uint64_t clusterBytes = uint64_t{layout.sectorsPerCluster} * layout.bytesPerSector;

@@ -25,6 +25,7 @@ class CFileSystemStorage : public IDeviceOperateInterface {
   uint32_t ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
                        int32_t bytesPerSector) override;
   uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector) override;
+  uint32_t Flush() override { return m_device.SyncData(); }
   uint64_t HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
                          int32_t bytesPerSector) override;
 

@@ -5,7 +5,15 @@
 // $Bitmap, whose unnamed data attribute holds one bit per cluster, set for
 // a cluster in use. Every record is checked (signature, update sequence,
 // in use, attribute bounds) and every run must lie inside the volume; any
-// doubt ends the reading without figures.
+// doubt ends the reading without figures. So does a volume whose own
+// structures do not hold together, as one left half-written would: each of
+// the system files' records 0 to 11 must be whole, $MFTMirr must repeat the
+// first records of $MFT, $Bitmap must have one bit per cluster, and the
+// clusters of the boot sector, $MFT and $Bitmap must be marked in use.
+//
+// The bitmap of a large volume is tens of MiB, mostly clear: holes of an
+// image are passed over without reading, all-zero pages without counting,
+// and the rest is counted with the CPU's population count where it has one.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -21,6 +29,12 @@ namespace {
 
 // Bitmap bytes read per request.
 constexpr uint64_t kBitmapPieceBytes = 256 * 1024;
+// The system files' records (0 to 11, $MFT to $Extend) every NTFS volume has.
+constexpr uint64_t kSystemRecords = ntfs::kRecExtend + 1;
+// $MFTMirr repeats at least this many records of $MFT.
+constexpr uint64_t kMirroredRecords = 4;
+// The unit of the all-zero check while counting.
+constexpr size_t kZeroCheckBytes = 4096;
 
 struct NtfsLayout {
   uint64_t clusterBytes = 0;
@@ -211,18 +225,134 @@ bool ReadRecord(const VolumeBytes& volume, const NtfsLayout& layout, const std::
   return ok && FixRecord(*record);
 }
 
+// Set bits of words 64-bit words at p, by whichever population count the
+// build's baseline has (a table-free bit trick on plain x86-64).
+uint64_t CountWordsPortable(const uint8_t* p, size_t words) {
+  uint64_t n = 0;
+  for (size_t i = 0; i < words; ++i) n += static_cast<uint64_t>(std::popcount(LoadLE64(p + 8 * i)));
+  return n;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same built for the popcnt instruction, called only where the CPU
+// has it.
+__attribute__((target("popcnt"))) uint64_t CountWordsPopcnt(const uint8_t* p, size_t words) {
+  uint64_t n = 0;
+  for (size_t i = 0; i < words; ++i) {
+    uint64_t w;
+    std::memcpy(&w, p + 8 * i, 8);
+    n += static_cast<uint64_t>(__builtin_popcountll(w));
+  }
+  return n;
+}
+#endif
+
+using CountWords = uint64_t (*)(const uint8_t*, size_t);
+
+CountWords PickCountWords() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("popcnt")) return CountWordsPopcnt;
+#endif
+  return CountWordsPortable;
+}
+
+bool AllZero(const uint8_t* p, size_t bytes) {
+  uint64_t any = 0;
+  for (size_t i = 0; i + 8 <= bytes; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    any |= w;
+  }
+  for (size_t i = bytes & ~size_t{7}; i < bytes; ++i) any |= p[i];
+  return any == 0;
+}
+
 uint64_t CountSetBits(const uint8_t* p, uint64_t bits) {
+  static const CountWords countWords = PickCountWords();
   uint64_t n = 0;
   const uint64_t whole = bits / 8;
   uint64_t i = 0;
-  // Eight bytes at a time: a bitmap of a large volume is tens of MiB.
-  for (; i + 8 <= whole; i += 8) n += static_cast<uint64_t>(std::popcount(LoadLE64(p + i)));
+  // Page by page, passing over the clear pages that make up most of a
+  // large volume's bitmap.
+  while (i + 8 <= whole) {
+    const size_t bytes =
+        static_cast<size_t>(std::min<uint64_t>(kZeroCheckBytes, whole - i)) & ~size_t{7};
+    if (!AllZero(p + i, bytes)) n += countWords(p + i, bytes / 8);
+    i += bytes;
+  }
   for (; i < whole; ++i) n += static_cast<uint64_t>(std::popcount(p[i]));
   if (bits % 8 != 0) {
     const auto mask = static_cast<uint8_t>((1u << (bits % 8)) - 1);
     n += static_cast<uint64_t>(std::popcount(static_cast<uint8_t>(p[whole] & mask)));
   }
   return n;
+}
+
+// Set bits among the first bits bits of a non-resident bitmap stream;
+// holes of an image count as clear without being read. False when a piece
+// cannot be read.
+bool CountStreamBits(const VolumeBytes& volume, const NtfsLayout& layout,
+                     const std::vector<Run>& runs, uint64_t bits, uint64_t* count) {
+  const uint64_t bytes = (bits + 7) / 8;
+  std::vector<uint8_t> piece(kBitmapPieceBytes);
+  uint64_t n = 0;
+  uint64_t at = 0;
+  while (at < bytes) {
+    const uint64_t vcn = at / layout.clusterBytes;
+    const Run* run = nullptr;
+    for (const Run& r : runs) {
+      if (vcn >= r.vcn && vcn < r.vcn + r.length) {
+        run = &r;
+        break;
+      }
+    }
+    if (run == nullptr) return false;
+    const uint64_t inRun = (run->vcn + run->length) * layout.clusterBytes - at;
+    const uint64_t disk =
+        (run->lcn + (vcn - run->vcn)) * layout.clusterBytes + at % layout.clusterBytes;
+    uint64_t step = std::min(bytes - at, inRun);
+    const uint64_t hole = volume.HoleBytesAt(disk, step);
+    if (hole > 0) {
+      at += hole;
+      continue;
+    }
+    step = std::min({step, volume.DataBytesAt(disk, step), kBitmapPieceBytes});
+    if (step == 0 || !volume.Read(disk, piece.data(), static_cast<size_t>(step))) return false;
+    n += CountSetBits(piece.data(), std::min(step * 8, bits - at * 8));
+    at += step;
+  }
+  *count = n;
+  return true;
+}
+
+// Whether the bitmap marks cluster lcn in use.
+bool ClusterMarked(const VolumeBytes& volume, const NtfsLayout& layout, const DataAttribute& bitmap,
+                   uint64_t lcn) {
+  uint8_t byte = 0;
+  if (bitmap.resident) {
+    if (lcn / 8 >= bitmap.value.size()) return false;
+    byte = bitmap.value[lcn / 8];
+  } else if (!ReadStream(volume, layout, bitmap.runs, lcn / 8, &byte, 1)) {
+    return false;
+  }
+  return (byte >> (lcn % 8) & 1) != 0;
+}
+
+// $MFTMirr's records must be the first records of $MFT, byte for byte.
+bool MirrorMatches(const VolumeBytes& volume, const NtfsLayout& layout, const DataAttribute& mft,
+                   const std::vector<uint8_t>& mirrorRecord) {
+  DataAttribute mirror;
+  if (!FindData(mirrorRecord, layout, &mirror) || mirror.resident) return false;
+  const uint64_t records =
+      std::min<uint64_t>(kMirroredRecords, mirror.dataSize / layout.recordBytes);
+  if (records == 0) return false;
+  std::vector<uint8_t> a, b;
+  for (uint64_t i = 0; i < records; ++i) {
+    if (!ReadRecord(volume, layout, &mft.runs, i, &a)) return false;
+    if (!ReadRecord(volume, layout, &mirror.runs, i, &b)) return false;
+    if (a != b) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -236,31 +366,39 @@ bool ReadNtfsVolumeSpace(const VolumeBytes& volume, VolumeSpace* out) {
   std::vector<uint8_t> record;
   DataAttribute mft;
   if (!ReadRecord(volume, layout, nullptr, 0, &record) || !FindData(record, layout, &mft) ||
-      mft.resident || mft.dataSize < (ntfs::kRecBitmap + 1) * layout.recordBytes) {
+      mft.resident || mft.dataSize < kSystemRecords * layout.recordBytes) {
     return false;
   }
+  // Every system file's record is whole; $MFTMirr's is checked against
+  // $MFT, $Bitmap's is read.
+  std::vector<uint8_t> mirrorRecord;
   DataAttribute bitmap;
-  if (!ReadRecord(volume, layout, &mft.runs, ntfs::kRecBitmap, &record) ||
-      !FindData(record, layout, &bitmap)) {
-    return false;
+  for (uint64_t i = 1; i < kSystemRecords; ++i) {
+    if (!ReadRecord(volume, layout, &mft.runs, i, &record)) return false;
+    if (i == ntfs::kRecMftMirr) mirrorRecord = record;
+    if (i == ntfs::kRecBitmap && !FindData(record, layout, &bitmap)) return false;
   }
+  if (!MirrorMatches(volume, layout, mft, mirrorRecord)) return false;
   const uint64_t bitmapBytes = (layout.clusters + 7) / 8;
   // One bit per cluster; a bitmap that cannot cover every cluster (or is
   // far larger than the volume needs) is not this volume's.
   if (bitmap.dataSize < bitmapBytes || bitmap.dataSize > bitmapBytes + 8 * layout.clusterBytes)
     return false;
+  // A bitmap that leaves the volume's own structures free was never
+  // written whole.
+  if (!ClusterMarked(volume, layout, bitmap, 0)) return false;
+  for (const Run& r : mft.runs) {
+    if (!ClusterMarked(volume, layout, bitmap, r.lcn)) return false;
+  }
+  for (const Run& r : bitmap.runs) {
+    if (!ClusterMarked(volume, layout, bitmap, r.lcn)) return false;
+  }
 
   uint64_t used = 0;
   if (bitmap.resident) {
     used = CountSetBits(bitmap.value.data(), layout.clusters);
-  } else {
-    std::vector<uint8_t> piece(kBitmapPieceBytes);
-    for (uint64_t at = 0; at < bitmapBytes; at += kBitmapPieceBytes) {
-      const uint64_t n = std::min(kBitmapPieceBytes, bitmapBytes - at);
-      if (!ReadStream(volume, layout, bitmap.runs, at, piece.data(), n)) return false;
-      const uint64_t bits = std::min<uint64_t>(n * 8, layout.clusters - at * 8);
-      used += CountSetBits(piece.data(), bits);
-    }
+  } else if (!CountStreamBits(volume, layout, bitmap.runs, layout.clusters, &used)) {
+    return false;
   }
   if (used > layout.clusters) return false;
   out->totalBytes = layout.clusters * layout.clusterBytes;

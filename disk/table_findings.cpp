@@ -1,5 +1,7 @@
 #include "disk/table_findings.h"
 
+#include "disk/shown_disk_number.h"
+
 namespace zt {
 
 bool TableFindings::IsRangeTrusted(uint64_t first, uint64_t last) const {
@@ -10,7 +12,8 @@ bool TableFindings::IsRangeTrusted(uint64_t first, uint64_t last) const {
 }
 
 std::string DiskNameForMessages(int32_t diskNumber, const std::string& path) {
-  return "disk " + std::to_string(diskNumber) + (path.empty() ? "" : " (" + path + ")");
+  return "disk " + std::to_string(ShownDiskNumber(diskNumber)) +
+         (path.empty() ? "" : " (" + path + ")");
 }
 
 std::string DamagedTableText(const std::string& diskName, const std::string& firstProblem) {

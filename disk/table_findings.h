@@ -29,7 +29,8 @@ struct TableFindings {
   bool IsRangeTrusted(uint64_t first, uint64_t last) const;
 };
 
-// "disk N (path)" for messages; the path is left out when empty.
+// "disk N (path)" for messages, N the number a user sees
+// (ShownDiskNumber); the path is left out when empty.
 std::string DiskNameForMessages(int32_t diskNumber, const std::string& path);
 
 // Why a create on a disk with this first finding is refused.

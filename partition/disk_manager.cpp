@@ -13,6 +13,7 @@
 #include "disk/drive_probe.h"
 #include "disk/listing_scope.h"
 #include "disk/mount_point_list.h"
+#include "disk/shown_disk_number.h"
 #include "disk/volume_probe.h"
 #include "partition/disk_manager_item_factory.h"
 #include "partition/mbr_disk_manager_item.h"
@@ -20,7 +21,7 @@
 namespace zt {
 namespace {
 
-// Drive numbers probed: 0 to 127.
+// Disk numbers probed: 0 to 127 (shown as 1 to 128).
 constexpr int32_t kMaxDrives = 128;
 
 }  // namespace
@@ -117,7 +118,7 @@ void DiskManager::ListProbedDrive(int32_t n, const std::string& path, const Driv
   IDiskManagerItemInterface* item =
       DiskManagerItemFactory::Instance().Create(entry, decision.diskType, decision.wholeDiskVolume);
   if (item != nullptr) m_items.emplace_back(item);
-  Diag("list: disk %d (%s): %s, %llu sectors of %d bytes%s", n, path.c_str(),
+  Diag("list: disk %d (%s): %s, %llu sectors of %d bytes%s", ShownDiskNumber(n), path.c_str(),
        GetDiskTypeName(decision.diskType), static_cast<unsigned long long>(probe.totalSectors),
        probe.bytesPerSector, decision.wholeDiskVolume ? ", one volume on the whole drive" : "");
 }
@@ -133,9 +134,11 @@ void DiskManager::EnumerateDisks() {
     DriveProbe probe;
     if (ProbeListedDrive(n, path, &probe)) ListProbedDrive(n, path, probe);
   }
+  const std::string beyond = "only drives " + std::to_string(ShownDiskNumber(0)) + " to " +
+                             std::to_string(ShownDiskNumber(kMaxDrives - 1)) + " are probed";
   for (int32_t n = kMaxDrives; n < source.GetDriveCount(); ++n) {
-    m_leftOut.push_back(source.GetDrive(n)->path + ": only drives 0 to 127 are probed");
-    m_skipped.push_back({n, source.GetDrive(n)->path, "only drives 0 to 127 are probed"});
+    m_leftOut.push_back(source.GetDrive(n)->path + ": " + beyond);
+    m_skipped.push_back({n, source.GetDrive(n)->path, beyond});
   }
 }
 

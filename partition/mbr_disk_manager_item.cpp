@@ -158,8 +158,8 @@ bool CMBRDiskManagerItem::KernelCanFollow(const std::vector<PartitionLayoutRecor
   if (why != nullptr) {
     std::string list;
     for (const std::string& b : busy) list += (list.empty() ? "" : ", ") + b;
-    *why = "disk " + std::to_string(GetDiskNumber()) + " (" + GetDrivePath() +
-           "): the new table would renumber or remove " + list +
+    *why = DiskNameForMessages(GetDiskNumber(), GetDrivePath()) +
+           ": the new table would renumber or remove " + list +
            ", which the kernel cannot let go while it is in use; unmount it first";
   }
   return false;

@@ -37,16 +37,18 @@ step() { printf '\n$ diskformatter-cli %s\n' "$*"; }
 run() { step "$@"; "$cli" "${args[@]}" "$@"; }
 
 run list
-# The first demo disk has a free gap behind its partitions; find it by index.
+# The first demo disk (Disk 1, as list and the window number it) has a free
+# gap behind its partitions; find its D:I reference.
 gap=$("$cli" "${args[@]}" list --json | python3 -c '
 import json, sys
 d = json.load(sys.stdin)["disks"][0]
-print(next(i["index"] for i in d["items"] if i["free"]))')
-run create "0:$gap" --size-mb 64 --type primary --fs FAT32 --label DEMOFAT --letter none
+print("%d:%d" % (d["number"], next(i["index"] for i in d["items"] if i["free"])))')
+run create "$gap" --size-mb 64 --type primary --fs FAT32 --label DEMOFAT --letter none
 run list
 part=$("$cli" "${args[@]}" list --json | python3 -c '
 import json, sys
 d = json.load(sys.stdin)["disks"][0]
-print(next(i["index"] for i in d["items"] if not i["free"] and i["file_system"] == "NTFS"))')
-run format "0:$part" --fs NTFS --label RENEWED
+print("%d:%d" % (d["number"], next(i["index"] for i in d["items"]
+                                    if not i["free"] and i["file_system"] == "NTFS")))')
+run format "$part" --fs NTFS --label RENEWED
 run list

@@ -118,6 +118,9 @@ uint32_t DropBlockCache(int fd) {
 }
 
 uint32_t ZeroDeviceRange(int fd, uint64_t offset, uint64_t bytes) {
+  if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                static_cast<off_t>(bytes)) == 0)
+    return 0;
   uint64_t range[2] = {offset, bytes};
   return ioctl(fd, BLKZEROOUT, range) == 0 ? 0 : ENOTSUP;
 }

@@ -44,9 +44,11 @@ int OpenExclusiveWithin(const std::string& node, std::chrono::milliseconds wait,
 // stale contents survive a write made through another node. 0 or errno.
 uint32_t DropBlockCache(int fd);
 
-// Zeroes bytes at offset without writing them: BLKZEROOUT on a block device;
-// on a file a punched hole, else a zero-range (both keep the file's size).
-// ENOTSUP when neither works there.
+// Zeroes bytes at offset of a block device without writing them, by the
+// device's own command, which guarantees that the range then reads as
+// zeros: a punch (write-zeroes that may deallocate, as a thin or loop
+// device does at almost no cost), else BLKZEROOUT. ENOTSUP when neither
+// works there.
 uint32_t ZeroDeviceRange(int fd, uint64_t offset, uint64_t bytes);
 uint32_t ZeroFileRange(int fd, uint64_t offset, uint64_t bytes);
 

@@ -27,8 +27,10 @@ using namespace fat;
 
 // The FAT is written from one buffer of at most this many sectors.
 constexpr uint64_t kMaxFatBufferSectors = 524288;
-// The FAT area read test reads this many sectors per request.
-constexpr uint32_t kReadTestChunk = 63;
+// The FAT area read test reads this many bytes per request, and after a
+// failed request this many sectors per request.
+constexpr uint64_t kReadTestChunkBytes = 1 << 20;
+constexpr uint64_t kReadTestSmallSectors = 63;
 // Reserved sectors may grow past unreadable FAT sectors up to this value.
 constexpr uint32_t kMaxReservedSectors = 65535;
 // Largest single transfer handed to the storage.
@@ -96,9 +98,8 @@ int32_t CFatFormat::FormatUnguarded() {
   if (!BuildBootSectorTemplate(m_fatType, m_bootSector)) return kErrFormatFat;
   StoreLE16(m_bootSector + kBytesPerSectorOffset, static_cast<uint16_t>(m_bytesPerSector));
 
-  const int32_t layout = ComputeFatLayout();
-  if (layout != 0) return layout;
-
+  // Everything the boot sector needs from elsewhere is found before the
+  // first write.
   IPartitionMangerInterface* manager = m_pPartition->GetPartitionManager();
   if (manager == nullptr || !m_findDisk) return kErrFormatFat;
   IDiskManagerItemInterface* disk = m_findDisk(manager->GetDiskNumber());
@@ -108,6 +109,9 @@ int32_t CFatFormat::FormatUnguarded() {
   IPartitionEntryInterface* entry = m_pPartition->GetPartitionEntry();
   if (entry == nullptr) return kErrFormatFat;
   const uint32_t hidden = static_cast<uint32_t>(entry->GetHiddenSectors());
+
+  const int32_t layout = ComputeFatLayout();
+  if (layout != 0) return layout;
 
   const uint32_t serial = VolumeSerial(ReadLocalClock());
   SetBootSectorFields(static_cast<uint32_t>(heads), hidden, serial);
@@ -124,9 +128,21 @@ int32_t CFatFormat::FormatUnguarded() {
   m_bytesTotal =
       (uint64_t{m_reservedSectors} + 2 * uint64_t{m_fatSectors} + rootSectors) * m_bytesPerSector;
 
-  if (!WriteBootRegion()) return kErrFormatFat;
-  if (!WriteFatCopies(fat.get(), fatBufferBytes)) return kErrFormatFat;
+  // The old volume is gone (ComputeFatLayout cleared its boot sectors).
+  // All zeroing comes before the first data write: a device refuses to
+  // zero a range that holds written pages not yet on the medium. The boot
+  // sectors come last, after everything they describe is on the medium,
+  // so that a format cut short anywhere leaves no boot sector that
+  // describes a half-written volume.
+  if (!ZeroFatCopiesAndRoot()) return kErrFormatFat;
+  if (!WriteFatHeads(fat.get(), fatBufferBytes)) return kErrFormatFat;
   if (!WriteRootDirectory()) return kErrFormatFat;
+  if (!WriteBootRegionRest()) return kErrFormatFat;
+  if (!Flush()) return kErrFormatFat;
+  if (!WriteBootSectors()) return kErrFormatFat;
+  if (!Flush()) return kErrFormatFat;
+  // The clearing was counted before the total was known.
+  Report(m_bytesTotal - std::min(m_bytesDone, m_bytesTotal));
   return 0;
 }
 
@@ -185,6 +201,11 @@ int32_t CFatFormat::ComputeFatLayout() {
   FinishFatLayout(m_fatType, m_totalSectors, m_sectorsPerCluster, m_bytesPerSector, &trial);
   if (const int32_t rc = CheckClusterCount(trial); rc != 0) return rc;
 
+  // The first writes: the old volume is made unrecognisable, and the FAT
+  // area zeroed where the plan puts it, before the read test, which then
+  // has nothing to read where the zeroing guarantees zeros.
+  if (!ClearOldVolume(trial.reservedSectors)) return kErrFormatFat;
+
   while (!ReadTestFatArea()) {
     if (m_reservedSectors + 1 >= kMaxReservedSectors) return kErrFormatFat;
     ++m_reservedSectors;
@@ -205,30 +226,40 @@ int32_t CFatFormat::ComputeFatLayout() {
 }
 
 bool CFatFormat::ReadTestFatArea() {
-  std::vector<uint8_t> chunk(uint64_t{kReadTestChunk} * m_bytesPerSector);
-  const int32_t bps = static_cast<int32_t>(m_bytesPerSector);
-  bool failed = false;
+  const uint64_t chunkSectors = kReadTestChunkBytes / m_bytesPerSector;
+  std::vector<uint8_t> chunk(chunkSectors * m_bytesPerSector);
   for (uint32_t copy = 0; copy < kFatCopies; ++copy) {
     const uint64_t base = uint64_t{m_reservedSectors} + uint64_t{copy} * m_fatSectors;
-    uint64_t done = 0;
-    while (done < m_fatSectors) {
-      const uint64_t left = m_fatSectors - done;
-      // A hole of an image reads as zeros and cannot be unreadable; on a
-      // large sparse image almost the whole FAT area is one.
-      const uint64_t hole = std::min(m_pStorage->HoleSectorsAt(base + done, left, bps), left);
-      if (hole > 0) {
-        done += hole;
-        continue;
-      }
-      const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kReadTestChunk, left));
-      if (m_pStorage->ReadSectors(chunk.data(), base + done, static_cast<int32_t>(n), bps) != 0) {
-        failed = true;
-        break;
-      }
-      done += n;
+    if (!ReadTestRange(base, m_fatSectors, chunkSectors, chunk.data())) {
+      // One large read failed somewhere in its range; small reads tell
+      // whether a sector that can hold data is unreadable, or only one
+      // that lies in a hole (which reads as zeros whatever the medium).
+      if (!ReadTestRange(base, m_fatSectors, kReadTestSmallSectors, chunk.data())) return false;
     }
   }
-  return !failed;
+  return true;
+}
+
+bool CFatFormat::ReadTestRange(uint64_t first, uint64_t count, uint64_t stepSectors,
+                               uint8_t* buffer) {
+  const int32_t bps = static_cast<int32_t>(m_bytesPerSector);
+  uint64_t done = 0;
+  while (done < count) {
+    const uint64_t left = count - done;
+    // A hole of an image, or a range the device zeroed itself, reads as
+    // zeros and cannot be unreadable; after ClearOldVolume that is
+    // normally the whole FAT area.
+    const uint64_t hole = std::min(m_pStorage->HoleSectorsAt(first + done, left, bps), left);
+    if (hole > 0) {
+      done += hole;
+      continue;
+    }
+    const uint32_t n = static_cast<uint32_t>(std::min(stepSectors, left));
+    if (m_pStorage->ReadSectors(buffer, first + done, static_cast<int32_t>(n), bps) != 0)
+      return false;
+    done += n;
+  }
+  return true;
 }
 
 void CFatFormat::SetBootSectorFields(uint32_t heads, uint32_t hiddenSectors, uint32_t serial) {
@@ -296,11 +327,71 @@ bool CFatFormat::PrepareFatTable(uint8_t* fat, uint64_t fatBufferBytes) {
   return false;
 }
 
-bool CFatFormat::WriteBootRegion() {
-  if (!Zero(0, m_reservedSectors)) return false;
-  if (!WriteImageSector(m_bootSector, 0)) return false;
-  if (m_fatType != kFatType32) return true;
+bool CFatFormat::ClearOldVolume(uint32_t finalReservedSectors) {
+  // The reserved area holds the boot sector and, on FAT32, its backup; the
+  // last sector holds the backup boot sector of an NTFS volume. The FAT
+  // area follows the reserved area, so both are one range, up to where the
+  // FATs end once the reserved area has its final size.
+  const uint64_t reserved = std::max(m_reservedSectors, finalReservedSectors);
+  const uint64_t area = reserved + uint64_t{kFatCopies} * m_fatSectors;
+  if (!Zero(0, std::min<uint64_t>(area, m_totalSectors))) return false;
+  if (m_totalSectors > area && !Zero(m_totalSectors - 1, 1)) return false;
+  return Flush();
+}
 
+bool CFatFormat::ZeroUnlessZero(uint64_t sector, uint64_t count) {
+  // What ClearOldVolume zeroed stays zero; only the rest (the FAT area
+  // moved by a grown reserved area, the root directory) is zeroed now.
+  const uint64_t known = std::min(
+      m_pStorage->HoleSectorsAt(sector, count, static_cast<int32_t>(m_bytesPerSector)), count);
+  Report(known * m_bytesPerSector);
+  return Zero(sector + known, count - known);
+}
+
+bool CFatFormat::ZeroFatCopiesAndRoot() {
+  if (!ZeroUnlessZero(m_reservedSectors, uint64_t{kFatCopies} * m_fatSectors)) return false;
+  return ZeroUnlessZero(RootDirectorySector(), RootDirectorySectors());
+}
+
+bool CFatFormat::WriteFatHeads(const uint8_t* fat, uint64_t fatBufferBytes) {
+  // Only the first entries of a fresh FAT are nonzero: the media and end
+  // markers and, on FAT32, the bad clusters and the root cluster. Those
+  // sectors are written from the buffer; the rest of each copy was zeroed
+  // by the storage, which costs next to nothing on a sparse image.
+  uint64_t usedBytes = kFat32EntrySize;
+  if (m_fatType == kFatType32) usedBytes = (uint64_t{m_rootCluster} + 1) * kFat32EntrySize;
+  const uint64_t headSectors =
+      std::min<uint64_t>((usedBytes + m_bytesPerSector - 1) / m_bytesPerSector, m_fatSectors);
+  if (headSectors * m_bytesPerSector > fatBufferBytes) return false;
+  for (uint32_t copy = 0; copy < kFatCopies; ++copy) {
+    const uint64_t base = uint64_t{m_reservedSectors} + uint64_t{copy} * m_fatSectors;
+    if (!Write(fat, base, headSectors)) return false;
+  }
+  return true;
+}
+
+uint64_t CFatFormat::RootDirectorySector() const {
+  if (m_fatType == kFatType32)
+    return ClusterByteOffset(m_bootSector, m_rootCluster, m_fatType) / m_bytesPerSector;
+  return uint64_t{m_reservedSectors} + uint64_t{kFatCopies} * m_fatSectors;
+}
+
+uint64_t CFatFormat::RootDirectorySectors() const {
+  return m_fatType == kFatType32 ? m_sectorsPerCluster : m_rootDirSectors;
+}
+
+bool CFatFormat::WriteRootDirectory() {
+  // The directory is zeroed already; an unnamed volume has no label entry
+  // (a label of blanks is not a valid name, and readers would remove it),
+  // so only a named volume's first sector is written.
+  if (m_label[0] == '\0') return true;
+  std::vector<uint8_t> dir(m_bytesPerSector);
+  BuildLabelEntry(dir.data());
+  return Write(dir.data(), RootDirectorySector(), 1);
+}
+
+bool CFatFormat::WriteBootRegionRest() {
+  if (m_fatType != kFatType32) return true;
   uint8_t fsInfo[kBootImageSize];
   // The root cluster and every bad cluster found before it are in use.
   // When the root took the last cluster there is no next free one to hint
@@ -313,46 +404,27 @@ bool CFatFormat::WriteBootRegion() {
   BuildBootContinuationSector(continuation);
   const uint64_t backup = LoadLE16(m_bootSector + kFat32BackupBootOffset);
   return WriteImageSector(fsInfo, kFat32FsInfoSector) &&
-         WriteImageSector(third, kFat32ThirdBootSector) && WriteImageSector(m_bootSector, backup) &&
-         WriteImageSector(fsInfo, backup + 1) && WriteImageSector(third, backup + 2) &&
+         WriteImageSector(third, kFat32ThirdBootSector) && WriteImageSector(fsInfo, backup + 1) &&
+         WriteImageSector(third, backup + 2) &&
          WriteImageSector(continuation, kFat32BootContinuationSector);
 }
 
-bool CFatFormat::WriteFatCopies(const uint8_t* fat, uint64_t fatBufferBytes) {
-  // Only the first entries of a fresh FAT are nonzero: the media and end
-  // markers and, on FAT32, the bad clusters and the root cluster. Those
-  // sectors are written from the buffer and the rest of each copy is zeroed
-  // by the storage, which costs next to nothing on a sparse image.
-  uint64_t usedBytes = kFat32EntrySize;
-  if (m_fatType == kFatType32) usedBytes = (uint64_t{m_rootCluster} + 1) * kFat32EntrySize;
-  const uint64_t headSectors =
-      std::min<uint64_t>((usedBytes + m_bytesPerSector - 1) / m_bytesPerSector, m_fatSectors);
-  if (headSectors * m_bytesPerSector > fatBufferBytes) return false;
-  for (uint32_t copy = 0; copy < kFatCopies; ++copy) {
-    const uint64_t base = uint64_t{m_reservedSectors} + uint64_t{copy} * m_fatSectors;
-    if (!Write(fat, base, headSectors)) return false;
-    if (!Zero(base + headSectors, m_fatSectors - headSectors)) return false;
-  }
-  return true;
+bool CFatFormat::WriteBootSectors() {
+  // The backup before the primary: a volume whose primary boot sector is
+  // on the medium is whole.
+  if (m_fatType == kFatType32 &&
+      !WriteImageSector(m_bootSector, LoadLE16(m_bootSector + kFat32BackupBootOffset)))
+    return false;
+  return WriteImageSector(m_bootSector, 0);
 }
 
-bool CFatFormat::WriteRootDirectory() {
-  uint64_t sectors = 0;
-  uint64_t first = 0;
-  if (m_fatType == kFatType12 || m_fatType == kFatType16) {
-    sectors = m_rootDirSectors;
-    first = uint64_t{m_reservedSectors} + uint64_t{kFatCopies} * m_fatSectors;
-  } else if (m_fatType == kFatType32) {
-    sectors = m_sectorsPerCluster;
-    first = ClusterByteOffset(m_bootSector, m_rootCluster, m_fatType) / m_bytesPerSector;
-  } else {
+bool CFatFormat::Flush() {
+  const uint32_t rc = m_pStorage->Flush();
+  if (rc != 0) {
+    Diag("fat: flush failed (errno %u)", rc);
     return false;
   }
-  std::vector<uint8_t> dir(sectors * m_bytesPerSector);
-  // An unnamed volume has no label entry: a label of blanks is not a valid
-  // name, and readers would remove it.
-  if (m_label[0] != '\0') BuildLabelEntry(dir.data());
-  return Write(dir.data(), first, sectors);
+  return true;
 }
 
 void CFatFormat::BuildLabelEntry(uint8_t* e) const {
@@ -411,7 +483,10 @@ bool CFatFormat::Zero(uint64_t sector, uint64_t count) {
 
 void CFatFormat::Report(uint64_t bytes) {
   m_bytesDone += bytes;
-  if (m_progress) m_progress(std::min(m_bytesDone, m_bytesTotal), m_bytesTotal);
+  // Before the total is known (while the old volume is cleared) there is
+  // nothing to report against.
+  if (m_progress && m_bytesTotal != 0)
+    m_progress(std::min(m_bytesDone, m_bytesTotal), m_bytesTotal);
 }
 
 }  // namespace zt

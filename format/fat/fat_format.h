@@ -1,9 +1,12 @@
 // CFatFormat writes an empty FAT12, FAT16 or FAT32 file system onto one
 // partition through the partition's own storage (sector 0 = the partition's
 // boot sector). One object formats one partition once: construct on a
-// request, call Format, destroy. The layout is computed and checked and the
-// FAT area read-tested before the first byte is written; after that the boot
-// region, both FATs and the root directory are written in that order.
+// request, call Format, destroy. The layout is computed and checked before
+// the first byte is written. The writes then go in an order that never
+// leaves a boot sector describing a volume that is not all there: the old
+// boot sectors and the FAT area are zeroed and flushed, the FAT area is
+// read-tested, the FAT heads, root directory and the rest of the boot region
+// are written and flushed, and the boot sectors come last, flushed again.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +36,10 @@ class CFatFormat {
   CFatFormat(const CFatFormat&) = delete;
   CFatFormat& operator=(const CFatFormat&) = delete;
 
-  // 0 when the whole file system has been written; -8 or -9 when the volume's
-  // cluster count does not fit the FAT type (nothing written); -14 for every
-  // other failure. Never throws.
+  // 0 when the whole file system has been written and flushed; -8 or -9
+  // when the volume's cluster count does not fit the FAT type (nothing
+  // written, unless unreadable FAT sectors grew the reserved area); -14 for
+  // every other failure. Never throws.
   int32_t Format();
 
   void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
@@ -53,10 +57,27 @@ class CFatFormat {
   int32_t ComputeFatLayout();
   int32_t CheckClusterCount(const fat::FatLayoutPlan& plan) const;
   bool ReadTestFatArea();
+  // Reads count sectors from first, stepSectors per request into buffer,
+  // passing over those known to read as zeros.
+  bool ReadTestRange(uint64_t first, uint64_t count, uint64_t stepSectors, uint8_t* buffer);
   bool PrepareFatTable(uint8_t* fat, uint64_t fatBufferBytes);
-  bool WriteBootRegion();
-  bool WriteFatCopies(const uint8_t* fat, uint64_t fatBufferBytes);
+  // Zeroes the reserved and FAT areas of the plan (the reserved area as
+  // large as finalReservedSectors) and the partition's last sector, then
+  // flushes: no old boot sector (nor backup) survives.
+  bool ClearOldVolume(uint32_t finalReservedSectors);
+  // Zeroes the sectors of the range that are not known to be zero already.
+  bool ZeroUnlessZero(uint64_t sector, uint64_t count);
+  bool ZeroFatCopiesAndRoot();
+  bool WriteFatHeads(const uint8_t* fat, uint64_t fatBufferBytes);
+  uint64_t RootDirectorySector() const;
+  uint64_t RootDirectorySectors() const;
   bool WriteRootDirectory();
+  // FAT32's FSInfo, third boot sector and continuation sector, with the
+  // backups of the first two; nothing on FAT12/16.
+  bool WriteBootRegionRest();
+  // The boot sector (and on FAT32 its backup), written last.
+  bool WriteBootSectors();
+  bool Flush();
   // The volume-label entry at the start of the root directory buffer e.
   void BuildLabelEntry(uint8_t* e) const;
   void SetBootSectorFields(uint32_t heads, uint32_t hiddenSectors, uint32_t serial);

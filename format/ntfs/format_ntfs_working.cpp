@@ -108,6 +108,7 @@ int32_t CFormatNTFS_Working::TakeDisk(IDiskManagerItemInterface* disk, uint64_t 
   m_heads = entry->GetTracksPerCylinder();
   m_sectorsPerTrack = entry->GetSectorsPerTrack();
   m_start = startSector;
+  m_sectorCount = sectorCount;
   // The volume must lie on the disk: everything is written at absolute
   // sectors, and a range past the end would land on nothing or wrap.
   const uint64_t diskSectors = disk->GetTotalSectors();
@@ -158,39 +159,83 @@ int32_t CFormatNTFS_Working::BuildFileImages(FileImages* files) const {
 
 int32_t CFormatNTFS_Working::WriteVolume(const FileImages& files) {
   const ntfs::NtfsVolumeLayout& l = m_layout;
-  const Piece before[] = {
-      {m_bootBuffer.get(), l.bootSize, m_start},
+  const uint64_t bps = l.bytesPerSector;
+  // Everything but the boot sector and its backup, which come last.
+  const Piece pieces[] = {
+      {m_bootBuffer.get() + bps, l.bootSize - bps, m_start + 1},
       {l.mftBitmap.Data(), l.mftBitmap.ByteSize(), SectorOfLcn(l.mftBitmapLcn)},
       {m_mftBuffer.get(), l.mftSize, SectorOfLcn(l.mftLcn)},
       {m_mftBuffer.get(), l.mftMirrorSize, SectorOfLcn(l.mftMirrorLcn)},
-  };
-  const Piece after[] = {
       {m_indexBuffer.get(), ntfs::kIndexBlockSize, SectorOfLcn(l.rootIndexLcn)},
       {l.volumeBitmap.Data(), l.volumeBitmap.ByteSize(), SectorOfLcn(l.volumeBitmapLcn)},
       {files.attrDef.data(), files.attrDef.size(), SectorOfLcn(l.attrDefLcn)},
       {files.upCase.data(), files.upCase.size(), SectorOfLcn(l.upcaseLcn)},
       {files.sds.data(), files.sds.size(), SectorOfLcn(l.securityLcn)},
       {files.rootSecurity.data(), files.rootSecurity.size(), SectorOfLcn(l.rootSecurityLcn)},
-      // The backup boot sector in the partition's last sector.
-      {m_bootBuffer.get(), l.bytesPerSector, m_start + l.totalSectors},
   };
-  if (const int32_t rc = WritePieces(before, std::size(before)); rc != 0) return rc;
+  // The old volume first becomes unrecognisable, on the medium, before
+  // anything of the new one is written; all zeroing comes before the first
+  // data write, since a device refuses to zero a range that holds written
+  // pages not yet on the medium; the boot sectors come last, after all they
+  // describe is on the medium. A format cut short anywhere leaves no boot
+  // sector that describes a half-written volume.
+  if (const int32_t rc = ClearOldBootSectors(); rc != 0) return rc;
+  if (const int32_t rc = WritePieces(pieces, std::size(pieces), RegionPass::kZeros); rc != 0)
+    return rc;
+  if (const int32_t rc = WritePieces(pieces, std::size(pieces), RegionPass::kData); rc != 0)
+    return rc;
   if (uint32_t err = WriteLogFile(); err != 0) {
     Diag("ntfs: $LogFile write failed: errno %u", err);
     return kErrFormatNtfs;
   }
-  return WritePieces(after, std::size(after));
+  if (const int32_t rc = FlushStorage(); rc != 0) return rc;
+  // The backup in the partition's last sector, then the primary.
+  const Piece boot[] = {
+      {m_bootBuffer.get(), bps, m_start + l.totalSectors},
+      {m_bootBuffer.get(), bps, m_start},
+  };
+  if (const int32_t rc = WritePieces(boot, std::size(boot), RegionPass::kData); rc != 0) return rc;
+  return FlushStorage();
 }
 
-int32_t CFormatNTFS_Working::WritePieces(const Piece* pieces, size_t count) {
+int32_t CFormatNTFS_Working::ClearOldBootSectors() {
+  const uint64_t bps = m_layout.bytesPerSector;
+  // $Boot's sectors with the place of a FAT32 backup boot sector (sector
+  // 6), and the partition's last sector, where an NTFS volume keeps its
+  // backup (this one too).
+  const uint64_t head =
+      std::min<uint64_t>(std::max<uint64_t>(m_layout.bootSize / bps, 7), m_sectorCount - 1);
+  const uint64_t ranges[][2] = {
+      {m_start, head},
+      {m_start + m_sectorCount - 1, 1},
+  };
+  for (const auto& r : ranges) {
+    if (uint32_t err = m_storage->ZeroSectors(r[0], r[1], static_cast<int32_t>(bps)); err != 0) {
+      Diag("ntfs: clearing sector %llu failed: errno %u", static_cast<unsigned long long>(r[0]),
+           err);
+      return kErrFormatNtfs;
+    }
+  }
+  return FlushStorage();
+}
+
+int32_t CFormatNTFS_Working::FlushStorage() {
+  if (uint32_t err = m_storage->Flush(); err != 0) {
+    Diag("ntfs: flush failed: errno %u", err);
+    return kErrFormatNtfs;
+  }
+  return 0;
+}
+
+int32_t CFormatNTFS_Working::WritePieces(const Piece* pieces, size_t count, RegionPass pass) {
   for (size_t i = 0; i < count; ++i) {
     const Piece& p = pieces[i];
-    if (uint32_t err = WriteRegion(p.data, p.bytes, p.sector); err != 0) {
+    if (uint32_t err = WriteRegion(p.data, p.bytes, p.sector, pass); err != 0) {
       Diag("ntfs: write at sector %llu failed: errno %u", static_cast<unsigned long long>(p.sector),
            err);
       return kErrFormatNtfs;
     }
-    Progress(p.bytes);
+    if (pass == RegionPass::kData) Progress(p.bytes);
   }
   return 0;
 }
@@ -202,7 +247,8 @@ int32_t CFormatNTFS_Working::BuildMftRecords() {
   return ntfs::BuildSystemRecords(records, m_mftBuffer.get()) ? 0 : kErrFormatNtfs;
 }
 
-uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector) {
+uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector,
+                                          RegionPass pass) {
   const uint64_t bps = m_layout.bytesPerSector;
   const uint64_t sectors = bytes / bps;
   const uint64_t minZeroRun = std::max<uint64_t>(1, kMinZeroRunBytes / bps);
@@ -222,7 +268,12 @@ uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, u
       j = z;
     }
     if (z < j) z = j;
-    for (uint64_t s = i; s < j;) {
+    // A stretch of short zero runs only (the whole region, or its end) is
+    // zeroed too: a device is never sent a write of zeros.
+    bool allZero = true;
+    for (uint64_t s = i; s < j && allZero; ++s) allZero = zero(s);
+    if (allZero) j = i;
+    for (uint64_t s = i; pass == RegionPass::kData && s < j;) {
       const uint64_t n = std::min(j - s, kMaxSectorsPerRequest);
       if (uint32_t err = m_storage->WriteSectors(
               data + s * bps, sector + s, static_cast<int32_t>(n), static_cast<int32_t>(bps));
@@ -230,7 +281,7 @@ uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, u
         return err;
       s += n;
     }
-    if (z > j) {
+    if (pass == RegionPass::kZeros && z > j) {
       if (uint32_t err = m_storage->ZeroSectors(sector + j, z - j, static_cast<int32_t>(bps));
           err != 0)
         return err;

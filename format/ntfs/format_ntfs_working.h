@@ -4,8 +4,13 @@
 // MFT, root index, $AttrDef, $UpCase, $Secure, bitmaps); only then is the
 // volume written, through the disk's whole-disk storage at absolute sectors
 // (partition start + cluster x sectors per cluster). A failure before the
-// first write leaves the disk untouched; a failed write ends the format with
-// -13. Runs of zero sectors go through ZeroSectors instead of being written.
+// first write leaves the disk untouched; a failed write or flush ends the
+// format with -13. Runs of zero sectors go through ZeroSectors instead of
+// being written. The writes go in an order that never leaves a boot sector
+// describing a volume that is not all there: the old boot sectors are
+// zeroed and flushed, every zero run is zeroed, the rest is written and
+// flushed, and the boot sector's backup and then the boot sector come last,
+// flushed again.
 #pragma once
 
 #include <cstdint>
@@ -72,16 +77,26 @@ class CFormatNTFS_Working {
   int32_t BuildIndexBuffer();
   // $AttrDef, $UpCase, $SDS and the root's descriptor. 0 or -13.
   int32_t BuildFileImages(FileImages* files) const;
+  // Which part of a region a pass writes: its long zero runs (zeroed) or
+  // the rest (written).
+  enum class RegionPass { kZeros, kData };
+
   // Every write of the volume in order; the first failure ends it with -13.
   int32_t WriteVolume(const FileImages& files);
-  // Writes the pieces in order and reports progress after each. 0 or -13.
-  int32_t WritePieces(const Piece* pieces, size_t count);
+  // Zeroes the boot sector and backup places of any earlier volume of the
+  // partition and flushes. 0 or -13.
+  int32_t ClearOldBootSectors();
+  int32_t FlushStorage();
+  // One pass over the pieces in order; the data pass reports progress
+  // after each. 0 or -13.
+  int32_t WritePieces(const Piece* pieces, size_t count, RegionPass pass);
   // Fills the MFT buffer with every record of the new MFT. 0 or -16 (-13
   // when a record does not fit).
   int32_t BuildMftRecords();
   // Writes bytes (a multiple of the sector size) at the absolute sector;
-  // all-zero stretches are zeroed instead of written. 0 or an errno.
-  uint32_t WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector);
+  // long all-zero stretches are zeroed instead of written, by the zeros
+  // pass, the rest by the data pass. 0 or an errno.
+  uint32_t WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector, RegionPass pass);
   // The whole $LogFile as 0xFF bytes, one track per request. 0 or an errno.
   uint32_t WriteLogFile();
   uint64_t SectorOfLcn(uint64_t lcn) const { return m_start + lcn * m_layout.sectorsPerCluster; }
@@ -91,6 +106,7 @@ class CFormatNTFS_Working {
   int32_t m_heads = 255;
   int32_t m_sectorsPerTrack = 63;
   uint64_t m_start = 0;
+  uint64_t m_sectorCount = 0;
   ntfs::NtfsVolumeLayout m_layout;
   Buffer m_bootBuffer;
   Buffer m_indexBuffer;

@@ -376,7 +376,7 @@ TEST_F(ApplyFailureTest, StaleModelIsRefusedUnderTheLock) {
     f << "another program's data";
   }
   const std::string before = test::ImageHead(img, 64 << 20);
-  const std::string changed = "disk 0 (" + img +
+  const std::string changed = "disk 1 (" + img +
                               "): the partition table changed since the disks were read; reload "
                               "the disks and try again";
 
@@ -438,7 +438,7 @@ TEST_F(ApplyFailureTest, DamagedTableRefusesTheCreateBeforeTheDialog) {
   EXPECT_EQ(OnOperationRequest(0, host), kRequestRefused);
   EXPECT_EQ(host.messages,
             (std::vector<Message>{
-                {"Create Partition", "disk 0 (" + img +
+                {"Create Partition", "disk 1 (" + img +
                                          "): the partition table is damaged, so no table is "
                                          "written to this disk: " +
                                          problem + "; nothing was written"}}));

@@ -49,24 +49,24 @@ TEST_F(CliBehaviour, UsageErrorsWriteNothing) {
   const std::string before = test::ImageHead(img, 2 << 20);
   const std::vector<std::vector<std::string>> cases = {
       {"format"},
-      {"format", "0:0"},                  // no --fs
-      {"format", "0:0", "--fs", "EXT4"},  // not offered
-      {"format", "0:0", "--fs", "NTFS", "--cluster", "4KB"},
-      {"format", "0:9", "--fs", "NTFS"},  // no such item
-      {"format", "7:0", "--fs", "NTFS"},  // no such disk
-      {"format", "0:0", "--fs", "NTFS"},  // the active partition
-      {"format", "0:1", "--fs", "NTFS"},  // a gap
-      {"create", "0:0", "--size-mb", "10", "--type", "primary", "--fs", "NTFS"},  // not a gap
-      {"create", "0:1", "--type", "primary", "--fs", "NTFS"},                     // no size
-      {"create", "0:1", "--size-mb", "10", "--fs", "NTFS"},                       // no type
-      {"create", "0:1", "--size-mb", "6", "--type", "primary", "--fs", "NTFS"},   // below 7 MB
-      {"create", "0:1", "--size-mb", "5000", "--type", "primary", "--fs", "NTFS"},
-      {"create", "0:1", "--size-mb", "50", "--front-mb", "60", "--type", "primary", "--fs", "NTFS"},
+      {"format", "1:0"},                  // no --fs
+      {"format", "1:0", "--fs", "EXT4"},  // not offered
+      {"format", "1:0", "--fs", "NTFS", "--cluster", "4KB"},
+      {"format", "1:9", "--fs", "NTFS"},  // no such item
+      {"format", "8:0", "--fs", "NTFS"},  // no such disk
+      {"format", "1:0", "--fs", "NTFS"},  // the active partition
+      {"format", "1:1", "--fs", "NTFS"},  // a gap
+      {"create", "1:0", "--size-mb", "10", "--type", "primary", "--fs", "NTFS"},  // not a gap
+      {"create", "1:1", "--type", "primary", "--fs", "NTFS"},                     // no size
+      {"create", "1:1", "--size-mb", "10", "--fs", "NTFS"},                       // no type
+      {"create", "1:1", "--size-mb", "6", "--type", "primary", "--fs", "NTFS"},   // below 7 MB
+      {"create", "1:1", "--size-mb", "5000", "--type", "primary", "--fs", "NTFS"},
+      {"create", "1:1", "--size-mb", "50", "--front-mb", "60", "--type", "primary", "--fs", "NTFS"},
       // FAT32 minimum: 33 MiB takes the Default 4 KB clusters and has too few.
-      {"create", "0:1", "--size-mb", "33", "--type", "primary", "--fs", "FAT32"},
-      {"create", "0:1", "--size-mb", "10", "--type", "primary", "--fs", "NTFS", "--letter", "C"},
-      {"create", "0:1", "--size-mb", "1.5", "--type", "primary", "--fs", "NTFS"},
-      {"create", "0:1", "--size-mb", "10", "--type", "extended", "--fs", "NTFS"},
+      {"create", "1:1", "--size-mb", "33", "--type", "primary", "--fs", "FAT32"},
+      {"create", "1:1", "--size-mb", "10", "--type", "primary", "--fs", "NTFS", "--letter", "C"},
+      {"create", "1:1", "--size-mb", "1.5", "--type", "primary", "--fs", "NTFS"},
+      {"create", "1:1", "--size-mb", "10", "--type", "extended", "--fs", "NTFS"},
   };
   for (const auto& args : cases) {
     auto r = m_world.Run({img}, args);
@@ -78,6 +78,45 @@ TEST_F(CliBehaviour, UsageErrorsWriteNothing) {
   EXPECT_EQ(test::ImageHead(img, 2 << 20), before);
 }
 
+// Disks count from 1, as the window numbers them: D = 0 is a usage error
+// naming the numbers there are, and a number past the last names the disk
+// as typed.
+TEST_F(CliBehaviour, DiskNumbersCountFromOne) {
+  const std::string first = m_world.Image("first.img", 64, "label: dos\n");
+  const std::string second = m_world.Image("second.img", 64, "label: dos\n");
+  const std::string before = test::ImageHead(first, 2 << 20);
+  const struct {
+    std::vector<std::string> drives;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{first, second},
+       {"format", "0:0", "--fs", "FAT32"},
+       "diskformatter-cli format: bad item reference 0:0: there is no disk 0; the disks are 1 to "
+       "2, as list shows them\nTry 'diskformatter-cli format --help'.\n"},
+      {{first},
+       {"create", "0:0", "--size-mb", "8", "--type", "primary", "--fs", "NTFS"},
+       "diskformatter-cli create: bad item reference 0:0: there is no disk 0; the only disk is 1, "
+       "as list shows them\nTry 'diskformatter-cli create --help'.\n"},
+      {{first, second},
+       {"format", "3:0", "--fs", "FAT32"},
+       "diskformatter-cli format: disk 3 is not listed\nTry 'diskformatter-cli format --help'.\n"},
+      {{first},
+       {"format", "1:4", "--fs", "FAT32"},
+       "diskformatter-cli format: disk 1 has no item 4\nTry 'diskformatter-cli format --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = m_world.Run(c.drives, c.args);
+    EXPECT_EQ(r.rc, 2) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(test::ImageHead(first, 2 << 20), before);
+  auto list = m_world.Run({first, second}, {"list"});
+  EXPECT_EQ(list.out.rfind("Disk 1 (MBR) 64.00 MB  " + first + "\n", 0), 0u) << list.out;
+  EXPECT_NE(list.out.find("\nDisk 2 (MBR) 64.00 MB  " + second + "\n"), std::string::npos)
+      << list.out;
+}
+
 TEST_F(CliBehaviour, FourPrimariesRefuseWithTheirMessage) {
   const std::string img = m_world.Image("four.img", 64,
                                         "label: dos\n"
@@ -86,7 +125,7 @@ TEST_F(CliBehaviour, FourPrimariesRefuseWithTheirMessage) {
                                         "start=83968, size=20480, type=83\n"
                                         "start=104448, size=20480, type=83\n");
   const std::string before = test::ImageHead(img, 64 << 20);
-  auto r = m_world.Run({img}, {"create", "0:2", "--size-mb", "10", "--type", "primary", "--fs",
+  auto r = m_world.Run({img}, {"create", "1:2", "--size-mb", "10", "--type", "primary", "--fs",
                                "NTFS", "--letter", "none"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err,
@@ -98,11 +137,11 @@ TEST_F(CliBehaviour, FourPrimariesRefuseWithTheirMessage) {
 // space left behind it, is refused and nothing is written.
 TEST_F(CliBehaviour, RemovableMediumTakesOnePartitionOnly) {
   const std::string img = m_world.Image("stick.img", 64, "label: dos\n");
-  auto first = m_world.Run({img + ",removable"}, {"create", "0:0", "--size-mb", "20", "--type",
+  auto first = m_world.Run({img + ",removable"}, {"create", "1:0", "--size-mb", "20", "--type",
                                                   "primary", "--fs", "NTFS", "--letter", "none"});
   EXPECT_EQ(first.rc, 0) << first.err;
   const std::string before = test::ImageHead(img, 64 << 20);
-  auto second = m_world.Run({img + ",removable"}, {"create", "0:1", "--size-mb", "20", "--type",
+  auto second = m_world.Run({img + ",removable"}, {"create", "1:1", "--size-mb", "20", "--type",
                                                    "primary", "--fs", "NTFS", "--letter", "none"});
   EXPECT_EQ(second.rc, 1);
   EXPECT_EQ(second.err, "Create Partition: RemovableMedia can only create a partition\n");
@@ -113,7 +152,7 @@ TEST_F(CliBehaviour, LabelsAreStoredWholeAndListedEscaped) {
   const std::string img = m_world.Image("lab.img", 64, "label: dos\n");
   // An NTFS label is stored whole, path-like characters and all: labels are
   // only ever displayed.
-  auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+  auto r = m_world.Run({img}, {"create", "1:0", "--size-mb", "20", "--type", "primary", "--fs",
                                "NTFS", "--letter", "none", "--label", "AB:/../etc"});
   ASSERT_EQ(r.rc, 0) << r.err;
   auto list = m_world.Run({img}, {"list", "--json"});
@@ -132,7 +171,7 @@ TEST_F(CliBehaviour, LabelsAreStoredWholeAndListedEscaped) {
   EXPECT_EQ(items[0].fileSystem, "NTFS");
   // Control characters pass the filter; the JSON still parses and carries
   // them escaped, and the text listing shows them as '?'.
-  r = m_world.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", "a\tb\x01"});
+  r = m_world.Run({img}, {"format", "1:0", "--fs", "NTFS", "--label", "a\tb\x01"});
   ASSERT_EQ(r.rc, 0) << r.err;
   list = m_world.Run({img}, {"list", "--json"});
   items = testing::ParseListJson(list.out, &ok);
@@ -172,9 +211,9 @@ TEST_F(CliBehaviour, LabelsTheFileSystemCannotHoldAreRefused) {
   for (const auto& c : cases) {
     for (const bool create : {false, true}) {
       std::vector<std::string> args =
-          create ? std::vector<std::string>{"create", "0:1",     "--size-mb", "20",
+          create ? std::vector<std::string>{"create", "1:1",     "--size-mb", "20",
                                             "--type", "primary", "--letter",  "none"}
-                 : std::vector<std::string>{"format", "0:0"};
+                 : std::vector<std::string>{"format", "1:0"};
       args.insert(args.end(), {"--fs", c.fs, "--label", c.label});
       auto r = m_world.Run({img}, args);
       EXPECT_EQ(r.rc, 2) << args[0] << " " << c.label << "\n" << r.err;
@@ -231,7 +270,7 @@ TEST_F(CliBehaviour, CommandsRunBesideTheWindowsInstance) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   EXPECT_EQ(m_world.Run({img}, {"list"}).rc, 0);
-  auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+  auto r = m_world.Run({img}, {"create", "1:0", "--size-mb", "20", "--type", "primary", "--fs",
                                "NTFS", "--letter", "none"});
   close(fd);
   EXPECT_EQ(r.rc, 0) << r.err;
@@ -244,19 +283,19 @@ TEST_F(CliBehaviour, CommandsRunBesideTheWindowsInstance) {
 // format nor a create writes, and both name the disk.
 TEST_F(CliBehaviour, DiskThatCannotBeLockedIsLeftAlone) {
   const std::string img = m_world.Image("locked.img", 64, "label: dos\n");
-  auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+  auto r = m_world.Run({img}, {"create", "1:0", "--size-mb", "20", "--type", "primary", "--fs",
                                "NTFS", "--letter", "none", "--label", "MINE"});
   ASSERT_EQ(r.rc, 0) << r.err;
   const std::string before = test::ImageHead(img, 64 << 20);
   int fd = open(img.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-  const std::string held = "Failed to lock volume: disk 0 (" + img +
+  const std::string held = "Failed to lock volume: disk 1 (" + img +
                            ") is in use by another program; nothing was written\n";
-  r = m_world.Run({img}, {"format", "0:0", "--fs", "FAT32"});
+  r = m_world.Run({img}, {"format", "1:0", "--fs", "FAT32"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "Format Partition: " + held);
-  r = m_world.Run({img}, {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs", "NTFS",
+  r = m_world.Run({img}, {"create", "1:1", "--size-mb", "20", "--type", "primary", "--fs", "NTFS",
                           "--letter", "none"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "Create Partition: " + held);
@@ -272,17 +311,17 @@ TEST_F(CliBehaviour, ControlCharactersOfAPathAreShownEscaped) {
   int fd = open(img.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-  auto r = m_world.Run({img}, {"create", "0:0", "--size-mb", "20", "--type", "primary", "--fs",
+  auto r = m_world.Run({img}, {"create", "1:0", "--size-mb", "20", "--type", "primary", "--fs",
                                "NTFS", "--letter", "none"});
   close(fd);
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 0 (" + shown +
+  EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 1 (" + shown +
                        ") is in use by another program; nothing was written\n");
   r = m_world.Run({img + ",bogus\x07"}, {"list"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
-  r = m_world.Run({img}, {"format", "0:\x1b", "--fs", "NTFS"});
+  r = m_world.Run({img}, {"format", "1:\x1b", "--fs", "NTFS"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
 }
@@ -296,7 +335,8 @@ TEST_F(CliBehaviour, UnopenableDriveIsReportedAndSkipped) {
   auto items = testing::ParseListJson(r.out, &ok);
   ASSERT_TRUE(ok);
   ASSERT_FALSE(items.empty());
-  EXPECT_EQ(items[0].disk, 1);
+  // The second drive named keeps its number though the first is skipped.
+  EXPECT_EQ(items[0].disk, 2);
 }
 
 // A FIFO (or anything else that is neither an image file nor a block
@@ -309,8 +349,8 @@ TEST_F(CliBehaviour, FifoGivenAsDriveIsRefusedWithoutBlocking) {
   const std::vector<std::vector<std::string>> commands = {
       {"list"},
       {"list", "--json"},
-      {"format", "0:0", "--fs", "NTFS"},
-      {"create", "0:0", "--size-mb", "8", "--type", "primary", "--fs", "NTFS", "--letter", "none"},
+      {"format", "1:0", "--fs", "NTFS"},
+      {"create", "1:0", "--size-mb", "8", "--type", "primary", "--fs", "NTFS", "--letter", "none"},
   };
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command.front());

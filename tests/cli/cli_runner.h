@@ -65,7 +65,7 @@ class CliWorld {
 
 // One item of `list --json`.
 struct ListedItem {
-  int disk = 0;
+  int disk = 0;  // the disk's number as list shows it, from 1
   int index = 0;
   bool free = false;
   uint64_t start = 0;

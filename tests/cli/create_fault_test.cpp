@@ -70,7 +70,7 @@ bool Holds(const std::vector<test::ToolPartition>& table, const test::ToolPartit
   });
 }
 
-// The index of the first gap of disk 0 that `list --json` shows after
+// The index of the first gap of disk 1 that `list --json` shows after
 // sector from, or -1.
 int GapAfter(CliWorld& world, const std::string& image, uint64_t from) {
   auto list = world.Run({image}, {"list", "--json"});
@@ -105,7 +105,7 @@ TEST_F(CreateFault, EveryFailedWriteOrFlushIsReportedAndKeepsTheOldPartitions) {
     const std::vector<test::ToolPartition> before = test::SfdiskDump(original);
     const int gap = GapAfter(m_world, original, c.gapFrom);
     ASSERT_GE(gap, 0);
-    std::vector<std::string> create = {"create", "0:" + std::to_string(gap)};
+    std::vector<std::string> create = {"create", "1:" + std::to_string(gap)};
     create.insert(create.end(), c.options.begin(), c.options.end());
     create.insert(create.end(), {"--letter", "none"});
     const std::string copy = m_world.dir.File("copy.img");
@@ -140,7 +140,7 @@ TEST_F(CreateFault, EveryFailedWriteOrFlushIsReportedAndKeepsTheOldPartitions) {
           // The table's text, then the cause on its own line.
           EXPECT_NE(r.err.find("\n"), r.err.size() - 1) << r.err;
           EXPECT_NE(r.err.find(": Input/output error"), std::string::npos) << r.err;
-          EXPECT_NE(r.err.find("disk 0 (" + copy + ")"), std::string::npos) << r.err;
+          EXPECT_NE(r.err.find("disk 1 (" + copy + ")"), std::string::npos) << r.err;
           EXPECT_EQ(r.err.find("Invalide params\n"), r.err.find("Invalide params")) << r.err;
         }
         if (tableWrite && at == counts.writes - tableWrites + 1) {

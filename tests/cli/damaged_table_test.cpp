@@ -233,11 +233,11 @@ TEST_F(DamagedTable, IsListedWithItsProblemAndGetsNoTable) {
     // A create in any gap is refused before anything is written.
     ASSERT_FALSE(l.gapIndexes.empty());
     for (int gap : l.gapIndexes) {
-      auto r = m_world.Run({img}, {"create", "0:" + std::to_string(gap), "--size-mb", "8", "--type",
+      auto r = m_world.Run({img}, {"create", "1:" + std::to_string(gap), "--size-mb", "8", "--type",
                                    "primary", "--fs", "NTFS", "--letter", "none"});
       // Refused before the options are weighed against the gap.
       EXPECT_EQ(r.rc, 1);
-      EXPECT_EQ(r.err, "Create Partition: disk 0 (" + img +
+      EXPECT_EQ(r.err, "Create Partition: disk 1 (" + img +
                            "): the partition table is damaged, so no table is written to this "
                            "disk: " +
                            l.problems.front() + "; nothing was written\n");
@@ -257,13 +257,13 @@ TEST_F(DamagedTable, FormatOnlyWhatNothingElseClaims) {
     const std::string img = Build(c);
     const std::string before = ReadAll(img);
     const bool overlapped = std::string(c.name) == "overlapping primaries";
-    auto r = m_world.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", "SOUND"});
+    auto r = m_world.Run({img}, {"format", "1:0", "--fs", "NTFS", "--label", "SOUND"});
     const std::string after = ReadAll(img);
     ASSERT_EQ(after.size(), before.size());
     if (overlapped) {
       EXPECT_EQ(r.rc, 1);
       EXPECT_EQ(r.err,
-                "Format Partition: disk 0 (" + img +
+                "Format Partition: disk 1 (" + img +
                     "): sectors of this partition are also claimed by a damaged part of "
                     "the partition table, so it is not formatted: " +
                     ParseListing(m_world.Run({img}, {"list", "--json"}).out).problems.front() +
@@ -325,7 +325,7 @@ TEST_F(DamagedTable, EmptyTypeEntriesAreClaimsOtherProgramsSee) {
         EXPECT_TRUE(last < start || first >= start + size) << first << "-" << last;
     }
     for (int gap : l.gapIndexes) {
-      auto r = m_world.Run({img}, {"create", "0:" + std::to_string(gap), "--size-mb", "2", "--type",
+      auto r = m_world.Run({img}, {"create", "1:" + std::to_string(gap), "--size-mb", "2", "--type",
                                    "logical", "--fs", "FAT32", "--letter", "none"});
       EXPECT_EQ(r.rc, 1) << r.err;
     }
@@ -375,10 +375,10 @@ TEST_F(DamagedTable, OddBootIndicatorMeansNoPartitionTable) {
                             l.problems.front()),
               std::string::npos)
         << text.out;
-    auto create = m_world.Run({img}, {"create", "0:0", "--size-mb", "8", "--type", "primary",
+    auto create = m_world.Run({img}, {"create", "1:0", "--size-mb", "8", "--type", "primary",
                                       "--fs", "FAT32", "--letter", "none"});
     EXPECT_NE(create.rc, 0);
-    auto format = m_world.Run({img}, {"format", "0:0", "--fs", "FAT32"});
+    auto format = m_world.Run({img}, {"format", "1:0", "--fs", "FAT32"});
     EXPECT_NE(format.rc, 0);
     EXPECT_TRUE(ReadAll(img) == before) << "the image changed";
   }
@@ -398,9 +398,9 @@ TEST_F(DamagedTable, RemovableGptMediumIsNeverWritten) {
       << l.problems.front();
   EXPECT_TRUE(l.gaps.empty());
   EXPECT_TRUE(l.partitions.empty());
-  EXPECT_NE(m_world.Run({drive}, {"format", "0:0", "--fs", "FAT32"}).rc, 0);
+  EXPECT_NE(m_world.Run({drive}, {"format", "1:0", "--fs", "FAT32"}).rc, 0);
   EXPECT_NE(m_world
-                .Run({drive}, {"create", "0:0", "--size-mb", "8", "--type", "primary", "--fs",
+                .Run({drive}, {"create", "1:0", "--size-mb", "8", "--type", "primary", "--fs",
                                "FAT32", "--letter", "none"})
                 .rc,
             0);

@@ -19,7 +19,7 @@ TEST(VerboseDiagnostics, ListCreateAndFormatSayWhatHappens) {
 
   auto list = world.Run({img}, {"--verbose", "list"});
   ASSERT_EQ(list.rc, 0) << list.err;
-  EXPECT_NE(list.err.find("list: disk 0 (" + img + "): MBR, 262144 sectors of 512 bytes"),
+  EXPECT_NE(list.err.find("list: disk 1 (" + img + "): MBR, 262144 sectors of 512 bytes"),
             std::string::npos)
       << list.err;
   EXPECT_EQ(test::MemberDumpLines(list.err), "");
@@ -27,10 +27,10 @@ TEST(VerboseDiagnostics, ListCreateAndFormatSayWhatHappens) {
   // Item 1 is the gap after the partition, from sector 43008 on (the
   // first cylinder boundary past it).
   auto create =
-      world.Run({img}, {"--verbose", "create", "0:1", "--size-mb", "40", "--type", "primary",
+      world.Run({img}, {"--verbose", "create", "1:1", "--size-mb", "40", "--type", "primary",
                         "--fs", "FAT32", "--label", "DATA", "--letter", "none"});
   ASSERT_EQ(create.rc, 0) << create.err;
-  EXPECT_NE(create.err.find("create: disk 0 item 1: start 43008, 81920 sectors, primary, FAT32, "),
+  EXPECT_NE(create.err.find("create: disk 1 item 1: start 43008, 81920 sectors, primary, FAT32, "),
             std::string::npos)
       << create.err;
   EXPECT_NE(create.err.find(", label \"DATA\", no drive letter\n"), std::string::npos)
@@ -38,16 +38,16 @@ TEST(VerboseDiagnostics, ListCreateAndFormatSayWhatHappens) {
   EXPECT_EQ(test::MemberDumpLines(create.err), "");
 
   auto format =
-      world.Run({img}, {"--verbose", "format", "0:0", "--fs", "NTFS", "--label", "Win\tdata"});
+      world.Run({img}, {"--verbose", "format", "1:0", "--fs", "NTFS", "--label", "Win\tdata"});
   ASSERT_EQ(format.rc, 0) << format.err;
-  EXPECT_NE(format.err.find("format: disk 0 item 0 (partition 1): start 2048, 40960 sectors, to "
+  EXPECT_NE(format.err.find("format: disk 1 item 0 (partition 1): start 2048, 40960 sectors, to "
                             "NTFS, 4096-byte clusters, label \"Win\\tdata\"\n"),
             std::string::npos)
       << format.err;
   EXPECT_EQ(test::MemberDumpLines(format.err), "");
 
   // Without --verbose nothing of it is printed.
-  auto quiet = world.Run({img}, {"format", "0:0", "--fs", "NTFS"});
+  auto quiet = world.Run({img}, {"format", "1:0", "--fs", "NTFS"});
   ASSERT_EQ(quiet.rc, 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
 }

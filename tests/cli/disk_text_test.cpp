@@ -33,7 +33,7 @@ TEST(DiskText, ALabelIsNeverAPathOrACommand) {
   const std::string img =
       world.Image("text.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
   const std::string label = "$(touch p);";  // eleven characters: stored whole
-  ASSERT_EQ(world.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", label}).rc, 0);
+  ASSERT_EQ(world.Run({img}, {"format", "1:0", "--fs", "NTFS", "--label", label}).rc, 0);
   std::set<std::string> before;
   Names(world.dir.path(), "", &before);
 
@@ -52,9 +52,9 @@ TEST(DiskText, ALabelIsNeverAPathOrACommand) {
   EXPECT_NE(list.second.find("\"label\":\"$(touch p);\""), std::string::npos) << list.second;
   EXPECT_EQ(inDir({"list"}).first, 0);
   // Formatted again without --label: the volume keeps its label as text.
-  auto format = inDir({"format", "0:0", "--fs", "NTFS"});
+  auto format = inDir({"format", "1:0", "--fs", "NTFS"});
   EXPECT_EQ(format.first, 0) << format.second;
-  auto create = inDir({"create", "0:1", "--size-mb", "8", "--type", "logical", "--fs", "NTFS",
+  auto create = inDir({"create", "1:1", "--size-mb", "8", "--type", "logical", "--fs", "NTFS",
                        "--label", label, "--letter", "none"});
   EXPECT_EQ(create.first, 0) << create.second;
   list = inDir({"list", "--json"});

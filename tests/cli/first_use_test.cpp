@@ -36,7 +36,7 @@ class FirstUse : public ::testing::Test {
     }
   }
 
-  // The volume of partition item `index` of disk 0 (-1: the first item
+  // The volume of partition item `index` of disk 1 (-1: the first item
   // that is not free space) copied out to a file.
   std::string Volume(const std::string& img, int index) {
     auto list = m_world.Run({img}, {"list", "--json"});
@@ -44,7 +44,7 @@ class FirstUse : public ::testing::Test {
     auto items = testing::ParseListJson(list.out, &ok);
     EXPECT_TRUE(ok) << list.out;
     for (const auto& it : items) {
-      if (it.disk == 0 && (index < 0 ? !it.free : it.index == index)) {
+      if (it.disk == 1 && (index < 0 ? !it.free : it.index == index)) {
         const std::string out = m_world.dir.File("volume" + std::to_string(index) + ".bin");
         EXPECT_TRUE(test::ExtractVolume(img, it.start, it.sectors, 512, out));
         return out;
@@ -70,15 +70,15 @@ TEST_F(FirstUse, RelativeImagePathsWorkForEveryCommand) {
         &out);
     return std::make_pair(rc, out);
   };
-  auto r = run(m_world.dir.path(), "rel.img", "format 0:0 --fs FAT32 --label REL");
+  auto r = run(m_world.dir.path(), "rel.img", "format 1:0 --fs FAT32 --label REL");
   EXPECT_EQ(r.first, 0) << r.second;
   r = run(m_world.dir.path(), "./rel.img",
-          "create 0:1 --size-mb 20 --type primary --fs NTFS "
+          "create 1:1 --size-mb 20 --type primary --fs NTFS "
           "--letter none --label SECOND");
   EXPECT_EQ(r.first, 0) << r.second;
   const std::string img = m_world.dir.File("rel.img");
   EXPECT_EQ(BlkidTag(Volume(img, 1), "LABEL"), "SECOND");
-  r = run(m_world.dir.File("elsewhere"), "../rel.img", "format 0:1 --fs NTFS --label THIRD");
+  r = run(m_world.dir.File("elsewhere"), "../rel.img", "format 1:1 --fs NTFS --label THIRD");
   EXPECT_EQ(r.first, 0) << r.second;
   r = run(m_world.dir.File("elsewhere"), "../rel.img", "list");
   EXPECT_EQ(r.first, 0) << r.second;
@@ -115,7 +115,7 @@ TEST_F(FirstUse, LeftOutDrivesAreNamedWithTheirReason) {
                           "left out: " + one + ": smaller than one sector\n" +  //
                           "left out: " + nosig + ": no MBR (no 0x55AA boot signature)\n" +
                           "left out: " + gpt + ": GPT disk\n");
-  EXPECT_NE(text.out.find("Disk 4 (MBR)"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Disk 5 (MBR)"), std::string::npos) << text.out;
 
   auto json = m_world.Run(drives, {"list", "--json"});
   EXPECT_EQ(json.rc, 0);
@@ -129,9 +129,9 @@ TEST_F(FirstUse, LeftOutDrivesAreNamedWithTheirReason) {
                           json.out, &out),
             0)
       << json.out;
-  EXPECT_EQ(out, "[4]\n0 " + empty + " smaller than one sector\n1 " + one +
-                     " smaller than one sector\n2 " + nosig +
-                     " no MBR (no 0x55AA boot signature)\n3 " + gpt + " GPT disk\n");
+  EXPECT_EQ(out, "[5]\n1 " + empty + " smaller than one sector\n2 " + one +
+                     " smaller than one sector\n3 " + nosig +
+                     " no MBR (no 0x55AA boot signature)\n4 " + gpt + " GPT disk\n");
 }
 
 // The limits a refused create states are the ones that work: the stated
@@ -153,7 +153,7 @@ TEST_F(FirstUse, StatedSizeLimitsAreTheOnesThatWork) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fs) + " " + c.cluster + " " + c.type);
     const std::string img = m_world.Image("limits.img", c.diskMiB, "label: dos\n");
-    const std::vector<std::string> base = {"create", "0:0",       "--type",  c.type,     "--fs",
+    const std::vector<std::string> base = {"create", "1:0",       "--type",  c.type,     "--fs",
                                            c.fs,     "--cluster", c.cluster, "--letter", "none"};
     auto with = [&](uint32_t mb) {
       std::vector<std::string> args = base;
@@ -203,7 +203,7 @@ TEST_F(FirstUse, MaximumIsTheWholeMegabytesOfTheGap) {
   ASSERT_TRUE(test::SfdiskWrite(img, "label: dos\nstart=2048, size=204800, type=7\n"));
   auto text = m_world.Run({img}, {"list"});
   EXPECT_NE(text.out.find("299.97 MB"), std::string::npos) << text.out;
-  const std::vector<std::string> create = {"create", "0:1",      "--type", "primary",  "--fs",
+  const std::vector<std::string> create = {"create", "1:1",      "--type", "primary",  "--fs",
                                            "FAT32",  "--letter", "none",   "--size-mb"};
   auto args = create;
   args.push_back("300");
@@ -221,7 +221,7 @@ TEST_F(FirstUse, MaximumIsTheWholeMegabytesOfTheGap) {
 TEST_F(FirstUse, RefusedFormatSaysWhy) {
   const std::string img =
       m_world.Image("small.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
-  auto r = m_world.Run({img}, {"format", "0:0", "--fs", "FAT32"});
+  auto r = m_world.Run({img}, {"format", "1:0", "--fs", "FAT32"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err,
             "Format Partition: Failed to format volume\nThis drive is too small for FAT32\n");
@@ -252,8 +252,8 @@ TEST_F(FirstUse, FatLabelsAreCheckedAndStoredAsFatStoresThem) {
     for (const char* cmd : {"format", "create"}) {
       std::vector<std::string> args =
           std::string(cmd) == "format"
-              ? std::vector<std::string>{"format", "0:0", "--fs", "FAT32", "--label", label}
-              : std::vector<std::string>{"create",   "0:1",     "--size-mb", "40",
+              ? std::vector<std::string>{"format", "1:0", "--fs", "FAT32", "--label", label}
+              : std::vector<std::string>{"create",   "1:1",     "--size-mb", "40",
                                          "--type",   "primary", "--fs",      "FAT32",
                                          "--letter", "none",    "--label",   label};
       auto r = m_world.Run({img}, args);
@@ -263,7 +263,7 @@ TEST_F(FirstUse, FatLabelsAreCheckedAndStoredAsFatStoresThem) {
   }
   EXPECT_EQ(test::ImageHead(img, 2 << 20), before);
 
-  auto r = m_world.Run({img}, {"format", "0:0", "--fs", "FAT32", "--label", "my disk-1!"});
+  auto r = m_world.Run({img}, {"format", "1:0", "--fs", "FAT32", "--label", "my disk-1!"});
   ASSERT_EQ(r.rc, 0) << r.err;
   std::string report;
   std::string volume = Volume(img, 0);
@@ -272,7 +272,7 @@ TEST_F(FirstUse, FatLabelsAreCheckedAndStoredAsFatStoresThem) {
   EXPECT_EQ(BlkidTag(volume, "LABEL"), "MY DISK-1!");
 
   // NTFS takes what FAT cannot, byte for byte.
-  r = m_world.Run({img}, {"format", "0:0", "--fs", "NTFS", "--label", "a+b;[x]"});
+  r = m_world.Run({img}, {"format", "1:0", "--fs", "NTFS", "--label", "a+b;[x]"});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(BlkidTag(Volume(img, 0), "LABEL"), "a+b;[x]");
 }

@@ -17,9 +17,9 @@ TEST(ListJson, TextFieldsCarryNoStrayBlanks) {
   const std::string missing = world.dir.File("missing.img");
   const std::string ntfs =
       world.Image("ntfs.img", 64, "label: dos\nstart=2048, size=40960, type=7\n");
-  ASSERT_EQ(world.Run({img}, {"format", "0:0", "--fs", "FAT32", "--label", "DATA"}).rc, 0);
+  ASSERT_EQ(world.Run({img}, {"format", "1:0", "--fs", "FAT32", "--label", "DATA"}).rc, 0);
   // An NTFS label is stored as given, blanks included.
-  ASSERT_EQ(world.Run({ntfs}, {"format", "0:0", "--fs", "NTFS", "--label", "  Win"}).rc, 0);
+  ASSERT_EQ(world.Run({ntfs}, {"format", "1:0", "--fs", "NTFS", "--label", "  Win"}).rc, 0);
   auto list = world.Run({img, ntfs, missing}, {"list", "--json"});
   ASSERT_EQ(list.rc, 0) << list.err;
 

@@ -24,7 +24,7 @@ TEST(LockScope, OtherDisksAndTheListingDoNotWaitForAHeldDisk) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
 
-  auto create = world.Run({held, free}, {"create", "1:0", "--size-mb", "20", "--type", "primary",
+  auto create = world.Run({held, free}, {"create", "2:0", "--size-mb", "20", "--type", "primary",
                                          "--fs", "NTFS", "--letter", "none"});
   EXPECT_EQ(create.rc, 0) << create.err;
   auto list = world.Run({held, free}, {"list", "--json"});
@@ -35,13 +35,13 @@ TEST(LockScope, OtherDisksAndTheListingDoNotWaitForAHeldDisk) {
   int heldPartitions = 0, freePartitions = 0;
   for (const auto& it : items) {
     if (it.free) continue;
-    ++(it.disk == 0 ? heldPartitions : freePartitions);
+    ++(it.disk == 1 ? heldPartitions : freePartitions);
   }
   EXPECT_EQ(heldPartitions, 1);
   EXPECT_EQ(freePartitions, 1);
-  auto format = world.Run({held, free}, {"format", "0:0", "--fs", "NTFS"});
+  auto format = world.Run({held, free}, {"format", "1:0", "--fs", "NTFS"});
   EXPECT_EQ(format.rc, 1);
-  EXPECT_NE(format.err.find("disk 0 (" + held + ") is in use by another program"),
+  EXPECT_NE(format.err.find("disk 1 (" + held + ") is in use by another program"),
             std::string::npos)
       << format.err;
   close(fd);

@@ -37,10 +37,10 @@ TEST(RemovableVolume, IsFormattedInPlaceAndGetsNoTable) {
   EXPECT_FALSE(items[0].free);
   EXPECT_EQ(items[0].start, 0u);
 
-  auto create = world.Run({drive}, {"create", "0:0", "--size-mb", "8", "--type", "primary", "--fs",
+  auto create = world.Run({drive}, {"create", "1:0", "--size-mb", "8", "--type", "primary", "--fs",
                                     "FAT32", "--letter", "none"});
   EXPECT_NE(create.rc, 0);
-  auto format = world.Run({drive}, {"format", "0:0", "--fs", "FAT32", "--label", "STICK"});
+  auto format = world.Run({drive}, {"format", "1:0", "--fs", "FAT32", "--label", "STICK"});
   ASSERT_EQ(format.rc, 0) << format.err;
   EXPECT_EQ(BlkidValue(img, "TYPE"), "vfat");
   EXPECT_EQ(BlkidValue(img, "LABEL"), "STICK");

@@ -62,11 +62,11 @@ TEST_F(WriteProtected, CreateAndFormatChangeNothing) {
   const std::string beforeNoWrite = test::ImageHead(noWrite, 64 << 20);
   for (const std::string& drive : {m_loop, flagged, noWrite}) {
     SCOPED_TRACE(drive);
-    auto r = m_world.Run({drive}, {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs",
+    auto r = m_world.Run({drive}, {"create", "1:1", "--size-mb", "20", "--type", "primary", "--fs",
                                    "NTFS", "--letter", "none"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "Create Partition: The current disk is write-protected\n");
-    r = m_world.Run({drive}, {"format", "0:0", "--fs", "NTFS"});
+    r = m_world.Run({drive}, {"format", "1:0", "--fs", "NTFS"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "Format Partition: The current disk is write-protected\n");
   }

@@ -49,7 +49,7 @@ TEST(ConcurrentCreateE2E, FinalTableHoldsExactlyTheCreatesThatSaidZero) {
                                                "--disk",
                                                img,
                                                "create",
-                                               "0:0",
+                                               "1:0",
                                                "--size-mb",
                                                "40",
                                                "--front-mb",

@@ -40,7 +40,7 @@ class CreateFormatE2E : public ::testing::Test {
     ASSERT_EQ(r.rc, 0) << joined << "\n" << r.err;
   }
 
-  int FirstGap(const std::vector<ListedItem>& items, int disk = 0) {
+  int FirstGap(const std::vector<ListedItem>& items, int disk = 1) {
     for (const ListedItem& i : items) {
       if (i.disk == disk && i.free) return i.index;
     }
@@ -93,17 +93,17 @@ TEST_F(CreateFormatE2E, PrimaryAndLogicalInGapsOfAnSfdiskTable) {
   auto items = List(drives);
   int gap = FirstGap(items);
   ASSERT_GE(gap, 0);
-  Run(drives, {"create", "0:" + std::to_string(gap), "--size-mb", "130", "--type", "primary",
+  Run(drives, {"create", "1:" + std::to_string(gap), "--size-mb", "130", "--type", "primary",
                "--fs", "FAT32", "--label", "BIGFAT", "--letter", "none"});
   items = List(drives);
   gap = FirstGap(items);
   ASSERT_GE(gap, 0);
-  Run(drives, {"create", "0:" + std::to_string(gap), "--size-mb", "40", "--type", "logical", "--fs",
+  Run(drives, {"create", "1:" + std::to_string(gap), "--size-mb", "40", "--type", "logical", "--fs",
                "NTFS", "--label", "LOGNTFS", "--letter", "none"});
   items = List(drives);
   gap = FirstGap(items);
   ASSERT_GE(gap, 0);
-  Run(drives, {"create", "0:" + std::to_string(gap), "--size-mb", "35", "--type", "logical", "--fs",
+  Run(drives, {"create", "1:" + std::to_string(gap), "--size-mb", "35", "--type", "logical", "--fs",
                "FAT32", "--cluster", "512Bytes", "--label", "LOGFAT", "--letter", "none"});
   items = List(drives);
   std::vector<std::pair<std::string, std::string>> seen;
@@ -124,20 +124,20 @@ TEST_F(CreateFormatE2E, PrimaryAndLogicalInGapsOfAnSfdiskTable) {
 TEST_F(CreateFormatE2E, OwnTablesThenFormatExistingPartitions) {
   auto demo = m_world.Run({}, {"demo", m_world.dir.File("demo")});
   ASSERT_EQ(demo.rc, 0) << demo.err;
-  const std::string img = m_world.dir.File("demo/disk0.img");
+  const std::string img = m_world.dir.File("demo/disk1.img");
   const std::vector<std::string> drives = {img};
   auto items = List(drives);
   Validate(img, items);
   int gap = FirstGap(items);
   ASSERT_GE(gap, 0);
-  Run(drives, {"create", "0:" + std::to_string(gap), "--size-mb", "64", "--type", "primary", "--fs",
+  Run(drives, {"create", "1:" + std::to_string(gap), "--size-mb", "64", "--type", "primary", "--fs",
                "FAT32", "--label", "DEMOFAT", "--letter", "none"});
   items = List(drives);
   // Every existing partition reformatted to the other file system.
   for (const ListedItem& i : items) {
     if (i.free) continue;
     const std::string fs = i.fileSystem == "NTFS" ? "FAT32" : "NTFS";
-    Run(drives, {"format", "0:" + std::to_string(i.index), "--fs", fs, "--label",
+    Run(drives, {"format", "1:" + std::to_string(i.index), "--fs", fs, "--label",
                  "RE" + std::to_string(i.index)});
   }
   auto after = List(drives);
@@ -156,10 +156,10 @@ TEST_F(CreateFormatE2E, OwnTablesThenFormatExistingPartitions) {
 TEST_F(CreateFormatE2E, DiskWith4096ByteSectors) {
   const std::string img = m_world.Image("big.img", 512);
   const std::vector<std::string> drives = {img + ",sector=4096"};
-  Run(drives, {"create", "0:0", "--size-mb", "100", "--type", "primary", "--fs", "NTFS", "--label",
+  Run(drives, {"create", "1:0", "--size-mb", "100", "--type", "primary", "--fs", "NTFS", "--label",
                "N4K", "--letter", "none"});
   auto items = List(drives);
-  Run(drives, {"create", "0:" + std::to_string(FirstGap(items)), "--size-mb", "300", "--type",
+  Run(drives, {"create", "1:" + std::to_string(FirstGap(items)), "--size-mb", "300", "--type",
                "logical", "--fs", "FAT32", "--label", "F4K", "--letter", "none"});
   items = List(drives);
   ASSERT_EQ(items.size(), 3u);

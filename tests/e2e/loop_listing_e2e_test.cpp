@@ -66,11 +66,11 @@ TEST(LoopListingE2E, LoopDeviceListsLikeItsImage) {
     if (i.free && gap < 0) gap = i.index;
   }
   ASSERT_GE(gap, 0) << r.out;
-  r = world.Run({image}, {"create", "0:" + std::to_string(gap), "--size-mb", "40", "--type",
+  r = world.Run({image}, {"create", "1:" + std::to_string(gap), "--size-mb", "40", "--type",
                           "logical", "--fs", "FAT32", "--label", "LOOPFAT", "--letter", "none",
                           "--cluster", "512Bytes"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  r = world.Run({image}, {"format", "0:0", "--fs", "NTFS", "--label", "LOOPNTFS"});
+  r = world.Run({image}, {"format", "1:0", "--fs", "NTFS", "--label", "LOOPNTFS"});
   ASSERT_EQ(r.rc, 0) << r.err;
 
   const testing::CliResult fromImage = world.Run({image}, {"list", "--json"});

@@ -136,7 +136,7 @@ TEST(MediumPathsE2E, CreatesThroughTheImageAndItsLoopDeviceKeepEveryCreateThatSa
                                                "--disk",
                                                drives[k],
                                                "create",
-                                               "0:0",
+                                               "1:0",
                                                "--size-mb",
                                                "40",
                                                "--front-mb",
@@ -213,9 +213,9 @@ TEST(MediumPathsE2E, LockHeldOnOnePathKeepsTheOtherAway) {
   };
   const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
       {"Create Partition",
-       {"create", "0:1", "--size-mb", "20", "--type", "primary", "--fs", "NTFS", "--letter",
+       {"create", "1:1", "--size-mb", "20", "--type", "primary", "--fs", "NTFS", "--letter",
         "none"}},
-      {"Format Partition", {"format", "0:0", "--fs", "NTFS"}}};
+      {"Format Partition", {"format", "1:0", "--fs", "NTFS"}}};
   const std::string before = test::ImageHead(img, 64 << 20);
   for (const Case& c : {Case{loop.node(), img}, Case{img, loop.node()}}) {
     for (const auto& [caption, args] : commands) {
@@ -226,7 +226,7 @@ TEST(MediumPathsE2E, LockHeldOnOnePathKeepsTheOtherAway) {
       auto r = world.Run({c.given}, args);
       close(fd);
       EXPECT_EQ(r.rc, 1);
-      EXPECT_EQ(r.err, caption + ": Failed to lock volume: disk 0 (" + c.given +
+      EXPECT_EQ(r.err, caption + ": Failed to lock volume: disk 1 (" + c.given +
                            ") is in use by another program through " + c.held +
                            "; nothing was written\n");
       EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
@@ -370,10 +370,10 @@ TEST_P(BusyThroughLoop, CreateThatWouldRenumberItIsRefusedNamingIt) {
     SCOPED_TRACE("given " + drive);
     const int gap = GapBetweenLogicals(drive);
     ASSERT_GE(gap, 0);
-    auto r = m_world.Run({drive}, {"create", "0:" + std::to_string(gap), "--size-mb", "20",
+    auto r = m_world.Run({drive}, {"create", "1:" + std::to_string(gap), "--size-mb", "20",
                                    "--type", "logical", "--fs", "NTFS", "--letter", "none"});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.err, "Create Partition: disk 0 (" + drive + "): the new table would renumber or " +
+    EXPECT_EQ(r.err, "Create Partition: disk 1 (" + drive + "): the new table would renumber or " +
                          "remove " + m_inUse +
                          ", which the kernel cannot let go while it is in use; unmount it first; "
                          "nothing was written\n");
@@ -390,9 +390,9 @@ TEST_P(BusyThroughLoop, FormatOfItIsRefusedNamingIt) {
     SCOPED_TRACE("given " + drive);
     const int index = IndexAt(drive, 180224);
     ASSERT_GE(index, 0);
-    auto r = m_world.Run({drive}, {"format", "0:" + std::to_string(index), "--fs", "NTFS"});
+    auto r = m_world.Run({drive}, {"format", "1:" + std::to_string(index), "--fs", "NTFS"});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.err, "Format Partition: Failed to dismount volume\ndisk 0 (" + drive +
+    EXPECT_EQ(r.err, "Format Partition: Failed to dismount volume\ndisk 1 (" + drive +
                          "): " + m_inUse + " cannot be taken out of use; nothing was written\n");
     ExpectNothingLost();
     if (m_mounted) {

@@ -92,7 +92,7 @@ class MountedVolumeE2E : public ::testing::Test {
 };
 
 TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
-  auto r = m_world.Run({m_image}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
+  auto r = m_world.Run({m_image}, {"create", "1:0", "--size-mb", "60", "--type", "primary", "--fs",
                                    "NTFS", "--label", "FIRST", "--letter", "X"});
   ASSERT_EQ(r.rc, 0) << r.err;
   std::string source;
@@ -107,7 +107,7 @@ TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items[0].letter, "X");
 
-  r = m_world.Run({m_image}, {"format", "0:0", "--fs", "NTFS", "--label", "SECOND"});
+  r = m_world.Run({m_image}, {"format", "1:0", "--fs", "NTFS", "--label", "SECOND"});
   ASSERT_EQ(r.rc, 0) << r.err;
   ASSERT_TRUE(MountedAt(m_slot)) << "not mounted again after the format\n" << r.err;
   EXPECT_FALSE(std::filesystem::exists(m_slot + "/old.txt"));
@@ -128,7 +128,7 @@ TEST_F(MountedVolumeE2E, MountedVolumeIsUnmountedFormattedAndMountedAgain) {
 }
 
 TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
-  auto r = m_world.Run({m_image}, {"create", "0:0", "--size-mb", "60", "--type", "primary", "--fs",
+  auto r = m_world.Run({m_image}, {"create", "1:0", "--size-mb", "60", "--type", "primary", "--fs",
                                    "NTFS", "--label", "KEEP", "--letter", "X"});
   ASSERT_EQ(r.rc, 0) << r.err;
   ASSERT_TRUE(MountedAt(m_slot)) << r.err;
@@ -136,7 +136,7 @@ TEST_F(MountedVolumeE2E, BusyVolumeIsRefusedAndLosesNothing) {
   m_held = open((m_slot + "/busy.txt").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(m_held, 0) << std::strerror(errno);
 
-  r = m_world.Run({m_image}, {"format", "0:0", "--fs", "NTFS", "--label", "WIPED"});
+  r = m_world.Run({m_image}, {"format", "1:0", "--fs", "NTFS", "--label", "WIPED"});
   EXPECT_EQ(r.rc, 1) << r.err;
   EXPECT_NE(r.err.find("Format Partition: Failed to dismount volume"), std::string::npos) << r.err;
   close(m_held);
@@ -160,14 +160,14 @@ TEST_F(MountedVolumeE2E, PartitionOfABlockDevice) {
   std::string out;
   ASSERT_EQ(test::RunTool({"losetup", "-f", "--show", m_image}, "", &out), 0);
   const std::string loop = out.substr(0, out.find('\n'));
-  auto r = m_world.Run({loop}, {"create", "0:0", "--size-mb", "50", "--type", "primary", "--fs",
+  auto r = m_world.Run({loop}, {"create", "1:0", "--size-mb", "50", "--type", "primary", "--fs",
                                 "NTFS", "--label", "BLOCK", "--letter", "X"});
   EXPECT_EQ(r.rc, 0) << r.err;
   std::string source;
   EXPECT_TRUE(MountedAt(m_slot, &source));
   EXPECT_EQ(source, loop + "p1");
   std::ofstream(m_slot + "/old.txt") << "old";
-  r = m_world.Run({loop}, {"format", "0:0", "--fs", "NTFS", "--label", "BLOCK2"});
+  r = m_world.Run({loop}, {"format", "1:0", "--fs", "NTFS", "--label", "BLOCK2"});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(MountedAt(m_slot));
   EXPECT_FALSE(std::filesystem::exists(m_slot + "/old.txt"));

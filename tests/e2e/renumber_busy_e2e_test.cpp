@@ -91,14 +91,14 @@ TEST_F(RenumberBusyE2E, MountedPartitionThatWouldBeRenumberedRefusesTheCreate) {
   ASSERT_EQ(test::RunTool({"sfdisk", "-d", m_image}, "", &tableBefore), 0);
   const int gap = GapInFront();
   ASSERT_GE(gap, 0);
-  const std::vector<std::string> create = {"create",    "0:" + std::to_string(gap),
+  const std::vector<std::string> create = {"create",    "1:" + std::to_string(gap),
                                            "--size-mb", "20",
                                            "--type",    "logical",
                                            "--fs",      "NTFS",
                                            "--letter",  "none"};
   auto r = m_world.Run({m_loop}, create);
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "Create Partition: disk 0 (" + m_loop + "): the new table would renumber or " +
+  EXPECT_EQ(r.err, "Create Partition: disk 1 (" + m_loop + "): the new table would renumber or " +
                        "remove " + m_logical + " (mounted at " + m_mountPoint +
                        "), which the kernel cannot let go while it is in use; unmount it first; "
                        "nothing was written\n");
@@ -131,7 +131,7 @@ TEST_F(RenumberBusyE2E, MountedPartitionThatWouldBeRenumberedRefusesTheCreate) {
   const int nextGap = GapInFront();
   ASSERT_GE(nextGap, 0);
   std::vector<std::string> second = create;
-  second[1] = "0:" + std::to_string(nextGap);
+  second[1] = "1:" + std::to_string(nextGap);
   r = m_world.Run({m_loop}, second);
   EXPECT_EQ(r.rc, 0) << r.err;
   // The old second logical is number 8 now, in the table and in the kernel.

@@ -85,10 +85,10 @@ TEST_F(SystemVolumeE2E, TheSystemsPartitionIsListedAndNeverFormatted) {
 
   const std::string before = test::ImageHead(m_image, 64 << 20);
   ::testing::internal::CaptureStderr();
-  const int rc = RunFormatCommand({"0:0", "--fs", "NTFS"});
+  const int rc = RunFormatCommand({"1:0", "--fs", "NTFS"});
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(rc, kExitUsage);
-  EXPECT_NE(err.find("item 0:0 holds the running system"), std::string::npos) << err;
+  EXPECT_NE(err.find("item 1:0 holds the running system"), std::string::npos) << err;
   EXPECT_TRUE(test::ImageHead(m_image, 64 << 20) == before) << "the image changed";
 }
 

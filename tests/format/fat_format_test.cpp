@@ -232,7 +232,10 @@ TEST(FatFormat, NoReadableDataClusterFails) {
   const FatRun plan = PlannedLayout(job);
   image.device().failReadsFrom = plan.reserved + 2 * uint64_t{plan.fatSectors};
   EXPECT_EQ(image.Format().rc, kErrFormatFat);
-  EXPECT_EQ(image.device().writeCalls + image.device().zeroCalls, 0u);
+  // The old volume was cleared before the data area was tried; nothing of
+  // a new one was written.
+  EXPECT_EQ(image.device().writeCalls, 0u);
+  EXPECT_EQ(ReadSector(image, 0)[510], 0);
 }
 
 TEST(FatFormat, FailedDeviceCheckWritesNothing) {
@@ -243,16 +246,57 @@ TEST(FatFormat, FailedDeviceCheckWritesNothing) {
   EXPECT_EQ(image.device().writeCalls + image.device().zeroCalls, 0u);
 }
 
-TEST(FatFormat, WriteFailureOnSecondFatAfterBootRegion) {
+// The boot sector is written only after everything else is flushed, and
+// a failed flush fails the format: a format cut short at any flush leaves
+// either no boot sector or a whole volume, never success.
+TEST(FatFormat, FailedFlushFailsAndLeavesNoBootSectorBeforeTheLast) {
+  const struct {
+    size_t failedFlush;
+    bool fatHeadWritten;
+    bool bootWritten;
+  } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failedFlush);
+    FatJob job = Fat32Job();
+    FatImage image(job);
+    ASSERT_TRUE(image.ok());
+    const FatRun plan = PlannedLayout(job);
+    image.device().failFlushes = {c.failedFlush};
+    EXPECT_EQ(image.Format().rc, kErrFormatFat);
+    EXPECT_EQ(image.device().flushes.size(), c.failedFlush + 1);
+    EXPECT_EQ(ReadSector(image, 0)[510], c.bootWritten ? 0x55 : 0);
+    EXPECT_EQ(ReadSector(image, 6)[510], c.bootWritten ? 0x55 : 0);
+    EXPECT_EQ(LoadLE32(&ReadSector(image, plan.reserved)[0]), c.fatHeadWritten ? 0x0FFFFFF8u : 0u);
+  }
+}
+
+// The old volume's boot sectors are zeroed and flushed before anything
+// else; all zeroing comes before the first write; the backup boot sector
+// and then the boot sector are the last writes, after a flush.
+TEST(FatFormat, WriteOrderClearsFirstAndWritesTheBootSectorsLast) {
   FatJob job = Fat32Job();
   FatImage image(job);
   ASSERT_TRUE(image.ok());
-  const FatRun plan = PlannedLayout(job);
-  image.device().badWrites = {plan.reserved + uint64_t{plan.fatSectors}};
-  EXPECT_EQ(image.Format().rc, kErrFormatFat);
-  const auto boot = ReadSector(image, 0);
-  EXPECT_EQ(boot[510], 0x55);
-  EXPECT_EQ(LoadLE32(&ReadSector(image, plan.reserved)[0]), 0x0FFFFFF8u);
+  ASSERT_EQ(image.Format().rc, 0);
+  const auto& x = image.device().transfers;
+  const size_t n = x.size();
+  ASSERT_GE(n, 4u);
+  EXPECT_TRUE(x[0].zero);
+  EXPECT_EQ(x[0].first, 0u);
+  EXPECT_TRUE(x[1].zero);
+  EXPECT_EQ(x[1].first, job.sectors - 1);
+  EXPECT_EQ(image.device().flushes, (std::vector<size_t>{2, n - 2, n}));
+  bool written = false;
+  for (size_t i = 0; i + 2 < n; ++i) {
+    if (!x[i].zero) written = true;
+    EXPECT_FALSE(written && x[i].zero) << "zeroing after a write at " << x[i].first;
+  }
+  EXPECT_FALSE(x[n - 2].zero);
+  EXPECT_EQ(x[n - 2].first, 6u);
+  EXPECT_FALSE(x[n - 1].zero);
+  EXPECT_EQ(x[n - 1].first, 0u);
+  std::string report;
+  EXPECT_TRUE(FsckFatClean(image.path(), &report)) << report;
 }
 
 // A volume whose cluster count does not fit the FAT type is refused before

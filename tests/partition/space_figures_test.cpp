@@ -272,6 +272,19 @@ TEST_F(SpaceFigures, DamagedVolumesNeverFailTheListing) {
   uint64_t dataAttr = LoadLE16(&rec[20]);
   while (LoadLE32(&rec[dataAttr]) != 0x80) dataAttr += LoadLE32(&rec[dataAttr + 4]);
   const uint64_t runs = dataAttr + LoadLE16(&rec[dataAttr + 32]);
+  // The first run of $Bitmap's data: where its first cluster lies.
+  const int runLength = rec[runs] & 0x0F, runOffset = rec[runs] >> 4;
+  uint64_t bitmapLcn = 0;
+  for (int i = 0; i < runOffset; ++i)
+    bitmapLcn |= uint64_t{rec[runs + 1 + runLength + i]} << (8 * i);
+  const uint64_t mirrorByte = LoadLE64(&nboot[56]) * clusterBytes;
+  // Where the FATs are.
+  const std::vector<uint8_t> boot32 = ReadBytes(fat32, 0, 512);
+  const uint64_t fat32First = uint64_t{LoadLE16(&boot32[14])} * 512;
+  const uint64_t fat32Second = fat32First + uint64_t{LoadLE32(&boot32[36])} * 512;
+  const uint64_t fat32Root = fat32First + 4 * uint64_t{LoadLE32(&boot32[44])};
+  const std::vector<uint8_t> boot16 = ReadBytes(fat16, 0, 512);
+  const uint64_t fat16First = uint64_t{LoadLE16(&boot16[14])} * 512;
 
   auto le32 = [](uint32_t v) {
     std::vector<uint8_t> b(4);
@@ -322,6 +335,25 @@ TEST_F(SpaceFigures, DamagedVolumesNeverFailTheListing) {
        false,
        nullptr},
       {"FAT boot signature missing", fat16, 81920, 0x06, {{510, {0, 0}}}, false, nullptr},
+      // A FAT never written (or written only in part) under a whole boot
+      // sector and FSInfo.
+      {"FAT32 first FAT blank", fat32, 204800, 0x0C, {{fat32First, le32(0)}}, false, nullptr},
+      {"FAT32 second FAT blank", fat32, 204800, 0x0C, {{fat32Second, le32(0)}}, false, nullptr},
+      {"FAT32 root directory cluster free",
+       fat32,
+       204800,
+       0x0C,
+       {{fat32Root, le32(0)}},
+       false,
+       nullptr},
+      {"FAT16 media byte other than the boot sector's",
+       fat16,
+       81920,
+       0x06,
+       {{21, {0xF0}}},
+       false,
+       nullptr},
+      {"FAT16 first FAT blank", fat16, 81920, 0x06, {{fat16First, {0, 0}}}, false, nullptr},
       {"$Bitmap record signature broken",
        ntfs,
        204800,
@@ -348,6 +380,28 @@ TEST_F(SpaceFigures, DamagedVolumesNeverFailTheListing) {
        204800,
        0x07,
        {{bitmapRecord + runs, {0x00}}},
+       false,
+       nullptr},
+      {"$Bitmap shorter than the clusters",
+       ntfs,
+       204800,
+       0x07,
+       {{bitmapRecord + dataAttr + 48, le32(8)}},
+       false,
+       nullptr},
+      {"$Bitmap blank", ntfs, 204800, 0x07, {{bitmapLcn * clusterBytes, le32(0)}}, false, nullptr},
+      {"$Volume record torn",
+       ntfs,
+       204800,
+       0x07,
+       {{mftByte + 3 * 1024 + 510, {0x12, 0x34}}},
+       false,
+       nullptr},
+      {"$MFTMirr other than $MFT",
+       ntfs,
+       204800,
+       0x07,
+       {{mirrorByte + 2 * 1024 + 0x10, {0x77}}},
        false,
        nullptr},
       {"NTFS MFT cluster past the end",

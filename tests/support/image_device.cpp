@@ -77,4 +77,10 @@ uint32_t ImageDevice::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
   return IDeviceOperateInterface::ZeroSectors(firstSector, sectorCount, bytesPerSector);
 }
 
+uint32_t ImageDevice::Flush() {
+  const size_t index = flushes.size();
+  flushes.push_back(transfers.size());
+  return failFlushes.count(index) != 0 ? EIO : 0;
+}
+
 }  // namespace zt::test

@@ -29,6 +29,9 @@ class ImageDevice : public IDeviceOperateInterface {
   uint32_t ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
                        int32_t bytesPerSector) override;
   uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector) override;
+  // Records where in the transfers the flush came; fails with EIO when
+  // failFlushes says so. Nothing is cached here, so nothing is written.
+  uint32_t Flush() override;
 
   // Sectors whose reads (or writes and zeroings) fail with EIO; a transfer
   // touching one fails as a whole.
@@ -51,6 +54,10 @@ class ImageDevice : public IDeviceOperateInterface {
     bool zero;
   };
   std::vector<Transfer> transfers;
+  // For every flush, how many transfers came before it.
+  std::vector<size_t> flushes;
+  // The flushes (counted from 0) that fail.
+  std::set<size_t> failFlushes;
 
  private:
   static bool Touches(const std::set<uint64_t>& bad, uint64_t first, uint64_t count);

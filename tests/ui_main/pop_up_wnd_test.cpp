@@ -38,7 +38,7 @@ class PopUpWndTest : public MainWindowTest {
     const std::string big = m_dir.File("big.img");
     ASSERT_TRUE(test::MakeSparseFile(big, 10000ull * 1048576 + 64 * 512));
     std::string out;
-    ASSERT_EQ(test::RunTool({CliPath(), "--disk=" + m_specs[0], "format", "0:1", "--fs", "FAT32",
+    ASSERT_EQ(test::RunTool({CliPath(), "--disk=" + m_specs[0], "format", "1:1", "--fs", "FAT32",
                              "--label", "DATA"},
                             "", &out),
               0)

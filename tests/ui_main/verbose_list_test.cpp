@@ -15,8 +15,8 @@ TEST_F(MainWindowTest, VerboseListingSaysWhatItLists) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   SetDiagnosticsEnabled(false);
   EXPECT_NE(err.find("window: listing 3 disks\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("window: disk 0: MBR, "), std::string::npos) << err;
-  EXPECT_NE(err.find("window: disk 2: RemovableMedia, "), std::string::npos) << err;
+  EXPECT_NE(err.find("window: disk 1: MBR, "), std::string::npos) << err;
+  EXPECT_NE(err.find("window: disk 3: RemovableMedia, "), std::string::npos) << err;
   EXPECT_NE(err.find("window: gap row \"*|Unallocated |"), std::string::npos) << err;
   EXPECT_NE(err.find("window: partition row \""), std::string::npos) << err;
   EXPECT_EQ(test::MemberDumpLines(err), "");

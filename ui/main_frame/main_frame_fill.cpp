@@ -6,6 +6,7 @@
 #include "base/diagnostics.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_type.h"
+#include "disk/shown_disk_number.h"
 #include "partition/disk_manager.h"
 #include "partition/format_size.h"
 #include "partition/partition_manager_item_interface.h"
@@ -49,7 +50,7 @@ void CMainFrameWnd::FillDiskList() {
   for (int32_t i = 0; i < count; ++i) {
     IDiskManagerItemInterface* disk = disks.GetDiskItem(i);
     if (disk == nullptr) continue;
-    if (CHorizontalLayoutOptionUI* block = AddDiskRows(i, *disk)) lastDiskBlock = block;
+    if (CHorizontalLayoutOptionUI* block = AddDiskRows(*disk)) lastDiskBlock = block;
   }
   // Every block of the bar is in the one group by now; a single hand-over
   // gives each of them the disk list.
@@ -76,8 +77,7 @@ void CMainFrameWnd::ShowRightsNote() {
   if (m_bRightsMissing) m_pRightsNote->SetText(RightsMissingText());
 }
 
-CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(int32_t index,
-                                                      IDiskManagerItemInterface& disk) {
+CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(IDiskManagerItemInterface& disk) {
   IPartitionMangerInterface* manager = disk.GetPartitionManager();
   const uint32_t n = manager != nullptr ? manager->GetItemCount() : 0;
   const char* typeName = GetDiskTypeName(disk.GetDiskType());
@@ -87,17 +87,18 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(int32_t index,
   // its problem shows in the note while a row of the disk is selected, and
   // its gaps offer no new partition.
   const bool trusted = disk.IsTableTrusted();
-  Diag("window: disk %d: %s, %u items%s", disk.GetDiskNumber(), typeName, n,
+  Diag("window: disk %d: %s, %u items%s", ShownDiskNumber(disk.GetDiskNumber()), typeName, n,
        trusted ? "" : ", partition table damaged");
   char text[160];
-  std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, index + 1,
+  const int32_t shown = ShownDiskNumber(disk.GetDiskNumber());
+  std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, shown,
                 typeName);
   CListExUI::Node* diskNode = m_pDiskList->AppendNode(text, nullptr);
   if (!trusted && diskNode != nullptr) m_tableProblems[diskNode] = disk.FirstTableProblem();
 
   CHorizontalLayoutOptionUI* diskBlock = nullptr;
   if (m_pDiskBar != nullptr) {
-    std::snprintf(text, sizeof text, "Disk %d{n}%s{n}%s", index + 1, typeName,
+    std::snprintf(text, sizeof text, "Disk %d{n}%s{n}%s", shown, typeName,
                   FormatSize(static_cast<int64_t>(size)).c_str());
     diskBlock = AddDiskBarRow(text);
   }

@@ -106,8 +106,9 @@ class CMainFrameWnd : public WindowImplBase,
   // Shows the rights text when the rights are missing, else hides it.
   void ShowRightsNote();
   // The disk's row, its bar row and the rows and blocks of its partitions
-  // and gaps; the disk's bar block (null without a bar).
-  CHorizontalLayoutOptionUI* AddDiskRows(int32_t index, IDiskManagerItemInterface& disk);
+  // and gaps; the disk's bar block (null without a bar). Both name the disk
+  // by the number the command line and every message use for it.
+  CHorizontalLayoutOptionUI* AddDiskRows(IDiskManagerItemInterface& disk);
   // A bar row holding a disk block with the header text.
   CHorizontalLayoutOptionUI* AddDiskBarRow(std::string_view headerText);
   void AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,

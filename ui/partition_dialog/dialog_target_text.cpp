@@ -3,6 +3,7 @@
 #include "app/disk_list_text.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_type.h"
+#include "disk/shown_disk_number.h"
 #include "partition/disk_manager.h"
 #include "partition/partition_manager_item_interface.h"
 
@@ -19,7 +20,7 @@ std::string DiskPart(IPartitionManagerItemInterface& item) {
     if (disk == nullptr || disk->GetPartitionManager() != item.GetPartitionManager()) continue;
     std::string name = disk->GetDrivePath();
     if (name.empty()) name = GetDiskTypeName(disk->GetDiskType());
-    return "Disk " + std::to_string(i + 1) + " (" + name + ")";
+    return "Disk " + std::to_string(ShownDiskNumber(disk->GetDiskNumber())) + " (" + name + ")";
   }
   return "Disk ?";
 }

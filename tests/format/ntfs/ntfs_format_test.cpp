@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -347,8 +348,11 @@ TEST(NtfsFormat, FailedWriteIsReported) {
   }
 }
 
-// The volume is written in a fixed order, each metadata file once, nothing
-// read back, and no sector outside the metadata files touched.
+// The volume is written in a fixed order: the old boot sectors zeroed and
+// flushed, every long zero run of the metadata zeroed, the rest written and
+// flushed, then the backup boot sector and the boot sector, flushed. Each
+// metadata sector is written once, nothing is read back, and no sector
+// outside the metadata files is touched.
 TEST(NtfsFormat, WriteOrderAndExtent) {
   TempDir dir;
   const std::string image = dir.File("o.img");
@@ -378,18 +382,34 @@ TEST(NtfsFormat, WriteOrderAndExtent) {
       {"backup boot sector", start + sectors - 1, 1},
   };
   EXPECT_EQ(storage.readCalls, 0u);
-  size_t t = 0;
-  for (const Region& r : regions) {
-    // The transfers of a region are contiguous and cover it exactly.
-    uint64_t next = r.first;
-    while (t < storage.transfers.size() && storage.transfers[t].first == next &&
-           next < r.first + r.sectors) {
-      next += storage.transfers[t].count;
-      ++t;
-    }
-    EXPECT_EQ(next, r.first + r.sectors) << r.name;
+  const auto& x = storage.transfers;
+  const size_t n = x.size();
+  ASSERT_GE(n, 4u);
+  // Clearing: $Boot's sectors and the partition's last sector.
+  EXPECT_TRUE(x[0].zero && x[0].first == start && x[0].count == l.bootSize / 512);
+  EXPECT_TRUE(x[1].zero && x[1].first == start + sectors - 1 && x[1].count == 1);
+  // Last: the backup, then the boot sector.
+  EXPECT_TRUE(!x[n - 2].zero && x[n - 2].first == start + sectors - 1 && x[n - 2].count == 1);
+  EXPECT_TRUE(!x[n - 1].zero && x[n - 1].first == start && x[n - 1].count == 1);
+  EXPECT_EQ(storage.flushes, (std::vector<size_t>{2, n - 2, n}));
+  // Between them every zeroing comes before the first write, and each
+  // sector of the metadata is written or zeroed exactly once.
+  std::map<uint64_t, int> touched;
+  bool written = false;
+  for (size_t i = 2; i < n; ++i) {
+    if (!x[i].zero) written = true;
+    EXPECT_FALSE(written && x[i].zero) << "zeroing after a write at " << x[i].first;
+    for (uint64_t s = x[i].first; s < x[i].first + x[i].count; ++s) ++touched[s];
   }
-  EXPECT_EQ(t, storage.transfers.size()) << "transfers beyond the metadata files";
+  uint64_t inRegions = 0;
+  for (const Region& r : regions) {
+    for (uint64_t s = r.first; s < r.first + r.sectors; ++s) {
+      EXPECT_EQ(touched[s], 1) << r.name << " sector " << s;
+      if (touched[s] != 1) break;
+    }
+    inRegions += r.sectors;
+  }
+  EXPECT_EQ(touched.size(), inRegions) << "sectors touched outside the metadata files";
   // The log goes out one track (63 sectors) per request, as 0xFF bytes.
   const uint64_t logFirst = at(l.logLcn), logEnd = logFirst + l.logSize / 512;
   uint64_t logRequests = 0;
