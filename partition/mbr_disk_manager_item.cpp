@@ -172,8 +172,7 @@ bool CMBRDiskManagerItem::NothingInUseOver(uint64_t firstSector, uint64_t lastSe
       BusyDevicesOverRange(GetDrivePath(), firstSector * bps, (lastSector + 1) * bps - 1, {});
   if (busy.empty()) return true;
   if (why != nullptr) {
-    *why = "disk " + std::to_string(GetDiskNumber()) + " (" + GetDrivePath() +
-           "): " + busy.front() +
+    *why = DiskNameForMessages(GetDiskNumber(), GetDrivePath()) + ": " + busy.front() +
            " shows sectors the new partition would be written to; unmount it first";
   }
   return false;

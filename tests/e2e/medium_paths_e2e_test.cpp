@@ -262,11 +262,11 @@ TEST(MediumPathsE2E, PartitionNamedAsTheDriveIsLockedWithItsDisk) {
     const int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-    auto r = world.Run({partition}, {"create", "0:0", "--size-mb", "10", "--type", "primary",
+    auto r = world.Run({partition}, {"create", "1:0", "--size-mb", "10", "--type", "primary",
                                      "--fs", "NTFS", "--letter", "none"});
     close(fd);
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 0 (" + partition +
+    EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 1 (" + partition +
                          ") is in use by another program through " + held +
                          "; nothing was written\n");
     EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
@@ -502,14 +502,14 @@ TEST_P(BusyOverPartOfTheImage, WritesUnderItAreRefusedNamingIt) {
   ASSERT_TRUE(whole.ok());
   for (const std::string& drive : {m_image, whole.node()}) {
     SCOPED_TRACE("given " + drive);
-    auto format = m_world.Run({drive}, {"format", "0:0", "--fs", "NTFS"});
+    auto format = m_world.Run({drive}, {"format", "1:0", "--fs", "NTFS"});
     EXPECT_EQ(format.rc, 1);
-    EXPECT_EQ(format.err, "Format Partition: Failed to dismount volume\ndisk 0 (" + drive + "): " +
+    EXPECT_EQ(format.err, "Format Partition: Failed to dismount volume\ndisk 1 (" + drive + "): " +
                               m_inUse[0] + " cannot be taken out of use; nothing was written\n");
-    auto create = m_world.Run({drive}, {"create", "0:1", "--size-mb", "120", "--type", "primary",
+    auto create = m_world.Run({drive}, {"create", "1:1", "--size-mb", "120", "--type", "primary",
                                         "--fs", "NTFS", "--letter", "none"});
     EXPECT_EQ(create.rc, 1);
-    EXPECT_EQ(create.err, "Create Partition: disk 0 (" + drive + "): " + m_inUse[1] +
+    EXPECT_EQ(create.err, "Create Partition: disk 1 (" + drive + "): " + m_inUse[1] +
                               " shows sectors the new partition would be written to; unmount "
                               "it first; nothing was written\n");
     ExpectImageUnchanged();
