@@ -11,6 +11,7 @@
 #include "base/error_table.h"
 #include "base/printable_text.h"
 #include "disk/boot_config.h"
+#include "disk/device_operate_interface.h"
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_type.h"
@@ -22,6 +23,7 @@
 #include "disk/volume_control.h"
 #include "format/format_interface.h"
 #include "partition/disk_manager.h"
+#include "partition/file_system_item_interface.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_item_interface.h"
@@ -52,10 +54,13 @@ void ReportWithCause(IApplyReporter& reporter, const char* caption, int32_t code
 }
 
 // "Failed to format volume", followed by the formatter's own message when
-// its code has one of its own.
-void ReportFormatFailure(IApplyReporter& reporter, const char* caption, int32_t formatResult) {
+// its code has one of its own, and then by the cause when one is known
+// (which disk, which sectors or call, the system's reason).
+void ReportFormatFailure(IApplyReporter& reporter, const char* caption, int32_t formatResult,
+                         const std::string& cause = std::string()) {
   const char* own = formatResult != kErrFormatVolume ? FindErrorMessage(formatResult) : nullptr;
-  const std::string reason = own != nullptr ? own : "";
+  std::string reason = own != nullptr ? own : "";
+  if (!cause.empty()) reason += (reason.empty() ? "" : "\n") + PrintableText(cause);
   reporter.ShowFormatError(caption, GetErrorMessage(kErrFormatVolume), reason);
 }
 
@@ -93,13 +98,33 @@ int32_t RefuseWriteProtected(IApplyReporter& reporter, const char* caption,
 }
 
 // Runs the formatter of the record's file system on target, with the
-// reporter's progress; returns the formatter's result.
+// reporter's progress; returns the formatter's result. When it fails, *cause
+// (when given) says which transfer of which disk failed and why, if one
+// did: the formatters write through the partition's storage (FAT) or the
+// disk's (NTFS), which keep their first failure.
 int32_t RunFormatter(IPartitionManagerItemInterface* target, const OperationRecord& record,
-                     int32_t bps, IApplyReporter& reporter) {
+                     int32_t bps, IApplyReporter& reporter, std::string* cause = nullptr) {
+  IPartitionMangerInterface* manager = target ? target->GetPartitionManager() : nullptr;
+  IDiskManagerItemInterface* disk =
+      manager ? DiskManager::Instance().FindDiskItem(manager->GetDiskNumber()) : nullptr;
+  IFileSystemItemInterface* fileSystem = target ? target->GetFileSystemItem() : nullptr;
+  IDeviceOperateInterface* storages[] = {fileSystem ? fileSystem->GetStorage() : nullptr,
+                                         disk ? disk->GetStorage() : nullptr};
+  for (IDeviceOperateInterface* storage : storages) {
+    if (storage) storage->ForgetFailure();
+  }
   CFormat format;
   format.SetProgressCallback(reporter.FormatProgressCallback());
-  return format.Format(target, record.m_strFileSystem.c_str(), record.m_strLabel.c_str(),
-                       record.m_nClusterBytes / bps);
+  const int32_t result = format.Format(target, record.m_strFileSystem.c_str(),
+                                       record.m_strLabel.c_str(), record.m_nClusterBytes / bps);
+  if (result == 0 || cause == nullptr || disk == nullptr) return result;
+  for (IDeviceOperateInterface* storage : storages) {
+    if (storage && !storage->FirstFailure().empty()) {
+      *cause = DiskName(disk) + ": " + storage->FirstFailure();
+      break;
+    }
+  }
+  return result;
 }
 
 // The volume path the mount list knows for the partition at start (empty:
@@ -148,11 +173,13 @@ int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInter
 }
 
 // Takes the locked volume out of use, through whichever path of its medium
-// it is mounted or held; on failure the code, reported with the node that
-// stayed in use, with the lock released and the disks reloaded.
-int32_t DismountLockedVolume(VolumeHandle& handle, IDiskManagerItemInterface* disk,
-                             IApplyReporter& reporter) {
-  if (DismountVolume(handle) == 0) return 0;
+// it is mounted or held, and checks that no other device showing some of
+// its lengthBytes is in use; on failure the code, reported with the node
+// that stayed in use, with the lock released and the disks reloaded.
+int32_t DismountLockedVolume(VolumeHandle& handle, uint64_t lengthBytes,
+                             IDiskManagerItemInterface* disk, IApplyReporter& reporter) {
+  if (DismountVolume(handle) == 0 && CheckNothingElseShowsVolume(handle, lengthBytes) == 0)
+    return 0;
   std::string text = GetErrorMessage(kErrDismountVolume);
   if (!handle.busyNode.empty()) {
     text += "\n" + (disk != nullptr ? DiskName(disk) + ": " : std::string()) + handle.busyNode +
@@ -167,9 +194,17 @@ int32_t DismountLockedVolume(VolumeHandle& handle, IDiskManagerItemInterface* di
 // Flushes the formatted volume and releases its lock. A volume whose
 // sectors did not reach the medium is not formatted; a failure is
 // reported. Returns the format's final result.
-int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, IApplyReporter& reporter) {
-  if (result == 0 && handle.lockFd >= 0 && FlushVolume(handle) != 0) result = kErrFormatVolume;
-  if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result);
+int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, std::string cause,
+                              IDiskManagerItemInterface* disk, IApplyReporter& reporter) {
+  if (result == 0 && handle.lockFd >= 0) {
+    if (const uint32_t rc = FlushVolume(handle)) {
+      result = kErrFormatVolume;
+      if (disk != nullptr)
+        cause =
+            DiskName(disk) + ": flushing the drive failed: " + std::strerror(static_cast<int>(rc));
+    }
+  }
+  if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result, cause);
   ReleaseVolume(handle);
   return result;
 }
@@ -426,10 +461,12 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   const char letter = item->GetDriveLetter();
   Diag("format: volume %s on %s at byte %llu", volumePath.c_str(), handle.drivePath.c_str(),
        static_cast<unsigned long long>(handle.offset));
-  if (int32_t rc = DismountLockedVolume(handle, disk, reporter)) return rc;
+  const uint64_t lengthBytes = item->GetSectorCount() * static_cast<uint64_t>(bps);
+  if (int32_t rc = DismountLockedVolume(handle, lengthBytes, disk, reporter)) return rc;
 
-  int32_t result = RunFormatter(item, record, bps, reporter);
-  result = FlushAndReleaseVolume(handle, result, reporter);
+  std::string cause;
+  int32_t result = RunFormatter(item, record, bps, reporter, &cause);
+  result = FlushAndReleaseVolume(handle, result, cause, disk, reporter);
 
   int32_t code = result == 0 ? 0 : kErrFormatVolume;
   if (result == 0)
@@ -460,10 +497,13 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     return kErrInvalidParams;
   }
 
-  if (const int32_t formatResult = RunFormatter(newItem.get(), record, bps, reporter)) {
+  std::string cause;
+  if (const int32_t formatResult = RunFormatter(newItem.get(), record, bps, reporter, &cause)) {
     // The table is left as it was: what the formatter left lies in free
     // space, which no entry describes.
-    ReportFormatFailure(reporter, kCreateCaption, formatResult);
+    ReportFormatFailure(
+        reporter, kCreateCaption, formatResult,
+        cause.empty() ? cause : cause + "; the partition table on the disk was not changed");
     newItem.reset();
     lock.Release();
     reporter.ReloadDisks();

@@ -6,7 +6,7 @@
 // label must also pass FatVolumeLabel (ASCII without * ? . , ; : / \ | + =
 // < > [ ] " or control characters, not only spaces) and is stored upper
 // case; an NTFS label is stored as given, UTF-8 characters counting with
-// all their bytes.
+// all their bytes, and must be UTF-8 text throughout.
 #pragma once
 
 #include <cstddef>

@@ -44,7 +44,8 @@ const std::vector<CliCommand>& CliCommands() {
        "                    character FAT cannot (control, non-ASCII,\n"
        "                    * ? . , ; : / \\ | + = < > [ ] \") or only spaces; an\n"
        "                    NTFS label stays as given (UTF-8 characters count\n"
-       "                    with all their bytes)\n"
+       "                    with all their bytes; bytes that are no UTF-8 text\n"
+       "                    are refused)\n"
        "  --cluster NAME    Default, 512Bytes, 1K, 2K, 4K, 8K, 16K, 32K or 64K\n"
        "                    (default: Default)\n",
        RunFormatCommand, true},

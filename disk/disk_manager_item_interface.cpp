@@ -17,4 +17,6 @@ bool IDiskManagerItemInterface::KernelCanFollow(const std::vector<PartitionLayou
   return true;
 }
 
+bool IDiskManagerItemInterface::NothingInUseOver(uint64_t, uint64_t, std::string*) { return true; }
+
 }  // namespace zt

@@ -61,6 +61,10 @@ class IDiskManagerItemInterface {
   // partition it lists that they would remove or renumber is in use. false
   // with why naming the busy partitions. The default is true.
   virtual bool KernelCanFollow(const std::vector<PartitionLayoutRecord>& records, std::string* why);
+  // Whether sectors first..last may be written: no other device showing
+  // some of them (a loop device set up over part of an image) is in use.
+  // false with why naming it. The default is true.
+  virtual bool NothingInUseOver(uint64_t firstSector, uint64_t lastSector, std::string* why);
   // What the last WritePartitionLayout wrote but could not tell the kernel
   // (the table and the kernel's partitions are apart); empty when nothing.
   virtual std::string KernelSyncProblem() const { return std::string(); }

@@ -101,18 +101,20 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
     return false;
   }
   result.path = AbsoluteDrivePath(result.path);
+  bool sectorGiven = false;
   while (comma != std::string::npos) {
     size_t next = spec.find(',', comma + 1);
     std::string flag = Trim(
         spec.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1));
     comma = next;
     if (flag.empty()) continue;
+    int32_t sector = 0;
     if (flag == "removable") {
       result.removable = true;
     } else if (flag == "sector=512") {
-      result.sectorSize = 512;
+      sector = 512;
     } else if (flag == "sector=4096") {
-      result.sectorSize = 4096;
+      sector = 4096;
     } else if (StartsWith(flag, "sector=")) {
       if (error) *error = "\"" + PrintableText(spec) + "\": sector size must be 512 or 4096";
       return false;
@@ -121,6 +123,15 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
         *error = "\"" + PrintableText(spec) + "\": unknown flag \"" + PrintableText(flag) + "\"";
       return false;
     }
+    if (sector == 0) continue;
+    // Which of two sizes was meant cannot be known, and the wrong one puts
+    // every partition at other bytes.
+    if (sectorGiven && sector != result.sectorSize) {
+      if (error) *error = "\"" + PrintableText(spec) + "\": two different sector sizes";
+      return false;
+    }
+    result.sectorSize = sector;
+    sectorGiven = true;
   }
   *out = result;
   return true;

@@ -1,5 +1,6 @@
 #include "disk/disk_storage.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zt {
@@ -10,7 +11,8 @@ CDiskStorage::CDiskStorage(int32_t diskNumber) : m_diskNumber(diskNumber), m_dev
 
 uint32_t CDiskStorage::WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
                                     int32_t bytesPerSector) {
-  return m_device.WriteSectors(buffer, firstSector, sectorCount, bytesPerSector);
+  return m_failure.Note("writing", firstSector, static_cast<uint64_t>(std::max(sectorCount, 0)),
+                        m_device.WriteSectors(buffer, firstSector, sectorCount, bytesPerSector));
 }
 
 uint32_t CDiskStorage::ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
@@ -21,7 +23,8 @@ uint32_t CDiskStorage::ReadSectors(void* buffer, uint64_t firstSector, int32_t s
 uint32_t CDiskStorage::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
                                    int32_t bytesPerSector) {
   uint32_t rc = m_device.ZeroSectors(firstSector, sectorCount, bytesPerSector);
-  if (rc != ENOTSUP) return rc;
+  if (rc != ENOTSUP) return m_failure.Note("zeroing", firstSector, sectorCount, rc);
+  // The fallback writes zeros through WriteSectors, which records its own.
   return IDeviceOperateInterface::ZeroSectors(firstSector, sectorCount, bytesPerSector);
 }
 

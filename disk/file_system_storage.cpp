@@ -1,5 +1,6 @@
 #include "disk/file_system_storage.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zt {
@@ -21,7 +22,8 @@ uint32_t CFileSystemStorage::WriteSectors(const void* buffer, uint64_t firstSect
                                           int32_t sectorCount, int32_t bytesPerSector) {
   uint64_t absolute = 0;
   if (uint32_t rc = Absolute(firstSector, &absolute)) return rc;
-  return m_device.WriteSectors(buffer, absolute, sectorCount, bytesPerSector);
+  return m_failure.Note("writing", absolute, static_cast<uint64_t>(std::max(sectorCount, 0)),
+                        m_device.WriteSectors(buffer, absolute, sectorCount, bytesPerSector));
 }
 
 uint32_t CFileSystemStorage::ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
@@ -36,7 +38,8 @@ uint32_t CFileSystemStorage::ZeroSectors(uint64_t firstSector, uint64_t sectorCo
   uint64_t absolute = 0;
   if (uint32_t rc = Absolute(firstSector, &absolute)) return rc;
   uint32_t rc = m_device.ZeroSectors(absolute, sectorCount, bytesPerSector);
-  if (rc != ENOTSUP) return rc;
+  if (rc != ENOTSUP) return m_failure.Note("zeroing", absolute, sectorCount, rc);
+  // The fallback writes zeros through WriteSectors, which records its own.
   return IDeviceOperateInterface::ZeroSectors(firstSector, sectorCount, bytesPerSector);
 }
 

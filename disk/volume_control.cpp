@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "disk/platform/busy_over_range.h"
 #include "disk/platform/drive_lock.h"
 #include "disk/platform/drive_node.h"
 #include "disk/platform/medium_paths.h"
@@ -200,6 +201,25 @@ uint32_t DismountVolume(VolumeHandle& h) {
     }
   }
   return 0;
+}
+
+uint32_t CheckNothingElseShowsVolume(VolumeHandle& h, uint64_t lengthBytes) {
+  if (!h.IsValid()) return EBADF;
+  if (lengthBytes == 0) return 0;
+  // The volume's own nodes are held by this handle.
+  std::vector<dev_t> own;
+  std::vector<int> held = h.otherExclusiveFds;
+  if (h.exclusiveFd >= 0) held.push_back(h.exclusiveFd);
+  for (int fd : held) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISBLK(st.st_mode)) own.push_back(st.st_rdev);
+  }
+  const std::vector<std::string> busy =
+      BusyDevicesOverRange(h.drivePath, h.offset, h.offset + lengthBytes - 1, own);
+  if (busy.empty()) return 0;
+  Diag("%s: shown and in use through %s", h.drivePath.c_str(), busy.front().c_str());
+  h.busyNode = busy.front();
+  return EBUSY;
 }
 
 uint32_t FlushVolume(VolumeHandle& h) {

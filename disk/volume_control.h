@@ -44,7 +44,7 @@ class VolumeHandle {
   // "/dev/loop0p1 (mounted at /mnt/x)" or "/dev/loop0p1 (in use)".
   std::string busyNode;
   DriveLock lock;
-  bool flushed = false;    // FlushVolume succeeded: release need not flush again
+  bool flushed = false;  // FlushVolume succeeded: release need not flush again
 
  private:
   void CloseAll();
@@ -66,6 +66,11 @@ VolumeHandle OpenAndLockVolume(const char* volumePath, int* error = nullptr,
 // step that failed (EBUSY for a volume in use), with busyNode saying which
 // node. EBADF on the invalid handle.
 uint32_t DismountVolume(VolumeHandle& handle);
+
+// After DismountVolume: 0 when no other device of the medium that shows
+// some of the volume's lengthBytes (a loop device set up over part of it)
+// is in use; else EBUSY with busyNode saying which, and how.
+uint32_t CheckNothingElseShowsVolume(VolumeHandle& handle, uint64_t lengthBytes);
 
 // Flushes the drive (fsync) so that what was written reaches the medium;
 // 0 or the errno. Once it succeeded, ReleaseVolume does not flush again.

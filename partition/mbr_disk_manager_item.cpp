@@ -6,6 +6,7 @@
 #include "disk/disk_source.h"
 #include "disk/drive_layout_reader.h"
 #include "disk/mbr_table_writer.h"
+#include "disk/platform/busy_over_range.h"
 #include "disk/platform/kernel_partition_sync.h"
 #include "disk/table_findings.h"
 #include "partition/partition_manager_factory.h"
@@ -160,6 +161,19 @@ bool CMBRDiskManagerItem::KernelCanFollow(const std::vector<PartitionLayoutRecor
     *why = DiskNameForMessages(GetDiskNumber(), GetDrivePath()) +
            ": the new table would renumber or remove " + list +
            ", which the kernel cannot let go while it is in use; unmount it first";
+  }
+  return false;
+}
+
+bool CMBRDiskManagerItem::NothingInUseOver(uint64_t firstSector, uint64_t lastSector,
+                                           std::string* why) {
+  const uint64_t bps = static_cast<uint64_t>(GetBytesPerSector());
+  const std::vector<std::string> busy =
+      BusyDevicesOverRange(GetDrivePath(), firstSector * bps, (lastSector + 1) * bps - 1, {});
+  if (busy.empty()) return true;
+  if (why != nullptr) {
+    *why = DiskNameForMessages(GetDiskNumber(), GetDrivePath()) + ": " + busy.front() +
+           " shows sectors the new partition would be written to; unmount it first";
   }
   return false;
 }

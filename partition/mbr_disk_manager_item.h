@@ -49,6 +49,7 @@ class CMBRDiskManagerItem : public IDiskManagerItemInterface, public IDiskGeomet
   std::string GetDrivePath() const override;
   bool KernelCanFollow(const std::vector<PartitionLayoutRecord>& records,
                        std::string* why) override;
+  bool NothingInUseOver(uint64_t firstSector, uint64_t lastSector, std::string* why) override;
   std::string KernelSyncProblem() const override;
   std::string LayoutWriteFailure() const override { return m_writeFailure; }
   uint32_t FlushDrive(std::string* why) override;

@@ -435,6 +435,12 @@ int32_t CMBRPartitionManager::CheckCreate(int32_t fileSystemType, uint64_t start
     SetWhy(why, busy);
     return kErrInvalidParams;
   }
+  // Everything the new partition writes (its EBR, for a logical, and its
+  // volume) lies in the piece of the gap it was given.
+  if (!m_pDiskItem->NothingInUseOver(startSector, startSector + sectorCount - 1, &busy)) {
+    SetWhy(why, busy);
+    return kErrInvalidParams;
+  }
   return 0;
 }
 

@@ -114,9 +114,16 @@ std::vector<MediumPath> FindMediumPaths(const std::string& drivePath) {
   const Identity driveId = drive.isBlockDevice ? BlockIdentity(st.st_rdev) : FileIdentity(st);
   const std::vector<LoopFact> loops = ReadLoopFacts();
 
+  // A partition named as the drive is part of its disk: the walk starts
+  // from the disk, and the partition joins the medium at its start.
+  const dev_t wholeOfDrive = drive.isBlockDevice ? WholeDiskOf(st.st_rdev) : 0;
+  uint64_t partitionStart = 0;
+  const bool driveIsPartition = wholeOfDrive != 0 && wholeOfDrive != st.st_rdev &&
+                                ReadPartitionStart(st.st_rdev, &partitionStart);
+
   // Up from the drive to the root: the file or disk that is no loop device.
-  Identity root = driveId;
-  std::string rootNode = drivePath;
+  Identity root = driveIsPartition ? BlockIdentity(wholeOfDrive) : driveId;
+  std::string rootNode = driveIsPartition ? DeviceNodeOf(wholeOfDrive) : drivePath;
   for (int depth = 0; depth < kMaxLoopDepth; ++depth) {
     const LoopFact* f = LoopWithDevice(loops, root);
     if (f == nullptr) break;
@@ -149,6 +156,13 @@ std::vector<MediumPath> FindMediumPaths(const std::string& drivePath) {
       members.emplace(id, std::move(p));
       grew = true;
     }
+  }
+  if (driveIsPartition) {
+    const auto disk = members.find(BlockIdentity(wholeOfDrive));
+    if (disk == members.end()) return {drive};
+    MediumPath p = drive;
+    p.offsetBytes = disk->second.offsetBytes + partitionStart;
+    members.emplace(driveId, std::move(p));
   }
   const auto self = members.find(driveId);
   if (self == members.end()) return {drive};  // the sysfs view changed under the walk

@@ -36,6 +36,18 @@ TEST(VolumeLabelRule, StoredWholeOrRefusedNeverCut) {
       // and a half.
       {"NTFS", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", false, "this one has 12"},
       {"NTFS", "twelve bytes", false, "at most 11 bytes"},
+      // What is not UTF-8 text cannot be stored as given: refused, naming
+      // the first byte that starts no whole character (a cut-off character,
+      // a stray byte, an overlong form, a surrogate).
+      {"NTFS", "ab\xc3", false,
+       "an NTFS volume label cannot hold byte 0xC3 (not a whole UTF-8 character)"},
+      {"NTFS", "\xff\xfe", false, "byte 0xFF (not a whole UTF-8 character)"},
+      {"NTFS", "a\x80", false, "byte 0x80 (not a whole UTF-8 character)"},
+      {"NTFS", "\xc0\xaf", false, "byte 0xC0 (not a whole UTF-8 character)"},
+      {"NTFS", "\xe0\x80\xaf", false, "byte 0xE0 (not a whole UTF-8 character)"},
+      {"NTFS", "\xed\xa0\x80", false, "byte 0xED (not a whole UTF-8 character)"},
+      {"NTFS", "\xf4\x90\x80\x80", false, "byte 0xF4 (not a whole UTF-8 character)"},
+      {"NTFS", "\xe2\x82\xac\xf0\x9f\x98\x80", true, "\xe2\x82\xac\xf0\x9f\x98\x80"},
   };
   for (const auto& c : cases) {
     std::string stored = "untouched", refused;

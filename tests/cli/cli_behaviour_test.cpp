@@ -207,6 +207,10 @@ TEST_F(CliBehaviour, LabelsTheFileSystemCannotHoldAreRefused) {
       {"FAT32", "TWELVE CHARS", "at most 11 characters"},
       {"NTFS", "twelve bytes", "at most 11 bytes"},
       {"NTFS", sixAccents, "at most 11 bytes"},
+      // Bytes that are no UTF-8 text would be stored as other characters,
+      // or dropped.
+      {"NTFS", "ab\xc3", "byte 0xC3 (not a whole UTF-8 character)"},
+      {"NTFS", "\xff\xfe", "byte 0xFF (not a whole UTF-8 character)"},
   };
   for (const auto& c : cases) {
     for (const bool create : {false, true}) {

@@ -154,6 +154,9 @@ TEST_F(CreateFault, EveryFailedWriteOrFlushIsReportedAndKeepsTheOldPartitions) {
           // The format failed: no entry describes what it left.
           EXPECT_EQ(now.size(), before.size()) << r.err;
           EXPECT_NE(r.err.find("Failed to format volume"), std::string::npos) << r.err;
+          // Below the formatter's text: which disk, which sectors, and why.
+          EXPECT_NE(r.err.find("\ndisk 1 (" + copy + "): "), std::string::npos) << r.err;
+          EXPECT_NE(r.err.find(" failed: Input/output error"), std::string::npos) << r.err;
         }
       }
     }

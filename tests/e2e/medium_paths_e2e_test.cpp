@@ -10,7 +10,10 @@
 // - a partition mounted, busy or held exclusively through a loop device
 //   refuses a create that would renumber it and a format of it given the
 //   image or another loop device, naming that partition, exactly as when
-//   its own loop device is given.
+//   its own loop device is given;
+// - a loop device set up over part of the image (inside a partition, or
+//   over unallocated space) that is mounted or held refuses a format or a
+//   create that would write to the bytes it shows, naming it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -29,6 +32,7 @@
 #include "disk/platform/kernel_partition_sync.h"
 #include "disk/platform/sysfs_block.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/support/sparse_file.h"
 #include "tests/support/validators.h"
 
 namespace zt {
@@ -41,9 +45,15 @@ using testing::CliWorld;
 // first) when it goes.
 class TestLoop {
  public:
-  explicit TestLoop(const std::string& image) {
+  // offsetBytes/sizeBytes other than 0: the loop device shows only that
+  // part of the image.
+  explicit TestLoop(const std::string& image, uint64_t offsetBytes = 0, uint64_t sizeBytes = 0) {
+    std::vector<std::string> args = {"losetup", "-f", "--show"};
+    if (offsetBytes != 0) args.insert(args.end(), {"--offset", std::to_string(offsetBytes)});
+    if (sizeBytes != 0) args.insert(args.end(), {"--sizelimit", std::to_string(sizeBytes)});
+    args.push_back(image);
     std::string out;
-    if (test::RunTool({"losetup", "-f", "--show", image}, "", &out) != 0) return;
+    if (test::RunTool(args, "", &out) != 0) return;
     m_node = out.substr(0, out.find('\n'));
     m_fd = open(m_node.c_str(), O_RDONLY | O_CLOEXEC);
     // A detached loop device keeps the partitions it was given.
@@ -225,6 +235,44 @@ TEST(MediumPathsE2E, LockHeldOnOnePathKeepsTheOtherAway) {
   }
 }
 
+// A partition node named as the drive (its sectors carry a table of their
+// own) is part of its disk's medium: a lock held on the image or on the
+// whole loop device keeps a create given the partition away.
+TEST(MediumPathsE2E, PartitionNamedAsTheDriveIsLockedWithItsDisk) {
+  SkipUnlessLoopDevicesWork();
+  if (IsSkipped()) return;
+  CliWorld world;
+  const std::string img =
+      world.Image("nested.img", 64, "label: dos\nstart=2048, size=40960, type=83\n");
+  // An empty MBR with a disk signature at the partition's first sector.
+  {
+    std::fstream f(img, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(2048 * 512 + 440);
+    f.write("\x12\x34\x56\x78", 4);
+    f.seekp(2048 * 512 + 510);
+    f.write("\x55\xAA", 2);
+  }
+  TestLoop loop(img);
+  ASSERT_TRUE(loop.ok()) << "cannot attach a loop device";
+  ASSERT_EQ(SyncKernelPartitions(loop.fd(), {{1, 2048ull * 512, 40960ull * 512}}, nullptr), 0u);
+  const std::string partition = loop.Partition(1);
+  const std::string before = test::ImageHead(img, 64 << 20);
+  for (const std::string& held : {img, loop.node()}) {
+    SCOPED_TRACE("held " + held);
+    const int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    auto r = world.Run({partition}, {"create", "1:0", "--size-mb", "10", "--type", "primary",
+                                     "--fs", "NTFS", "--letter", "none"});
+    close(fd);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "Create Partition: Failed to lock volume: disk 1 (" + partition +
+                         ") is in use by another program through " + held +
+                         "; nothing was written\n");
+    EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before);
+  }
+}
+
 // How the test keeps a partition of a loop device in use.
 enum class Use { kMountedBusy, kHeldExclusively };
 
@@ -357,6 +405,118 @@ TEST_P(BusyThroughLoop, FormatOfItIsRefusedNamingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Uses, BusyThroughLoop,
+                         ::testing::Values(Use::kMountedBusy, Use::kHeldExclusively),
+                         [](const ::testing::TestParamInfo<Use>& info) {
+                           return info.param == Use::kMountedBusy ? "MountedAndBusy"
+                                                                  : "HeldExclusively";
+                         });
+
+// One primary (sectors 2048-43007) and unallocated space after it. Loop
+// devices set up over 8 MiB inside the primary and over 8 MiB of the
+// unallocated space each hold an ext4 volume, in use as the parameter says.
+class BusyOverPartOfTheImage : public ::testing::TestWithParam<Use> {
+ protected:
+  static constexpr uint64_t kInsidePrimary = (2048ull + 8192) * 512;
+  static constexpr uint64_t kInsideGap = 100ull * 1024 * 1024;
+  static constexpr uint64_t kPieceBytes = 8ull * 1024 * 1024;
+  static constexpr size_t kImageBytes = 192ull * 1024 * 1024;
+
+  void SetUp() override {
+    SkipUnlessLoopDevicesWork();
+    if (IsSkipped()) return;
+    m_image = m_world.Image("part.img", 192, "label: dos\nstart=2048, size=40960, type=7\n");
+    m_inPrimary = std::make_unique<TestLoop>(m_image, kInsidePrimary, kPieceBytes);
+    m_inGap = std::make_unique<TestLoop>(m_image, kInsideGap, kPieceBytes);
+    if (!m_inPrimary->ok() || !m_inGap->ok()) GTEST_SKIP() << "losetup cannot attach";
+    for (TestLoop* loop : {m_inPrimary.get(), m_inGap.get()}) {
+      ASSERT_EQ(test::RunTool({"mkfs.ext4", "-q", "-F", loop->node()}), 0);
+      const std::string point = m_world.dir.File("mnt" + std::to_string(m_points.size()));
+      mkdir(point.c_str(), 0700);
+      m_points.push_back(point);
+      if (GetParam() == Use::kMountedBusy) {
+        if (mount(loop->node().c_str(), point.c_str(), "ext4", 0, nullptr) != 0)
+          GTEST_SKIP() << "cannot mount ext4 here";
+        m_mounted.push_back(point);
+        std::ofstream(point + "/keep.txt") << "precious";
+        m_holders.push_back(open((point + "/keep.txt").c_str(), O_RDONLY | O_CLOEXEC));
+        m_inUse.push_back(loop->node() + " (mounted at " + point + ")");
+      } else {
+        m_holders.push_back(open(loop->node().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC));
+        m_inUse.push_back(loop->node() + " (in use)");
+      }
+      ASSERT_GE(m_holders.back(), 0) << std::strerror(errno);
+    }
+    ASSERT_TRUE(test::SfdiskDump(m_image, &m_tableBefore));
+    m_bytesBefore = BytesOutsideTheLoops();
+  }
+
+  void TearDown() override {
+    for (int fd : m_holders) {
+      if (fd >= 0) close(fd);
+    }
+    for (const std::string& point : m_mounted) umount2(point.c_str(), MNT_DETACH);
+    m_inPrimary.reset();
+    m_inGap.reset();
+  }
+
+  // The image's bytes but those the two loop devices show, which their own
+  // file systems may write while they are mounted.
+  std::string BytesOutsideTheLoops() {
+    std::string bytes = test::ImageHead(m_image, kImageBytes);
+    for (uint64_t at : {kInsidePrimary, kInsideGap}) {
+      if (bytes.size() >= at + kPieceBytes) bytes.replace(at, kPieceBytes, kPieceBytes, '\0');
+    }
+    return bytes;
+  }
+
+  void ExpectImageUnchanged() {
+    EXPECT_TRUE(BytesOutsideTheLoops() == m_bytesBefore) << "the image was written";
+    for (const std::string& point : m_mounted) {
+      std::ifstream in(point + "/keep.txt");
+      std::string text;
+      std::getline(in, text);
+      EXPECT_EQ(text, "precious") << point;
+    }
+    for (TestLoop* loop : {m_inPrimary.get(), m_inGap.get()}) {
+      std::string type;
+      EXPECT_EQ(
+          test::RunTool({"blkid", "-p", "-o", "value", "-s", "TYPE", loop->node()}, "", &type), 0);
+      EXPECT_EQ(type, "ext4\n") << loop->node();
+    }
+  }
+
+  CliWorld m_world;
+  std::string m_image;
+  std::unique_ptr<TestLoop> m_inPrimary, m_inGap;
+  std::vector<std::string> m_points, m_mounted, m_inUse;
+  std::vector<int> m_holders;
+  std::vector<test::ToolPartition> m_tableBefore;
+  std::string m_bytesBefore;
+};
+
+// Given the image and given a loop device over the whole image, a format of
+// the primary and a create in the gap are refused, each naming the loop
+// device that shows the bytes it would write, and nothing is written.
+TEST_P(BusyOverPartOfTheImage, WritesUnderItAreRefusedNamingIt) {
+  TestLoop whole(m_image);
+  ASSERT_TRUE(whole.ok());
+  for (const std::string& drive : {m_image, whole.node()}) {
+    SCOPED_TRACE("given " + drive);
+    auto format = m_world.Run({drive}, {"format", "1:0", "--fs", "NTFS"});
+    EXPECT_EQ(format.rc, 1);
+    EXPECT_EQ(format.err, "Format Partition: Failed to dismount volume\ndisk 1 (" + drive + "): " +
+                              m_inUse[0] + " cannot be taken out of use; nothing was written\n");
+    auto create = m_world.Run({drive}, {"create", "1:1", "--size-mb", "120", "--type", "primary",
+                                        "--fs", "NTFS", "--letter", "none"});
+    EXPECT_EQ(create.rc, 1);
+    EXPECT_EQ(create.err, "Create Partition: disk 1 (" + drive + "): " + m_inUse[1] +
+                              " shows sectors the new partition would be written to; unmount "
+                              "it first; nothing was written\n");
+    ExpectImageUnchanged();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Uses, BusyOverPartOfTheImage,
                          ::testing::Values(Use::kMountedBusy, Use::kHeldExclusively),
                          [](const ::testing::TestParamInfo<Use>& info) {
                            return info.param == Use::kMountedBusy ? "MountedAndBusy"

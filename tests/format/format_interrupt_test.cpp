@@ -139,6 +139,11 @@ TEST_P(FormatInterrupt, NoSuccessAndNoHalfWrittenVolumeWithFreeSpace) {
       EXPECT_EQ(ValidateVolume(world, image, fs, &report), 0) << report;
       continue;
     }
+    if (std::string(mode) != "kill") {
+      // The failure names its disk and what failed there, with the reason.
+      EXPECT_NE(r.err.find("\ndisk 1 (" + image + "): "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(" failed: "), std::string::npos) << r.err;
+    }
     if (l.unused == 0) continue;
     // Free space is shown only for a volume that is whole: the old one,
     // untouched, or the new one, every byte of it written.
