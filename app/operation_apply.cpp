@@ -19,6 +19,7 @@
 #include "disk/platform/kernel_partition_sync.h"
 #include "disk/table_findings.h"
 #include "disk/volume_control.h"
+#include "format/format_failure.h"
 #include "format/format_interface.h"
 #include "partition/disk_manager.h"
 #include "partition/file_system_type.h"
@@ -51,10 +52,12 @@ void ReportWithCause(IApplyReporter& reporter, const char* caption, int32_t code
 }
 
 // "Failed to format volume", followed by the formatter's own message when
-// its code has one of its own.
-void ReportFormatFailure(IApplyReporter& reporter, const char* caption, int32_t formatResult) {
+// its code has one of its own, and below that the cause when there is one.
+void ReportFormatFailure(IApplyReporter& reporter, const char* caption, int32_t formatResult,
+                         const std::string& cause) {
   const char* own = formatResult != kErrFormatVolume ? FindErrorMessage(formatResult) : nullptr;
-  const std::string reason = own != nullptr ? own : "";
+  std::string reason = own != nullptr ? own : "";
+  if (!cause.empty()) reason += (reason.empty() ? "" : "\n") + PrintableText(cause);
   reporter.ShowFormatError(caption, GetErrorMessage(kErrFormatVolume), reason);
 }
 
@@ -65,6 +68,28 @@ int32_t BytesPerSectorOf(IPartitionManagerItemInterface* item) {
 
 std::string DiskName(IDiskManagerItemInterface* disk) {
   return DiskNameForMessages(disk->GetDiskNumber(), disk->GetDrivePath());
+}
+
+// "disk N (PATH): " for a cause line; nothing when the disk is not known.
+std::string CausePrefix(IDiskManagerItemInterface* disk) {
+  return disk != nullptr ? DiskName(disk) + ": " : std::string();
+}
+
+// The cause of a failed format of an existing partition: which disk, which
+// call at which sector, the system's reason, and what the partition holds
+// now. Empty when the formatter failed without a disk call.
+std::string FormatCause(IDiskManagerItemInterface* disk, const FormatFailure& failure) {
+  if (!failure.Happened()) return std::string();
+  return CausePrefix(disk) + FormatFailureCallText(failure) + "; " +
+         FormatFailureLeftText(failure.left);
+}
+
+// The same for the format inside a create: whatever it left lies in free
+// space, since the table is written only after the format.
+std::string CreateFormatCause(IDiskManagerItemInterface* disk, const FormatFailure& failure) {
+  if (!failure.Happened()) return std::string();
+  return CausePrefix(disk) + FormatFailureCallText(failure) +
+         "; the partition table on the disk was not changed";
 }
 
 // The lock text of the error table, and, for a lock another program holds,
@@ -92,13 +117,16 @@ int32_t RefuseWriteProtected(IApplyReporter& reporter, const char* caption,
 }
 
 // Runs the formatter of the record's file system on target, with the
-// reporter's progress; returns the formatter's result.
+// reporter's progress; returns the formatter's result, and in *failure the
+// disk call that ended a failed format.
 int32_t RunFormatter(IPartitionManagerItemInterface* target, const OperationRecord& record,
-                     int32_t bps, IApplyReporter& reporter) {
+                     int32_t bps, IApplyReporter& reporter, FormatFailure* failure) {
   CFormat format;
   format.SetProgressCallback(reporter.FormatProgressCallback());
-  return format.Format(target, record.m_strFileSystem.c_str(), record.m_strLabel.c_str(),
-                       record.m_nClusterBytes / bps);
+  const int32_t rc = format.Format(target, record.m_strFileSystem.c_str(),
+                                   record.m_strLabel.c_str(), record.m_nClusterBytes / bps);
+  *failure = format.Failure();
+  return rc;
 }
 
 // The volume path the mount list knows for the partition at start (empty:
@@ -163,13 +191,36 @@ int32_t DismountLockedVolume(VolumeHandle& handle, IDiskManagerItemInterface* di
   return kErrDismountVolume;
 }
 
+// The cause line of a flush of the formatted volume that failed.
+std::string VolumeFlushCause(IDiskManagerItemInterface* disk, uint32_t error) {
+  FormatFailure flush;
+  flush.call = FormatFailure::Call::kFlush;
+  flush.error = error;
+  flush.left = FormatFailure::Left::kNewVolumeUnsure;
+  return FormatCause(disk, flush);
+}
+
 // Flushes the formatted volume and releases its lock. A volume whose
-// sectors did not reach the medium is not formatted; a failure is
-// reported. Returns the format's final result.
-int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, IApplyReporter& reporter) {
-  if (result == 0 && handle.lockFd >= 0 && FlushVolume(handle) != 0) result = kErrFormatVolume;
-  if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result);
-  ReleaseVolume(handle);
+// sectors did not reach the medium is not formatted: a failed flush fails
+// the format, and so does a failed flush on release when nothing flushed
+// the volume before it. A failure is reported with its cause, after the
+// lock is released. Returns the format's final result.
+int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, const FormatFailure& failure,
+                              IDiskManagerItemInterface* disk, IApplyReporter& reporter) {
+  std::string cause = result != 0 ? FormatCause(disk, failure) : std::string();
+  if (result == 0 && handle.lockFd >= 0) {
+    if (const uint32_t err = FlushVolume(handle); err != 0) {
+      result = kErrFormatVolume;
+      cause = VolumeFlushCause(disk, err);
+    }
+  }
+  const bool flushed = handle.flushed;
+  const uint32_t releaseError = ReleaseVolume(handle);
+  if (result == 0 && !flushed && releaseError != 0) {
+    result = kErrFormatVolume;
+    cause = VolumeFlushCause(disk, releaseError);
+  }
+  if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result, cause);
   return result;
 }
 
@@ -427,8 +478,9 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
        static_cast<unsigned long long>(handle.offset));
   if (int32_t rc = DismountLockedVolume(handle, disk, reporter)) return rc;
 
-  int32_t result = RunFormatter(item, record, bps, reporter);
-  result = FlushAndReleaseVolume(handle, result, reporter);
+  FormatFailure failure;
+  int32_t result = RunFormatter(item, record, bps, reporter, &failure);
+  result = FlushAndReleaseVolume(handle, result, failure, disk, reporter);
 
   int32_t code = result == 0 ? 0 : kErrFormatVolume;
   if (result == 0)
@@ -459,10 +511,11 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     return kErrInvalidParams;
   }
 
-  if (const int32_t formatResult = RunFormatter(newItem.get(), record, bps, reporter)) {
+  FormatFailure failure;
+  if (const int32_t formatResult = RunFormatter(newItem.get(), record, bps, reporter, &failure)) {
     // The table is left as it was: what the formatter left lies in free
     // space, which no entry describes.
-    ReportFormatFailure(reporter, kCreateCaption, formatResult);
+    ReportFormatFailure(reporter, kCreateCaption, formatResult, CreateFormatCause(disk, failure));
     newItem.reset();
     lock.Release();
     reporter.ReloadDisks();

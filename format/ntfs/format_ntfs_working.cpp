@@ -39,6 +39,12 @@ uint64_t CurrentFileTime() {
 constexpr uint64_t kMinZeroRunBytes = 64 * 1024;
 // Requests stay well inside WriteSectors' 32-bit sector count.
 constexpr uint64_t kMaxSectorsPerRequest = 1u << 16;
+// The $LogFile is 0xFF bytes from end to end; it goes out in requests this
+// large (a whole number of sectors of any supported size), so the file's
+// many megabytes cost few calls.
+constexpr uint64_t kLogRequestBytes = 1u << 20;
+// Progress is reported after this many bytes of the $LogFile.
+constexpr uint64_t kLogProgressBytes = 4u << 20;
 
 bool IsZero(const uint8_t* p, uint64_t n) {
   uint64_t i = 0;
@@ -67,6 +73,8 @@ int32_t CFormatNTFS_Working::Format(IDiskManagerItemInterface* disk, uint64_t st
 int32_t CFormatNTFS_Working::FormatUnguarded(IDiskManagerItemInterface* disk, uint64_t startSector,
                                              uint64_t sectorCount, uint32_t hiddenSectors,
                                              const NtfsFormatOptions& options) {
+  m_left = FormatFailure::Left::kNothingWritten;
+  m_failure = FormatFailure();
   int32_t bytesPerSector = 0;
   if (const int32_t rc = TakeDisk(disk, startSector, sectorCount, &bytesPerSector); rc != 0)
     return rc;
@@ -195,6 +203,7 @@ int32_t CFormatNTFS_Working::WriteVolume(const FileImages& files) {
       {m_bootBuffer.get(), bps, m_start},
   };
   if (const int32_t rc = WritePieces(boot, std::size(boot), RegionPass::kData); rc != 0) return rc;
+  m_left = FormatFailure::Left::kNewVolumeUnsure;
   return FlushStorage();
 }
 
@@ -209,12 +218,16 @@ int32_t CFormatNTFS_Working::ClearOldBootSectors() {
       {m_start, head},
       {m_start + m_sectorCount - 1, 1},
   };
+  // The first range holds the old boot sector: once it is zeroed, the old
+  // volume is gone.
+  m_left = FormatFailure::Left::kOldVolumeTouched;
   for (const auto& r : ranges) {
-    if (uint32_t err = m_storage->ZeroSectors(r[0], r[1], static_cast<int32_t>(bps)); err != 0) {
+    if (uint32_t err = Zero(r[0], r[1]); err != 0) {
       Diag("ntfs: clearing sector %llu failed: errno %u", static_cast<unsigned long long>(r[0]),
            err);
       return kErrFormatNtfs;
     }
+    m_left = FormatFailure::Left::kOldVolumeCleared;
   }
   return FlushStorage();
 }
@@ -222,6 +235,7 @@ int32_t CFormatNTFS_Working::ClearOldBootSectors() {
 int32_t CFormatNTFS_Working::FlushStorage() {
   if (uint32_t err = m_storage->Flush(); err != 0) {
     Diag("ntfs: flush failed: errno %u", err);
+    NoteFailure(FormatFailure::Call::kFlush, 0, 0, err);
     return kErrFormatNtfs;
   }
   return 0;
@@ -275,16 +289,11 @@ uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, u
     if (allZero) j = i;
     for (uint64_t s = i; pass == RegionPass::kData && s < j;) {
       const uint64_t n = std::min(j - s, kMaxSectorsPerRequest);
-      if (uint32_t err = m_storage->WriteSectors(
-              data + s * bps, sector + s, static_cast<int32_t>(n), static_cast<int32_t>(bps));
-          err != 0)
-        return err;
+      if (uint32_t err = Write(data + s * bps, sector + s, n); err != 0) return err;
       s += n;
     }
     if (pass == RegionPass::kZeros && z > j) {
-      if (uint32_t err = m_storage->ZeroSectors(sector + j, z - j, static_cast<int32_t>(bps));
-          err != 0)
-        return err;
+      if (uint32_t err = Zero(sector + j, z - j); err != 0) return err;
     }
     i = z;
   }
@@ -293,36 +302,47 @@ uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, u
 
 uint32_t CFormatNTFS_Working::WriteLogFile() {
   const uint64_t bps = m_layout.bytesPerSector;
-  const uint64_t trackSectors =
-      m_sectorsPerTrack > 0 ? static_cast<uint64_t>(m_sectorsPerTrack) : 63;
-  const uint64_t chunk = trackSectors * bps;
-  std::unique_ptr<uint8_t[]> ones(new uint8_t[chunk]);
-  std::memset(ones.get(), 0xFF, chunk);
+  const uint64_t requestSectors = std::max<uint64_t>(1, kLogRequestBytes / bps);
+  const uint64_t logSectors = m_layout.logSize / bps;
+  const uint64_t bufferSectors = std::min(requestSectors, logSectors);
+  if (bufferSectors == 0) return 0;
+  std::unique_ptr<uint8_t[]> ones(new uint8_t[bufferSectors * bps]);
+  std::memset(ones.get(), 0xFF, bufferSectors * bps);
   const uint64_t first = SectorOfLcn(m_layout.logLcn);
-  const uint64_t whole = m_layout.logSize / chunk;
   uint64_t pending = 0;
-  for (uint64_t i = 0; i < whole; ++i) {
-    if (uint32_t err =
-            m_storage->WriteSectors(ones.get(), first + i * trackSectors,
-                                    static_cast<int32_t>(trackSectors), static_cast<int32_t>(bps));
-        err != 0)
-      return err;
-    pending += chunk;
-    if (pending >= (4u << 20)) {
+  for (uint64_t done = 0; done < logSectors;) {
+    const uint64_t n = std::min(bufferSectors, logSectors - done);
+    if (uint32_t err = Write(ones.get(), first + done, n); err != 0) return err;
+    done += n;
+    pending += n * bps;
+    if (pending >= kLogProgressBytes || done == logSectors) {
       Progress(pending);
       pending = 0;
     }
   }
-  const uint64_t restSectors = (m_layout.logSize % chunk) / bps;
-  if (restSectors > 0) {
-    if (uint32_t err =
-            m_storage->WriteSectors(ones.get(), first + whole * trackSectors,
-                                    static_cast<int32_t>(restSectors), static_cast<int32_t>(bps));
-        err != 0)
-      return err;
-  }
-  Progress(pending + restSectors * bps);
   return 0;
+}
+
+uint32_t CFormatNTFS_Working::Write(const uint8_t* data, uint64_t sector, uint64_t sectors) {
+  const uint32_t err = m_storage->WriteSectors(data, sector, static_cast<int32_t>(sectors),
+                                               static_cast<int32_t>(m_layout.bytesPerSector));
+  return err != 0 ? NoteFailure(FormatFailure::Call::kWrite, sector, sectors, err) : 0;
+}
+
+uint32_t CFormatNTFS_Working::Zero(uint64_t sector, uint64_t sectors) {
+  const uint32_t err =
+      m_storage->ZeroSectors(sector, sectors, static_cast<int32_t>(m_layout.bytesPerSector));
+  return err != 0 ? NoteFailure(FormatFailure::Call::kZero, sector, sectors, err) : 0;
+}
+
+uint32_t CFormatNTFS_Working::NoteFailure(FormatFailure::Call call, uint64_t sector,
+                                          uint64_t sectors, uint32_t error) {
+  m_failure.call = call;
+  m_failure.sector = sector;
+  m_failure.sectors = sectors;
+  m_failure.error = error;
+  m_failure.left = m_left;
+  return error;
 }
 
 void CFormatNTFS_Working::Progress(uint64_t bytes) {
