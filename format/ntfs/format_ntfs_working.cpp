@@ -48,10 +48,12 @@ constexpr uint64_t kLogProgressBytes = 4u << 20;
 
 bool IsZero(const uint8_t* p, uint64_t n) {
   uint64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if (w != 0) return false;
+  // 64 bytes at a time without a branch inside, which the compiler turns
+  // into vector code; a sector of a large bitmap is mostly zero.
+  for (; i + 64 <= n; i += 64) {
+    uint64_t w[8];
+    std::memcpy(w, p + i, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return false;
   }
   for (; i < n; ++i)
     if (p[i] != 0) return false;
@@ -175,7 +177,8 @@ int32_t CFormatNTFS_Working::WriteVolume(const FileImages& files) {
       {m_mftBuffer.get(), l.mftSize, SectorOfLcn(l.mftLcn)},
       {m_mftBuffer.get(), l.mftMirrorSize, SectorOfLcn(l.mftMirrorLcn)},
       {m_indexBuffer.get(), ntfs::kIndexBlockSize, SectorOfLcn(l.rootIndexLcn)},
-      {l.volumeBitmap.Data(), l.volumeBitmap.ByteSize(), SectorOfLcn(l.volumeBitmapLcn)},
+      {l.volumeBitmap.Data(), l.volumeBitmap.ByteSize(), SectorOfLcn(l.volumeBitmapLcn),
+       &l.volumeBitmap},
       {files.attrDef.data(), files.attrDef.size(), SectorOfLcn(l.attrDefLcn)},
       {files.upCase.data(), files.upCase.size(), SectorOfLcn(l.upcaseLcn)},
       {files.sds.data(), files.sds.size(), SectorOfLcn(l.securityLcn)},
@@ -244,7 +247,7 @@ int32_t CFormatNTFS_Working::FlushStorage() {
 int32_t CFormatNTFS_Working::WritePieces(const Piece* pieces, size_t count, RegionPass pass) {
   for (size_t i = 0; i < count; ++i) {
     const Piece& p = pieces[i];
-    if (uint32_t err = WriteRegion(p.data, p.bytes, p.sector, pass); err != 0) {
+    if (uint32_t err = WriteRegion(p, pass); err != 0) {
       Diag("ntfs: write at sector %llu failed: errno %u", static_cast<unsigned long long>(p.sector),
            err);
       return kErrFormatNtfs;
@@ -261,32 +264,46 @@ int32_t CFormatNTFS_Working::BuildMftRecords() {
   return ntfs::BuildSystemRecords(records, m_mftBuffer.get()) ? 0 : kErrFormatNtfs;
 }
 
-uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector,
-                                          RegionPass pass) {
+uint32_t CFormatNTFS_Working::WriteRegion(const Piece& piece, RegionPass pass) {
+  const uint8_t* data = piece.data;
+  const uint64_t sector = piece.sector;
   const uint64_t bps = m_layout.bytesPerSector;
-  const uint64_t sectors = bytes / bps;
+  const uint64_t sectors = piece.bytes / bps;
   const uint64_t minZeroRun = std::max<uint64_t>(1, kMinZeroRunBytes / bps);
-  auto zero = [&](uint64_t s) { return IsZero(data + s * bps, bps); };
+  // The zero sectors from s on (0: s holds data). A bitmap's bytes that it
+  // knows are zero are passed over unread.
+  auto zeroRun = [&](uint64_t s) {
+    uint64_t e = s;
+    while (e < sectors) {
+      if (piece.bitmap != nullptr) {
+        if (const uint64_t known = piece.bitmap->ZeroBytesAt(e * bps) / bps; known > 0) {
+          e += known;
+          continue;
+        }
+      }
+      if (!IsZero(data + e * bps, bps)) break;
+      ++e;
+    }
+    return std::min(e, sectors) - s;
+  };
   uint64_t i = 0;
   while (i < sectors) {
     // [i, j) is written; [j, z) is a long zero run (possibly empty).
     uint64_t j = i, z = i;
     while (j < sectors) {
-      if (!zero(j)) {
+      const uint64_t run = zeroRun(j);
+      if (run == 0) {
         ++j;
         continue;
       }
-      z = j;
-      while (z < sectors && zero(z)) ++z;
-      if (z - j >= minZeroRun) break;
+      z = j + run;
+      if (run >= minZeroRun) break;
       j = z;
     }
     if (z < j) z = j;
     // A stretch of short zero runs only (the whole region, or its end) is
     // zeroed too: a device is never sent a write of zeros.
-    bool allZero = true;
-    for (uint64_t s = i; s < j && allZero; ++s) allZero = zero(s);
-    if (allZero) j = i;
+    if (zeroRun(i) >= j - i) j = i;
     for (uint64_t s = i; pass == RegionPass::kData && s < j;) {
       const uint64_t n = std::min(j - s, kMaxSectorsPerRequest);
       if (uint32_t err = Write(data + s * bps, sector + s, n); err != 0) return err;

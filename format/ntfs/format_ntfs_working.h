@@ -59,11 +59,13 @@ class CFormatNTFS_Working {
                           uint64_t sectorCount, uint32_t hiddenSectors,
                           const NtfsFormatOptions& options);
   // One stretch of the volume to write: bytes (whole sectors) at an
-  // absolute sector.
+  // absolute sector. When data is a bitmap's bytes, the bitmap says which
+  // of them are known zero without reading them.
   struct Piece {
     const uint8_t* data;
     uint64_t bytes;
     uint64_t sector;
+    const ntfs::ClusterBitmap* bitmap = nullptr;
   };
   // The metadata files built from constant data, padded to whole sectors.
   struct FileImages {
@@ -102,7 +104,7 @@ class CFormatNTFS_Working {
   // Writes bytes (a multiple of the sector size) at the absolute sector;
   // long all-zero stretches are zeroed instead of written, by the zeros
   // pass, the rest by the data pass. 0 or an errno, the failed call noted.
-  uint32_t WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector, RegionPass pass);
+  uint32_t WriteRegion(const Piece& piece, RegionPass pass);
   // The whole $LogFile as 0xFF bytes, in requests of kLogRequestBytes. 0 or
   // an errno, the failed call noted.
   uint32_t WriteLogFile();
