@@ -21,6 +21,7 @@
 #include "disk/shown_disk_number.h"
 #include "disk/table_findings.h"
 #include "disk/volume_control.h"
+#include "format/format_failure.h"
 #include "format/format_interface.h"
 #include "partition/disk_manager.h"
 #include "partition/file_system_item_interface.h"
@@ -54,10 +55,9 @@ void ReportWithCause(IApplyReporter& reporter, const char* caption, int32_t code
 }
 
 // "Failed to format volume", followed by the formatter's own message when
-// its code has one of its own, and then by the cause when one is known
-// (which disk, which sectors or call, the system's reason).
+// its code has one of its own, and below that the cause when there is one.
 void ReportFormatFailure(IApplyReporter& reporter, const char* caption, int32_t formatResult,
-                         const std::string& cause = std::string()) {
+                         const std::string& cause) {
   const char* own = formatResult != kErrFormatVolume ? FindErrorMessage(formatResult) : nullptr;
   std::string reason = own != nullptr ? own : "";
   if (!cause.empty()) reason += (reason.empty() ? "" : "\n") + PrintableText(cause);
@@ -71,6 +71,28 @@ int32_t BytesPerSectorOf(IPartitionManagerItemInterface* item) {
 
 std::string DiskName(IDiskManagerItemInterface* disk) {
   return DiskNameForMessages(disk->GetDiskNumber(), disk->GetDrivePath());
+}
+
+// "disk N (PATH): " for a cause line; nothing when the disk is not known.
+std::string CausePrefix(IDiskManagerItemInterface* disk) {
+  return disk != nullptr ? DiskName(disk) + ": " : std::string();
+}
+
+// The cause of a failed format of an existing partition: which disk, which
+// call at which sector, the system's reason, and what the partition holds
+// now. Empty when the formatter failed without a disk call.
+std::string FormatCause(IDiskManagerItemInterface* disk, const FormatFailure& failure) {
+  if (!failure.Happened()) return std::string();
+  return CausePrefix(disk) + FormatFailureCallText(failure) + "; " +
+         FormatFailureLeftText(failure.left);
+}
+
+// The same for the format inside a create: whatever it left lies in free
+// space, since the table is written only after the format.
+std::string CreateFormatCause(IDiskManagerItemInterface* disk, const FormatFailure& failure) {
+  if (!failure.Happened()) return std::string();
+  return CausePrefix(disk) + FormatFailureCallText(failure) +
+         "; the partition table on the disk was not changed";
 }
 
 // The lock text of the error table, and, for a lock another program holds,
@@ -98,33 +120,16 @@ int32_t RefuseWriteProtected(IApplyReporter& reporter, const char* caption,
 }
 
 // Runs the formatter of the record's file system on target, with the
-// reporter's progress; returns the formatter's result. When it fails, *cause
-// (when given) says which transfer of which disk failed and why, if one
-// did: the formatters write through the partition's storage (FAT) or the
-// disk's (NTFS), which keep their first failure.
+// reporter's progress; returns the formatter's result, and in *failure the
+// disk call that ended a failed format.
 int32_t RunFormatter(IPartitionManagerItemInterface* target, const OperationRecord& record,
-                     int32_t bps, IApplyReporter& reporter, std::string* cause = nullptr) {
-  IPartitionMangerInterface* manager = target ? target->GetPartitionManager() : nullptr;
-  IDiskManagerItemInterface* disk =
-      manager ? DiskManager::Instance().FindDiskItem(manager->GetDiskNumber()) : nullptr;
-  IFileSystemItemInterface* fileSystem = target ? target->GetFileSystemItem() : nullptr;
-  IDeviceOperateInterface* storages[] = {fileSystem ? fileSystem->GetStorage() : nullptr,
-                                         disk ? disk->GetStorage() : nullptr};
-  for (IDeviceOperateInterface* storage : storages) {
-    if (storage) storage->ForgetFailure();
-  }
+                     int32_t bps, IApplyReporter& reporter, FormatFailure* failure) {
   CFormat format;
   format.SetProgressCallback(reporter.FormatProgressCallback());
-  const int32_t result = format.Format(target, record.m_strFileSystem.c_str(),
-                                       record.m_strLabel.c_str(), record.m_nClusterBytes / bps);
-  if (result == 0 || cause == nullptr || disk == nullptr) return result;
-  for (IDeviceOperateInterface* storage : storages) {
-    if (storage && !storage->FirstFailure().empty()) {
-      *cause = DiskName(disk) + ": " + storage->FirstFailure();
-      break;
-    }
-  }
-  return result;
+  const int32_t rc = format.Format(target, record.m_strFileSystem.c_str(),
+                                   record.m_strLabel.c_str(), record.m_nClusterBytes / bps);
+  *failure = format.Failure();
+  return rc;
 }
 
 // The volume path the mount list knows for the partition at start (empty:
@@ -191,21 +196,36 @@ int32_t DismountLockedVolume(VolumeHandle& handle, uint64_t lengthBytes,
   return kErrDismountVolume;
 }
 
+// The cause line of a flush of the formatted volume that failed.
+std::string VolumeFlushCause(IDiskManagerItemInterface* disk, uint32_t error) {
+  FormatFailure flush;
+  flush.call = FormatFailure::Call::kFlush;
+  flush.error = error;
+  flush.left = FormatFailure::Left::kNewVolumeUnsure;
+  return FormatCause(disk, flush);
+}
+
 // Flushes the formatted volume and releases its lock. A volume whose
-// sectors did not reach the medium is not formatted; a failure is
-// reported. Returns the format's final result.
-int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, std::string cause,
+// sectors did not reach the medium is not formatted: a failed flush fails
+// the format, and so does a failed flush on release when nothing flushed
+// the volume before it. A failure is reported with its cause, after the
+// lock is released. Returns the format's final result.
+int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, const FormatFailure& failure,
                               IDiskManagerItemInterface* disk, IApplyReporter& reporter) {
+  std::string cause = result != 0 ? FormatCause(disk, failure) : std::string();
   if (result == 0 && handle.lockFd >= 0) {
-    if (const uint32_t rc = FlushVolume(handle)) {
+    if (const uint32_t err = FlushVolume(handle); err != 0) {
       result = kErrFormatVolume;
-      if (disk != nullptr)
-        cause =
-            DiskName(disk) + ": flushing the drive failed: " + std::strerror(static_cast<int>(rc));
+      cause = VolumeFlushCause(disk, err);
     }
   }
+  const bool flushed = handle.flushed;
+  const uint32_t releaseError = ReleaseVolume(handle);
+  if (result == 0 && !flushed && releaseError != 0) {
+    result = kErrFormatVolume;
+    cause = VolumeFlushCause(disk, releaseError);
+  }
   if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result, cause);
-  ReleaseVolume(handle);
   return result;
 }
 
@@ -464,9 +484,9 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   const uint64_t lengthBytes = item->GetSectorCount() * static_cast<uint64_t>(bps);
   if (int32_t rc = DismountLockedVolume(handle, lengthBytes, disk, reporter)) return rc;
 
-  std::string cause;
-  int32_t result = RunFormatter(item, record, bps, reporter, &cause);
-  result = FlushAndReleaseVolume(handle, result, cause, disk, reporter);
+  FormatFailure failure;
+  int32_t result = RunFormatter(item, record, bps, reporter, &failure);
+  result = FlushAndReleaseVolume(handle, result, failure, disk, reporter);
 
   int32_t code = result == 0 ? 0 : kErrFormatVolume;
   if (result == 0)
@@ -497,13 +517,11 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     return kErrInvalidParams;
   }
 
-  std::string cause;
-  if (const int32_t formatResult = RunFormatter(newItem.get(), record, bps, reporter, &cause)) {
+  FormatFailure failure;
+  if (const int32_t formatResult = RunFormatter(newItem.get(), record, bps, reporter, &failure)) {
     // The table is left as it was: what the formatter left lies in free
     // space, which no entry describes.
-    ReportFormatFailure(
-        reporter, kCreateCaption, formatResult,
-        cause.empty() ? cause : cause + "; the partition table on the disk was not changed");
+    ReportFormatFailure(reporter, kCreateCaption, formatResult, CreateFormatCause(disk, failure));
     newItem.reset();
     lock.Release();
     reporter.ReloadDisks();

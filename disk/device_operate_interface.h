@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace zt {
 
@@ -48,12 +47,6 @@ class IDeviceOperateInterface {
   // is never complete on the medium before all it refers to is. 0 or the
   // errno of the flush. This default (memory, nothing cached) does nothing.
   virtual uint32_t Flush() { return 0; }
-
-  // The first write, zeroing or flush that failed since the last
-  // ForgetFailure, as "writing sectors 2048-2303 failed: REASON" (sectors
-  // of the drive); empty when none did. This default records nothing.
-  virtual std::string FirstFailure() const { return std::string(); }
-  virtual void ForgetFailure() {}
 };
 
 }  // namespace zt

@@ -1,6 +1,5 @@
 #include "disk/disk_storage.h"
 
-#include <algorithm>
 #include <cerrno>
 
 namespace zt {
@@ -11,8 +10,7 @@ CDiskStorage::CDiskStorage(int32_t diskNumber) : m_diskNumber(diskNumber), m_dev
 
 uint32_t CDiskStorage::WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
                                     int32_t bytesPerSector) {
-  return m_failure.Note("writing", firstSector, static_cast<uint64_t>(std::max(sectorCount, 0)),
-                        m_device.WriteSectors(buffer, firstSector, sectorCount, bytesPerSector));
+  return m_device.WriteSectors(buffer, firstSector, sectorCount, bytesPerSector);
 }
 
 uint32_t CDiskStorage::ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
@@ -23,8 +21,7 @@ uint32_t CDiskStorage::ReadSectors(void* buffer, uint64_t firstSector, int32_t s
 uint32_t CDiskStorage::ZeroSectors(uint64_t firstSector, uint64_t sectorCount,
                                    int32_t bytesPerSector) {
   uint32_t rc = m_device.ZeroSectors(firstSector, sectorCount, bytesPerSector);
-  if (rc != ENOTSUP) return m_failure.Note("zeroing", firstSector, sectorCount, rc);
-  // The fallback writes zeros through WriteSectors, which records its own.
+  if (rc != ENOTSUP) return rc;
   return IDeviceOperateInterface::ZeroSectors(firstSector, sectorCount, bytesPerSector);
 }
 

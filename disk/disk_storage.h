@@ -9,7 +9,6 @@
 
 #include "disk/device_operate_interface.h"
 #include "disk/drive_file.h"
-#include "disk/transfer_failure.h"
 
 namespace zt {
 
@@ -24,9 +23,7 @@ class CDiskStorage : public IDeviceOperateInterface {
   uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector) override;
   uint64_t HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
                          int32_t bytesPerSector) override;
-  uint32_t Flush() override { return m_failure.NoteFlush(m_device.SyncData()); }
-  std::string FirstFailure() const override { return m_failure.Text(); }
-  void ForgetFailure() override { m_failure.Forget(); }
+  uint32_t Flush() override { return m_device.SyncData(); }
 
   int32_t GetDiskNumber() const { return m_diskNumber; }
   bool IsOpen() const { return m_device.IsOpen(); }
@@ -34,7 +31,6 @@ class CDiskStorage : public IDeviceOperateInterface {
  private:
   int32_t m_diskNumber;
   DriveFile m_device;
-  TransferFailure m_failure;
 };
 
 }  // namespace zt

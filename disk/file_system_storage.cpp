@@ -1,6 +1,5 @@
 #include "disk/file_system_storage.h"
 
-#include <algorithm>
 #include <cerrno>
 
 namespace zt {
@@ -22,8 +21,7 @@ uint32_t CFileSystemStorage::WriteSectors(const void* buffer, uint64_t firstSect
                                           int32_t sectorCount, int32_t bytesPerSector) {
   uint64_t absolute = 0;
   if (uint32_t rc = Absolute(firstSector, &absolute)) return rc;
-  return m_failure.Note("writing", absolute, static_cast<uint64_t>(std::max(sectorCount, 0)),
-                        m_device.WriteSectors(buffer, absolute, sectorCount, bytesPerSector));
+  return m_device.WriteSectors(buffer, absolute, sectorCount, bytesPerSector);
 }
 
 uint32_t CFileSystemStorage::ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
@@ -38,8 +36,7 @@ uint32_t CFileSystemStorage::ZeroSectors(uint64_t firstSector, uint64_t sectorCo
   uint64_t absolute = 0;
   if (uint32_t rc = Absolute(firstSector, &absolute)) return rc;
   uint32_t rc = m_device.ZeroSectors(absolute, sectorCount, bytesPerSector);
-  if (rc != ENOTSUP) return m_failure.Note("zeroing", absolute, sectorCount, rc);
-  // The fallback writes zeros through WriteSectors, which records its own.
+  if (rc != ENOTSUP) return rc;
   return IDeviceOperateInterface::ZeroSectors(firstSector, sectorCount, bytesPerSector);
 }
 

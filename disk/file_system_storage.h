@@ -13,7 +13,6 @@
 
 #include "disk/device_operate_interface.h"
 #include "disk/drive_file.h"
-#include "disk/transfer_failure.h"
 
 namespace zt {
 
@@ -26,9 +25,7 @@ class CFileSystemStorage : public IDeviceOperateInterface {
   uint32_t ReadSectors(void* buffer, uint64_t firstSector, int32_t sectorCount,
                        int32_t bytesPerSector) override;
   uint32_t ZeroSectors(uint64_t firstSector, uint64_t sectorCount, int32_t bytesPerSector) override;
-  uint32_t Flush() override { return m_failure.NoteFlush(m_device.SyncData()); }
-  std::string FirstFailure() const override { return m_failure.Text(); }
-  void ForgetFailure() override { m_failure.Forget(); }
+  uint32_t Flush() override { return m_device.SyncData(); }
   uint64_t HoleSectorsAt(uint64_t firstSector, uint64_t sectorCount,
                          int32_t bytesPerSector) override;
 
@@ -41,7 +38,6 @@ class CFileSystemStorage : public IDeviceOperateInterface {
   uint32_t Absolute(uint64_t relative, uint64_t* absolute) const;
 
   DriveFile m_device;
-  TransferFailure m_failure;
   int32_t m_diskNumber;
   uint64_t m_firstSector;
   uint64_t m_lastSector;

@@ -28,7 +28,8 @@ IDiskManagerItemInterface* FindDisk(int32_t diskNumber) {
 }
 
 int32_t FormatNtfs(IPartitionManagerItemInterface* partition, const char* volumeLabel,
-                   int32_t sectorsPerCluster, const FormatProgress& progress) {
+                   int32_t sectorsPerCluster, const FormatProgress& progress,
+                   FormatFailure* failure) {
   NtfsFormatOptions options;
   options.sectorsPerCluster = sectorsPerCluster;
   CopyLabel(volumeLabel, options.label);
@@ -41,13 +42,15 @@ int32_t FormatNtfs(IPartitionManagerItemInterface* partition, const char* volume
 
   CFormatNTFS_Working formatter;
   if (progress) formatter.SetProgressCallback(progress);
-  return formatter.Format(disk, partition->GetStartSector(), partition->GetSectorCount(), hidden,
-                          options);
+  const int32_t rc = formatter.Format(disk, partition->GetStartSector(),
+                                      partition->GetSectorCount(), hidden, options);
+  *failure = formatter.Failure();
+  return rc;
 }
 
 int32_t FormatFat(IPartitionManagerItemInterface* partition, uint32_t fatType,
                   const char* volumeLabel, int32_t sectorsPerCluster,
-                  const FormatProgress& progress) {
+                  const FormatProgress& progress, FormatFailure* failure) {
   FatFormatRequest request;
   request.partition = partition;
   request.sectorsPerCluster = sectorsPerCluster > 0 ? static_cast<uint32_t>(sectorsPerCluster) : 0;
@@ -57,21 +60,24 @@ int32_t FormatFat(IPartitionManagerItemInterface* partition, uint32_t fatType,
 
   CFatFormat formatter(&request, FindDisk);
   if (progress) formatter.SetProgressCallback(progress);
-  return formatter.Format();
+  const int32_t rc = formatter.Format();
+  *failure = formatter.Failure();
+  return rc;
 }
 
 }  // namespace
 
 int32_t CFormat::Format(IPartitionManagerItemInterface* partition, const char* fileSystemName,
                         const char* volumeLabel, int32_t sectorsPerCluster) {
+  m_failure = FormatFailure();
   try {
     const bool ntfs = IsNtfsName(fileSystemName);
     if (partition == nullptr) return ntfs ? kErrFormatNtfs : kErrFormatFat;
     if (ntfs) {
-      return FormatNtfs(partition, volumeLabel, sectorsPerCluster, m_progress);
+      return FormatNtfs(partition, volumeLabel, sectorsPerCluster, m_progress, &m_failure);
     }
     return FormatFat(partition, FatTypeForName(fileSystemName), volumeLabel, sectorsPerCluster,
-                     m_progress);
+                     m_progress, &m_failure);
   } catch (...) {
     // Each formatter catches its own; this guards the set-up around them.
     Diag("format: aborted by an exception");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "format/format_failure.h"
 #include "format/format_progress.h"
 
 namespace zt {
@@ -28,8 +29,12 @@ class CFormat : public IFormatInterface {
   // Optional: reports bytes written while the format runs.
   void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
 
+  // After a failed Format: the disk call that ended it, when one did.
+  const FormatFailure& Failure() const { return m_failure; }
+
  private:
   FormatProgress m_progress;
+  FormatFailure m_failure;
 };
 
 }  // namespace zt

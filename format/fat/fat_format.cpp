@@ -94,6 +94,9 @@ int32_t CFatFormat::FormatUnguarded() {
   IFileSystemItemInterface* fsItem = m_pPartition->GetFileSystemItem();
   m_pStorage = fsItem != nullptr ? fsItem->GetStorage() : nullptr;
   if (m_pStorage == nullptr) return kErrFormatFat;
+  m_partitionStart = m_pPartition->GetStartSector();
+  m_left = FormatFailure::Left::kNothingWritten;
+  m_failure = FormatFailure();
 
   if (!BuildBootSectorTemplate(m_fatType, m_bootSector)) return kErrFormatFat;
   StoreLE16(m_bootSector + kBytesPerSectorOffset, static_cast<uint16_t>(m_bytesPerSector));
@@ -120,7 +123,11 @@ int32_t CFatFormat::FormatUnguarded() {
       std::min<uint64_t>(m_fatSectors, kMaxFatBufferSectors) * m_bytesPerSector;
   ZeroedBuffer fat = AllocateZeroed(fatBufferBytes);
   if (!fat) return kErrFormatFat;
-  if (!PrepareFatTable(fat.get(), fatBufferBytes)) return kErrFormatFat;
+  if (!PrepareFatTable(fat.get(), fatBufferBytes)) {
+    // Every cluster that could hold the root directory failed to read.
+    m_failure = m_lastRead;
+    return kErrFormatFat;
+  }
   if (m_fatType == kFatType32) StoreLE32(m_bootSector + kFat32RootClusterOffset, m_rootCluster);
 
   const uint64_t rootSectors = m_fatType == kFatType32 ? m_sectorsPerCluster : m_rootDirSectors;
@@ -175,13 +182,12 @@ int32_t CFatFormat::ComputeFatLayout() {
 
   // The device must answer at the sectors the boot region will occupy.
   std::vector<uint8_t> probe(3 * uint64_t{m_bytesPerSector});
-  const int32_t bps = static_cast<int32_t>(m_bytesPerSector);
-  if (m_fatType == kFatType32) {
-    if (m_pStorage->ReadSectors(probe.data(), 0, 3, bps) != 0) return kErrFormatFat;
-    if (m_pStorage->ReadSectors(probe.data(), kFat32BackupBootSector, 3, bps) != 0)
-      return kErrFormatFat;
-  } else {
-    if (m_pStorage->ReadSectors(probe.data(), 0, 1, bps) != 0) return kErrFormatFat;
+  const bool answers = m_fatType == kFatType32 ? Read(probe.data(), 0, 3) &&
+                                                     Read(probe.data(), kFat32BackupBootSector, 3)
+                                               : Read(probe.data(), 0, 1);
+  if (!answers) {
+    m_failure = m_lastRead;
+    return kErrFormatFat;
   }
 
   FatLayoutPlan plan;
@@ -207,7 +213,10 @@ int32_t CFatFormat::ComputeFatLayout() {
   if (!ClearOldVolume(trial.reservedSectors)) return kErrFormatFat;
 
   while (!ReadTestFatArea()) {
-    if (m_reservedSectors + 1 >= kMaxReservedSectors) return kErrFormatFat;
+    if (m_reservedSectors + 1 >= kMaxReservedSectors) {
+      m_failure = m_lastRead;
+      return kErrFormatFat;
+    }
     ++m_reservedSectors;
     Diag("fat: FAT area unreadable, reserved sectors now %u", m_reservedSectors);
   }
@@ -255,8 +264,7 @@ bool CFatFormat::ReadTestRange(uint64_t first, uint64_t count, uint64_t stepSect
       continue;
     }
     const uint32_t n = static_cast<uint32_t>(std::min(stepSectors, left));
-    if (m_pStorage->ReadSectors(buffer, first + done, static_cast<int32_t>(n), bps) != 0)
-      return false;
+    if (!Read(buffer, first + done, n)) return false;
     done += n;
   }
   return true;
@@ -312,8 +320,7 @@ bool CFatFormat::PrepareFatTable(uint8_t* fat, uint64_t fatBufferBytes) {
     if ((c + 1) * kFat32EntrySize > fatBufferBytes) break;
     const uint64_t sector =
         ClusterByteOffset(m_bootSector, static_cast<uint32_t>(c), m_fatType) / m_bytesPerSector;
-    if (m_pStorage->ReadSectors(cluster.data(), sector, static_cast<int32_t>(m_sectorsPerCluster),
-                                static_cast<int32_t>(m_bytesPerSector)) == 0) {
+    if (Read(cluster.data(), sector, m_sectorsPerCluster)) {
       m_rootCluster = static_cast<uint32_t>(c);
       StoreLE32(fat + kFat32EntrySize * c, kFat32EndOfChain);
       return true;
@@ -334,7 +341,9 @@ bool CFatFormat::ClearOldVolume(uint32_t finalReservedSectors) {
   // FATs end once the reserved area has its final size.
   const uint64_t reserved = std::max(m_reservedSectors, finalReservedSectors);
   const uint64_t area = reserved + uint64_t{kFatCopies} * m_fatSectors;
+  m_left = FormatFailure::Left::kOldVolumeTouched;
   if (!Zero(0, std::min<uint64_t>(area, m_totalSectors))) return false;
+  m_left = FormatFailure::Left::kOldVolumeCleared;
   if (m_totalSectors > area && !Zero(m_totalSectors - 1, 1)) return false;
   return Flush();
 }
@@ -415,13 +424,17 @@ bool CFatFormat::WriteBootSectors() {
   if (m_fatType == kFatType32 &&
       !WriteImageSector(m_bootSector, LoadLE16(m_bootSector + kFat32BackupBootOffset)))
     return false;
-  return WriteImageSector(m_bootSector, 0);
+  if (!WriteImageSector(m_bootSector, 0)) return false;
+  // The new volume is whole in the cache; only the last flush is left.
+  m_left = FormatFailure::Left::kNewVolumeUnsure;
+  return true;
 }
 
 bool CFatFormat::Flush() {
   const uint32_t rc = m_pStorage->Flush();
   if (rc != 0) {
     Diag("fat: flush failed (errno %u)", rc);
+    NoteFailure(&m_failure, FormatFailure::Call::kFlush, 0, 0, rc);
     return false;
   }
   return true;
@@ -458,6 +471,7 @@ bool CFatFormat::Write(const void* buffer, uint64_t sector, uint64_t count) {
     if (rc != 0) {
       Diag("fat: write of %llu sectors at %llu failed (errno %u)", (unsigned long long)n,
            (unsigned long long)sector, rc);
+      NoteFailure(&m_failure, FormatFailure::Call::kWrite, sector, n, rc);
       return false;
     }
     Report(n * m_bytesPerSector);
@@ -475,10 +489,28 @@ bool CFatFormat::Zero(uint64_t sector, uint64_t count) {
   if (rc != 0) {
     Diag("fat: zeroing %llu sectors at %llu failed (errno %u)", (unsigned long long)count,
          (unsigned long long)sector, rc);
+    NoteFailure(&m_failure, FormatFailure::Call::kZero, sector, count, rc);
     return false;
   }
   Report(count * m_bytesPerSector);
   return true;
+}
+
+bool CFatFormat::Read(void* buffer, uint64_t sector, uint64_t count) {
+  const uint32_t rc = m_pStorage->ReadSectors(buffer, sector, static_cast<int32_t>(count),
+                                              static_cast<int32_t>(m_bytesPerSector));
+  if (rc == 0) return true;
+  NoteFailure(&m_lastRead, FormatFailure::Call::kRead, sector, count, rc);
+  return false;
+}
+
+void CFatFormat::NoteFailure(FormatFailure* into, FormatFailure::Call call, uint64_t sector,
+                             uint64_t count, uint32_t error) const {
+  into->call = call;
+  into->sector = call == FormatFailure::Call::kFlush ? 0 : m_partitionStart + sector;
+  into->sectors = count;
+  into->error = error;
+  into->left = m_left;
 }
 
 void CFatFormat::Report(uint64_t bytes) {

@@ -15,6 +15,7 @@
 #include "base/layout/fat_layout.h"
 #include "format/fat/fat_geometry.h"
 #include "format/fat_format_request.h"
+#include "format/format_failure.h"
 #include "format/format_progress.h"
 
 namespace zt {
@@ -50,6 +51,9 @@ class CFatFormat {
   uint32_t GetClusterCount() const { return m_clusterCount; }
   uint32_t GetRootCluster() const { return m_rootCluster; }
   const uint8_t* GetBootSector() const { return m_bootSector; }
+  // The disk call that ended the last Format, when one did (sectors on
+  // the whole disk); nothing for a format that failed without one.
+  const FormatFailure& Failure() const { return m_failure; }
 
  private:
   int32_t FormatUnguarded();
@@ -85,6 +89,13 @@ class CFatFormat {
   bool WriteImageSector(const uint8_t* image, uint64_t sector);
   bool Write(const void* buffer, uint64_t sector, uint64_t count);
   bool Zero(uint64_t sector, uint64_t count);
+  // Reads count sectors; a failure is kept as the last failed read, which
+  // ends the format only where nothing else can be tried.
+  bool Read(void* buffer, uint64_t sector, uint64_t count);
+  // Keeps a failed call (sector relative to the partition) with what the
+  // format has left so far.
+  void NoteFailure(FormatFailure* into, FormatFailure::Call call, uint64_t sector, uint64_t count,
+                   uint32_t error) const;
   void Report(uint64_t bytes);
 
   IPartitionManagerItemInterface* m_pPartition = nullptr;
@@ -109,6 +120,11 @@ class CFatFormat {
   FormatProgress m_progress;
   uint64_t m_bytesDone = 0;
   uint64_t m_bytesTotal = 0;
+  // Where the partition starts on its disk, for the sectors of a failure.
+  uint64_t m_partitionStart = 0;
+  FormatFailure::Left m_left = FormatFailure::Left::kNothingWritten;
+  FormatFailure m_failure;
+  FormatFailure m_lastRead;
 };
 
 }  // namespace zt

@@ -2,11 +2,15 @@
 // Bit i is bit (i mod 8) of byte i / 8. The bytes come zeroed from calloc so
 // that a bitmap of a huge volume costs memory only for the pages that hold
 // set bits; clearing it takes fresh zero pages instead of touching them all.
+// The bitmap remembers which bytes were ever set since it was last cleared,
+// so a writer can pass over the rest, known zero, without reading it.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace zt::ntfs {
 
@@ -30,11 +34,22 @@ class ClusterBitmap {
   uint64_t ByteSize() const { return m_size; }
   uint64_t LastBit() const { return m_lastBit; }
 
+  // How many bytes from byte on (up to the end) no bit was set in since
+  // the bitmap was created or last cleared: they are all zero. 0 when byte
+  // may hold a set bit or lies past the end.
+  uint64_t ZeroBytesAt(uint64_t byte) const;
+
  private:
   struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }
   };
+  // Adds [begin, end) to the bytes that may hold set bits.
+  void NoteSet(uint64_t begin, uint64_t end);
+
   std::unique_ptr<uint8_t, FreeDeleter> m_bytes;
+  // Sorted, disjoint, not adjacent byte ranges [first, second) that may
+  // hold set bits; every byte outside them is zero.
+  std::vector<std::pair<uint64_t, uint64_t>> m_setBytes;
   uint64_t m_size = 0;
   uint64_t m_lastBit = 0;
 };

@@ -39,13 +39,21 @@ uint64_t CurrentFileTime() {
 constexpr uint64_t kMinZeroRunBytes = 64 * 1024;
 // Requests stay well inside WriteSectors' 32-bit sector count.
 constexpr uint64_t kMaxSectorsPerRequest = 1u << 16;
+// The $LogFile is 0xFF bytes from end to end; it goes out in requests this
+// large (a whole number of sectors of any supported size), so the file's
+// many megabytes cost few calls.
+constexpr uint64_t kLogRequestBytes = 1u << 20;
+// Progress is reported after this many bytes of the $LogFile.
+constexpr uint64_t kLogProgressBytes = 4u << 20;
 
 bool IsZero(const uint8_t* p, uint64_t n) {
   uint64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if (w != 0) return false;
+  // 64 bytes at a time without a branch inside, which the compiler turns
+  // into vector code; a sector of a large bitmap is mostly zero.
+  for (; i + 64 <= n; i += 64) {
+    uint64_t w[8];
+    std::memcpy(w, p + i, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return false;
   }
   for (; i < n; ++i)
     if (p[i] != 0) return false;
@@ -67,6 +75,8 @@ int32_t CFormatNTFS_Working::Format(IDiskManagerItemInterface* disk, uint64_t st
 int32_t CFormatNTFS_Working::FormatUnguarded(IDiskManagerItemInterface* disk, uint64_t startSector,
                                              uint64_t sectorCount, uint32_t hiddenSectors,
                                              const NtfsFormatOptions& options) {
+  m_left = FormatFailure::Left::kNothingWritten;
+  m_failure = FormatFailure();
   int32_t bytesPerSector = 0;
   if (const int32_t rc = TakeDisk(disk, startSector, sectorCount, &bytesPerSector); rc != 0)
     return rc;
@@ -167,7 +177,8 @@ int32_t CFormatNTFS_Working::WriteVolume(const FileImages& files) {
       {m_mftBuffer.get(), l.mftSize, SectorOfLcn(l.mftLcn)},
       {m_mftBuffer.get(), l.mftMirrorSize, SectorOfLcn(l.mftMirrorLcn)},
       {m_indexBuffer.get(), ntfs::kIndexBlockSize, SectorOfLcn(l.rootIndexLcn)},
-      {l.volumeBitmap.Data(), l.volumeBitmap.ByteSize(), SectorOfLcn(l.volumeBitmapLcn)},
+      {l.volumeBitmap.Data(), l.volumeBitmap.ByteSize(), SectorOfLcn(l.volumeBitmapLcn),
+       &l.volumeBitmap},
       {files.attrDef.data(), files.attrDef.size(), SectorOfLcn(l.attrDefLcn)},
       {files.upCase.data(), files.upCase.size(), SectorOfLcn(l.upcaseLcn)},
       {files.sds.data(), files.sds.size(), SectorOfLcn(l.securityLcn)},
@@ -195,6 +206,7 @@ int32_t CFormatNTFS_Working::WriteVolume(const FileImages& files) {
       {m_bootBuffer.get(), bps, m_start},
   };
   if (const int32_t rc = WritePieces(boot, std::size(boot), RegionPass::kData); rc != 0) return rc;
+  m_left = FormatFailure::Left::kNewVolumeUnsure;
   return FlushStorage();
 }
 
@@ -209,12 +221,16 @@ int32_t CFormatNTFS_Working::ClearOldBootSectors() {
       {m_start, head},
       {m_start + m_sectorCount - 1, 1},
   };
+  // The first range holds the old boot sector: once it is zeroed, the old
+  // volume is gone.
+  m_left = FormatFailure::Left::kOldVolumeTouched;
   for (const auto& r : ranges) {
-    if (uint32_t err = m_storage->ZeroSectors(r[0], r[1], static_cast<int32_t>(bps)); err != 0) {
+    if (uint32_t err = Zero(r[0], r[1]); err != 0) {
       Diag("ntfs: clearing sector %llu failed: errno %u", static_cast<unsigned long long>(r[0]),
            err);
       return kErrFormatNtfs;
     }
+    m_left = FormatFailure::Left::kOldVolumeCleared;
   }
   return FlushStorage();
 }
@@ -222,6 +238,7 @@ int32_t CFormatNTFS_Working::ClearOldBootSectors() {
 int32_t CFormatNTFS_Working::FlushStorage() {
   if (uint32_t err = m_storage->Flush(); err != 0) {
     Diag("ntfs: flush failed: errno %u", err);
+    NoteFailure(FormatFailure::Call::kFlush, 0, 0, err);
     return kErrFormatNtfs;
   }
   return 0;
@@ -230,7 +247,7 @@ int32_t CFormatNTFS_Working::FlushStorage() {
 int32_t CFormatNTFS_Working::WritePieces(const Piece* pieces, size_t count, RegionPass pass) {
   for (size_t i = 0; i < count; ++i) {
     const Piece& p = pieces[i];
-    if (uint32_t err = WriteRegion(p.data, p.bytes, p.sector, pass); err != 0) {
+    if (uint32_t err = WriteRegion(p, pass); err != 0) {
       Diag("ntfs: write at sector %llu failed: errno %u", static_cast<unsigned long long>(p.sector),
            err);
       return kErrFormatNtfs;
@@ -247,44 +264,53 @@ int32_t CFormatNTFS_Working::BuildMftRecords() {
   return ntfs::BuildSystemRecords(records, m_mftBuffer.get()) ? 0 : kErrFormatNtfs;
 }
 
-uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector,
-                                          RegionPass pass) {
+uint32_t CFormatNTFS_Working::WriteRegion(const Piece& piece, RegionPass pass) {
+  const uint8_t* data = piece.data;
+  const uint64_t sector = piece.sector;
   const uint64_t bps = m_layout.bytesPerSector;
-  const uint64_t sectors = bytes / bps;
+  const uint64_t sectors = piece.bytes / bps;
   const uint64_t minZeroRun = std::max<uint64_t>(1, kMinZeroRunBytes / bps);
-  auto zero = [&](uint64_t s) { return IsZero(data + s * bps, bps); };
+  // The zero sectors from s on (0: s holds data). A bitmap's bytes that it
+  // knows are zero are passed over unread.
+  auto zeroRun = [&](uint64_t s) {
+    uint64_t e = s;
+    while (e < sectors) {
+      if (piece.bitmap != nullptr) {
+        if (const uint64_t known = piece.bitmap->ZeroBytesAt(e * bps) / bps; known > 0) {
+          e += known;
+          continue;
+        }
+      }
+      if (!IsZero(data + e * bps, bps)) break;
+      ++e;
+    }
+    return std::min(e, sectors) - s;
+  };
   uint64_t i = 0;
   while (i < sectors) {
     // [i, j) is written; [j, z) is a long zero run (possibly empty).
     uint64_t j = i, z = i;
     while (j < sectors) {
-      if (!zero(j)) {
+      const uint64_t run = zeroRun(j);
+      if (run == 0) {
         ++j;
         continue;
       }
-      z = j;
-      while (z < sectors && zero(z)) ++z;
-      if (z - j >= minZeroRun) break;
+      z = j + run;
+      if (run >= minZeroRun) break;
       j = z;
     }
     if (z < j) z = j;
     // A stretch of short zero runs only (the whole region, or its end) is
     // zeroed too: a device is never sent a write of zeros.
-    bool allZero = true;
-    for (uint64_t s = i; s < j && allZero; ++s) allZero = zero(s);
-    if (allZero) j = i;
+    if (zeroRun(i) >= j - i) j = i;
     for (uint64_t s = i; pass == RegionPass::kData && s < j;) {
       const uint64_t n = std::min(j - s, kMaxSectorsPerRequest);
-      if (uint32_t err = m_storage->WriteSectors(
-              data + s * bps, sector + s, static_cast<int32_t>(n), static_cast<int32_t>(bps));
-          err != 0)
-        return err;
+      if (uint32_t err = Write(data + s * bps, sector + s, n); err != 0) return err;
       s += n;
     }
     if (pass == RegionPass::kZeros && z > j) {
-      if (uint32_t err = m_storage->ZeroSectors(sector + j, z - j, static_cast<int32_t>(bps));
-          err != 0)
-        return err;
+      if (uint32_t err = Zero(sector + j, z - j); err != 0) return err;
     }
     i = z;
   }
@@ -293,36 +319,47 @@ uint32_t CFormatNTFS_Working::WriteRegion(const uint8_t* data, uint64_t bytes, u
 
 uint32_t CFormatNTFS_Working::WriteLogFile() {
   const uint64_t bps = m_layout.bytesPerSector;
-  const uint64_t trackSectors =
-      m_sectorsPerTrack > 0 ? static_cast<uint64_t>(m_sectorsPerTrack) : 63;
-  const uint64_t chunk = trackSectors * bps;
-  std::unique_ptr<uint8_t[]> ones(new uint8_t[chunk]);
-  std::memset(ones.get(), 0xFF, chunk);
+  const uint64_t requestSectors = std::max<uint64_t>(1, kLogRequestBytes / bps);
+  const uint64_t logSectors = m_layout.logSize / bps;
+  const uint64_t bufferSectors = std::min(requestSectors, logSectors);
+  if (bufferSectors == 0) return 0;
+  std::unique_ptr<uint8_t[]> ones(new uint8_t[bufferSectors * bps]);
+  std::memset(ones.get(), 0xFF, bufferSectors * bps);
   const uint64_t first = SectorOfLcn(m_layout.logLcn);
-  const uint64_t whole = m_layout.logSize / chunk;
   uint64_t pending = 0;
-  for (uint64_t i = 0; i < whole; ++i) {
-    if (uint32_t err =
-            m_storage->WriteSectors(ones.get(), first + i * trackSectors,
-                                    static_cast<int32_t>(trackSectors), static_cast<int32_t>(bps));
-        err != 0)
-      return err;
-    pending += chunk;
-    if (pending >= (4u << 20)) {
+  for (uint64_t done = 0; done < logSectors;) {
+    const uint64_t n = std::min(bufferSectors, logSectors - done);
+    if (uint32_t err = Write(ones.get(), first + done, n); err != 0) return err;
+    done += n;
+    pending += n * bps;
+    if (pending >= kLogProgressBytes || done == logSectors) {
       Progress(pending);
       pending = 0;
     }
   }
-  const uint64_t restSectors = (m_layout.logSize % chunk) / bps;
-  if (restSectors > 0) {
-    if (uint32_t err =
-            m_storage->WriteSectors(ones.get(), first + whole * trackSectors,
-                                    static_cast<int32_t>(restSectors), static_cast<int32_t>(bps));
-        err != 0)
-      return err;
-  }
-  Progress(pending + restSectors * bps);
   return 0;
+}
+
+uint32_t CFormatNTFS_Working::Write(const uint8_t* data, uint64_t sector, uint64_t sectors) {
+  const uint32_t err = m_storage->WriteSectors(data, sector, static_cast<int32_t>(sectors),
+                                               static_cast<int32_t>(m_layout.bytesPerSector));
+  return err != 0 ? NoteFailure(FormatFailure::Call::kWrite, sector, sectors, err) : 0;
+}
+
+uint32_t CFormatNTFS_Working::Zero(uint64_t sector, uint64_t sectors) {
+  const uint32_t err =
+      m_storage->ZeroSectors(sector, sectors, static_cast<int32_t>(m_layout.bytesPerSector));
+  return err != 0 ? NoteFailure(FormatFailure::Call::kZero, sector, sectors, err) : 0;
+}
+
+uint32_t CFormatNTFS_Working::NoteFailure(FormatFailure::Call call, uint64_t sector,
+                                          uint64_t sectors, uint32_t error) {
+  m_failure.call = call;
+  m_failure.sector = sector;
+  m_failure.sectors = sectors;
+  m_failure.error = error;
+  m_failure.left = m_left;
+  return error;
 }
 
 void CFormatNTFS_Working::Progress(uint64_t bytes) {

@@ -5,7 +5,8 @@
 // volume written, through the disk's whole-disk storage at absolute sectors
 // (partition start + cluster x sectors per cluster). A failure before the
 // first write leaves the disk untouched; a failed write or flush ends the
-// format with -13. Runs of zero sectors go through ZeroSectors instead of
+// format with -13, and Failure() says which call failed, at which sector
+// and with which error. Runs of zero sectors go through ZeroSectors instead of
 // being written. The writes go in an order that never leaves a boot sector
 // describing a volume that is not all there: the old boot sectors are
 // zeroed and flushed, every zero run is zeroed, the rest is written and
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "format/format_failure.h"
 #include "format/format_progress.h"
 #include "format/ntfs/ntfs_format_options.h"
 #include "format/ntfs/ntfs_volume_layout.h"
@@ -43,6 +45,10 @@ class CFormatNTFS_Working {
   // The volume figures of the last Format (valid once it got past layout).
   const ntfs::NtfsVolumeLayout& Layout() const { return m_layout; }
 
+  // The disk call that ended the last Format, when one did; nothing for a
+  // format that failed before its first write.
+  const FormatFailure& Failure() const { return m_failure; }
+
  private:
   struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }
@@ -53,11 +59,13 @@ class CFormatNTFS_Working {
                           uint64_t sectorCount, uint32_t hiddenSectors,
                           const NtfsFormatOptions& options);
   // One stretch of the volume to write: bytes (whole sectors) at an
-  // absolute sector.
+  // absolute sector. When data is a bitmap's bytes, the bitmap says which
+  // of them are known zero without reading them.
   struct Piece {
     const uint8_t* data;
     uint64_t bytes;
     uint64_t sector;
+    const ntfs::ClusterBitmap* bitmap = nullptr;
   };
   // The metadata files built from constant data, padded to whole sectors.
   struct FileImages {
@@ -95,10 +103,16 @@ class CFormatNTFS_Working {
   int32_t BuildMftRecords();
   // Writes bytes (a multiple of the sector size) at the absolute sector;
   // long all-zero stretches are zeroed instead of written, by the zeros
-  // pass, the rest by the data pass. 0 or an errno.
-  uint32_t WriteRegion(const uint8_t* data, uint64_t bytes, uint64_t sector, RegionPass pass);
-  // The whole $LogFile as 0xFF bytes, one track per request. 0 or an errno.
+  // pass, the rest by the data pass. 0 or an errno, the failed call noted.
+  uint32_t WriteRegion(const Piece& piece, RegionPass pass);
+  // The whole $LogFile as 0xFF bytes, in requests of kLogRequestBytes. 0 or
+  // an errno, the failed call noted.
   uint32_t WriteLogFile();
+  // The storage's calls, each noting its failure with what the format has
+  // left so far. 0 or the errno.
+  uint32_t Write(const uint8_t* data, uint64_t sector, uint64_t sectors);
+  uint32_t Zero(uint64_t sector, uint64_t sectors);
+  uint32_t NoteFailure(FormatFailure::Call call, uint64_t sector, uint64_t sectors, uint32_t error);
   uint64_t SectorOfLcn(uint64_t lcn) const { return m_start + lcn * m_layout.sectorsPerCluster; }
   void Progress(uint64_t bytes);
 
@@ -116,6 +130,8 @@ class CFormatNTFS_Working {
   IDeviceOperateInterface* m_storage = nullptr;
   uint64_t m_bytesDone = 0;
   uint64_t m_bytesTotal = 0;
+  FormatFailure::Left m_left = FormatFailure::Left::kNothingWritten;
+  FormatFailure m_failure;
 };
 
 }  // namespace zt

@@ -1,7 +1,8 @@
 // A create whose disk refuses one write or one flush, for every write and
 // every flush the create makes on the image: the command never says 0, no
 // partition that was there is lost, and a failure of the table's own
-// writes or of a flush names the disk, the step and the system's reason.
+// writes, of the formatter's writes or of any flush names the disk, the
+// call (with its sectors) and the system's reason.
 // The refusal comes from a preloaded library that fails exactly one call
 // (tests/support/failing_writes_preload.c).
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 
 #include "tests/cli/cli_runner.h"
 
@@ -87,17 +89,20 @@ TEST_F(CreateFault, EveryFailedWriteOrFlushIsReportedAndKeepsTheOldPartitions) {
     const char* table;  // sfdisk script
     uint64_t gapFrom;   // the create goes into the first gap from here
     std::vector<std::string> options;
+    const char* formatterLine;  // the formatter's own line below the caption's
   };
   const Case cases[] = {
       {"primary FAT32 on a blank table",
        "label: dos\n",
        0,
-       {"--size-mb", "40", "--type", "primary", "--fs", "FAT32"}},
+       {"--size-mb", "40", "--type", "primary", "--fs", "FAT32"},
+       "Failed to format FAT volume"},
       {"logical NTFS behind a logical",
        "label: dos\nstart=2048, size=8192, type=7\nstart=10240, size=120832, type=5\n"
        "start=12288, size=16384, type=7\n",
        12288,
-       {"--size-mb", "10", "--type", "logical", "--fs", "NTFS"}},
+       {"--size-mb", "10", "--type", "logical", "--fs", "NTFS"},
+       "Failed to format NTFS volume"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,6 +126,12 @@ TEST_F(CreateFault, EveryFailedWriteOrFlushIsReportedAndKeepsTheOldPartitions) {
     const unsigned long logicals = static_cast<unsigned long>(
         std::count_if(after.begin(), after.end(), [](const auto& p) { return p.number >= 5; }));
     const unsigned long tableWrites = logicals + 1;
+    // The new data partition: the one entry the clean create added.
+    test::ToolPartition newPartition{};
+    for (const auto& p : after) {
+      if (!IsExtended(p.type) && !Holds(before, p)) newPartition = p;
+    }
+    ASSERT_GT(newPartition.size, 0u);
 
     for (const char* kind : {"write", "flush"}) {
       const unsigned long total = std::string(kind) == "write" ? counts.writes : counts.flushes;
@@ -151,12 +162,35 @@ TEST_F(CreateFault, EveryFailedWriteOrFlushIsReportedAndKeepsTheOldPartitions) {
           EXPECT_EQ(now.size(), before.size());
         }
         if (!tableWrite && std::string(kind) == "write") {
-          // The format failed: no entry describes what it left.
+          // The format failed: no entry describes what it left. The
+          // formatter's line, then the write that failed, inside the new
+          // partition's place.
           EXPECT_EQ(now.size(), before.size()) << r.err;
-          EXPECT_NE(r.err.find("Failed to format volume"), std::string::npos) << r.err;
-          // Below the formatter's text: which disk, which sectors, and why.
-          EXPECT_NE(r.err.find("\ndisk 1 (" + copy + "): "), std::string::npos) << r.err;
-          EXPECT_NE(r.err.find(" failed: Input/output error"), std::string::npos) << r.err;
+          const std::regex cause(
+              "^Create Partition: Failed to format volume\n" + std::string(c.formatterLine) +
+              "\ndisk 0 \\((.*)\\): writing ([0-9]+) sectors? at sector ([0-9]+) failed: "
+              "Input/output error; the partition table on the disk was not changed\n$");
+          std::smatch m;
+          ASSERT_TRUE(std::regex_match(r.err, m, cause)) << r.err;
+          EXPECT_EQ(m[1].str(), copy);
+          const uint64_t first = std::stoull(m[3].str()), count = std::stoull(m[2].str());
+          EXPECT_GE(first, newPartition.start) << r.err;
+          EXPECT_LE(first + count, newPartition.start + newPartition.size) << r.err;
+        }
+        if (std::string(kind) == "flush" && at < total) {
+          // Every flush before the table's own comes before the table is
+          // written: the formatter's (its line first) and the drive's.
+          EXPECT_EQ(now.size(), before.size()) << r.err;
+          EXPECT_NE(r.err.find("): flushing the drive failed: Input/output error; the partition "
+                               "table on the disk was not changed\n"),
+                    std::string::npos)
+              << r.err;
+          if (at + 1 < total) {
+            EXPECT_NE(r.err.find("Failed to format volume\n" + std::string(c.formatterLine) +
+                                 "\ndisk 1 ("),
+                      std::string::npos)
+                << r.err;
+          }
         }
       }
     }

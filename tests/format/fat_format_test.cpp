@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -231,7 +232,12 @@ TEST(FatFormat, NoReadableDataClusterFails) {
   ASSERT_TRUE(image.ok());
   const FatRun plan = PlannedLayout(job);
   image.device().failReadsFrom = plan.reserved + 2 * uint64_t{plan.fatSectors};
-  EXPECT_EQ(image.Format().rc, kErrFormatFat);
+  const FatRun run = image.Format();
+  EXPECT_EQ(run.rc, kErrFormatFat);
+  // The last cluster tried is the cause.
+  EXPECT_EQ(run.failure.call, FormatFailure::Call::kRead);
+  EXPECT_EQ(run.failure.left, FormatFailure::Left::kOldVolumeCleared);
+  EXPECT_GE(run.failure.sector + run.failure.sectors, image.device().failReadsFrom);
   // The old volume was cleared before the data area was tried; nothing of
   // a new one was written.
   EXPECT_EQ(image.device().writeCalls, 0u);
@@ -268,6 +274,63 @@ TEST(FatFormat, FailedFlushFailsAndLeavesNoBootSectorBeforeTheLast) {
     EXPECT_EQ(ReadSector(image, 6)[510], c.bootWritten ? 0x55 : 0);
     EXPECT_EQ(LoadLE32(&ReadSector(image, plan.reserved)[0]), c.fatHeadWritten ? 0x0FFFFFF8u : 0u);
   }
+}
+
+// A failed call is named: what it was, the sectors it covered, in sectors
+// of the whole disk, the system's error, and what the partition holds by
+// then.
+TEST(FatFormat, FailedCallIsNamedWithWhatItLeft) {
+  using Call = FormatFailure::Call;
+  using Left = FormatFailure::Left;
+  constexpr uint64_t kStart = 2048;
+  const uint64_t sectors = 1 << 20;
+  const struct Case {
+    const char* where;
+    uint64_t badRead;    // in the partition; UINT64_MAX: none
+    uint64_t badWrite;   // in the partition; UINT64_MAX: none
+    size_t failedFlush;  // SIZE_MAX: none
+    Call call;
+    uint64_t sector, count;  // on the disk
+    Left left;
+  } cases[] = {
+      {"backup boot region unreadable", 7, UINT64_MAX, SIZE_MAX, Call::kRead, kStart + 6, 3,
+       Left::kNothingWritten},
+      {"boot region refuses the clearing", UINT64_MAX, 0, SIZE_MAX, Call::kZero, kStart, 0,
+       Left::kOldVolumeTouched},
+      {"last sector refuses the clearing", UINT64_MAX, sectors - 1, SIZE_MAX, Call::kZero,
+       kStart + sectors - 1, 1, Left::kOldVolumeCleared},
+      {"flush after the clearing", UINT64_MAX, UINT64_MAX, 0, Call::kFlush, 0, 0,
+       Left::kOldVolumeCleared},
+      {"flush before the boot sectors", UINT64_MAX, UINT64_MAX, 1, Call::kFlush, 0, 0,
+       Left::kOldVolumeCleared},
+      {"last flush", UINT64_MAX, UINT64_MAX, 2, Call::kFlush, 0, 0, Left::kNewVolumeUnsure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    FatJob job = Fat32Job(sectors);
+    job.startSector = kStart;
+    FatImage image(job);
+    ASSERT_TRUE(image.ok());
+    // The device's sector 0 is the partition's; the failure counts from the
+    // disk's.
+    if (c.badRead != UINT64_MAX) image.device().badReads = {c.badRead};
+    if (c.badWrite != UINT64_MAX) image.device().badWrites = {c.badWrite};
+    if (c.failedFlush != SIZE_MAX) image.device().failFlushes = {c.failedFlush};
+    const FatRun run = image.Format();
+    EXPECT_EQ(run.rc, kErrFormatFat);
+    EXPECT_EQ(run.failure.call, c.call);
+    EXPECT_EQ(run.failure.error, static_cast<uint32_t>(EIO));
+    EXPECT_EQ(run.failure.left, c.left);
+    EXPECT_EQ(run.failure.sector, c.sector);
+    if (c.count != 0) {
+      EXPECT_EQ(run.failure.sectors, c.count);
+    }
+  }
+  // A refusal before any call names none.
+  FatImage image(Fat32Job(1000));
+  ASSERT_TRUE(image.ok());
+  EXPECT_NE(image.Format().rc, 0);
+  EXPECT_FALSE(image.Format().failure.Happened());
 }
 
 // The old volume's boot sectors are zeroed and flushed before anything

@@ -39,6 +39,7 @@ FatRun FatImage::Format() {
   run.fatSectors = formatter.GetFatSectors();
   run.clusters = formatter.GetClusterCount();
   run.rootCluster = formatter.GetRootCluster();
+  run.failure = formatter.Failure();
   return run;
 }
 

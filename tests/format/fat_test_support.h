@@ -30,6 +30,7 @@ struct FatRun {
   uint32_t fatSectors = 0;
   uint32_t clusters = 0;
   uint32_t rootCluster = 0;
+  FormatFailure failure;  // the call that ended a failed format
 };
 
 class FatImage {

@@ -4,12 +4,16 @@
 // shows with free space unless the validators we did not write (fsck.fat,
 // ntfsfix and ntfsinfo) find that volume whole. The run is interrupted by a preloaded library
 // (fault_shim/write_fault_shim.c) that counts the calls changing or
-// flushing the test's image and stops the chosen one.
+// flushing the test's image and stops the chosen one. A format that fails
+// on an I/O error says which call failed, at which sector, with the
+// system's reason, and what it left, and what it says is what the listing
+// then shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -85,6 +89,44 @@ int ValidateVolume(CliWorld& world, const std::string& image, const std::string&
   return rc;
 }
 
+// The message of a format that failed on the call of kind ("write" or
+// "flush") the shim refused: the caption's line, the disk, the call and
+// the reason, and what was left, which must agree with the listing.
+void ExpectCauseOfFailedCall(const std::string& err, const std::string& kind,
+                             const std::string& image, const std::string& oldFs,
+                             const Listed& listed) {
+  EXPECT_EQ(err.rfind("Format Partition: Failed to format volume\n", 0), 0u) << err;
+  const std::regex cause(
+      "\ndisk 0 \\((.*)\\): (writing|zeroing) ([0-9]+) sectors? at sector ([0-9]+) failed: "
+      "Input/output error; (.*)\n$|"
+      "\ndisk 0 \\((.*)\\): (flushing the drive) failed: Input/output error; (.*)\n$");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(err, m, cause)) << err;
+  const bool flush = m[7].matched;
+  EXPECT_EQ(flush ? m[6].str() : m[1].str(), image);
+  EXPECT_EQ(flush, kind == "flush") << err;
+  if (!flush) {
+    // The call lies inside the partition, in sectors of the whole disk.
+    const uint64_t first = std::stoull(m[4].str()), count = std::stoull(m[3].str());
+    EXPECT_GE(first, kStart) << err;
+    EXPECT_LE(first + count, kStart + kSectors) << err;
+  }
+  const std::string left = flush ? m[8].str() : m[5].str();
+  if (left == "nothing was written") {
+    EXPECT_EQ(listed.label, "OLD");
+    EXPECT_EQ(listed.fileSystem, oldFs);
+  } else if (left == "the old volume was cleared; the partition holds no file system now") {
+    EXPECT_EQ(listed.fileSystem, "Unformatted");
+    EXPECT_EQ(listed.unused, 0u);
+  } else {
+    EXPECT_TRUE(left == "the new volume was written, but it may not have reached the disk" ||
+                left ==
+                    "the old volume may be partly cleared; the partition may hold no file "
+                    "system now")
+        << left;
+  }
+}
+
 class FormatInterrupt
     : public ::testing::TestWithParam<std::tuple<const char*, const char*, const char*>> {};
 
@@ -139,11 +181,7 @@ TEST_P(FormatInterrupt, NoSuccessAndNoHalfWrittenVolumeWithFreeSpace) {
       EXPECT_EQ(ValidateVolume(world, image, fs, &report), 0) << report;
       continue;
     }
-    if (std::string(mode) != "kill") {
-      // The failure names its disk and what failed there, with the reason.
-      EXPECT_NE(r.err.find("\ndisk 1 (" + image + "): "), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find(" failed: "), std::string::npos) << r.err;
-    }
+    if (mode == std::string("fail")) ExpectCauseOfFailedCall(r.err, kinds[at - 1], image, oldFs, l);
     if (l.unused == 0) continue;
     // Free space is shown only for a volume that is whole: the old one,
     // untouched, or the new one, every byte of it written.

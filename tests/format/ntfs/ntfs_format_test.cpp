@@ -7,6 +7,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -348,6 +351,81 @@ TEST(NtfsFormat, FailedWriteIsReported) {
   }
 }
 
+// A failed call is named: what it was, the sectors it covered (the bad one
+// among them), the system's error, and what the partition holds by then.
+TEST(NtfsFormat, FailedCallIsNamedWithWhatItLeft) {
+  using Call = FormatFailure::Call;
+  using Left = FormatFailure::Left;
+  const uint64_t start = 2048, sectors = kGiB / 512;
+  // Where the metadata lies, from a clean format of the same volume.
+  auto at = [&](uint64_t lcn) { return start + lcn * 8; };
+  uint64_t mft = 0, log = 0, upCase = 0;
+  {
+    TempDir dir;
+    const std::string image = dir.File("c.img");
+    ASSERT_TRUE(MakeSparseFile(image, (start + sectors) * 512));
+    ImageDevice storage(image);
+    FakeDisk disk(&storage, start + sectors, 512);
+    CFormatNTFS_Working f;
+    ASSERT_EQ(f.Format(&disk, start, sectors, 2048, Options(8, "")), 0);
+    EXPECT_FALSE(f.Failure().Happened());
+    const ntfs::NtfsVolumeLayout& l = f.Layout();
+    mft = at(l.mftLcn) + 1;
+    log = at(l.logLcn) + l.logSize / 512 / 2 + 7;
+    upCase = at(l.upcaseLcn) + 3;
+  }
+  const struct Case {
+    const char* where;
+    uint64_t badSector;  // UINT64_MAX: none
+    size_t failedFlush;  // SIZE_MAX: none
+    Call call;
+    Left left;
+  } cases[] = {
+      {"old boot sector", start, SIZE_MAX, Call::kZero, Left::kOldVolumeTouched},
+      {"old backup boot sector", start + sectors - 1, SIZE_MAX, Call::kZero,
+       Left::kOldVolumeCleared},
+      {"$MFT", mft, SIZE_MAX, Call::kWrite, Left::kOldVolumeCleared},
+      {"$LogFile", log, SIZE_MAX, Call::kWrite, Left::kOldVolumeCleared},
+      {"$UpCase", upCase, SIZE_MAX, Call::kWrite, Left::kOldVolumeCleared},
+      {"flush after the clearing", UINT64_MAX, 0, Call::kFlush, Left::kOldVolumeCleared},
+      {"flush before the boot sectors", UINT64_MAX, 1, Call::kFlush, Left::kOldVolumeCleared},
+      {"last flush", UINT64_MAX, 2, Call::kFlush, Left::kNewVolumeUnsure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    TempDir dir;
+    const std::string image = dir.File("n.img");
+    ASSERT_TRUE(MakeSparseFile(image, (start + sectors) * 512));
+    ImageDevice storage(image);
+    if (c.badSector != UINT64_MAX) storage.badWrites = {c.badSector};
+    if (c.failedFlush != SIZE_MAX) storage.failFlushes = {c.failedFlush};
+    FakeDisk disk(&storage, start + sectors, 512);
+    CFormatNTFS_Working f;
+    EXPECT_EQ(f.Format(&disk, start, sectors, 2048, Options(8, "")), kErrFormatNtfs);
+    const FormatFailure& failure = f.Failure();
+    EXPECT_EQ(failure.call, c.call);
+    EXPECT_EQ(failure.error, static_cast<uint32_t>(EIO));
+    EXPECT_EQ(failure.left, c.left);
+    if (c.badSector != UINT64_MAX) {
+      EXPECT_LE(failure.sector, c.badSector);
+      EXPECT_GT(failure.sector + failure.sectors, c.badSector);
+      // The failed call is the last one tried.
+      ASSERT_FALSE(storage.transfers.empty());
+      EXPECT_EQ(storage.transfers.back().first, failure.sector);
+      EXPECT_EQ(storage.transfers.back().count, failure.sectors);
+    }
+  }
+  // A format refused before its first write names no call.
+  TempDir dir;
+  const std::string image = dir.File("s.img");
+  ASSERT_TRUE(MakeSparseFile(image, 64 * kMiB));
+  ImageDevice storage(image);
+  FakeDisk disk(&storage, 64 * kMiB / 512, 512);
+  CFormatNTFS_Working f;
+  EXPECT_EQ(f.Format(&disk, 0, 64, 0, Options(8, "")), kErrNotEnoughFreeSpace);
+  EXPECT_FALSE(f.Failure().Happened());
+}
+
 // The volume is written in a fixed order: the old boot sectors zeroed and
 // flushed, every long zero run of the metadata zeroed, the rest written and
 // flushed, then the backup boot sector and the boot sector, flushed. Each
@@ -410,23 +488,27 @@ TEST(NtfsFormat, WriteOrderAndExtent) {
     inRegions += r.sectors;
   }
   EXPECT_EQ(touched.size(), inRegions) << "sectors touched outside the metadata files";
-  // The log goes out one track (63 sectors) per request, as 0xFF bytes.
+  // The log goes out in 1 MiB requests (2,048 sectors), one after the
+  // other, as 0xFF bytes from its first byte to its last.
   const uint64_t logFirst = at(l.logLcn), logEnd = logFirst + l.logSize / 512;
-  uint64_t logRequests = 0;
+  uint64_t logRequests = 0, next = logFirst;
   for (const ImageDevice::Transfer& x : storage.transfers) {
     if (x.first < logFirst || x.first >= logEnd) continue;
     ++logRequests;
     EXPECT_FALSE(x.zero);
-    if (x.first + 63 <= logEnd) {
-      EXPECT_EQ(x.count, 63u) << x.first;
-    }
+    EXPECT_EQ(x.first, next);
+    EXPECT_EQ(x.count, std::min<uint64_t>(2048, logEnd - x.first)) << x.first;
+    next = x.first + x.count;
   }
-  EXPECT_EQ(logRequests, (l.logSize / 512 + 62) / 63);
+  EXPECT_EQ(next, logEnd);
+  EXPECT_EQ(logRequests, (l.logSize / 512 + 2047) / 2048);
   std::ifstream img(image, std::ios::binary);
-  std::vector<char> log(512);
-  img.seekg(static_cast<std::streamoff>(at(l.logLcn) * 512 + 4096));
-  img.read(log.data(), 512);
-  for (char ch : log) ASSERT_EQ(static_cast<uint8_t>(ch), 0xFF);
+  std::vector<char> log(l.logSize);
+  img.seekg(static_cast<std::streamoff>(logFirst * 512));
+  img.read(log.data(), static_cast<std::streamsize>(log.size()));
+  ASSERT_EQ(img.gcount(), static_cast<std::streamsize>(log.size()));
+  EXPECT_TRUE(std::all_of(log.begin(), log.end(),
+                          [](char ch) { return static_cast<uint8_t>(ch) == 0xFF; }));
 }
 
 // Whatever the parameters, the result is one of the formatter's codes and

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "base/error_table.h"
 
 namespace zt::ntfs {
@@ -191,6 +193,38 @@ TEST(NtfsVolumeLayout, FilesAreDisjointAndMarked) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace zt::ntfs
+
+namespace zt::ntfs {
+namespace {
+
+// What the bitmap says is zero is zero, after any mix of setting, clearing
+// and filling; and a fresh or cleared bitmap is known zero throughout.
+TEST(ClusterBitmapZeroBytes, NeverPassOverASetBit) {
+  ClusterBitmap b;
+  ASSERT_TRUE(b.Create(8 * 4096 + 5));
+  EXPECT_EQ(b.ZeroBytesAt(0), b.ByteSize());
+  EXPECT_EQ(b.ZeroBytesAt(b.ByteSize()), 0u);
+  std::mt19937_64 rng(7);
+  for (int round = 0; round < 200; ++round) {
+    const uint64_t first = rng() % (b.LastBit() + 1), count = rng() % 200;
+    b.SetRange(static_cast<int64_t>(first), count, rng() % 3 != 0);
+    if (round == 100) {
+      b.Fill(true);
+      EXPECT_EQ(b.ZeroBytesAt(0), b.ByteSize());
+    }
+    for (uint64_t at = 0; at < b.ByteSize(); ++at) {
+      const uint64_t zero = b.ZeroBytesAt(at);
+      ASSERT_LE(at + zero, b.ByteSize());
+      for (uint64_t i = at; i < at + zero; ++i) ASSERT_EQ(b.Data()[i], 0) << round << " " << at;
+      if (zero > 0) at += zero - 1;  // the rest of the run says nothing new
+    }
+  }
+  b.Fill(false);
+  EXPECT_EQ(b.ZeroBytesAt(0), 0u);
 }
 
 }  // namespace
