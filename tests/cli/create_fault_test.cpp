@@ -168,7 +168,7 @@ TEST_F(CreateFault, EveryFailedWriteOrFlushIsReportedAndKeepsTheOldPartitions) {
           EXPECT_EQ(now.size(), before.size()) << r.err;
           const std::regex cause(
               "^Create Partition: Failed to format volume\n" + std::string(c.formatterLine) +
-              "\ndisk 0 \\((.*)\\): writing ([0-9]+) sectors? at sector ([0-9]+) failed: "
+              "\ndisk 1 \\((.*)\\): writing ([0-9]+) sectors? at sector ([0-9]+) failed: "
               "Input/output error; the partition table on the disk was not changed\n$");
           std::smatch m;
           ASSERT_TRUE(std::regex_match(r.err, m, cause)) << r.err;

@@ -97,9 +97,9 @@ void ExpectCauseOfFailedCall(const std::string& err, const std::string& kind,
                              const Listed& listed) {
   EXPECT_EQ(err.rfind("Format Partition: Failed to format volume\n", 0), 0u) << err;
   const std::regex cause(
-      "\ndisk 0 \\((.*)\\): (writing|zeroing) ([0-9]+) sectors? at sector ([0-9]+) failed: "
+      "\ndisk 1 \\((.*)\\): (writing|zeroing) ([0-9]+) sectors? at sector ([0-9]+) failed: "
       "Input/output error; (.*)\n$|"
-      "\ndisk 0 \\((.*)\\): (flushing the drive) failed: Input/output error; (.*)\n$");
+      "\ndisk 1 \\((.*)\\): (flushing the drive) failed: Input/output error; (.*)\n$");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(err, m, cause)) << err;
   const bool flush = m[7].matched;
