@@ -50,7 +50,12 @@ void ReportCode(IApplyReporter& reporter, const char* caption, int32_t code) {
 void ReportWithCause(IApplyReporter& reporter, const char* caption, int32_t code,
                      const std::string& cause) {
   std::string text = GetErrorMessage(code);
-  if (!cause.empty()) text += "\n" + PrintableText(cause);
+  // Appended piece by piece: GCC's Release build warns falsely (-Wrestrict)
+  // about "..." + std::string here.
+  if (!cause.empty()) {
+    text += '\n';
+    text += PrintableText(cause);
+  }
   reporter.ShowError(caption, text);
 }
 
@@ -187,8 +192,14 @@ int32_t DismountLockedVolume(VolumeHandle& handle, uint64_t lengthBytes,
     return 0;
   std::string text = GetErrorMessage(kErrDismountVolume);
   if (!handle.busyNode.empty()) {
-    text += "\n" + (disk != nullptr ? DiskName(disk) + ": " : std::string()) + handle.busyNode +
-            " cannot be taken out of use; nothing was written";
+    // Appended piece by piece, as in ReportWithCause.
+    text += '\n';
+    if (disk != nullptr) {
+      text += DiskName(disk);
+      text += ": ";
+    }
+    text += handle.busyNode;
+    text += " cannot be taken out of use; nothing was written";
   }
   reporter.ShowError(kFormatCaption, text);
   ReleaseVolume(handle);

@@ -24,6 +24,17 @@ std::string Trim(const std::string& s) {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// A parse error: the text in double quotes, escaped for the terminal, then
+// what is wrong with it. Built by appending: GCC's Release build warns
+// falsely (-Wrestrict) about "..." + std::string chains here.
+std::string SpecError(const std::string& text, const char* what) {
+  std::string message(1, '"');
+  message += PrintableText(text);
+  message += "\": ";
+  message += what;
+  return message;
+}
+
 // A drive's path as every later step needs it: absolute, so that the volume
 // paths built from it, the loop devices attached to it and the lock taken on
 // it all name the same file whatever the working directory is then. A
@@ -97,7 +108,7 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
   size_t comma = spec.find(',');
   result.path = Trim(spec.substr(0, comma));
   if (result.path.empty()) {
-    if (error) *error = "\"" + PrintableText(spec) + "\": no path";
+    if (error) *error = SpecError(spec, "no path");
     return false;
   }
   result.path = AbsoluteDrivePath(result.path);
@@ -116,11 +127,14 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
     } else if (flag == "sector=4096") {
       sector = 4096;
     } else if (StartsWith(flag, "sector=")) {
-      if (error) *error = "\"" + PrintableText(spec) + "\": sector size must be 512 or 4096";
+      if (error) *error = SpecError(spec, "sector size must be 512 or 4096");
       return false;
     } else {
-      if (error)
-        *error = "\"" + PrintableText(spec) + "\": unknown flag \"" + PrintableText(flag) + "\"";
+      if (error) {
+        *error = SpecError(spec, "unknown flag \"");
+        *error += PrintableText(flag);
+        *error += '"';
+      }
       return false;
     }
     if (sector == 0) continue;
