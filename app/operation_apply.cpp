@@ -18,6 +18,7 @@
 #include "disk/platform/kernel_partition_sync.h"
 #include "disk/table_findings.h"
 #include "disk/volume_control.h"
+#include "format/file_system_choice.h"
 #include "format/format_interface.h"
 #include "partition/disk_manager.h"
 #include "partition/partition_entry_interface.h"
@@ -146,6 +147,31 @@ int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, IApplyReport
   if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result);
   ReleaseVolume(handle);
   return result;
+}
+
+// A formatted partition whose entry's type is outside the FAT and NTFS
+// family gets the new file system's type, while the drive is still locked;
+// the volume's own sectors reach the medium first. 0, or kErrFormatVolume,
+// reported, with the lock released and the disks reloaded.
+int32_t FitFormattedType(IDiskManagerItemInterface* disk, uint64_t start,
+                         const OperationRecord& record, VolumeHandle& handle,
+                         IApplyReporter& reporter) {
+  if (disk == nullptr) return 0;
+  int32_t rc = 0;
+  if (handle.lockFd >= 0 && fsync(handle.lockFd) != 0) rc = errno;
+  bool changed = false;
+  if (rc == 0) {
+    rc = disk->FitPartitionType(start, PartitionTypeForName(record.m_strFileSystem.c_str()),
+                                &changed);
+  }
+  if (rc == 0) return 0;
+  reporter.ShowError(kFormatCaption, DiskName(disk) +
+                                         ": the volume was formatted, but its partition type could "
+                                         "not be written: " +
+                                         std::strerror(rc));
+  ReleaseVolume(handle);
+  reporter.ReloadDisks();
+  return kErrFormatVolume;
 }
 
 // Gives a formatted volume its letter back ('*': none to give). When it
@@ -320,6 +346,9 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   if (int32_t rc = DismountLockedVolume(handle, reporter)) return rc;
 
   int32_t result = RunFormatter(item, record, bps, reporter);
+  if (result == 0) {
+    if (int32_t rc = FitFormattedType(disk, start, record, handle, reporter)) return rc;
+  }
   result = FlushAndReleaseVolume(handle, result, reporter);
 
   int32_t code = result == 0 ? 0 : kErrFormatVolume;

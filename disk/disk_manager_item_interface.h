@@ -64,6 +64,18 @@ class IDiskManagerItemInterface {
   // What the last WritePartitionLayout wrote but could not tell the kernel
   // (the table and the kernel's partitions are apart); empty when nothing.
   virtual std::string KernelSyncProblem() const { return std::string(); }
+
+  // After a format: gives the entry of the partition at startSector the type
+  // byte type unless its type is of the FAT and NTFS family, then flushes
+  // and tells the kernel. Only that byte changes. 0 with *changed (also
+  // when no entry lists the partition, as on a medium without a table), or
+  // an errno. The default changes nothing.
+  virtual int32_t FitPartitionType(uint64_t startSector, uint8_t type, bool* changed) {
+    (void)startSector;
+    (void)type;
+    *changed = false;
+    return 0;
+  }
 };
 
 }  // namespace zt

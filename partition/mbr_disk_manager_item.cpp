@@ -6,6 +6,7 @@
 #include "disk/disk_source.h"
 #include "disk/drive_layout_reader.h"
 #include "disk/mbr_table_writer.h"
+#include "disk/partition_type_fit.h"
 #include "disk/platform/kernel_partition_sync.h"
 #include "partition/partition_manager_factory.h"
 #include "partition/partition_manger_interface.h"
@@ -112,6 +113,22 @@ bool CMBRDiskManagerItem::KernelCanFollow(const std::vector<PartitionLayoutRecor
 
 std::string CMBRDiskManagerItem::KernelSyncProblem() const {
   return m_writeProblems.empty() ? std::string() : m_writeProblems.front();
+}
+
+int32_t CMBRDiskManagerItem::FitPartitionType(uint64_t startSector, uint8_t type, bool* changed) {
+  *changed = false;
+  std::vector<PartitionLayoutRecord> records;
+  if (int32_t rc = ListPartitions(records)) return rc;
+  for (const PartitionLayoutRecord& r : records) {
+    if (r.startSector != startSector) continue;
+    if (uint32_t rc = FitPartitionTypeByte(*m_layoutDevice, GetBytesPerSector(), r, type, changed))
+      return static_cast<int32_t>(rc);
+    if (!*changed) return 0;
+    DriveFile& drive = m_layoutDevice->Drive();
+    if (uint32_t rc = drive.Flush()) return static_cast<int32_t>(rc);
+    return static_cast<int32_t>(AnnounceTableChange(drive.Fd()));
+  }
+  return 0;
 }
 
 int32_t CMBRDiskManagerItem::CreatePartitionManager() {

@@ -50,6 +50,7 @@ class CMBRDiskManagerItem : public IDiskManagerItemInterface, public IDiskGeomet
   bool KernelCanFollow(const std::vector<PartitionLayoutRecord>& records,
                        std::string* why) override;
   std::string KernelSyncProblem() const override;
+  int32_t FitPartitionType(uint64_t startSector, uint8_t type, bool* changed) override;
 
   // Sector 0 holds a volume boot sector, not a partition table.
   bool HasWholeDiskVolume() const { return m_wholeDiskVolume; }
