@@ -64,8 +64,9 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1800
 bash tools/check-build-types.sh gcc:Release clang:Release
 
 # The install: cmake --install into a temporary folder, manual pages, the
-# desktop entry and the Debian package.
-bash tools/check-install.sh build
+# desktop entry and the Debian package, and a second build of its own with
+# the default prefix, checked for where everything lands.
+ZT_JOBS="$jobs" bash tools/check-install.sh build
 
 if command -v clang++ >/dev/null && [ -f fuzz/CMakeLists.txt ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_FUZZ=ON \
