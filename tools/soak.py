@@ -494,7 +494,10 @@ def plan_format(world, im, row, rng):
     parts = partitions(row)
     if not parts:
         return None
-    p = rng.choice(parts)
+    return plan_format_of(im, rng.choice(parts), rng)
+
+
+def plan_format_of(im, p, rng):
     fs = rng.choice(["FAT32", "NTFS"])
     label = random_label(rng)
     args = ["format", "%d:%d" % (0, p["index"]), "--fs", fs, "--label", label]
@@ -502,7 +505,8 @@ def plan_format(world, im, row, rng):
         args += ["--cluster", rng.choice(["512Bytes", "4K", "Default"])]
     first = p["start"] * im.bps
     return args, (first, first + p["sectors"] * im.bps), {"fs": fs, "label": label,
-                                                           "start": p["start"]}
+                                                           "start": p["start"],
+                                                           "index": p["index"]}
 
 
 def check_promise(world, im, what, facts, row):
@@ -520,7 +524,16 @@ def check_promise(world, im, what, facts, row):
                                     (facts["start"], p["label"], facts["label"]))
                 return p["start"]
         raise Violation("format said 0 but no partition starts at %d" % facts["start"])
-    gap = facts["gap"]
+    for gap in facts.get("gaps", [facts["gap"]]):
+        start = created_in(im, parts, gap, facts)
+        if start is not None:
+            return start
+    raise Violation("create said 0 but no %s partition labelled %s lies in the gap at %d" %
+                    (facts["fs"], facts["label"], facts["gap"]["start"]))
+
+
+def created_in(im, parts, gap, facts):
+    """The start of the partition facts promised in gap, or None."""
     want_start = gap["start"] + facts["front"] * MIB // im.bps
     for p in parts:
         # A logical's data starts a track after its EBR; the rounding of
@@ -531,8 +544,7 @@ def check_promise(world, im, what, facts, row):
             continue
         if p["file_system"].strip() == facts["fs"] and p["label"].strip() == facts["label"]:
             return p["start"]
-    raise Violation("create said 0 but no %s partition labelled %s lies in the gap at %d" %
-                    (facts["fs"], facts["label"], gap["start"]))
+    return None
 
 
 def sfdisk_change(world, im, row, rng):
@@ -874,9 +886,12 @@ class Soak:
             im = images[k % len(images)]
             row = snaps[im.number].row
             if with_sfdisk and k == 1:
-                change = sfdisk_change(self.world, im, row, rng)
-                if change[0] in (["--delete"], ["--label"]):
-                    change = (["--part-type"], change[1], rng.choice(["83", "c", "7"]))
+                # Only a type byte: a partition sfdisk added or took away
+                # would move the item numbers our command was given.
+                numbers = [p["partition_number"] for p in partitions(row)]
+                if not numbers:
+                    continue
+                change = (["--part-type"], str(rng.choice(numbers)), rng.choice(["83", "c", "7"]))
                 jobs.append(("sfdisk", im, change, None))
                 step.sfdisk_wrote = True
                 continue
@@ -884,9 +899,15 @@ class Soak:
             planned = self.plan(kind, im, row)
             if planned is None:
                 continue
-            step.may_change.setdefault(im.number, []).append(planned[1])
-            step.commands.append(" ".join(self.world.argv([im], planned[0])))
             jobs.append((kind, im, planned, None))
+        self.keep_items_apart(jobs, snaps)
+        for kind, im, planned, _ in jobs:
+            if kind == "sfdisk":
+                continue
+            region = planned[1]
+            step.may_change.setdefault(im.number, []).extend(
+                region if isinstance(region, list) else [region])
+            step.commands.append(" ".join(self.world.argv([im], planned[0])))
         results = [None] * len(jobs)
 
         def go(j):
@@ -913,6 +934,42 @@ class Soak:
                 # deleted partition), so labels and file systems still hold.
             else:
                 self.note_result(step, kind, im, planned, rc, err)
+
+    def keep_items_apart(self, jobs, snaps):
+        """Item numbers are those of one listing: a create that goes first
+        renumbers the items after its gap. Two commands of a pair on one
+        disk are chosen so that what each names stays what it meant, or so
+        that either outcome is allowed for."""
+        ours = [j for j in jobs if j[0] != "sfdisk"]
+        if len(ours) != 2 or ours[0][1] is not ours[1][1]:
+            return
+        im = ours[0][1]
+        row = snaps[im.number].row
+        kinds = sorted(j[0] for j in ours)
+        if kinds == ["create", "format"]:
+            create = next(j for j in ours if j[0] == "create")
+            fmt = next(j for j in ours if j[0] == "format")
+            gap_index = create[2][2]["gap"]["index"]
+            if fmt[2][2]["index"] < gap_index:
+                return
+            # A format of an item before the gap keeps its number.
+            before = [p for p in partitions(row) if p["index"] < gap_index]
+            jobs.remove(fmt)
+            if before:
+                planned = plan_format_of(im, self.rng.choice(before), self.rng)
+                jobs.append(("format", im, planned, None))
+        elif kinds == ["create", "create"]:
+            # The later gap's number may name another gap once the first
+            # create went: each may land in any gap from the earlier one on.
+            first = min(j[2][2]["gap"]["index"] for j in ours)
+            gaps = [g for g in row["items"] if g["free"] and g["index"] >= first]
+            for j in ours:
+                j[2][2]["gaps"] = gaps
+            ranges = [(g["start"] * im.bps, (g["start"] + g["sectors"]) * im.bps) for g in gaps]
+            for j in list(ours):
+                k = jobs.index(j)
+                args, region, facts = j[2]
+                jobs[k] = (j[0], j[1], (args, ranges, facts), None)
 
     def kill(self, step, im, row):
         kind = self.rng.choice(["create", "format"])
