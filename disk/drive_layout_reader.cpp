@@ -1,7 +1,11 @@
 #include "disk/drive_layout_reader.h"
 
+#include <cerrno>
+
+#include "base/diagnostics.h"
 #include "disk/listing_scope.h"
 #include "disk/mbr_table_reader.h"
+#include "disk/platform/drive_lock.h"
 
 namespace zt {
 namespace {
@@ -29,6 +33,30 @@ int32_t Hand(const RememberedLayout& layout, std::vector<PartitionLayoutRecord>&
   return layout.result;
 }
 
+// A table read without the drive's lock may be one another program is
+// writing at that moment. When the reading finds a problem it is read again
+// under the lock taken shared, which no writer holds meanwhile; a writer
+// that keeps the lock through the whole wait makes the disk busy instead of
+// damaged. A drive this process has locked itself was read under that lock.
+void ReadAgainUnderLock(const std::string& path, IDeviceOperateInterface& disk,
+                        RememberedLayout* layout) {
+  if (layout->findings.IsTrusted() || path.empty() || HoldsDriveLock(path)) return;
+  int error = 0;
+  DriveLock lock = LockDriveShared(path, kDriveLockWait, &error);
+  if (lock.IsHeld()) {
+    layout->records.clear();
+    layout->findings = TableFindings();
+    layout->result = ReadMbrTable(disk, layout->bytesPerSector, layout->totalSectors,
+                                  layout->records, &layout->findings);
+    return;
+  }
+  if (error != EWOULDBLOCK) return;  // no lock to be had: the reading stands
+  Diag("%s: a problem in the table while another program holds the drive: %s", path.c_str(),
+       layout->findings.problems.front().c_str());
+  layout->findings.problems.assign(1, kTableBeingWrittenText);
+  layout->findings.busy = true;
+}
+
 }  // namespace
 
 int32_t ReadDriveLayout(int32_t diskNumber, const std::string& path, IDeviceOperateInterface& disk,
@@ -45,6 +73,7 @@ int32_t ReadDriveLayout(int32_t diskNumber, const std::string& path, IDeviceOper
   layout.totalSectors = totalSectors;
   layout.result =
       ReadMbrTable(disk, bytesPerSector, totalSectors, layout.records, &layout.findings);
+  ReadAgainUnderLock(path, disk, &layout);
   const int32_t result = Hand(layout, out, findings);
   RememberedLayouts().Remember(diskNumber, std::move(layout));
   return result;

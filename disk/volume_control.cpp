@@ -75,7 +75,7 @@ VolumeHandle& VolumeHandle::operator=(VolumeHandle&& other) noexcept {
 
 void VolumeHandle::CloseAll() {
   if (exclusiveFd >= 0) ::close(exclusiveFd);
-  if (lockFd >= 0) ::close(lockFd);
+  if (lockFd >= 0) CloseLockedDrive(lockFd);
   exclusiveFd = -1;
   lockFd = -1;
 }
@@ -122,6 +122,7 @@ int LockDriveOf(VolumeHandle* h) {
     ::close(node.fd);
     return EWOULDBLOCK;
   }
+  NoteDriveLockHeld(node.fd);
   h->lockFd = node.fd;
   h->lockOnBlockDevice = node.isBlockDevice;
   return 0;

@@ -19,6 +19,15 @@ inline constexpr std::chrono::milliseconds kDriveLockWait{500};
 // another open file holds the drive, for at most wait. true once it holds.
 bool LockExclusiveWithin(int fd, std::chrono::milliseconds wait);
 
+// Records that fd holds its drive's exclusive lock for longer than one
+// write (see HoldsDriveLock), until CloseLockedDrive(fd) closes it.
+void NoteDriveLockHeld(int fd);
+void CloseLockedDrive(int fd);
+
+// Whether this process holds the exclusive lock of the drive at path (the
+// same file, by device and inode, whatever path named it when locked).
+bool HoldsDriveLock(const std::string& path);
+
 // A held lock on one drive. Move-only; the default value holds nothing.
 class DriveLock {
  public:
@@ -36,6 +45,9 @@ class DriveLock {
 
  private:
   friend DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int* error);
+  friend DriveLock LockDriveShared(const std::string& path, std::chrono::milliseconds wait,
+                                   int* error);
+  bool m_exclusive = false;
   int m_fd = -1;
   std::string m_path;
 };
@@ -45,5 +57,11 @@ class DriveLock {
 // set to the errno of the open or EWOULDBLOCK when another holds the lock.
 DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait = kDriveLockWait,
                     int* error = nullptr);
+
+// The lock taken shared, as a reader that must not see a table half
+// written takes it: granted while no writer holds the drive, and held off
+// no other reader. As LockDrive otherwise.
+DriveLock LockDriveShared(const std::string& path, std::chrono::milliseconds wait = kDriveLockWait,
+                          int* error = nullptr);
 
 }  // namespace zt

@@ -29,6 +29,9 @@ namespace {
 constexpr int kDiskBarRowHeight = 60;
 constexpr const char* kDiskOptionGroup = "diskoption";
 constexpr const char* kDamagedDiskRow = "{b}Disk %d (%s){/b}|{c #B00020}Damaged table{/c}|";
+constexpr const char* kBusyDiskRow = "{b}Disk %d (%s){/b}|{c #B00020}Being written{/c}|";
+constexpr const char* kBusyDiskNote =
+    "The partition table is being written by another program; reload the disks to read it again";
 constexpr const char* kDefaultNote =
     "We recommend closing all other applications while running Zelvaran Tessaly";
 
@@ -89,10 +92,17 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(int32_t index,
   // its gaps offer no new partition.
   const bool trusted = disk.IsTableTrusted();
   char text[160];
-  std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, index + 1,
-                typeName);
+  const bool busy = disk.GetTableFindings().busy;
+  std::snprintf(text, sizeof text,
+                trusted ? "{b}Disk %d (%s){/b}|"
+                : busy  ? kBusyDiskRow
+                        : kDamagedDiskRow,
+                index + 1, typeName);
   CListExUI::Node* diskNode = m_pDiskList->AppendNode(text, nullptr);
-  if (!trusted && diskNode != nullptr) m_tableProblems[diskNode] = disk.FirstTableProblem();
+  if (!trusted && diskNode != nullptr) {
+    m_tableProblems[diskNode] =
+        busy ? kBusyDiskNote : "Damaged partition table: " + disk.FirstTableProblem();
+  }
 
   CHorizontalLayoutOptionUI* diskBlock = nullptr;
   if (m_pDiskBar != nullptr) {
@@ -150,7 +160,7 @@ void CMainFrameWnd::ShowTableProblemOfSelection() {
   while (node != nullptr && node->level > 0) node = node->parent;
   const auto found = m_tableProblems.find(node);
   if (found != m_tableProblems.end()) problem = found->second;
-  note->SetText(problem.empty() ? kDefaultNote : "Damaged partition table: " + problem);
+  note->SetText(problem.empty() ? kDefaultNote : problem);
   note->SetAttribute("textcolor", problem.empty() ? "#FF5A6472" : "#FFB00020");
 }
 

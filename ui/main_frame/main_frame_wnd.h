@@ -124,7 +124,8 @@ class CMainFrameWnd : public WindowImplBase,
   bool m_bOwnsItself = true;
   bool m_bBusy = false;
   int m_nLastProgress = -1;
-  // The first problem of each disk row whose table is not fully trusted.
+  // The note of each disk row whose table is not fully trusted: its first
+  // problem, or that another program is writing it.
   std::map<const CListExUI::Node*, std::string> m_tableProblems;
 };
 
