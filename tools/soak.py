@@ -305,6 +305,14 @@ def raw_chain(im):
     return found
 
 
+def sfdisk_wrote_back(before_row, after_row):
+    """Whether the table after a step holds exactly the partitions of before
+    (sfdisk's stale table) although a create of ours said 0."""
+    def spans(row):
+        return sorted((p["start"], p["sectors"]) for p in partitions(row))
+    return spans(before_row) == spans(after_row)
+
+
 def partitions(disk_row):
     return [i for i in (disk_row["items"] if disk_row else []) if not i["free"]]
 
@@ -557,7 +565,7 @@ def sfdisk_change(world, im, row, rng):
     if (im.damaged and choice < 0.5) or choice < 0.03:
         # A new, empty table: the partitions' bytes stay where they were.
         return ["--label"], "", "label: dos\n"
-    if numbers and (choice < 0.35 or len(numbers) >= 6):
+    if numbers and (choice < 0.35 or len(numbers) >= 6 or im.removable):
         n = rng.choice(numbers)
         return ["--delete"], str(n), ""
     if numbers and choice < 0.6:
@@ -638,7 +646,15 @@ class Soak:
         if im.damaged and sound is not False and trusted:
             im.damaged = ""  # sound again: a new table, or a delete
         if not im.damaged:
-            if sound is False and step.sfdisk_wrote:
+            if sound is not False and not trusted and step.sfdisk_wrote:
+                # sfdisk accepts what it wrote, the listing does not (sfdisk
+                # has been seen to put a partition over another one's EBR,
+                # which -V does not look at): the table counts as damaged,
+                # and what the listing said is counted.
+                problem = (row.get("table_problems") or ["?"])[0]
+                im.damaged = "sfdisk: the listing distrusts it: " + problem
+                self.count("sfdisk wrote a table the listing distrusts (-V accepts it)")
+            elif sound is False and step.sfdisk_wrote:
                 # sfdisk itself wrote a table it does not accept (it has
                 # been seen to append a logical over another one): from now
                 # on the table is to be distrusted.
@@ -651,7 +667,7 @@ class Soak:
                 im.damaged = "violation"
                 raise Violation("a quiet listing does not trust the table: %s" %
                                 "; ".join(row.get("table_problems", [])))
-        if im.damaged.startswith("sfdisk") and trusted:
+        if im.damaged.startswith("sfdisk") and sound is False and trusted:
             raise Violation("the listing trusts a table sfdisk -V rejects (%s)" % im.damaged)
         if read_bytes(im.path, 0, 440) != snap.boot_code:
             raise Violation("the boot code of sector 0 changed")
@@ -668,6 +684,13 @@ class Soak:
                 raise Violation("the marker at byte %d changed" % offset)
         promises = [(what, facts) for what, facts, rc in step.expect
                     if facts["image"] is im and rc == 0]
+        if (step.sfdisk_wrote and step.kind == "pair" and any(w == "create" for w, f in promises)
+                and sfdisk_wrote_back(snap.row, row)):
+            # sfdisk 2.38 reads the table before it waits for the lock, so
+            # a write of ours made while it waited is lost under its own:
+            # its table is the old one with its type byte changed.
+            self.count("sfdisk beside wrote its stale table over ours")
+            promises = [(w, f) for w, f in promises if w != "create"]
         if not im.damaged.startswith("sfdisk"):
             for what, facts in promises:
                 # Two formats of one partition may both succeed, one after
@@ -685,11 +708,19 @@ class Soak:
                     raise Violation(" and ".join(errors))
         if step.sfdisk_wrote:
             # A partition sfdisk made or moved holds whatever its sectors
-            # held before: not a volume of ours, until formatted.
+            # held before: not a volume of ours, until formatted. Nor is one
+            # sfdisk wrote into (an EBR of an overlapping append).
             old = {(p["start"], p["sectors"]) for p in partitions(snap.row)}
+            step_targets = {f.get("start") for w, f, rc in step.expect
+                            if f["image"] is im and w == "format"}
             for p in partitions(row):
+                span = [(p["start"] * im.bps, (p["start"] + p["sectors"]) * im.bps)]
                 if (p["start"], p["sectors"]) not in old:
                     im.in_doubt.add(p["start"])
+                elif (p["start"] not in im.in_doubt and p["start"] not in step_targets and
+                      region_digest(im.path, span) != region_digest(snap.copy, span)):
+                    im.in_doubt.add(p["start"])
+                    self.count("volumes sfdisk wrote into")
         for p in partitions(row):
             fs = p["file_system"].strip()
             if fs not in ("FAT32", "NTFS") or p["start"] in im.in_doubt:
@@ -745,6 +776,10 @@ class Soak:
             images = rng.sample(imgs, 2)
         else:
             images = [rng.choice(imgs)]
+            if kind == "create" and self.crowded(images[0]) and rng.random() < 0.6:
+                # A full disk makes room: sfdisk deletes a partition, or on a
+                # disk sfdisk cannot read the table is emptied.
+                kind = "sfdisk" if images[0].sfdisk_ok() else "wipe"
         step = Step(kind, images)
         snaps = self.snapshot(set(images))
         stats = {im.number: file_stat(im.path) for im in imgs}
@@ -754,6 +789,8 @@ class Soak:
                 self.single(step, images[0], snaps[images[0].number].row, kind)
             elif kind == "sfdisk":
                 self.outside(step, images[0], snaps[images[0].number].row)
+            elif kind == "wipe":
+                self.wipe(step, images[0])
             elif kind == "pair":
                 self.pair(step, images, snaps)
             else:
@@ -865,6 +902,27 @@ class Soak:
             recent.append(time.monotonic() - t0)
             del recent[:-20]
         self.note_result(step, kind, im, planned, rc, err)
+
+    def crowded(self, im):
+        """No gap a FAT32 partition fits in, or a removable medium that
+        holds its one partition."""
+        row = self.world.listing(im)
+        if row is None:
+            return False
+        if im.removable and partitions(row):
+            return True
+        return not any(g["free"] and g["sectors"] * im.bps >= 40 * MIB for g in row["items"])
+
+    def wipe(self, step, im):
+        """An outside change of a table sfdisk cannot read: the four slots of
+        sector 0 emptied, the rest of the sector kept (as a partitioning
+        tool's "new empty table" does)."""
+        with open(im.path, "r+b") as f:
+            f.seek(446)
+            f.write(bytes(64))
+        step.sfdisk_wrote = True
+        step.commands.append("empty the table of %s (bytes 446..509 of sector 0)" % im.path)
+        self.count("tables emptied")
 
     def outside(self, step, im, row):
         change = sfdisk_change(self.world, im, row, self.rng)
