@@ -68,8 +68,9 @@ class IDiskManagerItemInterface {
   // After a format: gives the entry of the partition at startSector the type
   // byte type unless its type is of the FAT and NTFS family, then flushes
   // and tells the kernel. Only that byte changes. 0 with *changed (also
-  // when no entry lists the partition, as on a medium without a table), or
-  // an errno. The default changes nothing.
+  // when no entry lists the partition, as on a medium without a table, and
+  // on a table that is not fully trusted, which is never written), or an
+  // errno. The default changes nothing.
   virtual int32_t FitPartitionType(uint64_t startSector, uint8_t type, bool* changed) {
     (void)startSector;
     (void)type;

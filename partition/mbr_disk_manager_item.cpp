@@ -119,6 +119,9 @@ int32_t CMBRDiskManagerItem::FitPartitionType(uint64_t startSector, uint8_t type
   *changed = false;
   std::vector<PartitionLayoutRecord> records;
   if (int32_t rc = ListPartitions(records)) return rc;
+  // A table that cannot be fully read gets no write at all, not even of a
+  // sound entry's type byte.
+  if (!m_findings.IsTrusted()) return 0;
   for (const PartitionLayoutRecord& r : records) {
     if (r.startSector != startSector) continue;
     if (uint32_t rc = FitPartitionTypeByte(*m_layoutDevice, GetBytesPerSector(), r, type, changed))

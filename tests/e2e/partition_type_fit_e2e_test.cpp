@@ -192,5 +192,34 @@ TEST(PartitionTypeFitFailureE2E, FailedFormatLeavesTheTypeByte) {
   }
 }
 
+// A table that cannot be fully read gets no write at all: a partition it
+// may still format (its own entry sound, nothing else claiming its sectors)
+// keeps its foreign type byte.
+TEST(PartitionTypeFitDamagedE2E, ADamagedTableKeepsTheTypeByte) {
+  CliWorld world;
+  if (access(testing::CliPath().c_str(), X_OK) != 0) GTEST_SKIP() << "diskformatter-cli not built";
+  if (!test::HaveTool("sfdisk")) GTEST_SKIP() << "sfdisk is not installed";
+  const std::string img = world.Image("d.img", 96, TableScript(0x83, 0x83, kPartSectors));
+  {
+    // The logical's EBR loses its boot signature.
+    std::fstream f(img, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(kExtendedStart * 512 + 510));
+    f.write("\0\0", 2);
+  }
+  const std::vector<char> before = ReadAll(img);
+  auto list = world.Run({img}, {"list", "--json"});
+  bool ok = false;
+  int index = -1;
+  for (const ListedItem& i : testing::ParseListJson(list.out, &ok)) {
+    if (!i.free && i.start == kPrimaryStart) index = i.index;
+  }
+  ASSERT_GE(index, 0) << list.out;
+  auto r = world.Run(
+      {img}, {"format", "0:" + std::to_string(index), "--fs", "FAT32", "--cluster", "512Bytes"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(SfdiskTypeAt(img, kPrimaryStart), 0x83);
+  EXPECT_TRUE(DiffOutside(before, ReadAll(img), kPrimaryStart, kPartSectors).empty());
+}
+
 }  // namespace
 }  // namespace zt
