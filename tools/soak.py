@@ -884,8 +884,6 @@ class Soak:
                 # A format that failed after it began writing leaves the
                 # volume's contents undefined.
                 im.in_doubt.add(facts["start"])
-        if kind == "create" and rc == 0:
-            pass
 
     def single(self, step, im, row, kind):
         planned = self.plan(kind, im, row)
@@ -930,9 +928,6 @@ class Soak:
         p, text = run_sfdisk_change(im, change)
         step.commands.append(text)
         self.count("sfdisk exit %d" % p.returncode)
-        if change[0] == ["--delete"] and p.returncode == 0:
-            # The deleted partition's bytes stay; they are free space now.
-            pass
 
     def pair(self, step, images, snaps):
         """Two commands at once: ours and ours, or ours and sfdisk (which
