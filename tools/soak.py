@@ -873,6 +873,11 @@ class Soak:
                                ("changed", "changed since"), ("damaged", "amaged"),
                                ("too small", "too small"), ("not unallocated", "not unallocated")):
                 if words in err:
+                    if key == "damaged":
+                        # Known: a table sfdisk left unsound; else the
+                        # refusal met a table that reads sound once quiet.
+                        key += " (table known damaged)" if im.damaged else \
+                            " (table not known damaged)"
                     self.count("%s refused: %s" % (kind, key))
                     break
             else:
