@@ -21,6 +21,7 @@
 #include "disk/shown_disk_number.h"
 #include "disk/table_findings.h"
 #include "disk/volume_control.h"
+#include "format/file_system_choice.h"
 #include "format/format_failure.h"
 #include "format/format_interface.h"
 #include "partition/disk_manager.h"
@@ -238,6 +239,32 @@ int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, const Format
   }
   if (result != 0) ReportFormatFailure(reporter, kFormatCaption, result, cause);
   return result;
+}
+
+// A formatted partition whose entry's type is outside the FAT and NTFS
+// family gets the new file system's type, while the drive is still locked;
+// the volume's own sectors reach the medium first. 0, or kErrFormatVolume,
+// reported, with the lock released and the disks reloaded.
+int32_t FitFormattedType(IDiskManagerItemInterface* disk, uint64_t start,
+                         const OperationRecord& record, VolumeHandle& handle,
+                         IApplyReporter& reporter) {
+  if (disk == nullptr) return 0;
+  int32_t rc = 0;
+  // The volume's data reaches the medium before its entry says what it is.
+  if (handle.lockFd >= 0) rc = static_cast<int32_t>(FlushVolume(handle));
+  bool changed = false;
+  if (rc == 0) {
+    rc = disk->FitPartitionType(start, PartitionTypeForName(record.m_strFileSystem.c_str()),
+                                &changed);
+  }
+  if (rc == 0) return 0;
+  reporter.ShowError(kFormatCaption, DiskName(disk) +
+                                         ": the volume was formatted, but its partition type could "
+                                         "not be written: " +
+                                         std::strerror(rc));
+  ReleaseVolume(handle);
+  reporter.ReloadDisks();
+  return kErrFormatVolume;
 }
 
 // Gives a formatted volume its letter back ('*': none to give). When it
@@ -497,6 +524,9 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
 
   FormatFailure failure;
   int32_t result = RunFormatter(item, record, bps, reporter, &failure);
+  if (result == 0) {
+    if (int32_t rc = FitFormattedType(disk, start, record, handle, reporter)) return rc;
+  }
   result = FlushAndReleaseVolume(handle, result, failure, disk, reporter);
 
   int32_t code = result == 0 ? 0 : kErrFormatVolume;

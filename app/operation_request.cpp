@@ -23,11 +23,13 @@ int32_t OnOperationRequest(int32_t mode, IOperationRequestHost& host) {
   if (mode == kOperationCreate) {
     IPartitionManagerItemInterface* gap = host.SelectedItem();
     if (!gap) return kRequestCancelled;
-    // A disk whose table is damaged gets no table written: no dialog.
+    // A disk whose table is damaged gets no table written: no dialog. A
+    // table another program was writing is no reason to refuse: the create
+    // decides on what it reads under the drive's lock.
     IPartitionMangerInterface* manager = gap->GetPartitionManager();
     IDiskManagerItemInterface* disk =
         manager ? DiskManager::Instance().FindDiskItem(manager->GetDiskNumber()) : nullptr;
-    if (disk != nullptr && !disk->IsTableTrusted()) {
+    if (disk != nullptr && !disk->IsTableTrusted() && !disk->GetTableFindings().busy) {
       host.ShowError(kCreateCaption, DamagedTableText(DiskNameForMessages(disk->GetDiskNumber(),
                                                                           disk->GetDrivePath()),
                                                       disk->FirstTableProblem()) +

@@ -133,6 +133,10 @@ void WriteDiskJson(JsonWriter& w, IDiskManagerItemInterface* disk) {
   // A disk whose table is not fully trusted gets no table written.
   w.Key("table_trusted");
   w.Bool(disk->IsTableTrusted());
+  // Another program held the drive while its table was read: not damaged,
+  // only not to be trusted until it is read again.
+  w.Key("busy");
+  w.Bool(disk->GetTableFindings().busy);
   w.Key("table_problems");
   w.BeginArray();
   for (const std::string& p : disk->GetTableFindings().problems) w.String(Trimmed(p));
@@ -188,7 +192,9 @@ void WriteText(DiskManager& disks) {
     printf("%sDisk %d (%s) %s  %s\n", d ? "\n" : "", ShownDiskNumber(disk->GetDiskNumber()),
            GetDiskTypeName(disk->GetDiskType()), FormatSize(static_cast<int64_t>(bytes)).c_str(),
            drive ? Printable(drive->path).c_str() : "");
-    if (!disk->IsTableTrusted()) {
+    if (disk->GetTableFindings().busy) {
+      printf("  Partition table being written by another program; list again to read it\n");
+    } else if (!disk->IsTableTrusted()) {
       printf("  Damaged partition table, no partition is created here: %s\n",
              Printable(disk->FirstTableProblem()).c_str());
     }

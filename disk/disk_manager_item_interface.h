@@ -79,6 +79,19 @@ class IDiskManagerItemInterface {
     (void)why;
     return 0;
   }
+
+  // After a format: gives the entry of the partition at startSector the type
+  // byte type unless its type is of the FAT and NTFS family, then flushes
+  // and tells the kernel. Only that byte changes. 0 with *changed (also
+  // when no entry lists the partition, as on a medium without a table, and
+  // on a table that is not fully trusted, which is never written), or an
+  // errno. The default changes nothing.
+  virtual int32_t FitPartitionType(uint64_t startSector, uint8_t type, bool* changed) {
+    (void)startSector;
+    (void)type;
+    *changed = false;
+    return 0;
+  }
 };
 
 }  // namespace zt

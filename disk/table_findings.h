@@ -23,6 +23,10 @@ struct TableFindings {
   std::vector<std::string> problems;
   // Sorted by first sector; they may overlap each other.
   std::vector<SectorSpan> untrusted;
+  // Another program held the drive's lock all the while the table was read
+  // again: the problems may be those of a table it is writing. Such a table
+  // is not trusted either, but it is not called damaged.
+  bool busy = false;
 
   bool IsTrusted() const { return problems.empty(); }
   // Whether sectors first..last meet no untrusted span.
@@ -35,5 +39,9 @@ std::string DiskNameForMessages(int32_t diskNumber, const std::string& path);
 
 // Why a create on a disk with this first finding is refused.
 std::string DamagedTableText(const std::string& diskName, const std::string& firstProblem);
+
+// The one finding of a table another program is writing.
+inline constexpr const char* kTableBeingWrittenText =
+    "the partition table is being written by another program";
 
 }  // namespace zt

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "base/layout/mbr_layout.h"
 #include "format/fat_format_request.h"
 
 namespace zt {
@@ -16,6 +17,18 @@ uint32_t FatTypeForName(const char* fileSystemName) {
     if (strcasecmp(fileSystemName, "FAT12") == 0) return kFatType12;
   }
   return kFatType32;
+}
+
+uint8_t PartitionTypeForName(const char* fileSystemName) {
+  if (IsNtfsName(fileSystemName)) return kTypeNtfs;
+  switch (FatTypeForName(fileSystemName)) {
+    case kFatType12:
+      return kTypeFat12;
+    case kFatType16:
+      return kTypeFat16Lba;
+    default:
+      return kTypeFat32Lba;
+  }
 }
 
 }  // namespace zt

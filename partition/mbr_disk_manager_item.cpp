@@ -7,6 +7,7 @@
 #include "disk/drive_layout_reader.h"
 #include "disk/mbr_table_writer.h"
 #include "disk/platform/busy_over_range.h"
+#include "disk/partition_type_fit.h"
 #include "disk/platform/kernel_partition_sync.h"
 #include "disk/table_findings.h"
 #include "partition/partition_manager_factory.h"
@@ -180,6 +181,25 @@ bool CMBRDiskManagerItem::NothingInUseOver(uint64_t firstSector, uint64_t lastSe
 
 std::string CMBRDiskManagerItem::KernelSyncProblem() const {
   return m_writeProblems.empty() ? std::string() : m_writeProblems.front();
+}
+
+int32_t CMBRDiskManagerItem::FitPartitionType(uint64_t startSector, uint8_t type, bool* changed) {
+  *changed = false;
+  std::vector<PartitionLayoutRecord> records;
+  if (int32_t rc = ListPartitions(records)) return rc;
+  // A table that cannot be fully read gets no write at all, not even of a
+  // sound entry's type byte.
+  if (!m_findings.IsTrusted()) return 0;
+  for (const PartitionLayoutRecord& r : records) {
+    if (r.startSector != startSector) continue;
+    if (uint32_t rc = FitPartitionTypeByte(*m_layoutDevice, GetBytesPerSector(), r, type, changed))
+      return static_cast<int32_t>(rc);
+    if (!*changed) return 0;
+    DriveFile& drive = m_layoutDevice->Drive();
+    if (uint32_t rc = drive.Flush()) return static_cast<int32_t>(rc);
+    return static_cast<int32_t>(AnnounceTableChange(drive.Fd()));
+  }
+  return 0;
 }
 
 int32_t CMBRDiskManagerItem::CreatePartitionManager() {

@@ -53,6 +53,7 @@ class CMBRDiskManagerItem : public IDiskManagerItemInterface, public IDiskGeomet
   std::string KernelSyncProblem() const override;
   std::string LayoutWriteFailure() const override { return m_writeFailure; }
   uint32_t FlushDrive(std::string* why) override;
+  int32_t FitPartitionType(uint64_t startSector, uint8_t type, bool* changed) override;
 
   // Sector 0 holds a volume boot sector, not a partition table.
   bool HasWholeDiskVolume() const { return m_wholeDiskVolume; }

@@ -397,33 +397,59 @@ void SetWhy(std::string* why, const std::string& text) {
 
 }  // namespace
 
-int32_t CMBRPartitionManager::CheckTableUnchanged(std::string* why) {
-  std::vector<PartitionLayoutRecord> now;
-  const int32_t rc = m_pDiskItem->ListPartitions(now);
+int32_t CMBRPartitionManager::ReadTableAgain(std::string* why,
+                                             std::vector<PartitionLayoutRecord>* now,
+                                             TableFindings* found) {
+  const int32_t rc = m_pDiskItem->ListPartitions(*now);
+  *found = m_pDiskItem->GetTableFindings();
   if (rc != 0) {
     SetWhy(why, DiskName() + ": the partition table cannot be read: " + std::strerror(rc));
-    return kErrInvalidParams;
-  }
-  const bool same = m_pDiskItem->GetTotalSectors() == m_loadedTotalSectors &&
-                    now.size() == m_loadedRecords.size() &&
-                    std::equal(now.begin(), now.end(), m_loadedRecords.begin(), SameRecord) &&
-                    m_pDiskItem->GetTableFindings().problems == m_loadedFindings.problems;
-  if (!same) {
-    SetWhy(why, DiskName() +
-                    ": the partition table changed since the disks were read; reload the disks "
-                    "and try again");
     return kErrInvalidParams;
   }
   return 0;
 }
 
+bool CMBRPartitionManager::IsLoadedTable(const std::vector<PartitionLayoutRecord>& now) {
+  return m_pDiskItem->GetTotalSectors() == m_loadedTotalSectors &&
+         now.size() == m_loadedRecords.size() &&
+         std::equal(now.begin(), now.end(), m_loadedRecords.begin(), SameRecord);
+}
+
+int32_t CMBRPartitionManager::RefuseChangedTable(std::string* why) {
+  SetWhy(why, DiskName() +
+                  ": the partition table changed since the disks were read; reload the disks "
+                  "and try again");
+  return kErrInvalidParams;
+}
+
+void CMBRPartitionManager::Rebuild() {
+  for (auto& [key, item] : m_items) m_retired.push_back(std::move(item));
+  m_items.clear();
+  m_cursorValid = false;
+  Load();
+}
+
 int32_t CMBRPartitionManager::CheckCreate(int32_t fileSystemType, uint64_t startSector,
                                           uint64_t sectorCount, int32_t primary, std::string* why) {
-  if (!m_loadedFindings.IsTrusted()) {
-    SetWhy(why, DamagedTableText(DiskName(), m_loadedFindings.problems.front()));
+  // Only the reading under the drive's lock decides: the planning read was
+  // made without it and may have met a table another program was writing.
+  std::vector<PartitionLayoutRecord> now;
+  TableFindings found;
+  if (int32_t rc = ReadTableAgain(why, &now, &found)) return rc;
+  if (!found.IsTrusted()) {
+    SetWhy(why, DamagedTableText(DiskName(), found.problems.front()));
     return kErrInvalidParams;
   }
-  if (int32_t rc = CheckTableUnchanged(why)) return rc;
+  if (!IsLoadedTable(now)) {
+    // A plan made on a sound table that is no longer there is refused. One
+    // made on a reading that could not be trusted (a table being written)
+    // is made again on this sound one: the chosen space must be free in it.
+    if (m_loadedFindings.IsTrusted()) return RefuseChangedTable(why);
+    Rebuild();
+    if (!IsLoadedTable(now)) return RefuseChangedTable(why);
+  }
+  // The model describes this very table, which is sound.
+  m_loadedFindings = found;
   if (!IsFreeSpace(startSector, sectorCount, primary)) {
     SetWhy(why, DiskName() + ": the chosen space is not unallocated");
     return kErrInvalidParams;
@@ -445,19 +471,34 @@ int32_t CMBRPartitionManager::CheckCreate(int32_t fileSystemType, uint64_t start
 }
 
 int32_t CMBRPartitionManager::CheckFormat(uint64_t startSector, std::string* why) {
-  if (int32_t rc = CheckTableUnchanged(why)) return rc;
-  for (const PartitionLayoutRecord& r : m_loadedRecords) {
-    if (r.startSector != startSector) continue;
-    const uint64_t last = r.startSector + r.sectorCount - 1;
-    if (m_loadedFindings.IsRangeTrusted(r.startSector, last)) return 0;
+  std::vector<PartitionLayoutRecord> now;
+  TableFindings found;
+  if (int32_t rc = ReadTableAgain(why, &now, &found)) return rc;
+  const auto at = [startSector](const std::vector<PartitionLayoutRecord>& records) {
+    return std::find_if(records.begin(), records.end(),
+                        [startSector](const auto& r) { return r.startSector == startSector; });
+  };
+  if (!IsLoadedTable(now)) {
+    // A plan made on a reading that could not be trusted stands when the
+    // partition itself is the same in the table as it is now.
+    const auto loaded = at(m_loadedRecords);
+    const auto current = at(now);
+    if (m_loadedFindings.IsTrusted() || loaded == m_loadedRecords.end() || current == now.end() ||
+        !SameRecord(*loaded, *current) || m_pDiskItem->GetTotalSectors() != m_loadedTotalSectors)
+      return RefuseChangedTable(why);
+  }
+  const auto r = at(now);
+  if (r != now.end()) {
+    const uint64_t last = r->startSector + r->sectorCount - 1;
+    if (found.IsRangeTrusted(r->startSector, last)) return 0;
     SetWhy(why, DiskName() +
                     ": sectors of this partition are also claimed by a damaged part of the "
                     "partition table, so it is not formatted: " +
-                    m_loadedFindings.problems.front());
+                    found.problems.front());
     return kErrInvalidParams;
   }
   // A removable medium without a table is one volume the table does not list.
-  if (m_loadedRecords.empty() && startSector == 0 && m_loadedFindings.IsTrusted()) return 0;
+  if (now.empty() && startSector == 0 && found.IsTrusted()) return 0;
   SetWhy(why, DiskName() + ": no partition of the table starts at sector " +
                   std::to_string(startSector) + "; reload the disks and try again");
   return kErrInvalidParams;

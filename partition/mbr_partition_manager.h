@@ -78,9 +78,20 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
 
  private:
   void LoadRemovableVolume();
-  // Reads the table again and compares it with the one Load built the
-  // model on. 0, or -1 with why.
-  int32_t CheckTableUnchanged(std::string* why);
+  // Reads the table again (the caller holds the drive's lock): *now gets
+  // its partitions and *found what this reading found, which alone decides
+  // what the table can be trusted about. 0, or -1 with why when the table
+  // cannot be read.
+  int32_t ReadTableAgain(std::string* why, std::vector<PartitionLayoutRecord>* now,
+                         TableFindings* found);
+  // Whether now holds the partitions Load built the model on.
+  bool IsLoadedTable(const std::vector<PartitionLayoutRecord>& now);
+  // -1 with why: the table is not the one the disks were read with.
+  int32_t RefuseChangedTable(std::string* why);
+  // Builds the model again on the table as it is now. The old items stay
+  // alive (unlisted) until the manager goes, since a caller may still hold
+  // one.
+  void Rebuild();
   // "disk N (path)", for messages.
   std::string DiskName();
   // Records of the partitions of items (free regions skipped) in key order,
@@ -114,6 +125,7 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   std::vector<PartitionLayoutRecord> m_loadedRecords;
   uint64_t m_loadedTotalSectors = 0;
   TableFindings m_loadedFindings;
+  std::vector<std::unique_ptr<IPartitionManagerItemInterface>> m_retired;
 };
 
 }  // namespace zt

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: installs the Debian
 # packages, builds a normal and a sanitizer (ASan + UBSan) build, runs every
-# test in both, builds the Release configurations of both compilers, checks
-# the install, then runs each fuzz target briefly. Exits nonzero on any
+# test in both, runs the soak for a minute, builds the Release
+# configurations of both compilers, checks the install, then runs each fuzz
+# target briefly. Exits nonzero on any
 # failure. Test artefacts (screenshots) land in build/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,14 +59,20 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1800
 
+# A minute of the soak: random creates, formats, sfdisk changes, pairs and
+# kills on image files, every step checked (tools/soak.py --minutes N runs
+# it longer).
+python3 tools/soak.py --cli build/cli/diskformatter-cli --seconds 60
+
 # The optimising builds the runs above do not make (they build GCC
 # RelWithDebInfo, GCC Debug and clang Debug); check-build-types.sh with no
 # arguments builds every configuration.
 bash tools/check-build-types.sh gcc:Release clang:Release
 
 # The install: cmake --install into a temporary folder, manual pages, the
-# desktop entry and the Debian package.
-bash tools/check-install.sh build
+# desktop entry and the Debian package, and a second build of its own with
+# the default prefix, checked for where everything lands.
+ZT_JOBS="$jobs" bash tools/check-install.sh build
 
 if command -v clang++ >/dev/null && [ -f fuzz/CMakeLists.txt ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_FUZZ=ON \

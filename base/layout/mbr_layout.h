@@ -39,6 +39,11 @@ inline constexpr uint8_t kBootIndicatorActive = 0x80;
 inline constexpr uint8_t kTypeFat16 = 0x04;
 inline constexpr uint8_t kTypeNtfs = 0x07;
 inline constexpr uint8_t kTypeFat32 = 0x0B;
+// The type bytes a formatted partition's entry gets when its own type is
+// not of the FAT and NTFS family (NTFS keeps kTypeNtfs).
+inline constexpr uint8_t kTypeFat12 = 0x01;
+inline constexpr uint8_t kTypeFat16Lba = 0x0E;
+inline constexpr uint8_t kTypeFat32Lba = 0x0C;
 
 // The boot signature bytes at kMbrBootSignatureOffset.
 inline constexpr uint8_t kBootSignature0 = 0x55;

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "disk/platform/drive_node.h"
@@ -34,16 +38,60 @@ bool StillThePath(int fd, const MediumPath& p) {
   return S_ISREG(st.st_mode);
 }
 
-}  // namespace
+using FileId = std::pair<dev_t, ino_t>;
 
-bool LockExclusiveWithin(int fd, std::chrono::milliseconds wait) {
+// The files whose exclusive lock this process holds, one entry per held
+// descriptor.
+struct HeldLocks {
+  std::mutex mutex;
+  std::vector<std::pair<int, FileId>> held;
+};
+
+HeldLocks& Held() {
+  static HeldLocks locks;
+  return locks;
+}
+
+void NoteHeld(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return;
+  std::lock_guard<std::mutex> guard(Held().mutex);
+  Held().held.emplace_back(fd, FileId{st.st_dev, st.st_ino});
+}
+
+void ForgetHeld(int fd) {
+  std::lock_guard<std::mutex> guard(Held().mutex);
+  auto& held = Held().held;
+  held.erase(std::remove_if(held.begin(), held.end(),
+                            [fd](const std::pair<int, FileId>& h) { return h.first == fd; }),
+             held.end());
+}
+
+bool LockWithin(int fd, int operation, std::chrono::milliseconds wait) {
   const Clock::time_point deadline = Clock::now() + wait;
   while (true) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (flock(fd, operation | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kLookAgain);
   }
+}
+
+}  // namespace
+
+bool LockExclusiveWithin(int fd, std::chrono::milliseconds wait) {
+  return LockWithin(fd, LOCK_EX, wait);
+}
+
+bool HoldsDriveLock(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  const FileId id{st.st_dev, st.st_ino};
+  std::lock_guard<std::mutex> guard(Held().mutex);
+  for (const auto& h : Held().held) {
+    if (h.second == id) return true;
+  }
+  return false;
 }
 
 DriveLock::DriveLock(DriveLock&& other) noexcept { *this = std::move(other); }
@@ -54,6 +102,7 @@ DriveLock& DriveLock::operator=(DriveLock&& other) noexcept {
   m_held = std::move(other.m_held);
   m_driveFd = other.m_driveFd;
   m_driveIsBlockDevice = other.m_driveIsBlockDevice;
+  m_exclusive = other.m_exclusive;
   m_path = std::move(other.m_path);
   other.m_held.clear();
   other.m_driveFd = -1;
@@ -62,13 +111,18 @@ DriveLock& DriveLock::operator=(DriveLock&& other) noexcept {
 
 void DriveLock::Release() {
   // What this holder wrote through one path must not stay hidden behind a
-  // stale cache of another; the caches go before the lock does.
+  // stale cache of another; the caches go before the lock does. A shared
+  // holder only read.
   for (const Held& h : m_held) {
-    if (h.isBlockDevice) DropBlockCache(h.fd);
+    if (m_exclusive && h.isBlockDevice) DropBlockCache(h.fd);
   }
-  for (const Held& h : m_held) ::close(h.fd);
+  for (const Held& h : m_held) {
+    if (m_exclusive) ForgetHeld(h.fd);
+    ::close(h.fd);
+  }
   m_held.clear();
   m_driveFd = -1;
+  m_exclusive = false;
 }
 
 DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int* error,
@@ -123,8 +177,38 @@ DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int
     for (const DriveLock::Held& h : held) {
       if (h.isBlockDevice) DropBlockCache(h.fd);
     }
+    for (const DriveLock::Held& h : held) NoteHeld(h.fd);
     lock.m_held = std::move(held);
     lock.m_driveFd = driveFd;
+    lock.m_exclusive = true;
+  }
+  if (error != nullptr) *error = err;
+  return lock;
+}
+
+DriveLock LockDriveShared(const std::string& path, std::chrono::milliseconds wait, int* error) {
+  DriveLock lock;
+  lock.m_path = path;
+  int err = 0;
+  struct stat st {};
+  // Only drives are locked; a FIFO would block the open itself.
+  if (stat(path.c_str(), &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+    err = ENOTBLK;
+  }
+  if (err == 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+      err = errno;
+    } else if (!LockWithin(fd, LOCK_SH, wait)) {
+      ::close(fd);
+      err = EWOULDBLOCK;
+    } else {
+      lock.m_held.push_back({fd, S_ISBLK(st.st_mode)});
+      lock.m_driveFd = fd;
+      lock.m_driveIsBlockDevice = S_ISBLK(st.st_mode);
+    }
   }
   if (error != nullptr) *error = err;
   return lock;

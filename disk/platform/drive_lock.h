@@ -26,6 +26,12 @@ inline constexpr std::chrono::milliseconds kDriveLockWait{500};
 // another open file holds the drive, for at most wait. true once it holds.
 bool LockExclusiveWithin(int fd, std::chrono::milliseconds wait);
 
+// Whether this process holds the exclusive lock of the drive at path (the
+// same file, by device and inode, whatever path of the medium named it
+// when locked). A reader of this process must not wait for such a lock: it
+// would wait for itself.
+bool HoldsDriveLock(const std::string& path);
+
 // A held lock on one drive's medium. Move-only; the default value holds
 // nothing.
 class DriveLock {
@@ -49,6 +55,8 @@ class DriveLock {
  private:
   friend DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int* error,
                              std::string* heldThrough);
+  friend DriveLock LockDriveShared(const std::string& path, std::chrono::milliseconds wait,
+                                   int* error);
   struct Held {
     int fd = -1;
     bool isBlockDevice = false;
@@ -56,6 +64,7 @@ class DriveLock {
   std::vector<Held> m_held;
   int m_driveFd = -1;
   bool m_driveIsBlockDevice = false;
+  bool m_exclusive = false;
   std::string m_path;
 };
 
@@ -68,5 +77,12 @@ class DriveLock {
 // path itself, else empty.
 DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait = kDriveLockWait,
                     int* error = nullptr, std::string* heldThrough = nullptr);
+
+// The drive's lock taken shared, as a reader that must not see a table half
+// written takes it: granted while no writer holds the drive (a writer locks
+// every path of the medium, this one included), and held off no other
+// reader. Only the drive itself is opened; as LockDrive otherwise.
+DriveLock LockDriveShared(const std::string& path, std::chrono::milliseconds wait = kDriveLockWait,
+                          int* error = nullptr);
 
 }  // namespace zt

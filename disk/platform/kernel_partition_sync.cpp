@@ -233,4 +233,20 @@ bool KernelShowsPartition(const std::string& drivePath, int32_t number) {
   return false;
 }
 
+uint32_t AnnounceTableChange(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return static_cast<uint32_t>(errno);
+  if (!S_ISBLK(st.st_mode)) return 0;
+  // A "change" event on the whole disk makes udev probe it and its
+  // partitions again; nothing waits for that here.
+  const std::string path = SysfsDirOf(st.st_rdev) + "/uevent";
+  const int ev = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (ev < 0) return static_cast<uint32_t>(errno);
+  static const char kChange[] = "change";
+  const ssize_t n = ::write(ev, kChange, sizeof(kChange) - 1);
+  const int err = n < 0 ? errno : 0;
+  ::close(ev);
+  return static_cast<uint32_t>(err);
+}
+
 }  // namespace zt

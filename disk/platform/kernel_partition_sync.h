@@ -60,4 +60,10 @@ bool KernelShowsPartition(const std::string& drivePath, int32_t number);
 uint32_t SyncKernelPartitions(int fd, const std::vector<KernelPartitionSpec>& wanted,
                               std::vector<std::string>* problems, int waitTries = 6);
 
+// Tells the kernel (and through it udev) that the table of the whole-disk
+// block device fd changed where no partition moved, such as an entry's type
+// byte: the kernel's partitions stay as they are. 0 for an image file; else
+// 0 or the errno of the announcement.
+uint32_t AnnounceTableChange(int fd);
+
 }  // namespace zt

@@ -37,5 +37,18 @@ TEST(FileSystemChoice, OnlyFourCharactersSelectNtfs) {
   }
 }
 
+TEST(FileSystemChoice, PartitionTypeOfTheFormattedFileSystem) {
+  const struct {
+    const char* name;
+    uint8_t type;
+  } cases[] = {
+      {"NTFS", 0x07},  {"ntfs", 0x07},  {"FAT32", 0x0C}, {"FAT", 0x0C},
+      {"FAT16", 0x0E}, {"fat12", 0x01}, {nullptr, 0x0C},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PartitionTypeForName(c.name), c.type) << (c.name ? c.name : "(null)");
+  }
+}
+
 }  // namespace
 }  // namespace zt

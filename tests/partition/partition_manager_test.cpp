@@ -491,5 +491,38 @@ TEST_F(Model, CreatePartitionRefusesDamagedAndChangedTables) {
   EXPECT_EQ(m_disk->WriteCalls(), 0);
 }
 
+// A model planned on a reading that could not be trusted (the chain was
+// being written then) is planned again on the table read under the lock:
+// the create and the format decide on that reading alone.
+TEST_F(Model, APlanOnAnUntrustedReadingIsMadeAgainOnTheTableReadNow) {
+  // The extended partition's first EBR has no boot signature yet.
+  Disk(200000, {{0, 0x07, 2048, 20480}, {0, 0x0F, 40000, 60000}});
+  CMBRPartitionManager& torn = Load();
+  ASSERT_FALSE(m_item->IsTableTrusted());
+  Ebr(40000, {{0, 0x07, 63, 30000}});
+  std::string why;
+  EXPECT_EQ(torn.CheckFormat(2048, &why), 0) << why;
+  EXPECT_EQ(torn.CheckCreate(kFsNtfs, 120000, 20000, 1, &why), 0) << why;
+  std::unique_ptr<IPartitionManagerItemInterface> pending(
+      torn.AddPendingPartition(kFsNtfs, 120000, 20000, 1, '*'));
+  EXPECT_NE(pending, nullptr);
+  // The space the logical now holds is no longer free.
+  EXPECT_EQ(torn.CheckCreate(kFsNtfs, 45000, 10000, 1, &why), kErrInvalidParams);
+  EXPECT_NE(why.find("not unallocated"), std::string::npos) << why;
+  EXPECT_EQ(m_disk->WriteCalls(), 0);
+
+  // Damaged under the lock too: refused as damaged.
+  Disk(200000, {{0, 0x07, 2048, 20480}, {0, 0x0F, 40000, 60000}});
+  CMBRPartitionManager& damaged = Load();
+  EXPECT_EQ(damaged.CheckCreate(kFsNtfs, 120000, 20000, 1, &why), kErrInvalidParams);
+  EXPECT_NE(why.find("the partition table is damaged"), std::string::npos) << why;
+  // A partition of the untrusted reading that the table now places
+  // elsewhere is not formatted.
+  Ebr(40000, {{0, 0x07, 63, 30000}});
+  m_disk->Poke(0, TableSector({{0, 0x07, 2048, 10240}, {0, 0x0F, 40000, 60000}}));
+  EXPECT_EQ(damaged.CheckFormat(2048, &why), kErrInvalidParams);
+  EXPECT_NE(why.find("changed since the disks were read"), std::string::npos) << why;
+}
+
 }  // namespace
 }  // namespace zt

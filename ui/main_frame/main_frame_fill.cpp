@@ -31,6 +31,9 @@ namespace {
 constexpr int kDiskBarRowHeight = 60;
 constexpr const char* kDiskOptionGroup = "diskoption";
 constexpr const char* kDamagedDiskRow = "{b}Disk %d (%s){/b}|{c #B00020}Damaged table{/c}|";
+constexpr const char* kBusyDiskRow = "{b}Disk %d (%s){/b}|{c #B00020}Being written{/c}|";
+constexpr const char* kBusyDiskNote =
+    "The partition table is being written by another program; reload the disks to read it again";
 constexpr const char* kDefaultNote =
     "We recommend closing all other applications while running Zelvaran Tessaly";
 
@@ -93,15 +96,18 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(IDiskManagerItemInterface&
        trusted ? "" : ", partition table damaged");
   char text[160];
   const int32_t shown = ShownDiskNumber(disk.GetDiskNumber());
-  std::snprintf(text, sizeof text, trusted ? "{b}Disk %d (%s){/b}|" : kDamagedDiskRow, shown,
-                typeName);
+  const bool busy = disk.GetTableFindings().busy;
+  std::snprintf(text, sizeof text,
+                trusted ? "{b}Disk %d (%s){/b}|"
+                : busy  ? kBusyDiskRow
+                        : kDamagedDiskRow,
+                shown, typeName);
   CListExUI::Node* diskNode = m_pDiskList->AppendNode(text, nullptr);
   if (!trusted && diskNode != nullptr) {
-    m_tableProblems[diskNode] = disk.FirstTableProblem();
+    m_tableProblems[diskNode] =
+        busy ? kBusyDiskNote : "Damaged partition table: " + disk.FirstTableProblem();
     // The reason shows on the row itself too, for a pointer resting there.
-    if (diskNode->element != nullptr) {
-      diskNode->element->SetToolTip("Damaged partition table: " + m_tableProblems[diskNode]);
-    }
+    if (diskNode->element != nullptr) diskNode->element->SetToolTip(m_tableProblems[diskNode]);
   }
   const std::string drivePath = disk.GetDrivePath();
   if (diskNode != nullptr) m_rowPlaces.push_back(RowPlace{drivePath, true, 0, 0});
@@ -172,7 +178,7 @@ void CMainFrameWnd::ShowTableProblemOfSelection() {
   while (node != nullptr && node->level > 0) node = node->parent;
   const auto found = m_tableProblems.find(node);
   if (found != m_tableProblems.end()) problem = found->second;
-  note->SetText(problem.empty() ? kDefaultNote : "Damaged partition table: " + problem);
+  note->SetText(problem.empty() ? kDefaultNote : problem);
   note->SetAttribute("textcolor", problem.empty() ? "#FF5A6472" : "#FFB00020");
 }
 

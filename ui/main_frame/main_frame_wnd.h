@@ -154,7 +154,8 @@ class CMainFrameWnd : public WindowImplBase,
   int32_t m_nBusyMode = 0;
   uint64_t m_nProgressStartMs = 0;  // the formatter's first report; 0 before
   std::string m_lastProgressText;
-  // The first problem of each disk row whose table is not fully trusted.
+  // The note of each disk row whose table is not fully trusted: its first
+  // problem, or that another program is writing it.
   std::map<const CListExUI::Node*, std::string> m_tableProblems;
   // What each row of the disk list stands for, in list order.
   std::vector<RowPlace> m_rowPlaces;
