@@ -249,20 +249,20 @@ int32_t FitFormattedType(IDiskManagerItemInterface* disk, uint64_t start,
                          const OperationRecord& record, VolumeHandle& handle,
                          IApplyReporter& reporter) {
   if (disk == nullptr) return 0;
-  int32_t rc = 0;
+  std::string cause;
   // The volume's data reaches the medium before its entry says what it is.
-  if (handle.lockFd >= 0) rc = static_cast<int32_t>(FlushVolume(handle));
-  bool changed = false;
-  if (rc == 0) {
-    rc = disk->FitPartitionType(start, PartitionTypeForName(record.m_strFileSystem.c_str()),
-                                &changed);
+  if (const uint32_t err = handle.lockFd >= 0 ? FlushVolume(handle) : 0; err != 0) {
+    cause = VolumeFlushCause(disk, err);
+  } else {
+    bool changed = false;
+    const int32_t rc = disk->FitPartitionType(
+        start, PartitionTypeForName(record.m_strFileSystem.c_str()), &changed);
+    if (rc == 0) return 0;
+    cause = CausePrefix(disk) + "writing its partition type failed: " + std::strerror(rc) +
+            "; the volume was formatted, but the partition table still gives its old type";
   }
-  if (rc == 0) return 0;
-  reporter.ShowError(kFormatCaption, DiskName(disk) +
-                                         ": the volume was formatted, but its partition type could "
-                                         "not be written: " +
-                                         std::strerror(rc));
   ReleaseVolume(handle);
+  ReportFormatFailure(reporter, kFormatCaption, kErrFormatVolume, cause);
   reporter.ReloadDisks();
   return kErrFormatVolume;
 }

@@ -423,7 +423,7 @@ class Lister(threading.Thread):
                     if d.get("busy"):
                         self.busy += 1
                     if not d.get("table_trusted", True):
-                        im = self.world.images[d["number"]]
+                        im = self.world.images[d["number"] - 1]
                         if im.damaged:
                             when = "known damaged"
                         elif im.number in written:
@@ -488,7 +488,7 @@ def plan_create(world, im, row, rng):
     fs = rng.choice(["FAT32", "FAT32", "NTFS"])
     label = random_label(rng)
     ptype = rng.choice(["primary", "logical"])
-    args = ["create", "%d:%d" % (0, gap["index"]), "--size-mb", str(size), "--type", ptype,
+    args = ["create", "%d:%d" % (1, gap["index"]), "--size-mb", str(size), "--type", ptype,
             "--fs", fs, "--label", label, "--letter", "none"]
     if front:
         args[4:4] = ["--front-mb", str(front)]
@@ -508,7 +508,7 @@ def plan_format(world, im, row, rng):
 def plan_format_of(im, p, rng):
     fs = rng.choice(["FAT32", "NTFS"])
     label = random_label(rng)
-    args = ["format", "%d:%d" % (0, p["index"]), "--fs", fs, "--label", label]
+    args = ["format", "%d:%d" % (1, p["index"]), "--fs", fs, "--label", label]
     if rng.random() < 0.3:
         args += ["--cluster", rng.choice(["512Bytes", "4K", "Default"])]
     first = p["start"] * im.bps

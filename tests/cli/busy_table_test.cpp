@@ -69,7 +69,7 @@ TEST(BusyTable, ATableUnderAnotherProgramsLockIsBeingWrittenNotDamaged) {
   EXPECT_NE(text.out.find("Partition table being written by another program"), std::string::npos)
       << text.out;
   EXPECT_EQ(text.out.find("Damaged"), std::string::npos) << text.out;
-  auto create = world.Run({img}, {"create", "0:" + row[3], "--size-mb", "8", "--type", "primary",
+  auto create = world.Run({img}, {"create", "1:" + row[3], "--size-mb", "8", "--type", "primary",
                                   "--fs", "NTFS", "--letter", "none"});
   EXPECT_EQ(create.rc, 1);
   EXPECT_NE(create.err.find("is in use by another program"), std::string::npos) << create.err;

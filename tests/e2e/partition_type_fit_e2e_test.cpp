@@ -126,7 +126,7 @@ TEST_P(PartitionTypeFitE2E, FormatSetsOnlyAForeignTypeByte) {
 
   const int index = IndexAt(img, start);
   ASSERT_GE(index, 0);
-  auto r = m_world.Run({img}, {"format", "0:" + std::to_string(index), "--fs", c.fileSystem,
+  auto r = m_world.Run({img}, {"format", "1:" + std::to_string(index), "--fs", c.fileSystem,
                                "--label", "FIT", "--cluster", "512Bytes"});
   ASSERT_EQ(r.rc, 0) << r.err;
 
@@ -184,7 +184,7 @@ TEST(PartitionTypeFitFailureE2E, FailedFormatLeavesTheTypeByte) {
       if (!i.free && i.start == start) index = i.index;
     }
     ASSERT_GE(index, 0) << list.out;
-    auto r = world.Run({img}, {"format", "0:" + std::to_string(index), "--fs", "FAT32"});
+    auto r = world.Run({img}, {"format", "1:" + std::to_string(index), "--fs", "FAT32"});
     EXPECT_EQ(r.rc, 1) << r.err;
     EXPECT_EQ(SfdiskTypeAt(img, start), 0x83);
     const std::vector<char> after = ReadAll(img);
@@ -215,7 +215,7 @@ TEST(PartitionTypeFitDamagedE2E, ADamagedTableKeepsTheTypeByte) {
   }
   ASSERT_GE(index, 0) << list.out;
   auto r = world.Run(
-      {img}, {"format", "0:" + std::to_string(index), "--fs", "FAT32", "--cluster", "512Bytes"});
+      {img}, {"format", "1:" + std::to_string(index), "--fs", "FAT32", "--cluster", "512Bytes"});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(SfdiskTypeAt(img, kPrimaryStart), 0x83);
   EXPECT_TRUE(DiffOutside(before, ReadAll(img), kPrimaryStart, kPartSectors).empty());
