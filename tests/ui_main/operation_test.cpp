@@ -451,6 +451,29 @@ TEST_F(OperationTest, LongWorkShowsTheTimeLeft) {
   }
 }
 
+// A formatter that tells its phases names the step; the share and the
+// time left belong to the phases that zero or write.
+TEST_F(OperationTest, APhaseNamesTheStepWithItsShareAndTimeLeft) {
+  FormatProgress progress = m_window->FormatProgressCallback();
+  FormatPhaseReport phase = m_window->FormatPhaseCallback();
+  ASSERT_TRUE(progress && phase);
+  CControlUI* text = Pm().FindControl("progresstext");
+  phase(FormatPhase::kClearingOldVolume);
+  EXPECT_EQ(text->GetText(), "clearing the old volume");
+  phase(FormatPhase::kZeroing);
+  progress(0, 100);
+  headless::AdvanceTime(3000);
+  progress(30, 100);
+  EXPECT_EQ(text->GetText(), "zeroing 30%, about 7 s left");
+  phase(FormatPhase::kWritingMetadata);
+  EXPECT_EQ(text->GetText(), "writing metadata 30%, about 7 s left");
+  phase(FormatPhase::kFlushing);
+  progress(100, 100);
+  EXPECT_EQ(text->GetText(), "flushing to the disk");
+  m_window->WritingPartitionTable();
+  EXPECT_EQ(text->GetText(), "writing the partition table");
+}
+
 // A main window whose user clicks another row and presses Up while the
 // formatter runs.
 class ImpatientFrame : public CMainFrameWnd {
