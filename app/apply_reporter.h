@@ -1,5 +1,6 @@
 // How the apply sequences talk to their front end: a modal error message,
-// a rescan of the disks, and optional progress while a format runs.
+// a rescan of the disks, and optional progress while a format runs and
+// a create writes its table.
 //
 // The graphical program implements it with its message box and ReloadDisks,
 // the command line with stderr. Every call returns only when the front end is
@@ -35,6 +36,11 @@ class IApplyReporter {
 
   // Progress of the format about to run; empty when nobody listens.
   virtual FormatProgress FormatProgressCallback() { return {}; }
+  // The phases of the format about to run; empty when nobody listens.
+  virtual FormatPhaseReport FormatPhaseCallback() { return {}; }
+  // A create is about to write the new partition's table entry (the
+  // formatted volume is on the medium).
+  virtual void WritingPartitionTable() {}
 
   // A fixed wait of the sequence.
   virtual void Wait(int milliseconds);

@@ -126,12 +126,13 @@ int32_t RefuseWriteProtected(IApplyReporter& reporter, const char* caption,
 }
 
 // Runs the formatter of the record's file system on target, with the
-// reporter's progress; returns the formatter's result, and in *failure the
+// reporter's progress and phases; returns the formatter's result, and in *failure the
 // disk call that ended a failed format.
 int32_t RunFormatter(IPartitionManagerItemInterface* target, const OperationRecord& record,
                      int32_t bps, IApplyReporter& reporter, FormatFailure* failure) {
   CFormat format;
   format.SetProgressCallback(reporter.FormatProgressCallback());
+  format.SetPhaseCallback(reporter.FormatPhaseCallback());
   const int32_t rc = format.Format(target, record.m_strFileSystem.c_str(),
                                    record.m_strLabel.c_str(), record.m_nClusterBytes / bps);
   *failure = format.Failure();
@@ -579,6 +580,7 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     reporter.ReloadDisks();
     return kErrFormatVolume;
   }
+  reporter.WritingPartitionTable();
   int32_t result = WriteCreatedPartition(record, manager, disk, reporter);
   lock.Release();
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/operation_apply.h"
+#include "base/diagnostics.h"
 #include "base/printable_text.h"
 #include "partition/disk_manager.h"
 
@@ -43,6 +44,13 @@ FormatProgress CliHost::FormatProgressCallback() {
     fflush(stderr);
   };
 }
+
+FormatPhaseReport CliHost::FormatPhaseCallback() {
+  if (!DiagnosticsEnabled()) return {};
+  return [](FormatPhase phase) { Diag("format: %s", FormatPhaseName(phase)); };
+}
+
+void CliHost::WritingPartitionTable() { Diag("create: writing the partition table"); }
 
 int32_t CliHost::RunOperationDialog(int32_t mode, const char*, int32_t, int32_t) {
   return m_fill(mode, m_record);

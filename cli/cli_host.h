@@ -24,6 +24,9 @@ class CliHost : public IOperationRequestHost {
   void ShowError(const std::string& caption, const std::string& text) override;
   void ReloadDisks() override;
   FormatProgress FormatProgressCallback() override;
+  // The phases and the table write appear as diagnostic lines (--verbose).
+  FormatPhaseReport FormatPhaseCallback() override;
+  void WritingPartitionTable() override;
   IPartitionManagerItemInterface* SelectedItem() override { return m_selected; }
   int32_t RunOperationDialog(int32_t mode, const char* skinFile, int32_t width,
                              int32_t height) override;

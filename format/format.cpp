@@ -29,7 +29,7 @@ IDiskManagerItemInterface* FindDisk(int32_t diskNumber) {
 
 int32_t FormatNtfs(IPartitionManagerItemInterface* partition, const char* volumeLabel,
                    int32_t sectorsPerCluster, const FormatProgress& progress,
-                   FormatFailure* failure) {
+                   const FormatPhaseReport& phase, FormatFailure* failure) {
   NtfsFormatOptions options;
   options.sectorsPerCluster = sectorsPerCluster;
   CopyLabel(volumeLabel, options.label);
@@ -42,6 +42,7 @@ int32_t FormatNtfs(IPartitionManagerItemInterface* partition, const char* volume
 
   CFormatNTFS_Working formatter;
   if (progress) formatter.SetProgressCallback(progress);
+  if (phase) formatter.SetPhaseCallback(phase);
   const int32_t rc = formatter.Format(disk, partition->GetStartSector(),
                                       partition->GetSectorCount(), hidden, options);
   *failure = formatter.Failure();
@@ -50,7 +51,8 @@ int32_t FormatNtfs(IPartitionManagerItemInterface* partition, const char* volume
 
 int32_t FormatFat(IPartitionManagerItemInterface* partition, uint32_t fatType,
                   const char* volumeLabel, int32_t sectorsPerCluster,
-                  const FormatProgress& progress, FormatFailure* failure) {
+                  const FormatProgress& progress, const FormatPhaseReport& phase,
+                  FormatFailure* failure) {
   FatFormatRequest request;
   request.partition = partition;
   request.sectorsPerCluster = sectorsPerCluster > 0 ? static_cast<uint32_t>(sectorsPerCluster) : 0;
@@ -60,6 +62,7 @@ int32_t FormatFat(IPartitionManagerItemInterface* partition, uint32_t fatType,
 
   CFatFormat formatter(&request, FindDisk);
   if (progress) formatter.SetProgressCallback(progress);
+  if (phase) formatter.SetPhaseCallback(phase);
   const int32_t rc = formatter.Format();
   *failure = formatter.Failure();
   return rc;
@@ -74,10 +77,10 @@ int32_t CFormat::Format(IPartitionManagerItemInterface* partition, const char* f
     const bool ntfs = IsNtfsName(fileSystemName);
     if (partition == nullptr) return ntfs ? kErrFormatNtfs : kErrFormatFat;
     if (ntfs) {
-      return FormatNtfs(partition, volumeLabel, sectorsPerCluster, m_progress, &m_failure);
+      return FormatNtfs(partition, volumeLabel, sectorsPerCluster, m_progress, m_phase, &m_failure);
     }
     return FormatFat(partition, FatTypeForName(fileSystemName), volumeLabel, sectorsPerCluster,
-                     m_progress, &m_failure);
+                     m_progress, m_phase, &m_failure);
   } catch (...) {
     // Each formatter catches its own; this guards the set-up around them.
     Diag("format: aborted by an exception");

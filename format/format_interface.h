@@ -28,12 +28,15 @@ class CFormat : public IFormatInterface {
 
   // Optional: reports bytes written while the format runs.
   void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
+  // Optional: told as each phase of the writes begins.
+  void SetPhaseCallback(FormatPhaseReport phase) { m_phase = std::move(phase); }
 
   // After a failed Format: the disk call that ended it, when one did.
   const FormatFailure& Failure() const { return m_failure; }
 
  private:
   FormatProgress m_progress;
+  FormatPhaseReport m_phase;
   FormatFailure m_failure;
 };
 

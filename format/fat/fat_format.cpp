@@ -141,12 +141,17 @@ int32_t CFatFormat::FormatUnguarded() {
   // sectors come last, after everything they describe is on the medium,
   // so that a format cut short anywhere leaves no boot sector that
   // describes a half-written volume.
+  ReportPhase(FormatPhase::kZeroing);
   if (!ZeroFatCopiesAndRoot()) return kErrFormatFat;
+  ReportPhase(FormatPhase::kWritingMetadata);
   if (!WriteFatHeads(fat.get(), fatBufferBytes)) return kErrFormatFat;
   if (!WriteRootDirectory()) return kErrFormatFat;
   if (!WriteBootRegionRest()) return kErrFormatFat;
+  ReportPhase(FormatPhase::kFlushing);
   if (!Flush()) return kErrFormatFat;
+  ReportPhase(FormatPhase::kWritingMetadata);
   if (!WriteBootSectors()) return kErrFormatFat;
+  ReportPhase(FormatPhase::kFlushing);
   if (!Flush()) return kErrFormatFat;
   // The clearing was counted before the total was known.
   Report(m_bytesTotal - std::min(m_bytesDone, m_bytesTotal));
@@ -210,8 +215,10 @@ int32_t CFatFormat::ComputeFatLayout() {
   // The first writes: the old volume is made unrecognisable, and the FAT
   // area zeroed where the plan puts it, before the read test, which then
   // has nothing to read where the zeroing guarantees zeros.
+  ReportPhase(FormatPhase::kClearingOldVolume);
   if (!ClearOldVolume(trial.reservedSectors)) return kErrFormatFat;
 
+  ReportPhase(FormatPhase::kReadTesting);
   while (!ReadTestFatArea()) {
     if (m_reservedSectors + 1 >= kMaxReservedSectors) {
       m_failure = m_lastRead;
@@ -519,6 +526,10 @@ void CFatFormat::Report(uint64_t bytes) {
   // nothing to report against.
   if (m_progress && m_bytesTotal != 0)
     m_progress(std::min(m_bytesDone, m_bytesTotal), m_bytesTotal);
+}
+
+void CFatFormat::ReportPhase(FormatPhase phase) const {
+  if (m_phase) m_phase(phase);
 }
 
 }  // namespace zt

@@ -44,6 +44,8 @@ class CFatFormat {
   int32_t Format();
 
   void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
+  // Told as each phase of the writes begins.
+  void SetPhaseCallback(FormatPhaseReport phase) { m_phase = std::move(phase); }
 
   // The layout of the last Format, for callers that report it.
   uint32_t GetReservedSectors() const { return m_reservedSectors; }
@@ -97,6 +99,7 @@ class CFatFormat {
   void NoteFailure(FormatFailure* into, FormatFailure::Call call, uint64_t sector, uint64_t count,
                    uint32_t error) const;
   void Report(uint64_t bytes);
+  void ReportPhase(FormatPhase phase) const;
 
   IPartitionManagerItemInterface* m_pPartition = nullptr;
   const FatFormatRequest* m_pRequest = nullptr;
@@ -118,6 +121,7 @@ class CFatFormat {
   IDeviceOperateInterface* m_pStorage = nullptr;
   DiskLookup m_findDisk;
   FormatProgress m_progress;
+  FormatPhaseReport m_phase;
   uint64_t m_bytesDone = 0;
   uint64_t m_bytesTotal = 0;
   // Where the partition starts on its disk, for the sectors of a failure.

@@ -190,23 +190,29 @@ int32_t CFormatNTFS_Working::WriteVolume(const FileImages& files) {
   // pages not yet on the medium; the boot sectors come last, after all they
   // describe is on the medium. A format cut short anywhere leaves no boot
   // sector that describes a half-written volume.
+  ReportPhase(FormatPhase::kClearingOldVolume);
   if (const int32_t rc = ClearOldBootSectors(); rc != 0) return rc;
+  ReportPhase(FormatPhase::kZeroing);
   if (const int32_t rc = WritePieces(pieces, std::size(pieces), RegionPass::kZeros); rc != 0)
     return rc;
+  ReportPhase(FormatPhase::kWritingMetadata);
   if (const int32_t rc = WritePieces(pieces, std::size(pieces), RegionPass::kData); rc != 0)
     return rc;
   if (uint32_t err = WriteLogFile(); err != 0) {
     Diag("ntfs: $LogFile write failed: errno %u", err);
     return kErrFormatNtfs;
   }
+  ReportPhase(FormatPhase::kFlushing);
   if (const int32_t rc = FlushStorage(); rc != 0) return rc;
   // The backup in the partition's last sector, then the primary.
   const Piece boot[] = {
       {m_bootBuffer.get(), bps, m_start + l.totalSectors},
       {m_bootBuffer.get(), bps, m_start},
   };
+  ReportPhase(FormatPhase::kWritingMetadata);
   if (const int32_t rc = WritePieces(boot, std::size(boot), RegionPass::kData); rc != 0) return rc;
   m_left = FormatFailure::Left::kNewVolumeUnsure;
+  ReportPhase(FormatPhase::kFlushing);
   return FlushStorage();
 }
 
@@ -365,6 +371,10 @@ uint32_t CFormatNTFS_Working::NoteFailure(FormatFailure::Call call, uint64_t sec
 void CFormatNTFS_Working::Progress(uint64_t bytes) {
   m_bytesDone += bytes;
   if (m_progress) m_progress(std::min(m_bytesDone, m_bytesTotal), m_bytesTotal);
+}
+
+void CFormatNTFS_Working::ReportPhase(FormatPhase phase) const {
+  if (m_phase) m_phase(phase);
 }
 
 }  // namespace zt

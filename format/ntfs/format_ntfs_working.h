@@ -41,6 +41,8 @@ class CFormatNTFS_Working {
                          const NtfsFormatOptions& options);
 
   void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
+  // Told as each phase of the writes begins.
+  void SetPhaseCallback(FormatPhaseReport phase) { m_phase = std::move(phase); }
 
   // The volume figures of the last Format (valid once it got past layout).
   const ntfs::NtfsVolumeLayout& Layout() const { return m_layout; }
@@ -115,8 +117,10 @@ class CFormatNTFS_Working {
   uint32_t NoteFailure(FormatFailure::Call call, uint64_t sector, uint64_t sectors, uint32_t error);
   uint64_t SectorOfLcn(uint64_t lcn) const { return m_start + lcn * m_layout.sectorsPerCluster; }
   void Progress(uint64_t bytes);
+  void ReportPhase(FormatPhase phase) const;
 
   FormatProgress m_progress;
+  FormatPhaseReport m_phase;
   int32_t m_heads = 255;
   int32_t m_sectorsPerTrack = 63;
   uint64_t m_start = 0;

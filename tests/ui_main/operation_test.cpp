@@ -248,7 +248,8 @@ TEST_F(OperationTest, CancelledDialogWritesNothing) {
   EXPECT_EQ(WriteTime(m_specs[0]), bytes);
 }
 
-// A main window that looks at itself whenever the formatter reports.
+// A main window that looks at itself whenever the formatter reports bytes
+// or a phase, and when a create writes its table.
 class WatchedFrame : public CMainFrameWnd {
  public:
   FormatProgress FormatProgressCallback() override {
@@ -260,12 +261,47 @@ class WatchedFrame : public CMainFrameWnd {
       if (panel != nullptr && panel->IsVisible()) ++visible;
       auto* bar = static_cast<CProgressUI*>(GetPaintManager().FindControl("formatprogress"));
       if (bar != nullptr && bar->GetValue() > 0) ++moved;
-      const std::string text = GetPaintManager().FindControl("progresstext")->GetText();
-      if (texts.empty() || texts.back() != text) texts.push_back(text);
+      Look();
     };
+  }
+  FormatPhaseReport FormatPhaseCallback() override {
+    FormatPhaseReport shown = CMainFrameWnd::FormatPhaseCallback();
+    return [this, shown](FormatPhase phase) {
+      shown(phase);
+      Look();
+    };
+  }
+  void WritingPartitionTable() override {
+    CMainFrameWnd::WritingPartitionTable();
+    Look();
+  }
+  void WaitUntil(int milliseconds, const std::function<bool()>& settled) override {
+    CMainFrameWnd::WaitUntil(milliseconds, [this, settled] {
+      Look();
+      return settled();
+    });
+  }
+  // The steps the panel named, in order, each once in a row: the texts
+  // without the title and without the share and time after the step.
+  std::vector<std::string> Steps(const std::string& title) const {
+    std::vector<std::string> steps;
+    for (const std::string& t : texts) {
+      if (t.rfind(title, 0) != 0) continue;
+      std::string step = t.substr(title.size());
+      const size_t share = step.find_first_of("0123456789");
+      if (share != std::string::npos && share > 0) step.resize(share - 1);
+      if (steps.empty() || steps.back() != step) steps.push_back(step);
+    }
+    return steps;
   }
   int reports = 0, visible = 0, moved = 0;
   std::vector<std::string> texts;
+
+ private:
+  void Look() {
+    const std::string text = GetPaintManager().FindControl("progresstext")->GetText();
+    if (texts.empty() || texts.back() != text) texts.push_back(text);
+  }
 };
 
 TEST_F(OperationTest, ARealFormatShowsItsProgress) {
@@ -301,8 +337,8 @@ TEST_F(OperationTest, ProgressIsShownWhileTheFormatterRuns) {
 }
 
 // The panel names the operation and its target as the window shows them,
-// then the step: the formatter's writes with their share, and the flush
-// after its last write.
+// then the step: the formatter's phases, the writes with their share, and
+// the flush after its last write.
 TEST_F(OperationTest, ThePanelNamesTheOperationTargetAndStep) {
   CloseWindow();
   auto* watched = new WatchedFrame;
@@ -316,11 +352,81 @@ TEST_F(OperationTest, ThePanelNamesTheOperationTargetAndStep) {
   ASSERT_FALSE(watched->texts.empty());
   const std::string title = "Formatting Disk 1, * DEMOFAT32 as NTFS: ";
   for (const std::string& t : watched->texts) EXPECT_EQ(t.rfind(title, 0), 0u) << t;
-  EXPECT_NE(watched->texts.front().find("writing the file system"), std::string::npos)
-      << watched->texts.front();
+  EXPECT_EQ(watched->texts.front(), title + "clearing the old volume");
   EXPECT_EQ(watched->texts.back(), title + "flushing to the disk");
   // When the operation is over the note is back.
   EXPECT_TRUE(Pm().FindControl("note")->IsVisible());
+}
+
+// A real format of each file system goes through the formatter's phases
+// in the order it writes: the old volume cleared, zeroing, the metadata,
+// a flush, the boot sectors, and the final flush last.
+TEST_F(OperationTest, TheStepsFollowTheFormattersPhases) {
+  struct Case {
+    const char* fileSystem;
+    std::vector<std::string> steps;
+  };
+  const std::vector<Case> cases = {
+      {"FAT32",
+       {"clearing the old volume", "read-testing the FAT area", "zeroing", "writing metadata",
+        "flushing to the disk", "writing metadata", "flushing to the disk"}},
+      {"NTFS",
+       {"clearing the old volume", "zeroing", "writing metadata", "flushing to the disk",
+        "writing metadata", "flushing to the disk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileSystem);
+    CloseWindow();
+    auto* watched = new WatchedFrame;
+    OpenWindow(false, watched);
+    const int row = RowOf("* DEMOFAT32");
+    ASSERT_GE(row, 0);
+    m_hook.reset();  // one hook at a time
+    ExpectModals([&c](HWND modal) {
+      Choose(modal, "file_system", c.fileSystem);
+      ControlOf(modal, "partition_label")->SetText("DEMOFAT32");
+      Click(modal, ControlOf(modal, "okbtn"));
+    });
+    RequestFormat(row);
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    const std::string title =
+        std::string("Formatting Disk 1, * DEMOFAT32 as ") + c.fileSystem + ": ";
+    EXPECT_EQ(watched->Steps(title), c.steps);
+    // Zeroing and the metadata writes show their share of the bytes.
+    bool share = false;
+    for (const std::string& t : watched->texts) share |= t.find("writing metadata ") != t.npos;
+    EXPECT_TRUE(share);
+    EXPECT_EQ(Column(row, 1), c.fileSystem);
+    m_boxes.clear();
+  }
+}
+
+// A create formats the new volume, then writes the partition table, then
+// waits for the system to show the partition.
+TEST_F(OperationTest, ACreateWritesTheTableAfterTheFormat) {
+  CloseWindow();
+  auto* watched = new WatchedFrame;
+  OpenWindow(false, watched);
+  const int gap = RowOf("*");
+  ASSERT_GE(gap, 0);
+  ASSERT_EQ(Disks()->GetItemAt(gap)->GetUserData(), "unallocated");
+  ExpectModals([](HWND modal) {
+    Click(modal, ControlOf(modal, "partition_size"));
+    ControlOf(modal, "partition_size")->SetText("");
+    headless::TypeText(modal, "64");
+    Choose(modal, "driver_letter", "*");
+    Choose(modal, "file_system", "FAT32");
+    Click(modal, ControlOf(modal, "okbtn"));
+  });
+  RequestCreate(gap);
+  EXPECT_EQ(m_dialogs, 1);
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+  const std::vector<std::string> steps = watched->Steps("Creating a FAT32 partition on Disk 1: ");
+  ASSERT_GE(steps.size(), 3u);
+  EXPECT_EQ(steps.front(), "clearing the old volume");
+  const std::vector<std::string> last(steps.end() - 3, steps.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"flushing to the disk", "writing the partition table",
+                                            "waiting for the system to show the partition"}));
 }
 
 // Work that runs for more than two seconds gets an estimate of the time it
@@ -343,6 +449,29 @@ TEST_F(OperationTest, LongWorkShowsTheTimeLeft) {
   if (dir != nullptr && dir[0] != '\0') {
     headless::SaveWindowPng(m_hwnd, std::string(dir) + "/main_window_progress.png");
   }
+}
+
+// A formatter that tells its phases names the step; the share and the
+// time left belong to the phases that zero or write.
+TEST_F(OperationTest, APhaseNamesTheStepWithItsShareAndTimeLeft) {
+  FormatProgress progress = m_window->FormatProgressCallback();
+  FormatPhaseReport phase = m_window->FormatPhaseCallback();
+  ASSERT_TRUE(progress && phase);
+  CControlUI* text = Pm().FindControl("progresstext");
+  phase(FormatPhase::kClearingOldVolume);
+  EXPECT_EQ(text->GetText(), "clearing the old volume");
+  phase(FormatPhase::kZeroing);
+  progress(0, 100);
+  headless::AdvanceTime(3000);
+  progress(30, 100);
+  EXPECT_EQ(text->GetText(), "zeroing 30%, about 7 s left");
+  phase(FormatPhase::kWritingMetadata);
+  EXPECT_EQ(text->GetText(), "writing metadata 30%, about 7 s left");
+  phase(FormatPhase::kFlushing);
+  progress(100, 100);
+  EXPECT_EQ(text->GetText(), "flushing to the disk");
+  m_window->WritingPartitionTable();
+  EXPECT_EQ(text->GetText(), "writing the partition table");
 }
 
 // A main window whose user clicks another row and presses Up while the

@@ -84,6 +84,21 @@ FormatProgress CMainFrameWnd::FormatProgressCallback() {
   return [this](uint64_t done, uint64_t total) { ShowProgress(done, total); };
 }
 
+FormatPhaseReport CMainFrameWnd::FormatPhaseCallback() {
+  return [this](FormatPhase phase) {
+    m_progress.phaseReported = true;
+    ShowStep(StepOfPhase(phase));
+  };
+}
+
+void CMainFrameWnd::WritingPartitionTable() { ShowStep(ProgressStep::kWritingTable); }
+
+void CMainFrameWnd::ShowStep(ProgressStep step) {
+  if (!m_bBusy) SetBusy(true);
+  m_progress.step = step;
+  ShowProgressState();
+}
+
 void CMainFrameWnd::Wait(int milliseconds) {
   // The fixed wait after a create: sleep in slices and keep the window
   // painted (a window manager that exposes it meanwhile gets its pixels).
@@ -143,8 +158,13 @@ void CMainFrameWnd::ShowProgress(uint64_t done, uint64_t total) {
   m_progress.done = done;
   m_progress.total = total;
   m_progress.elapsedMs = now > m_nProgressStartMs ? now - m_nProgressStartMs : 0;
-  // After the formatter's last write a format flushes the volume and a
+  // A formatter that tells its phases sets the step itself. For one that
+  // does not: after its last write a format flushes the volume and a
   // create writes the partition table.
+  if (m_progress.phaseReported) {
+    ShowProgressState();
+    return;
+  }
   m_progress.step = total > 0 && done >= total
                         ? (m_nBusyMode == kOperationCreate ? ProgressStep::kWritingTable
                                                            : ProgressStep::kFlushing)

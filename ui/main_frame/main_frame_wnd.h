@@ -82,6 +82,8 @@ class CMainFrameWnd : public WindowImplBase,
   OperationRecord& Record() override { return m_record; }
   void ShowError(const std::string& caption, const std::string& text) override;
   FormatProgress FormatProgressCallback() override;
+  FormatPhaseReport FormatPhaseCallback() override;
+  void WritingPartitionTable() override;
   void Wait(int milliseconds) override;
   void WaitUntil(int milliseconds, const std::function<bool()>& settled) override;
 
@@ -110,6 +112,7 @@ class CMainFrameWnd : public WindowImplBase,
   // Busy look while an operation runs: wait cursor, progress panel.
   void SetBusy(bool busy);
   void ShowProgress(uint64_t done, uint64_t total);
+  void ShowStep(ProgressStep step);
   void Repaint();
   // The note names the table problem of the selected row's disk, if any.
   void ShowTableProblemOfSelection();

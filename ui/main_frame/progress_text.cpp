@@ -10,6 +10,14 @@ const char* StepName(ProgressStep step) {
   switch (step) {
     case ProgressStep::kPreparing:
       return "preparing";
+    case ProgressStep::kClearingOldVolume:
+      return FormatPhaseName(FormatPhase::kClearingOldVolume);
+    case ProgressStep::kReadTesting:
+      return FormatPhaseName(FormatPhase::kReadTesting);
+    case ProgressStep::kZeroing:
+      return FormatPhaseName(FormatPhase::kZeroing);
+    case ProgressStep::kWritingMetadata:
+      return FormatPhaseName(FormatPhase::kWritingMetadata);
     case ProgressStep::kWritingFileSystem:
       return "writing the file system";
     case ProgressStep::kFlushing:
@@ -22,9 +30,15 @@ const char* StepName(ProgressStep step) {
   return "";
 }
 
+// Whether the step moves the formatter's byte count.
+bool CountsBytes(ProgressStep step) {
+  return step == ProgressStep::kZeroing || step == ProgressStep::kWritingMetadata ||
+         step == ProgressStep::kWritingFileSystem;
+}
+
 std::string TimeLeft(const ProgressState& s) {
-  if (s.step != ProgressStep::kWritingFileSystem || s.elapsedMs < kTimeLeftAfterMs ||
-      s.total == 0 || s.done == 0 || s.done >= s.total) {
+  if (!CountsBytes(s.step) || s.elapsedMs < kTimeLeftAfterMs || s.total == 0 || s.done == 0 ||
+      s.done >= s.total) {
     return {};
   }
   // The pace so far holds for the rest.
@@ -48,13 +62,29 @@ std::string TimeLeft(const ProgressState& s) {
 std::string ProgressText(const ProgressState& s) {
   std::string text = s.title.empty() ? std::string() : s.title + ": ";
   text += StepName(s.step);
-  if (s.step == ProgressStep::kWritingFileSystem && s.total > 0) {
+  if (CountsBytes(s.step) && s.total > 0) {
     const uint64_t done = s.done < s.total ? s.done : s.total;
     char percent[16];
     std::snprintf(percent, sizeof percent, " %d%%", static_cast<int>(done * 100 / s.total));
     text += percent;
   }
   return text + TimeLeft(s);
+}
+
+ProgressStep StepOfPhase(FormatPhase phase) {
+  switch (phase) {
+    case FormatPhase::kClearingOldVolume:
+      return ProgressStep::kClearingOldVolume;
+    case FormatPhase::kReadTesting:
+      return ProgressStep::kReadTesting;
+    case FormatPhase::kZeroing:
+      return ProgressStep::kZeroing;
+    case FormatPhase::kWritingMetadata:
+      return ProgressStep::kWritingMetadata;
+    case FormatPhase::kFlushing:
+      return ProgressStep::kFlushing;
+  }
+  return ProgressStep::kWritingFileSystem;
 }
 
 std::string ProgressTitle(int mode, int diskNumber, const std::string& partition,

@@ -7,26 +7,44 @@
 #include <cstdint>
 #include <string>
 
+#include "format/format_progress.h"
+
 namespace zt {
 
-// The steps the window can tell apart from where it stands: before the
-// formatter's first write, the formatter writing, and what follows its last
-// write (a format flushes the volume, a create writes the partition table),
-// then a create's wait for the system to show the new partition.
-enum class ProgressStep { kPreparing, kWritingFileSystem, kFlushing, kWritingTable, kSettling };
+// The steps of an operation: before the formatter's first write; the
+// formatter's phases as it reports them (clearing the old volume, the FAT
+// read test, zeroing, writing metadata, flushing); a formatter writing that
+// reports no phases; a create writing the partition table, then waiting for
+// the system to show the new partition.
+enum class ProgressStep {
+  kPreparing,
+  kClearingOldVolume,
+  kReadTesting,
+  kZeroing,
+  kWritingMetadata,
+  kWritingFileSystem,
+  kFlushing,
+  kWritingTable,
+  kSettling
+};
+
+// The step of a formatter's phase.
+ProgressStep StepOfPhase(FormatPhase phase);
 
 struct ProgressState {
   std::string title;  // "Formatting Disk 1, * DATA as NTFS"
   ProgressStep step = ProgressStep::kPreparing;
   uint64_t done = 0;
   uint64_t total = 0;
-  uint64_t elapsedMs = 0;  // since the formatter's first report
+  uint64_t elapsedMs = 0;      // since the formatter's first report
+  bool phaseReported = false;  // the formatter tells its phases
 };
 
 // Only work that has run this long gets an estimate of the time left.
 inline constexpr uint64_t kTimeLeftAfterMs = 2000;
 
-// "TITLE: STEP[ NN%][, about N s left]".
+// "TITLE: STEP[ NN%][, about N s left]"; the percentage and the time left
+// only while the formatter zeroes or writes.
 std::string ProgressText(const ProgressState& state);
 
 // The title of an operation on a target: "Formatting Disk 2, * DATA as
