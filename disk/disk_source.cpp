@@ -141,7 +141,7 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
     // Which of two sizes was meant cannot be known, and the wrong one puts
     // every partition at other bytes.
     if (sectorGiven && sector != result.sectorSize) {
-      if (error) *error = "\"" + PrintableText(spec) + "\": two different sector sizes";
+      if (error) *error = SpecError(spec, "two different sector sizes");
       return false;
     }
     result.sectorSize = sector;
