@@ -6,9 +6,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "base/error_table.h"
+#include "base/layout/mbr_layout.h"
 #include "base/printable_text.h"
 #include "disk/boot_config.h"
 #include "disk/device_operate_interface.h"
@@ -489,6 +491,49 @@ void WaitForPartitionNode(const std::string& drivePath, int32_t partitionNumber,
   });
 }
 
+// A boot record of the table on the disk that the new volume's sectors
+// cover, as it was before the format. Only an empty extended partition's
+// can be there (its space is free in the model, boot record and all): the
+// format writes over it before the new table, which no longer has that
+// extended partition, replaces the old one.
+struct CoveredTableSector {
+  uint64_t sector = 0;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<CoveredTableSector> TableSectorsCovered(IDiskManagerItemInterface* disk, uint64_t first,
+                                                    uint64_t count, int32_t bps) {
+  std::vector<CoveredTableSector> covered;
+  IDeviceOperateInterface* storage = disk->GetStorage();
+  if (storage == nullptr || bps <= 0) return covered;
+  std::vector<uint8_t> mbr(static_cast<size_t>(bps));
+  if (storage->ReadSectors(mbr.data(), 0, 1, bps) != 0) return covered;
+  for (int i = 0; i < kMbrEntryCount; ++i) {
+    const MbrEntry e = DecodeMbrEntry(mbr.data(), i);
+    if (!IsExtendedType(e.type) || e.startLba < first || e.startLba - first >= count) continue;
+    CoveredTableSector saved;
+    saved.sector = e.startLba;
+    saved.bytes.resize(static_cast<size_t>(bps));
+    if (storage->ReadSectors(saved.bytes.data(), saved.sector, 1, bps) == 0)
+      covered.push_back(std::move(saved));
+  }
+  return covered;
+}
+
+// After a failed format: the covered boot records go back, so the table on
+// the disk is whole again, as it was.
+void PutBackTableSectors(IDiskManagerItemInterface* disk,
+                         const std::vector<CoveredTableSector>& covered, int32_t bps) {
+  IDeviceOperateInterface* storage = disk->GetStorage();
+  if (storage == nullptr || covered.empty()) return;
+  for (const CoveredTableSector& c : covered) {
+    if (uint32_t rc = storage->WriteSectors(c.bytes.data(), c.sector, 1, bps))
+      Diag("create: putting back the boot record at sector %llu failed: %s",
+           static_cast<unsigned long long>(c.sector), std::strerror(static_cast<int>(rc)));
+  }
+  storage->Flush();
+}
+
 }  // namespace
 
 bool CanCreateInGap(IPartitionManagerItemInterface* gap) {
@@ -559,10 +604,13 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     return kErrInvalidParams;
   }
 
+  const std::vector<CoveredTableSector> covered =
+      TableSectorsCovered(disk, record.startSector, record.m_n64SectorCount, bps);
   FormatFailure failure;
   if (const int32_t formatResult = RunFormatter(newItem.get(), record, bps, reporter, &failure)) {
     // The table is left as it was: what the formatter left lies in free
     // space, which no entry describes.
+    PutBackTableSectors(disk, covered, bps);
     ReportFormatFailure(reporter, kCreateCaption, formatResult, CreateFormatCause(disk, failure));
     newItem.reset();
     lock.Release();
@@ -572,6 +620,7 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   // The new volume reaches the medium before any table entry points at it,
   // so an interruption never leaves an entry for a half-written volume.
   if (std::string why; disk->FlushDrive(&why) != 0) {
+    PutBackTableSectors(disk, covered, bps);
     reporter.ShowFormatError(
         kCreateCaption, GetErrorMessage(kErrFormatVolume),
         PrintableText(why) + "; the partition table on the disk was not changed");
@@ -581,7 +630,11 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     return kErrFormatVolume;
   }
   reporter.WritingPartitionTable();
+  // The lock has been held since the table was checked; what was written
+  // since is the new volume's own.
+  manager->KeepCheckedTable(true);
   int32_t result = WriteCreatedPartition(record, manager, disk, reporter);
+  manager->KeepCheckedTable(false);
   lock.Release();
 
   const CreatedPlace place = PlaceOfCreated(record, newItem.get());

@@ -316,9 +316,14 @@ int32_t CMBRPartitionManager::CreatePartition(int32_t fileSystemType, uint64_t s
                                               char driveLetter) {
   // The chosen space must be free (storing the new item under the key of an
   // existing partition would drop that partition from the table), and the
-  // table on the disk must still be the sound one the model describes.
-  if (int32_t rc = CheckCreate(fileSystemType, startSector, sectorCount, primary, nullptr))
+  // table on the disk must still be the sound one the model describes: read
+  // again, unless the caller has held the lock since it was checked.
+  if (m_keepCheckedTable) {
+    if (!m_loadedFindings.IsTrusted() || !IsFreeSpace(startSector, sectorCount, primary))
+      return kErrInvalidParams;
+  } else if (int32_t rc = CheckCreate(fileSystemType, startSector, sectorCount, primary, nullptr)) {
     return rc;
+  }
 
   CPartitionManagerItem* item =
       BuildNewPartition(fileSystemType, startSector, sectorCount, primary, driveLetter);

@@ -56,6 +56,7 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   int32_t CheckCreate(int32_t fileSystemType, uint64_t startSector, uint64_t sectorCount,
                       int32_t primary, std::string* why) override;
   int32_t CheckFormat(uint64_t startSector, std::string* why) override;
+  void KeepCheckedTable(bool keep) override { m_keepCheckedTable = keep; }
 
   // Adds a free region for every gap of at least one cylinder.
   int32_t AddFreeRegions();
@@ -125,6 +126,8 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   std::vector<PartitionLayoutRecord> m_loadedRecords;
   uint64_t m_loadedTotalSectors = 0;
   TableFindings m_loadedFindings;
+  // Set while the caller holds the lock since a successful CheckCreate.
+  bool m_keepCheckedTable = false;
   std::vector<std::unique_ptr<IPartitionManagerItemInterface>> m_retired;
 };
 

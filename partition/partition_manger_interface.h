@@ -45,6 +45,14 @@ class IPartitionMangerInterface {
   // the one the model was built on and the partition's own entry is sound
   // and meets no sector that a damaged part of the table claims.
   virtual int32_t CheckFormat(uint64_t startSector, std::string* why);
+
+  // keep true: the caller holds the disk's lock since a CheckCreate that
+  // succeeded and keeps it until CreatePartition has written, so
+  // CreatePartition writes on the table checked then instead of reading it
+  // again. What the caller wrote in between is its own: the new volume,
+  // which may cover the boot record of an empty extended partition that the
+  // new table no longer has. The default ignores it.
+  virtual void KeepCheckedTable(bool keep) { (void)keep; }
 };
 
 }  // namespace zt

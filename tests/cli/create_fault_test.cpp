@@ -198,4 +198,55 @@ TEST_F(CreateFault, EveryFailedWriteOrFlushIsReportedAndKeepsTheOldPartitions) {
 }
 
 }  // namespace
+// An empty extended partition's space, its boot record included, is free in
+// the model, and the new table replaces that container with one around the
+// new logical; the new volume is formatted over the old boot record first.
+// The create must still write its table, and a format that fails must leave
+// the old table whole, as sfdisk reads it.
+TEST_F(CreateFault, ALogicalOverAnEmptyExtendedPartitionLeavesASoundTableEitherWay) {
+  const char* table =
+      "label: dos\nstart=2048, size=40960, type=83\nstart=43008, size=40960, type=7\n"
+      "start=83968, size=40960, type=b\nstart=125500, size=16384, type=f\n";
+  const std::string original = m_world.Image("empty-extended.img", 128, table);
+  const std::vector<test::ToolPartition> before = test::SfdiskDump(original);
+  const int gap = GapAfter(m_world, original, 124928);
+  ASSERT_GE(gap, 0);
+  // The FAT of 512-byte clusters, which the format zeroes, covers the old
+  // boot record.
+  const std::vector<std::string> create = {"create",    "1:" + std::to_string(gap),
+                                           "--size-mb", "40",
+                                           "--type",    "logical",
+                                           "--fs",      "FAT32",
+                                           "--cluster", "512Bytes",
+                                           "--letter",  "none"};
+  const std::string copy = m_world.dir.File("copy.img");
+  auto sfdiskSound = [](const std::string& image) {
+    std::string out;
+    const int rc = test::RunToolMerged({"sfdisk", "-V", image}, &out);
+    return rc == 0 && out.find("No errors detected") != std::string::npos;
+  };
+
+  Counts counts;
+  auto clean = RunFailing(original, copy, create, "write", 0, &counts);
+  ASSERT_EQ(clean.rc, 0) << clean.err;
+  EXPECT_TRUE(sfdiskSound(copy));
+  const std::vector<test::ToolPartition> after = test::SfdiskDump(copy);
+  ASSERT_EQ(after.size(), before.size() + 1u);
+  EXPECT_EQ(after.back().number, 5);
+  EXPECT_LE(after.back().start, 125500u);
+  EXPECT_GT(after.back().start + after.back().size, 125500u);
+
+  // Every write of the format fails in turn; the table's own writes come
+  // after it (one boot record, then the MBR) and are left out here.
+  for (unsigned long at = 1; at + 2 <= counts.writes; ++at) {
+    SCOPED_TRACE("write " + std::to_string(at) + " of " + std::to_string(counts.writes));
+    Counts seen;
+    auto r = RunFailing(original, copy, create, "write", at, &seen);
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_TRUE(sfdiskSound(copy)) << r.err;
+    const std::vector<test::ToolPartition> now = test::SfdiskDump(copy);
+    EXPECT_EQ(now.size(), before.size()) << r.err;
+  }
+}
+
 }  // namespace zt
