@@ -68,7 +68,10 @@ void ReportFormatFailure(IApplyReporter& reporter, const char* caption, int32_t 
                          const std::string& cause) {
   const char* own = formatResult != kErrFormatVolume ? FindErrorMessage(formatResult) : nullptr;
   std::string reason = own != nullptr ? own : "";
-  if (!cause.empty()) reason += (reason.empty() ? "" : "\n") + PrintableText(cause);
+  if (!cause.empty()) {
+    if (!reason.empty()) reason += '\n';
+    reason += PrintableText(cause);
+  }
   reporter.ShowFormatError(caption, GetErrorMessage(kErrFormatVolume), reason);
 }
 
