@@ -56,10 +56,10 @@ void BuildDiskHeader(CHorizontalLayoutOptionUI* block, std::string_view text) {
   column->Add(label);
 }
 
-CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBlock,
-                                             std::string_view text, std::uint32_t capacity,
-                                             std::uint32_t used, std::uint32_t /*freeSpace*/,
-                                             bool boot, bool /*primary*/) {
+namespace {
+
+// The partition block itself, without its children.
+CHorizontalLayoutOptionUI* AddEmptyPartitionBlock(CHorizontalLayoutOptionUI* diskBlock, bool boot) {
   if (diskBlock == nullptr) return nullptr;
   auto* block = new CHorizontalLayoutOptionUI;
   if (!diskBlock->Add(block)) {
@@ -71,10 +71,15 @@ CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBloc
   block->SetSelectedImage(boot ? "file='tree_hot.bmp' corner='2,1,2,1'"
                                : "file='tree_select.bmp' corner='2,1,2,1'");
   block->SetContextMenuUsed(true);
+  return block;
+}
 
+// The block's column: `text` above its usage bar.
+void BuildPartitionContent(CHorizontalLayoutOptionUI& block, std::string_view text,
+                           std::uint32_t capacity, std::uint32_t used) {
   auto* column = new CVerticalLayoutUI;
   column->SetInset(RECT{10, 10, 10, 0});
-  block->Add(column);
+  block.Add(column);
   // Plain text that elides with "..." at the block's width: a narrow block
   // never shows half a letter, and a label is never read as markup.
   auto* label = new CLabelUI;
@@ -92,7 +97,30 @@ CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBloc
   bar->SetValue(static_cast<int>(used));
   bar->SetMaxHeight(kUsageBarHeight);
   column->Add(bar);
+}
 
+}  // namespace
+
+CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBlock,
+                                             std::string_view text, std::uint32_t capacity,
+                                             std::uint32_t used, std::uint32_t /*freeSpace*/,
+                                             bool boot, bool /*primary*/) {
+  CHorizontalLayoutOptionUI* block = AddEmptyPartitionBlock(diskBlock, boot);
+  if (block == nullptr) return nullptr;
+  BuildPartitionContent(*block, text, capacity, used);
+  block->SetGroup(diskBlock->GetGroup());
+  return block;
+}
+
+CHorizontalLayoutOptionUI* AddDeferredPartitionBlock(CHorizontalLayoutOptionUI* diskBlock,
+                                                     std::string_view text, std::uint32_t capacity,
+                                                     std::uint32_t used, bool boot) {
+  CHorizontalLayoutOptionUI* block = AddEmptyPartitionBlock(diskBlock, boot);
+  if (block == nullptr) return nullptr;
+  block->SetDeferredContent(
+      [text = std::string(text), capacity, used](CHorizontalLayoutOptionUI& self) {
+        BuildPartitionContent(self, text, capacity, used);
+      });
   block->SetGroup(diskBlock->GetGroup());
   return block;
 }

@@ -35,4 +35,11 @@ CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBloc
                                              std::uint32_t used, std::uint32_t freeSpace, bool boot,
                                              bool primary);
 
+// The same block (without the unshown figures) whose text and usage bar are
+// made when the block is first placed inside the window: a bar of many
+// disks builds only the rows it shows.
+CHorizontalLayoutOptionUI* AddDeferredPartitionBlock(CHorizontalLayoutOptionUI* diskBlock,
+                                                     std::string_view text, std::uint32_t capacity,
+                                                     std::uint32_t used, bool boot);
+
 }  // namespace zt

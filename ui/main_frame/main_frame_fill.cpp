@@ -155,9 +155,8 @@ void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListE
     const BlockFigures f =
         BlockFiguresOf(item.GetTotalBytes(), item.GetUsedBytes(), item.GetFreeBytes());
     Diag("window: block of %u units, %u used, %u unused", f.capacity, f.used, f.free);
-    CHorizontalLayoutOptionUI* block =
-        AddPartitionBlock(diskBlock, BlockText(item, columns), f.capacity, f.used, f.free,
-                          item.IsActive() != 0, item.IsPrimary() != 0);
+    CHorizontalLayoutOptionUI* block = AddDeferredPartitionBlock(
+        diskBlock, BlockText(item, columns), f.capacity, f.used, item.IsActive() != 0);
     // The block's width follows the item's size, as on a disk map.
     if (block != nullptr) block->SetSizeShare(std::max<uint64_t>(1, item.GetTotalBytes()));
   }
