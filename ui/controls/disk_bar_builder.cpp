@@ -1,9 +1,12 @@
 #include "ui/controls/disk_bar_builder.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "ui/toolkit/label_ui.h"
+#include "ui/toolkit/paint_manager_ui.h"
 #include "ui/toolkit/progress_ui.h"
 #include "ui/toolkit/text_ui.h"
 #include "ui/toolkit/vertical_layout_ui.h"
@@ -37,6 +40,8 @@ void FitUsage(std::uint32_t& capacity, std::uint32_t& used) {
 void ResetBlockCounter() { blockCounter = 0; }
 
 int GetBlockCounter() { return blockCounter; }
+
+int ReserveBlockIndex() { return blockCounter++; }
 
 void BuildDiskHeader(CHorizontalLayoutOptionUI* block, std::string_view text) {
   if (block == nullptr) return;
@@ -123,6 +128,65 @@ CHorizontalLayoutOptionUI* AddDeferredPartitionBlock(CHorizontalLayoutOptionUI* 
       });
   block->SetGroup(diskBlock->GetGroup());
   return block;
+}
+
+namespace {
+
+CHorizontalLayoutOptionUI* AsBlock(CControlUI* control) {
+  if (control == nullptr) return nullptr;
+  return static_cast<CHorizontalLayoutOptionUI*>(
+      control->GetInterface(CHorizontalLayoutOptionUI::kInterfaceName));
+}
+
+int IndexOf(CControlUI* control) {
+  const CHorizontalLayoutOptionUI* block = AsBlock(control);
+  return block != nullptr ? block->GetBlockIndex() : -1;
+}
+
+void MakePartitionBlocks(CHorizontalLayoutOptionUI& diskBlock,
+                         const std::vector<PartitionBlockSpec>& specs) {
+  const int saved = blockCounter;
+  for (const PartitionBlockSpec& spec : specs) {
+    CHorizontalLayoutOptionUI* block =
+        AddDeferredPartitionBlock(&diskBlock, spec.text, spec.capacity, spec.used, spec.boot);
+    if (block == nullptr) continue;
+    block->SetBlockIndex(spec.index);
+    block->SetSizeShare(spec.sizeShare);
+  }
+  // The indexes were reserved when the specs were made.
+  blockCounter = saved;
+  CPaintManagerUI* pm = diskBlock.GetManager();
+  std::vector<CControlUI*>* group =
+      pm != nullptr ? pm->GetOptionGroup(diskBlock.GetGroup()) : nullptr;
+  if (group == nullptr) return;
+  // The new blocks joined at the end; the group stays in index order.
+  std::stable_sort(group->begin(), group->end(),
+                   [](CControlUI* a, CControlUI* b) { return IndexOf(a) < IndexOf(b); });
+  CListUI* list = diskBlock.GetOwnerList();
+  if (list == nullptr) return;
+  for (int i = 0; i < diskBlock.GetCount(); ++i) {
+    if (CHorizontalLayoutOptionUI* block = AsBlock(diskBlock.GetItemAt(i))) {
+      block->SetOwnerList(list);
+      if (block->GetBlockIndex() == list->GetCurSel()) block->SetSelected(true);
+    }
+  }
+}
+
+}  // namespace
+
+void DeferPartitionBlocks(CHorizontalLayoutOptionUI* diskBlock,
+                          std::vector<PartitionBlockSpec> blocks) {
+  if (diskBlock == nullptr || blocks.empty()) return;
+  diskBlock->SetDeferredContent([specs = std::move(blocks)](CHorizontalLayoutOptionUI& self) {
+    MakePartitionBlocks(self, specs);
+  });
+}
+
+CHorizontalLayoutOptionUI* FindBlock(const std::vector<CControlUI*>& group, int index) {
+  const auto found = std::lower_bound(group.begin(), group.end(), index,
+                                      [](CControlUI* c, int i) { return IndexOf(c) < i; });
+  if (found != group.end() && IndexOf(*found) == index) return AsBlock(*found);
+  return nullptr;
 }
 
 }  // namespace zt

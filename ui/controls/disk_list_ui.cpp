@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/controls/disk_bar_builder.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
 #include "ui/controls/list_text_node_ui.h"
 #include "ui/toolkit/paint_manager_ui.h"
@@ -94,12 +95,10 @@ bool CDiskListUI::SelectItem(int index, bool bTakeFocus) {
   const bool result = CListExUI::SelectItem(index, bTakeFocus);
   if (index < 0 || m_pManager == nullptr) return result;
   std::vector<CControlUI*>* group = m_pManager->GetOptionGroup(kDiskOptionGroup);
-  if (group == nullptr || index >= static_cast<int>(group->size())) return result;
-  CControlUI* member = (*group)[static_cast<size_t>(index)];
-  if (auto* block = static_cast<CHorizontalLayoutOptionUI*>(
-          member->GetInterface(CHorizontalLayoutOptionUI::kInterfaceName))) {
-    block->SetSelected(true);
-  }
+  if (group == nullptr) return result;
+  // A block not made yet (its disk not shown in the bar) is selected when
+  // it is made.
+  if (CHorizontalLayoutOptionUI* block = FindBlock(*group, index)) block->SetSelected(true);
   return result;
 }
 
