@@ -1,6 +1,7 @@
 // The list: rows by index, selection by click, keys and code, the
 // notifications it sends, columns from the header and the look per state.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,30 @@ TEST(ListTextElement, ColumnTextsKeepTheirOwnTexts) {
     EXPECT_EQ(row.GetText(static_cast<int>(step.after.size())), "");
     EXPECT_EQ(row.GetText(-1), "");
   }
+}
+
+// Setting every column at once replaces all the old texts; texts past the
+// list's column limit are dropped.
+TEST(ListTextElement, SetTextsReplacesEveryColumn) {
+  CListTextElementUI row;
+  row.SetText(0, "old first");
+  row.SetText(5, "old sixth");
+  const std::string_view two[] = {"a", "bb"};
+  row.SetTexts(two);
+  ASSERT_EQ(row.GetColumnCount(), 2);
+  EXPECT_EQ(row.GetText(0), "a");
+  EXPECT_EQ(row.GetText(1), "bb");
+  EXPECT_EQ(row.GetText(5), "");
+  std::vector<std::string> many;
+  for (int i = 0; i < TListInfoUI::kMaxColumns + 3; ++i) many.push_back("c" + std::to_string(i));
+  const std::vector<std::string_view> views(many.begin(), many.end());
+  row.SetTexts(views);
+  ASSERT_EQ(row.GetColumnCount(), TListInfoUI::kMaxColumns);
+  EXPECT_EQ(row.GetText(TListInfoUI::kMaxColumns - 1),
+            "c" + std::to_string(TListInfoUI::kMaxColumns - 1));
+  row.SetTexts({});
+  EXPECT_EQ(row.GetColumnCount(), 0);
+  EXPECT_EQ(row.GetText(), "");
 }
 
 TEST_F(ListTest, DraggingAHeaderSeparatorWidensItsColumn) {

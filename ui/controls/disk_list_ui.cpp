@@ -1,5 +1,7 @@
 #include "ui/controls/disk_list_ui.h"
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,21 +27,14 @@ ClistTextNodeUI* AsTreeRow(CControlUI* control) {
 // is one column; the split stops at an empty part, and what follows the
 // last "|" is not shown.
 void SplitColumns(ClistTextNodeUI* row, std::string_view text) {
-  // The last column first, so that the row's columns are sized once.
-  int columns = 0;
-  for (std::string_view rest = text;;) {
-    const size_t bar = rest.find('|');
-    if (bar == std::string_view::npos || bar == 0) break;
-    ++columns;
-    rest.remove_prefix(bar + 1);
-  }
-  if (columns > 1) row->CListTextElementUI::SetText(columns - 1, {});
-  int column = 0;
-  for (size_t bar = text.find('|'); bar != std::string_view::npos && bar > 0;
-       bar = text.find('|')) {
-    row->CListTextElementUI::SetText(column++, text.substr(0, bar));
+  std::array<std::string_view, TListInfoUI::kMaxColumns> columns;
+  size_t count = 0;
+  for (size_t bar = text.find('|');
+       bar != std::string_view::npos && bar > 0 && count < columns.size(); bar = text.find('|')) {
+    columns[count++] = text.substr(0, bar);
     text.remove_prefix(bar + 1);
   }
+  row->SetTexts(std::span<const std::string_view>(columns.data(), count));
 }
 
 }  // namespace

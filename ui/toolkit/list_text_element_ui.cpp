@@ -36,6 +36,22 @@ void CListTextElementUI::SetText(int column, std::string_view text) {
   Invalidate();
 }
 
+void CListTextElementUI::SetTexts(std::span<const std::string_view> texts) {
+  if (texts.size() > static_cast<size_t>(TListInfoUI::kMaxColumns)) {
+    texts = texts.first(static_cast<size_t>(TListInfoUI::kMaxColumns));
+  }
+  size_t total = 0;
+  for (std::string_view text : texts) total += text.size();
+  m_texts.clear();
+  m_texts.reserve(total);
+  m_ends.resize(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    m_texts += texts[i];
+    m_ends[i] = static_cast<uint32_t>(m_texts.size());
+  }
+  Invalidate();
+}
+
 std::string CListTextElementUI::GetText() const { return GetText(0); }
 
 void CListTextElementUI::SetText(std::string_view text) { SetText(0, text); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ class CListTextElementUI : public CListElementUI {
   // The text of column `column` (counted from 0); empty when unset.
   std::string GetText(int column) const;
   void SetText(int column, std::string_view text);
+  // Replaces every column's text at once: column i gets texts[i]; columns
+  // past the list's limit are dropped.
+  void SetTexts(std::span<const std::string_view> texts);
   std::string GetText() const override;          // column 0
   void SetText(std::string_view text) override;  // column 0
   int GetColumnCount() const { return static_cast<int>(m_ends.size()); }
