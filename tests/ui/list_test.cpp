@@ -1,5 +1,9 @@
 // The list: rows by index, selection by click, keys and code, the
 // notifications it sends, columns from the header and the look per state.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "sample_window_fixture.h"
@@ -138,6 +142,61 @@ TEST_F(ListTest, HeaderItemsGiveTheColumns) {
   EXPECT_EQ(row->GetText(0), "C: SYSTEM");
   EXPECT_EQ(row->GetText(2), "Primary");
   EXPECT_EQ(row->GetText(7), "");
+}
+
+// Column texts set in any order, replaced by longer and shorter ones, read
+// back column by column; unset columns and columns past the end are empty.
+TEST(ListTextElement, ColumnTextsKeepTheirOwnTexts) {
+  CListTextElementUI row;
+  struct Step {
+    int column;
+    const char* text;
+    std::vector<std::string> after;
+  };
+  const Step steps[] = {
+      {3, "last", {"", "", "", "last"}},
+      {0, "first column", {"first column", "", "", "last"}},
+      {2, "c", {"first column", "", "c", "last"}},
+      {0, "a", {"a", "", "c", "last"}},
+      {2, "a much longer third column text", {"a", "", "a much longer third column text", "last"}},
+      {1, "", {"a", "", "a much longer third column text", "last"}},
+      {3, "", {"a", "", "a much longer third column text", ""}},
+      {-1, "ignored", {"a", "", "a much longer third column text", ""}},
+  };
+  for (const Step& step : steps) {
+    row.SetText(step.column, step.text);
+    ASSERT_EQ(row.GetColumnCount(), static_cast<int>(step.after.size())) << step.text;
+    for (size_t i = 0; i < step.after.size(); ++i) {
+      EXPECT_EQ(row.GetText(static_cast<int>(i)), step.after[i]) << step.text << " column " << i;
+    }
+    EXPECT_EQ(row.GetText(), step.after[0]);
+    EXPECT_EQ(row.GetText(static_cast<int>(step.after.size())), "");
+    EXPECT_EQ(row.GetText(-1), "");
+  }
+}
+
+// Setting every column at once replaces all the old texts; texts past the
+// list's column limit are dropped.
+TEST(ListTextElement, SetTextsReplacesEveryColumn) {
+  CListTextElementUI row;
+  row.SetText(0, "old first");
+  row.SetText(5, "old sixth");
+  const std::string_view two[] = {"a", "bb"};
+  row.SetTexts(two);
+  ASSERT_EQ(row.GetColumnCount(), 2);
+  EXPECT_EQ(row.GetText(0), "a");
+  EXPECT_EQ(row.GetText(1), "bb");
+  EXPECT_EQ(row.GetText(5), "");
+  std::vector<std::string> many;
+  for (int i = 0; i < TListInfoUI::kMaxColumns + 3; ++i) many.push_back("c" + std::to_string(i));
+  const std::vector<std::string_view> views(many.begin(), many.end());
+  row.SetTexts(views);
+  ASSERT_EQ(row.GetColumnCount(), TListInfoUI::kMaxColumns);
+  EXPECT_EQ(row.GetText(TListInfoUI::kMaxColumns - 1),
+            "c" + std::to_string(TListInfoUI::kMaxColumns - 1));
+  row.SetTexts({});
+  EXPECT_EQ(row.GetColumnCount(), 0);
+  EXPECT_EQ(row.GetText(), "");
 }
 
 TEST_F(ListTest, DraggingAHeaderSeparatorWidensItsColumn) {

@@ -347,5 +347,66 @@ TEST_F(DiskBarTest, LayoutAttributes) {
   EXPECT_EQ(block->GetFixedWidth(), 33);
 }
 
+// A long bar of blocks whose content is deferred: the blocks are in the
+// group from the start, but only those placed inside the window have their
+// text and usage bar; scrolling a disk into view builds its blocks.
+TEST_F(ControlsTest, DeferredBlocksAreBuiltWhenPlacedInView) {
+  Open("<VerticalLayout bkcolor='#FFFFFFFF'><List name='diskinfo' height='130'/></VerticalLayout>",
+       600, 200);
+  auto* info = Find<CListUI>("diskinfo");
+  info->RemoveAll();
+  ResetBlockCounter();
+  constexpr int kDisks = 8;
+  std::vector<CHorizontalLayoutOptionUI*> parts;
+  for (int d = 0; d < kDisks; ++d) {
+    auto* row = new CListContainerElementUI;
+    row->SetFixedHeight(60);
+    row->SetEnabled(false);
+    info->Add(row);
+    auto* diskBlock = new CHorizontalLayoutOptionUI;
+    row->Add(diskBlock);
+    diskBlock->SetGroup("diskoption");
+    BuildDiskHeader(diskBlock, "Disk " + std::to_string(d + 1));
+    parts.push_back(
+        AddDeferredPartitionBlock(diskBlock, "P" + std::to_string(d + 1), 400, 100, d == 0));
+  }
+  for (CHorizontalLayoutOptionUI* part : parts) {
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetCount(), 0);
+    EXPECT_TRUE(part->HasDeferredContent());
+  }
+  // Header and partition block of every disk are numbered and grouped at once.
+  std::vector<CControlUI*>* group = Pm().GetOptionGroup("diskoption");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->size(), static_cast<size_t>(2 * kDisks));
+  EXPECT_EQ(parts[kDisks - 1]->GetBlockIndex(), 2 * kDisks - 1);
+  EXPECT_EQ(parts[0]->GetSelectedImage(), "file='tree_hot.bmp' corner='2,1,2,1'");
+
+  Settle();
+  // Rows 0 to 2 start inside the 200-pixel window; the rest below it.
+  for (int d = 0; d < kDisks; ++d) EXPECT_EQ(parts[d]->HasDeferredContent(), d >= 3) << d;
+  auto* inner = static_cast<CContainerUI*>(parts[0]->GetItemAt(0));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->GetItemAt(0)->GetText(), "P1");
+  EXPECT_EQ(inner->GetItemAt(0)->GetToolTip(), "P1");
+  auto* bar = static_cast<CProgressUI*>(inner->GetItemAt(1));
+  EXPECT_EQ(bar->GetMaxValue(), 400);
+  EXPECT_EQ(bar->GetValue(), 100);
+
+  info->EnsureVisible(kDisks - 1);
+  Settle();
+  CHorizontalLayoutOptionUI* last = parts[kDisks - 1];
+  EXPECT_FALSE(last->HasDeferredContent());
+  ASSERT_EQ(last->GetCount(), 1);
+  inner = static_cast<CContainerUI*>(last->GetItemAt(0));
+  EXPECT_EQ(inner->GetItemAt(0)->GetText(), "P8");
+  // Built in view, it is laid out there: its text lies inside the block.
+  const RECT block = last->GetPos();
+  const RECT label = inner->GetItemAt(0)->GetPos();
+  EXPECT_GE(label.left, block.left);
+  EXPECT_LE(label.bottom, block.bottom);
+  EXPECT_GT(label.right, label.left);
+}
+
 }  // namespace
 }  // namespace zt::testing

@@ -105,6 +105,71 @@ TEST_F(MainWindowTest, BlockIStandsForRowI) {
   EXPECT_TRUE(static_cast<CHorizontalLayoutOptionUI*>((*blocks)[gap])->IsSelected());
 }
 
+// Over many disks the bar makes the partition blocks only of the disks it
+// shows; a row of a disk further down, selected from the list, brings its
+// disk into the bar, whose blocks are then made with that row's selected.
+// The group stays in block-index order throughout.
+TEST_F(MainWindowTest, BarMakesTheBlocksOfTheDisksItShows) {
+  std::vector<std::string> specs;
+  for (int i = 0; i < 12; ++i) {
+    const std::string copy = m_dir.path() + "/many" + std::to_string(i) + ".img";
+    std::string out;
+    ASSERT_EQ(test::RunTool({"cp", "--sparse=always", m_specs[0], copy}, "", &out), 0) << out;
+    specs.push_back(copy);
+  }
+  UseDisks(specs);
+  OpenWindow();
+  std::vector<CControlUI*>* blocks = Pm().GetOptionGroup("diskoption");
+  ASSERT_NE(blocks, nullptr);
+  const int rows = Disks()->GetCount();
+  auto inIndexOrder = [&] {
+    for (size_t i = 1; i < blocks->size(); ++i) {
+      if (static_cast<CHorizontalLayoutOptionUI*>((*blocks)[i - 1])->GetBlockIndex() >=
+          static_cast<CHorizontalLayoutOptionUI*>((*blocks)[i])->GetBlockIndex()) {
+        return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_LT(static_cast<int>(blocks->size()), rows);
+  EXPECT_TRUE(inIndexOrder());
+  auto blockOf = [&](int row) -> CHorizontalLayoutOptionUI* {
+    for (CControlUI* member : *blocks) {
+      auto* block = static_cast<CHorizontalLayoutOptionUI*>(member);
+      if (block->GetBlockIndex() == row) return block;
+    }
+    return nullptr;
+  };
+  // The last disk's partition: no block yet.
+  const int last = rows - 1;
+  ASSERT_NE(Disks()->GetItemAt(last)->GetTag(), 0u);
+  EXPECT_EQ(blockOf(last), nullptr);
+  Disks()->SelectItem(last, true);
+  headless::PumpUntilIdle();
+  CHorizontalLayoutOptionUI* block = blockOf(last);
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(block->IsSelected());
+  EXPECT_EQ(block->GetOwnerList(), Disks());
+  EXPECT_TRUE(inIndexOrder());
+  // Its text and bar are made too, as it is in view.
+  EXPECT_FALSE(block->HasDeferredContent());
+  // And back: a block of that disk selects its row.
+  CHorizontalLayoutOptionUI* other = blockOf(last - 1);
+  ASSERT_NE(other, nullptr);
+  other->Activate();
+  EXPECT_EQ(Disks()->GetCurSel(), last - 1);
+  EXPECT_FALSE(block->IsSelected());
+  // Up from that disk's header moves to the row above, the last of the
+  // disk before: the keys walk the list's rows, made blocks or not.
+  const int header = last - 3;
+  ASSERT_EQ(Disks()->GetItemAt(header)->GetTag(), 0u);
+  Disks()->SelectItem(header, true);
+  headless::PumpUntilIdle();
+  headless::KeyDown(m_hwnd, VK_UP);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(Disks()->GetCurSel(), header - 1);
+}
+
 TEST_F(MainWindowTest, ReloadButtonListsTheDisksAsTheyAreNow) {
   OpenWindow();
   const int before = Disks()->GetCount();

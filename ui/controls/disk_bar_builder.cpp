@@ -1,9 +1,12 @@
 #include "ui/controls/disk_bar_builder.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "ui/toolkit/label_ui.h"
+#include "ui/toolkit/paint_manager_ui.h"
 #include "ui/toolkit/progress_ui.h"
 #include "ui/toolkit/text_ui.h"
 #include "ui/toolkit/vertical_layout_ui.h"
@@ -38,6 +41,8 @@ void ResetBlockCounter() { blockCounter = 0; }
 
 int GetBlockCounter() { return blockCounter; }
 
+int ReserveBlockIndex() { return blockCounter++; }
+
 void BuildDiskHeader(CHorizontalLayoutOptionUI* block, std::string_view text) {
   if (block == nullptr) return;
   block->SetBlockIndex(blockCounter++);
@@ -56,10 +61,10 @@ void BuildDiskHeader(CHorizontalLayoutOptionUI* block, std::string_view text) {
   column->Add(label);
 }
 
-CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBlock,
-                                             std::string_view text, std::uint32_t capacity,
-                                             std::uint32_t used, std::uint32_t /*freeSpace*/,
-                                             bool boot, bool /*primary*/) {
+namespace {
+
+// The partition block itself, without its children.
+CHorizontalLayoutOptionUI* AddEmptyPartitionBlock(CHorizontalLayoutOptionUI* diskBlock, bool boot) {
   if (diskBlock == nullptr) return nullptr;
   auto* block = new CHorizontalLayoutOptionUI;
   if (!diskBlock->Add(block)) {
@@ -71,10 +76,15 @@ CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBloc
   block->SetSelectedImage(boot ? "file='tree_hot.bmp' corner='2,1,2,1'"
                                : "file='tree_select.bmp' corner='2,1,2,1'");
   block->SetContextMenuUsed(true);
+  return block;
+}
 
+// The block's column: `text` above its usage bar.
+void BuildPartitionContent(CHorizontalLayoutOptionUI& block, std::string_view text,
+                           std::uint32_t capacity, std::uint32_t used) {
   auto* column = new CVerticalLayoutUI;
   column->SetInset(RECT{10, 10, 10, 0});
-  block->Add(column);
+  block.Add(column);
   // Plain text that elides with "..." at the block's width: a narrow block
   // never shows half a letter, and a label is never read as markup.
   auto* label = new CLabelUI;
@@ -92,9 +102,91 @@ CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBloc
   bar->SetValue(static_cast<int>(used));
   bar->SetMaxHeight(kUsageBarHeight);
   column->Add(bar);
+}
 
+}  // namespace
+
+CHorizontalLayoutOptionUI* AddPartitionBlock(CHorizontalLayoutOptionUI* diskBlock,
+                                             std::string_view text, std::uint32_t capacity,
+                                             std::uint32_t used, std::uint32_t /*freeSpace*/,
+                                             bool boot, bool /*primary*/) {
+  CHorizontalLayoutOptionUI* block = AddEmptyPartitionBlock(diskBlock, boot);
+  if (block == nullptr) return nullptr;
+  BuildPartitionContent(*block, text, capacity, used);
   block->SetGroup(diskBlock->GetGroup());
   return block;
+}
+
+CHorizontalLayoutOptionUI* AddDeferredPartitionBlock(CHorizontalLayoutOptionUI* diskBlock,
+                                                     std::string_view text, std::uint32_t capacity,
+                                                     std::uint32_t used, bool boot) {
+  CHorizontalLayoutOptionUI* block = AddEmptyPartitionBlock(diskBlock, boot);
+  if (block == nullptr) return nullptr;
+  block->SetDeferredContent(
+      [text = std::string(text), capacity, used](CHorizontalLayoutOptionUI& self) {
+        BuildPartitionContent(self, text, capacity, used);
+      });
+  block->SetGroup(diskBlock->GetGroup());
+  return block;
+}
+
+namespace {
+
+CHorizontalLayoutOptionUI* AsBlock(CControlUI* control) {
+  if (control == nullptr) return nullptr;
+  return static_cast<CHorizontalLayoutOptionUI*>(
+      control->GetInterface(CHorizontalLayoutOptionUI::kInterfaceName));
+}
+
+int IndexOf(CControlUI* control) {
+  const CHorizontalLayoutOptionUI* block = AsBlock(control);
+  return block != nullptr ? block->GetBlockIndex() : -1;
+}
+
+void MakePartitionBlocks(CHorizontalLayoutOptionUI& diskBlock,
+                         const std::vector<PartitionBlockSpec>& specs) {
+  const int saved = blockCounter;
+  for (const PartitionBlockSpec& spec : specs) {
+    CHorizontalLayoutOptionUI* block =
+        AddDeferredPartitionBlock(&diskBlock, spec.text, spec.capacity, spec.used, spec.boot);
+    if (block == nullptr) continue;
+    block->SetBlockIndex(spec.index);
+    block->SetSizeShare(spec.sizeShare);
+  }
+  // The indexes were reserved when the specs were made.
+  blockCounter = saved;
+  CPaintManagerUI* pm = diskBlock.GetManager();
+  std::vector<CControlUI*>* group =
+      pm != nullptr ? pm->GetOptionGroup(diskBlock.GetGroup()) : nullptr;
+  if (group == nullptr) return;
+  // The new blocks joined at the end; the group stays in index order.
+  std::stable_sort(group->begin(), group->end(),
+                   [](CControlUI* a, CControlUI* b) { return IndexOf(a) < IndexOf(b); });
+  CListUI* list = diskBlock.GetOwnerList();
+  if (list == nullptr) return;
+  for (int i = 0; i < diskBlock.GetCount(); ++i) {
+    if (CHorizontalLayoutOptionUI* block = AsBlock(diskBlock.GetItemAt(i))) {
+      block->SetOwnerList(list);
+      if (block->GetBlockIndex() == list->GetCurSel()) block->SetSelected(true);
+    }
+  }
+}
+
+}  // namespace
+
+void DeferPartitionBlocks(CHorizontalLayoutOptionUI* diskBlock,
+                          std::vector<PartitionBlockSpec> blocks) {
+  if (diskBlock == nullptr || blocks.empty()) return;
+  diskBlock->SetDeferredContent([specs = std::move(blocks)](CHorizontalLayoutOptionUI& self) {
+    MakePartitionBlocks(self, specs);
+  });
+}
+
+CHorizontalLayoutOptionUI* FindBlock(const std::vector<CControlUI*>& group, int index) {
+  const auto found = std::lower_bound(group.begin(), group.end(), index,
+                                      [](CControlUI* c, int i) { return IndexOf(c) < i; });
+  if (found != group.end() && IndexOf(*found) == index) return AsBlock(*found);
+  return nullptr;
 }
 
 }  // namespace zt

@@ -1,8 +1,11 @@
 #include "ui/controls/disk_list_ui.h"
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "ui/controls/disk_bar_builder.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
 #include "ui/controls/list_text_node_ui.h"
 #include "ui/toolkit/paint_manager_ui.h"
@@ -24,21 +27,14 @@ ClistTextNodeUI* AsTreeRow(CControlUI* control) {
 // is one column; the split stops at an empty part, and what follows the
 // last "|" is not shown.
 void SplitColumns(ClistTextNodeUI* row, std::string_view text) {
-  // The last column first, so that the row's columns are sized once.
-  int columns = 0;
-  for (std::string_view rest = text;;) {
-    const size_t bar = rest.find('|');
-    if (bar == std::string_view::npos || bar == 0) break;
-    ++columns;
-    rest.remove_prefix(bar + 1);
-  }
-  if (columns > 1) row->CListTextElementUI::SetText(columns - 1, {});
-  int column = 0;
-  for (size_t bar = text.find('|'); bar != std::string_view::npos && bar > 0;
-       bar = text.find('|')) {
-    row->CListTextElementUI::SetText(column++, text.substr(0, bar));
+  std::array<std::string_view, TListInfoUI::kMaxColumns> columns;
+  size_t count = 0;
+  for (size_t bar = text.find('|');
+       bar != std::string_view::npos && bar > 0 && count < columns.size(); bar = text.find('|')) {
+    columns[count++] = text.substr(0, bar);
     text.remove_prefix(bar + 1);
   }
+  row->SetTexts(std::span<const std::string_view>(columns.data(), count));
 }
 
 }  // namespace
@@ -94,12 +90,10 @@ bool CDiskListUI::SelectItem(int index, bool bTakeFocus) {
   const bool result = CListExUI::SelectItem(index, bTakeFocus);
   if (index < 0 || m_pManager == nullptr) return result;
   std::vector<CControlUI*>* group = m_pManager->GetOptionGroup(kDiskOptionGroup);
-  if (group == nullptr || index >= static_cast<int>(group->size())) return result;
-  CControlUI* member = (*group)[static_cast<size_t>(index)];
-  if (auto* block = static_cast<CHorizontalLayoutOptionUI*>(
-          member->GetInterface(CHorizontalLayoutOptionUI::kInterfaceName))) {
-    block->SetSelected(true);
-  }
+  if (group == nullptr) return result;
+  // A block not made yet (its disk not shown in the bar) is selected when
+  // it is made.
+  if (CHorizontalLayoutOptionUI* block = FindBlock(*group, index)) block->SetSelected(true);
   return result;
 }
 

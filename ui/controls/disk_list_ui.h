@@ -1,9 +1,9 @@
 // CDiskListUI: the disk list, a tree of multi-column rows (one row per disk,
 // one row per partition or gap beneath it). A row's text is split into
 // columns at each "|" (callers end every column with "|"). Selecting a row
-// selects the block of the same position in the disk bar's option group
-// "diskoption", and a selected block selects its row back; an unchanged
-// selection ends that exchange.
+// selects the block of the same index in the disk bar's option group
+// "diskoption" (if it is made yet), and a selected block selects its row
+// back; an unchanged selection ends that exchange.
 //
 // Rows are ClistTextNodeUI rows that hold their node themselves; their tag
 // and user data belong to the caller. Rows of the tree leave the list only
@@ -30,7 +30,7 @@ class CDiskListUI : public CListExUI {
   bool Remove(CControlUI* control) override;
   bool RemoveAt(int index) override;
 
-  // Selects the row, then the disk bar block at the same position.
+  // Selects the row, then the disk bar block of the same index.
   bool SelectItem(int index, bool bTakeFocus = false) override;
 
  protected:

@@ -1,6 +1,7 @@
 #include "ui/controls/horizontal_layout_option_ui.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "ui/controls/block_widths.h"
@@ -170,6 +171,13 @@ void CHorizontalLayoutOptionUI::SetAttribute(std::string_view name, std::string_
   }
 }
 
+void CHorizontalLayoutOptionUI::SetDeferredContent(
+    std::function<void(CHorizontalLayoutOptionUI&)> maker) {
+  deferredContent = std::move(maker);
+  // A block already placed in view makes its children in the next layout.
+  if (deferredContent) NeedUpdate();
+}
+
 void CHorizontalLayoutOptionUI::SetPos(RECT rc, bool needInvalidate) {
   // A block outside the window (a disk of the bar scrolled away) takes its
   // place but leaves its children where they are: nothing of them can be
@@ -178,6 +186,12 @@ void CHorizontalLayoutOptionUI::SetPos(RECT rc, bool needInvalidate) {
   if (OutsideClient(m_pManager, rc)) {
     CControlUI::SetPos(rc, needInvalidate);
     return;
+  }
+  if (deferredContent) {
+    // Taken out first: the maker runs once even if it lays out again.
+    const std::function<void(CHorizontalLayoutOptionUI&)> maker = std::move(deferredContent);
+    deferredContent = nullptr;
+    maker(*this);
   }
   std::vector<CControlUI*> placed;
   std::vector<uint64_t> shares;

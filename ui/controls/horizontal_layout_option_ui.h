@@ -9,6 +9,10 @@
 // A block joins a group only while it is attached to a paint manager, and
 // leaves it when destroyed.
 //
+// A block may be given its children later: a content maker set with
+// SetDeferredContent runs once, when the block is first placed inside the
+// window, so that blocks scrolled out of a long bar cost no controls.
+//
 // Blocks given a size share (partition and gap blocks) split their parent
 // block's width in proportion to their shares, none narrower than
 // kMinShareWidth (BlockWidths); the parent's other children keep their
@@ -16,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +71,11 @@ class CHorizontalLayoutOptionUI : public CHorizontalLayoutUI {
   int GetBlockIndex() const { return blockIndex; }
   UINT GetButtonState() const { return buttonState; }
 
+  // Makes the block's children with `maker` when the block is first placed
+  // inside the window (at once if it is placed there already).
+  void SetDeferredContent(std::function<void(CHorizontalLayoutOptionUI&)> maker);
+  bool HasDeferredContent() const { return static_cast<bool>(deferredContent); }
+
  private:
   UINT buttonState = 0;
   bool selected = false;
@@ -74,6 +84,7 @@ class CHorizontalLayoutOptionUI : public CHorizontalLayoutUI {
   int blockIndex = 0;
   uint64_t sizeShare = 0;
   CListUI* ownerList = nullptr;
+  std::function<void(CHorizontalLayoutOptionUI&)> deferredContent;
 };
 
 }  // namespace zt

@@ -2,6 +2,8 @@
 // from DiskManager, and the operations list for the selected row.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "app/disk_list_text.h"
 #include "base/diagnostics.h"
@@ -118,10 +120,15 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(IDiskManagerItemInterface&
                   FormatSize(static_cast<int64_t>(size)).c_str());
     diskBlock = AddDiskBarRow(text);
   }
+  // The disk's partition blocks are made when its bar row is first shown.
+  std::vector<PartitionBlockSpec> blocks;
+  std::vector<PartitionBlockSpec>* specs = diskBlock != nullptr ? &blocks : nullptr;
+  if (specs != nullptr) specs->reserve(n);
   for (uint32_t j = 0; j < n; ++j) {
     IPartitionManagerItemInterface* item = manager->GetItem(j);
-    if (item != nullptr) AddPartitionRow(*item, diskNode, trusted, diskBlock, drivePath);
+    if (item != nullptr) AddPartitionRow(*item, diskNode, trusted, specs, drivePath);
   }
+  DeferPartitionBlocks(diskBlock, std::move(blocks));
   return diskBlock;
 }
 
@@ -138,7 +145,7 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskBarRow(std::string_view headerT
 }
 
 void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
-                                    bool trusted, CHorizontalLayoutOptionUI* diskBlock,
+                                    bool trusted, std::vector<PartitionBlockSpec>* blocks,
                                     const std::string& drivePath) {
   // One set of column texts gives the row and the block.
   const DiskListColumns columns = DiskListColumnsOf(item);
@@ -157,15 +164,14 @@ void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListE
   if (node != nullptr) {
     m_rowPlaces.push_back(RowPlace{drivePath, false, item.GetStartSector(), item.GetEndSector()});
   }
-  if (diskBlock != nullptr) {
+  if (blocks != nullptr) {
     const BlockFigures f =
         BlockFiguresOf(item.GetTotalBytes(), item.GetUsedBytes(), item.GetFreeBytes());
     Diag("window: block of %u units, %u used, %u unused", f.capacity, f.used, f.free);
-    CHorizontalLayoutOptionUI* block =
-        AddPartitionBlock(diskBlock, BlockText(item, columns), f.capacity, f.used, f.free,
-                          item.IsActive() != 0, item.IsPrimary() != 0);
     // The block's width follows the item's size, as on a disk map.
-    if (block != nullptr) block->SetSizeShare(std::max<uint64_t>(1, item.GetTotalBytes()));
+    blocks->push_back(
+        PartitionBlockSpec{BlockText(item, columns), f.capacity, f.used, item.IsActive() != 0,
+                           std::max<uint64_t>(1, item.GetTotalBytes()), ReserveBlockIndex()});
   }
 }
 

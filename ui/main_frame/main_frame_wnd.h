@@ -40,6 +40,7 @@ class COperationListUI;
 class CLabelUI;
 class CProgressUI;
 class IPartitionManagerItemInterface;
+struct PartitionBlockSpec;
 
 class CMainFrameWnd : public WindowImplBase,
                       public IOperationRequestSink,
@@ -133,8 +134,10 @@ class CMainFrameWnd : public WindowImplBase,
   CHorizontalLayoutOptionUI* AddDiskRows(IDiskManagerItemInterface& disk);
   // A bar row holding a disk block with the header text.
   CHorizontalLayoutOptionUI* AddDiskBarRow(std::string_view headerText);
+  // The item's row, and (with `blocks`) what its bar block shows, added to
+  // the disk's blocks to be made later.
   void AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
-                       bool trusted, CHorizontalLayoutOptionUI* diskBlock,
+                       bool trusted, std::vector<PartitionBlockSpec>* blocks,
                        const std::string& drivePath);
   // The selected row's place (nullopt without a selection) and, after a
   // fill, the same place selected again with the scroll position put back.

@@ -3,7 +3,10 @@
 // rows show markup). Without header columns the first text spans the row.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/toolkit/list_element_ui.h"
@@ -18,15 +21,24 @@ class CListTextElementUI : public CListElementUI {
   // The text of column `column` (counted from 0); empty when unset.
   std::string GetText(int column) const;
   void SetText(int column, std::string_view text);
+  // Replaces every column's text at once: column i gets texts[i]; columns
+  // past the list's limit are dropped.
+  void SetTexts(std::span<const std::string_view> texts);
   std::string GetText() const override;          // column 0
   void SetText(std::string_view text) override;  // column 0
-  int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+  int GetColumnCount() const { return static_cast<int>(m_ends.size()); }
 
   SIZE EstimateSize(SIZE available) override;
   void DrawItemText(CRenderContext& ctx, const RECT& rcItem) override;
 
  private:
-  std::vector<std::string> m_columns;
+  // Column `i`'s text, a view into m_texts.
+  std::string_view ColumnText(int column) const;
+
+  // Every column's text back to back, column i ending at m_ends[i]: a row
+  // of many columns costs two blocks of memory rather than one per column.
+  std::string m_texts;
+  std::vector<uint32_t> m_ends;
 };
 
 }  // namespace zt
