@@ -105,6 +105,14 @@ struct Run {
   uint64_t length;
 };
 
+// The run of a stream that holds cluster vcn of it; null when none does.
+const Run* RunHolding(const std::vector<Run>& runs, uint64_t vcn) {
+  for (const Run& r : runs) {
+    if (vcn >= r.vcn && vcn < r.vcn + r.length) return &r;
+  }
+  return nullptr;
+}
+
 // The unnamed $DATA attribute of a fixed record: resident bytes, or the runs
 // of a non-resident one with its data size.
 struct DataAttribute {
@@ -191,13 +199,7 @@ bool ReadStream(const VolumeBytes& volume, const NtfsLayout& layout, const std::
                 uint64_t offset, uint8_t* buffer, uint64_t bytes) {
   while (bytes > 0) {
     const uint64_t vcn = offset / layout.clusterBytes;
-    const Run* run = nullptr;
-    for (const Run& r : runs) {
-      if (vcn >= r.vcn && vcn < r.vcn + r.length) {
-        run = &r;
-        break;
-      }
-    }
+    const Run* run = RunHolding(runs, vcn);
     if (run == nullptr) return false;
     const uint64_t inRun = (run->vcn + run->length) * layout.clusterBytes - offset;
     const uint64_t n = std::min(bytes, inRun);
@@ -299,13 +301,7 @@ bool CountStreamBits(const VolumeBytes& volume, const NtfsLayout& layout,
   uint64_t at = 0;
   while (at < bytes) {
     const uint64_t vcn = at / layout.clusterBytes;
-    const Run* run = nullptr;
-    for (const Run& r : runs) {
-      if (vcn >= r.vcn && vcn < r.vcn + r.length) {
-        run = &r;
-        break;
-      }
-    }
+    const Run* run = RunHolding(runs, vcn);
     if (run == nullptr) return false;
     const uint64_t inRun = (run->vcn + run->length) * layout.clusterBytes - at;
     const uint64_t disk =

@@ -77,6 +77,14 @@ bool LockWithin(int fd, int operation, std::chrono::milliseconds wait) {
   }
 }
 
+// 0 when path is an image file or a block device (*st filled), ENOTBLK for
+// anything else, or the errno of stat. Only drives are locked: a FIFO would
+// block the open itself.
+int StatDrive(const std::string& path, struct stat* st) {
+  if (stat(path.c_str(), st) != 0) return errno;
+  return S_ISREG(st->st_mode) || S_ISBLK(st->st_mode) ? 0 : ENOTBLK;
+}
+
 }  // namespace
 
 bool LockExclusiveWithin(int fd, std::chrono::milliseconds wait) {
@@ -130,14 +138,8 @@ DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int
   DriveLock lock;
   lock.m_path = path;
   if (heldThrough != nullptr) heldThrough->clear();
-  int err = 0;
   struct stat st {};
-  // Only drives are locked; a FIFO would block the open itself.
-  if (stat(path.c_str(), &st) != 0) {
-    err = errno;
-  } else if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
-    err = ENOTBLK;
-  }
+  int err = StatDrive(path, &st);
   const Clock::time_point deadline = Clock::now() + wait;
   std::vector<DriveLock::Held> held;
   int driveFd = -1;
@@ -189,14 +191,8 @@ DriveLock LockDrive(const std::string& path, std::chrono::milliseconds wait, int
 DriveLock LockDriveShared(const std::string& path, std::chrono::milliseconds wait, int* error) {
   DriveLock lock;
   lock.m_path = path;
-  int err = 0;
   struct stat st {};
-  // Only drives are locked; a FIFO would block the open itself.
-  if (stat(path.c_str(), &st) != 0) {
-    err = errno;
-  } else if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
-    err = ENOTBLK;
-  }
+  int err = StatDrive(path, &st);
   if (err == 0) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {

@@ -188,12 +188,14 @@ TEST(ListTextElement, SetTextsReplacesEveryColumn) {
   EXPECT_EQ(row.GetText(1), "bb");
   EXPECT_EQ(row.GetText(5), "");
   std::vector<std::string> many;
-  for (int i = 0; i < TListInfoUI::kMaxColumns + 3; ++i) many.push_back("c" + std::to_string(i));
+  // Built by appending: GCC 12's optimiser sees a false overlap in
+  // "c" + std::to_string(i).
+  const auto columnText = [](int i) { return std::string("c").append(std::to_string(i)); };
+  for (int i = 0; i < TListInfoUI::kMaxColumns + 3; ++i) many.push_back(columnText(i));
   const std::vector<std::string_view> views(many.begin(), many.end());
   row.SetTexts(views);
   ASSERT_EQ(row.GetColumnCount(), TListInfoUI::kMaxColumns);
-  EXPECT_EQ(row.GetText(TListInfoUI::kMaxColumns - 1),
-            "c" + std::to_string(TListInfoUI::kMaxColumns - 1));
+  EXPECT_EQ(row.GetText(TListInfoUI::kMaxColumns - 1), columnText(TListInfoUI::kMaxColumns - 1));
   row.SetTexts({});
   EXPECT_EQ(row.GetColumnCount(), 0);
   EXPECT_EQ(row.GetText(), "");

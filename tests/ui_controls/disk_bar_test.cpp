@@ -366,9 +366,11 @@ TEST_F(ControlsTest, DeferredBlocksAreBuiltWhenPlacedInView) {
     auto* diskBlock = new CHorizontalLayoutOptionUI;
     row->Add(diskBlock);
     diskBlock->SetGroup("diskoption");
-    BuildDiskHeader(diskBlock, "Disk " + std::to_string(d + 1));
-    parts.push_back(
-        AddDeferredPartitionBlock(diskBlock, "P" + std::to_string(d + 1), 400, 100, d == 0));
+    // Names built by appending: GCC 12's optimiser sees a false overlap in
+    // "P" + std::to_string(n).
+    BuildDiskHeader(diskBlock, std::string("Disk ").append(std::to_string(d + 1)));
+    parts.push_back(AddDeferredPartitionBlock(
+        diskBlock, std::string("P").append(std::to_string(d + 1)), 400, 100, d == 0));
   }
   for (CHorizontalLayoutOptionUI* part : parts) {
     ASSERT_NE(part, nullptr);
