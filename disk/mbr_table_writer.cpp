@@ -38,9 +38,19 @@ uint8_t BootIndicator(const PartitionLayoutRecord& r) {
   return r.active != 0 ? kBootIndicatorActive : 0;
 }
 
+void NoteFailure(MbrWriteFailure* failure, std::string step, uint32_t error, int sectorsWritten) {
+  if (failure == nullptr) return;
+  failure->step = std::move(step);
+  failure->error = static_cast<int>(error);
+  failure->sectorsWritten = sectorsWritten;
+}
+
+}  // namespace
+
 // Everything that makes a layout unwritable is found here, before the first
 // byte goes to the disk.
-int32_t Validate(const MbrDiskFacts& facts, const std::vector<PartitionLayoutRecord>& records) {
+int32_t ValidateMbrLayout(const MbrDiskFacts& facts,
+                          const std::vector<PartitionLayoutRecord>& records) {
   if (facts.bytesPerSector < static_cast<int32_t>(kMbrSectorBytes) ||
       facts.bytesPerSector % static_cast<int32_t>(kMbrSectorBytes) != 0)
     return kErrInvalidParams;
@@ -89,19 +99,10 @@ int32_t Validate(const MbrDiskFacts& facts, const std::vector<PartitionLayoutRec
   return 0;
 }
 
-void NoteFailure(MbrWriteFailure* failure, std::string step, uint32_t error, int sectorsWritten) {
-  if (failure == nullptr) return;
-  failure->step = std::move(step);
-  failure->error = static_cast<int>(error);
-  failure->sectorsWritten = sectorsWritten;
-}
-
-}  // namespace
-
 int32_t WriteMbrLayout(IDeviceOperateInterface& disk, const MbrDiskFacts& facts,
                        const std::vector<PartitionLayoutRecord>& records,
                        MbrWriteFailure* failure) {
-  if (int32_t rc = Validate(facts, records); rc != 0) {
+  if (int32_t rc = ValidateMbrLayout(facts, records); rc != 0) {
     Diag("MBR layout of %zu partitions refused (%d)", records.size(), rc);
     return rc;
   }
@@ -136,7 +137,7 @@ int32_t WriteMbrLayout(IDeviceOperateInterface& disk, const MbrDiskFacts& facts,
   if (!logicals.empty()) {
     const uint64_t extFirst = logicals.front()->startSector - logicals.front()->hiddenSectors;
     const uint64_t extLast = logicals.back()->startSector + logicals.back()->sectorCount - 1;
-    // Slot after the last primary; the primaries were counted by Validate.
+    // Slot after the last primary; the primaries were counted by ValidateMbrLayout.
     EncodeMbrEntry(
         mbr.data(), slot,
         MakeEntry(kTypeExtendedLba, 0, extFirst, extLast, extFirst, extLast - extFirst + 1, facts));

@@ -38,4 +38,10 @@ int32_t WriteMbrLayout(IDeviceOperateInterface& disk, const MbrDiskFacts& facts,
                        const std::vector<PartitionLayoutRecord>& records,
                        MbrWriteFailure* failure = nullptr);
 
+// What WriteMbrLayout checks before its first write: 0 when records can be
+// written as a table, else its refusal code (-19 or -1). Nothing is read or
+// written.
+int32_t ValidateMbrLayout(const MbrDiskFacts& facts,
+                          const std::vector<PartitionLayoutRecord>& records);
+
 }  // namespace zt

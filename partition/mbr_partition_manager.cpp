@@ -1,5 +1,7 @@
 #include "partition/mbr_partition_manager.h"
 
+#include "disk/mbr_table_writer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_type.h"
 #include "disk/mbr_table_reader.h"
+#include "disk/mbr_table_writer.h"
 #include "disk/mount_point_list.h"
 #include "disk/volume_probe.h"
 #include "partition/file_system_item_factory.h"
@@ -461,6 +464,19 @@ int32_t CMBRPartitionManager::CheckCreate(int32_t fileSystemType, uint64_t start
   }
   std::vector<PartitionLayoutRecord> plan;
   PlanLayoutRecords(fileSystemType, startSector, sectorCount, primary, plan);
+  // A table that could not be written is refused now, before the new
+  // volume is formatted, not after.
+  MbrDiskFacts facts;
+  facts.bytesPerSector = m_pDiskItem->GetBytesPerSector();
+  facts.totalSectors = m_pDiskItem->GetTotalSectors();
+  // (A table past sector 2^32 - 1 keeps its own message, given by the
+  // table write.)
+  if (ValidateMbrLayout(facts, plan) == kErrInvalidParams) {
+    SetWhy(why, DiskName() + ": a " + (primary != 0 ? "primary" : "logical") +
+                    " partition there would give a table that cannot be written (it would "
+                    "overlap the extended partition or another entry)");
+    return kErrInvalidParams;
+  }
   std::string busy;
   if (!m_pDiskItem->KernelCanFollow(plan, &busy)) {
     SetWhy(why, busy);

@@ -148,6 +148,32 @@ TEST_F(CliBehaviour, RemovableMediumTakesOnePartitionOnly) {
   EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
 }
 
+// A primary partition in a gap between two logicals would overlap the
+// extended partition: the table that would give is refused before the new
+// volume is formatted, so nothing at all is written.
+TEST_F(CliBehaviour, PrimaryBetweenLogicalsIsRefusedBeforeAnythingIsWritten) {
+  const std::string img =
+      m_world.Image("between.img", 64,
+                    "label: dos\nstart=2048, size=120000, type=f\nstart=4096, size=20480, type=7\n"
+                    "start=61440, size=20480, type=7\n");
+  const std::string before = test::ImageHead(img, 64 << 20);
+  auto list = m_world.Run({img}, {"list", "--json"});
+  bool ok = false;
+  int gap = -1;
+  for (const auto& item : testing::ParseListJson(list.out, &ok)) {
+    if (item.free && item.start > 4096 && item.start < 61440) gap = item.index;
+  }
+  ASSERT_GE(gap, 0) << list.out;
+  auto r = m_world.Run({img}, {"create", "1:" + std::to_string(gap), "--size-mb", "8", "--type",
+                               "primary", "--fs", "NTFS", "--letter", "none"});
+  EXPECT_EQ(r.rc, 1) << r.err;
+  EXPECT_NE(r.err.find("a primary partition there would give a table that cannot be written"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("; nothing was written"), std::string::npos) << r.err;
+  EXPECT_EQ(test::ImageHead(img, 64 << 20), before);
+}
+
 TEST_F(CliBehaviour, LabelsAreStoredWholeAndListedEscaped) {
   const std::string img = m_world.Image("lab.img", 64, "label: dos\n");
   // An NTFS label is stored whole, path-like characters and all: labels are
