@@ -179,7 +179,7 @@ int CliMain(int argc, char** argv) {
     DiskSource::Instance().SetDrives(options.drives);
   } else if (const std::string& bad = DiskSource::Instance().SettingError();
              !bad.empty() && std::strcmp(command->name, "demo") != 0) {
-    // The same usage error as the SPEC given with --disk: a command never
+    // The same usage error as the same drive named with --disk: a command never
     // runs on a renumbered list. The demo names its own drives.
     fprintf(stderr, "diskformatter-cli: %s\n", bad.c_str());
     return kExitUsage;

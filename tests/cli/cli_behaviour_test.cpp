@@ -256,7 +256,7 @@ TEST_F(CliBehaviour, LabelsTheFileSystemCannotHoldAreRefused) {
 }
 
 // An item of DISKFORMATTER_DISKS that does not parse is the usage error the
-// same SPEC gives with --disk: the command never runs on a list in which
+// same drive named with --disk gives: the command never runs on a list in which
 // the later drives moved up one number.
 TEST_F(CliBehaviour, SettingItemThatDoesNotParseIsAUsageError) {
   const std::string first =

@@ -30,7 +30,7 @@ TEST(DiskSourceTest, ParsesSpecs) {
       {"/tmp/a.img,sector=4096,removable", true, "/tmp/a.img", 4096, true},
       {" /tmp/a.img , removable ", true, "/tmp/a.img", 512, true},
       {"/tmp/a.img,sector=512", true, "/tmp/a.img", 512, false},
-      // A size said twice means what it says; two sizes are no spec at all.
+      // A size said twice means what it says; two different sizes name no drive.
       {"/tmp/a.img,sector=4096,sector=4096", true, "/tmp/a.img", 4096, false},
       {"/tmp/a.img,sector=4096,sector=512", false, "", 0, false},
       {"/tmp/a.img,sector=512,removable,sector=4096", false, "", 0, false},

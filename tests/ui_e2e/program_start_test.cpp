@@ -74,7 +74,7 @@ TEST_F(ProgramStart, SettingItemThatDoesNotParseRefusesToStart) {
                        ",bogus\\x1B\": unknown flag \"bogus\\x1B\"\n"),
             std::string::npos)
       << r.err;
-  // The same SPEC given with --disk.
+  // The same drive named with --disk.
   const Result given = Run({"--disk", bad});
   EXPECT_EQ(given.rc, 2);
   EXPECT_NE(given.err.find("unknown flag \"bogus\\x1B\""), std::string::npos) << given.err;

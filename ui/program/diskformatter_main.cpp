@@ -131,7 +131,7 @@ int ProgramMain(int argc, char** argv) {
     DiskSource::Instance().SetDrives(drives);
   } else if (const std::string bad = DiskSource::Instance().SettingError(); !bad.empty()) {
     // A setting item that does not parse is the same usage error as the
-    // SPEC given with --disk: the window never shows a renumbered list.
+    // same drive named with --disk: the window never shows a renumbered list.
     std::fprintf(stderr, "diskformatter: %s\n", bad.c_str());
     if (!WindowSystem::Instance().DisplayMissing()) {
       auto* box = new CMessageBox;  // deletes itself
