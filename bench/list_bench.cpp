@@ -21,7 +21,7 @@ int MakeImage(const char* path) {
   zt::DriveSpec drive;
   drive.path = path;
   zt::DiskSource::Instance().SetDrives({drive});
-  zt::CDiskStorage disk(0);
+  zt::CDiskStorage disk(0, drive);
   zt::MbrDiskFacts facts;
   facts.totalSectors = (8ull << 30) / 512;
   facts.diskSignature = 0x5A5A1234;

@@ -20,13 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace zt {
+#include "disk/drive_spec.h"
 
-struct DriveSpec {
-  std::string path;
-  int32_t sectorSize = 512;  // images only; block devices report their own
-  bool removable = false;    // images only; block devices use sysfs
-};
+namespace zt {
 
 class DiskSource {
  public:

@@ -16,6 +16,7 @@
 
 #include "disk/disk_manager_item_interface.h"
 #include "disk/drive_probe.h"
+#include "disk/drive_spec.h"
 
 namespace zt {
 
@@ -29,6 +30,10 @@ class DiskManager {
   IDiskManagerItemInterface* FindDiskItem(int32_t diskNumber) const;
 
   void Refresh();
+
+  // The drives of the source, listed or not: drive n is disk number n, as
+  // the mount-point list and its volume paths number them.
+  const std::vector<DriveSpec>& Drives() const;
 
   // "path: reason" for every drive skipped at the last refresh because it
   // could not be opened or measured, then every finding of the listed
@@ -52,8 +57,8 @@ class DiskManager {
   // The steps for drive n of the disk source: its probe (false, and the
   // drive recorded as skipped, when it cannot be opened or measured), and
   // the decision on a probed drive with the item it gives.
-  bool ProbeListedDrive(int32_t n, const std::string& path, DriveProbe* probe);
-  void ListProbedDrive(int32_t n, const std::string& path, const DriveProbe& probe);
+  bool ProbeListedDrive(int32_t n, const DriveSpec& drive, DriveProbe* probe);
+  void ListProbedDrive(int32_t n, const DriveSpec& drive, const DriveProbe& probe);
 
   uint8_t m_probeBuffer[8192] = {};
   std::vector<std::unique_ptr<IDiskManagerItemInterface>> m_items;

@@ -33,7 +33,7 @@ std::string Checksum(const std::string& path) {
   return out.substr(0, 64);
 }
 
-void UseDrives(const std::vector<std::string>& specs) {
+std::vector<DriveSpec> UseDrives(const std::vector<std::string>& specs) {
   std::vector<DriveSpec> drives;
   for (const std::string& s : specs) {
     DriveSpec d;
@@ -42,6 +42,7 @@ void UseDrives(const std::vector<std::string>& specs) {
     drives.push_back(d);
   }
   DiskSource::Instance().SetDrives(drives);
+  return drives;
 }
 
 }  // namespace zt::test

@@ -207,6 +207,7 @@ TEST_F(DiskList, RemovableVolumeUnknownToTheVolumeListIsFoundBySectorZero) {
   MountPointList::Instance().SetRecordsForTest({});
   test::ImageDevice disk(image);
   test::FakeDisk item(&disk);
+  item.drive = spec;
   item.entry.total = 65536;
   item.entry.diskNumber = 0;
   item.entry.diskType = kDiskTypeRemovableMedia;
