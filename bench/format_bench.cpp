@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   zt::DriveSpec drive;
   drive.path = image;
   drive.sectorSize = sectorSize;
-  zt::DiskSource::Instance().SetDrives({drive});
+  zt::DiskManager::SetSource(zt::DiskSource::Named({drive}));
   // The first use enumerates the drives just set; no second refresh.
   zt::DiskManager& disks = zt::DiskManager::Instance();
   zt::IDiskManagerItemInterface* disk = disks.FindDiskItem(0);

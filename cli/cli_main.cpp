@@ -17,6 +17,7 @@
 #include "cli/cli_host.h"
 #include "cli/command_table.h"
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 
 namespace zt {
 
@@ -175,15 +176,17 @@ int CliMain(int argc, char** argv) {
     fputs(command->help, stdout);
     return kExitOk;
   }
+  DiskSource source;
   if (options.haveDisks) {
-    DiskSource::Instance().SetDrives(options.drives);
-  } else if (const std::string& bad = DiskSource::Instance().SettingError();
+    source.SetDrives(options.drives);
+  } else if (const std::string& bad = source.SettingError();
              !bad.empty() && std::strcmp(command->name, "demo") != 0) {
     // The same usage error as the same drive named with --disk: a command never
     // runs on a renumbered list. The demo names its own drives.
     fprintf(stderr, "diskformatter-cli: %s\n", bad.c_str());
     return kExitUsage;
   }
+  DiskManager::SetSource(std::move(source));
   return RunCommand(*command, args);
 }
 

@@ -48,12 +48,12 @@ std::string Printable(const std::string& s) {
 void ReportProbeProblems(DiskManager& disks) {
   for (const std::string& p : disks.LastProbeProblems())
     fprintf(stderr, "%s\n", Printable(p).c_str());
-  if (DiskSource::Instance().NamesDrives() || DiagnosticsEnabled()) {
+  if (DiskManager::Source().NamesDrives() || DiagnosticsEnabled()) {
     for (const std::string& p : disks.LeftOutDrives()) {
       fprintf(stderr, "left out: %s\n", Printable(p).c_str());
     }
   }
-  const size_t drives = DiskSource::Instance().Drives().size();
+  const size_t drives = disks.Drives().size();
   if (drives > 0 && disks.GetDiskCount() == 0 && disks.LeftOutDrives().empty() && geteuid() != 0) {
     fprintf(stderr, "No drive could be opened: raw disk access needs root.\n");
   }

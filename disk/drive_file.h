@@ -1,4 +1,4 @@
-// One open drive of the disk source: an image file or a block device.
+// One open drive: an image file or a block device.
 //
 // A drive is opened as platform/drive_node.h opens a node: read-write where
 // it may be written, else read-only, when every write answers EROFS, the

@@ -26,17 +26,25 @@ constexpr int32_t kMaxDrives = 128;
 
 }  // namespace
 
+DiskManager& DiskManager::Object() {
+  static DiskManager manager;
+  return manager;
+}
+
 DiskManager& DiskManager::Instance() {
   // Built first and filled afterwards, so that code reached from the
   // enumeration may ask for the instance again.
-  static DiskManager manager;
-  static bool loaded = false;
-  if (!loaded) {
-    loaded = true;
+  DiskManager& manager = Object();
+  if (!manager.m_loaded) {
+    manager.m_loaded = true;
     manager.Refresh();
   }
   return manager;
 }
+
+void DiskManager::SetSource(DiskSource source) { Object().m_source = std::move(source); }
+
+const DiskSource& DiskManager::Source() { return Object().m_source; }
 
 IDiskManagerItemInterface* DiskManager::GetDiskItem(int32_t index) const {
   if (index < 0 || index >= GetDiskCount()) return nullptr;
@@ -55,16 +63,14 @@ void DiskManager::Refresh() {
   // refresh they share what was read.
   ListingScope scope;
   m_items.clear();
-  MountPointList::Instance().Refresh(DiskSource::Instance().Drives());
+  MountPointList::Instance().Refresh(m_source.Drives());
   EnumerateDisks();
   // Each listed drive keeps its storage and layout handles; the probing
   // handles go, so a long disk list does not hold three descriptors a drive.
   ResetVolumeProbeCache();
 }
 
-const std::vector<DriveSpec>& DiskManager::Drives() const {
-  return DiskSource::Instance().Drives();
-}
+const std::vector<DriveSpec>& DiskManager::Drives() const { return m_source.Drives(); }
 
 std::vector<std::string> DiskManager::LastProbeProblems() const {
   std::vector<std::string> all = m_problems;
@@ -132,7 +138,7 @@ void DiskManager::EnumerateDisks() {
   m_problems.clear();
   m_leftOut.clear();
   m_skipped.clear();
-  DiskSource& source = DiskSource::Instance();
+  const DiskSource& source = m_source;
   const int32_t count = std::min(source.GetDriveCount(), kMaxDrives);
   for (int32_t n = 0; n < count; ++n) {
     const DriveSpec drive = *source.GetDrive(n);

@@ -7,6 +7,7 @@
 #include "base/byte_order.h"
 #include "disk/disk_signature.h"
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 #include "tests/disk/test_images.h"
 
 namespace zt {
@@ -14,7 +15,7 @@ namespace {
 
 class InitializeDiskTest : public ::testing::Test {
  protected:
-  void TearDown() override { DiskSource::Instance().SetDrives({}); }
+  void TearDown() override { DiskManager::SetSource(DiskSource::Named({})); }
   test::TempDir m_dir;
 };
 

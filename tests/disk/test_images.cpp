@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 
 namespace zt::test {
 
@@ -41,7 +42,7 @@ std::vector<DriveSpec> UseDrives(const std::vector<std::string>& specs) {
     if (!DiskSource::ParseSpec(s, &d, &error)) throw std::runtime_error(error);
     drives.push_back(d);
   }
-  DiskSource::Instance().SetDrives(drives);
+  DiskManager::SetSource(DiskSource::Named(drives));
   return drives;
 }
 

@@ -102,7 +102,7 @@ class SpaceFigures : public testing::Test {
     }
   }
   void TearDown() override {
-    DiskSource::Instance().SetDrives({});
+    DiskManager::SetSource(DiskSource::Named({}));
     DiskManager::Instance().Refresh();
     MountPointList::Instance().SetRecordsForTest({});
   }
@@ -145,7 +145,7 @@ class SpaceFigures : public testing::Test {
   IPartitionMangerInterface* List(const std::string& image) {
     DriveSpec spec;
     spec.path = image;
-    DiskSource::Instance().SetDrives({spec});
+    DiskManager::SetSource(DiskSource::Named({spec}));
     DiskManager::Instance().Refresh();
     if (DiskManager::Instance().GetDiskCount() != 1) return nullptr;
     return DiskManager::Instance().GetDiskItem(0)->GetPartitionManager();
@@ -219,7 +219,7 @@ TEST_F(SpaceFigures, MountedAnywhereTakesTheMountsFigures) {
   Place(image, MakeFat("m.img", 81920, "16"), 2048);
   DriveSpec spec;
   spec.path = image;
-  DiskSource::Instance().SetDrives({spec});
+  DiskManager::SetSource(DiskSource::Named({spec}));
   ResetVolumeProbeCache();
 
   struct statvfs sv {};
@@ -247,7 +247,7 @@ TEST_F(SpaceFigures, MountedAnywhereTakesTheMountsFigures) {
   EXPECT_LT(total, uint64_t{41943040});
   // Other file systems are not read from the volume.
   EXPECT_FALSE(QueryPartitionSpace(0, spec, 2048 * 512, 81920 * 512, "ext4", &total, &free));
-  DiskSource::Instance().SetDrives({});
+  DiskManager::SetSource(DiskSource::Named({}));
   ResetVolumeProbeCache();
 }
 

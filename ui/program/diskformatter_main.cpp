@@ -20,6 +20,7 @@
 #include "base/diagnostics.h"
 #include "base/printable_text.h"
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 #include "ui/main_frame/administrator_rights.h"
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/message_box/message_box.h"
@@ -127,9 +128,10 @@ int ProgramMain(int argc, char** argv) {
     }
     drives.push_back(drive);
   }
+  DiskSource source;
   if (!drives.empty()) {
-    DiskSource::Instance().SetDrives(drives);
-  } else if (const std::string bad = DiskSource::Instance().SettingError(); !bad.empty()) {
+    source.SetDrives(drives);
+  } else if (const std::string bad = source.SettingError(); !bad.empty()) {
     // A setting item that does not parse is the same usage error as the
     // same drive named with --disk: the window never shows a renumbered list.
     std::fprintf(stderr, "diskformatter: %s\n", bad.c_str());
@@ -140,6 +142,7 @@ int ProgramMain(int argc, char** argv) {
     }
     return 2;
   }
+  DiskManager::SetSource(std::move(source));
   // Without a display there is nothing to show: the toolkit's headless
   // run is for tests that ask for it, never for a user.
   if (WindowSystem::Instance().DisplayMissing()) {
