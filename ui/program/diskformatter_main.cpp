@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program_startup.h"
-#include "base/diagnostics.h"
 #include "base/printable_text.h"
 #include "disk/disk_source.h"
 #include "partition/disk_manager.h"
@@ -103,35 +103,25 @@ int ProgramMain(int argc, char** argv) {
   std::vector<DriveSpec> drives;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    const StartupOption read = ReadStartupOption(args, &i, &drives, &error);
+    if (read == StartupOption::kTaken) continue;
+    if (read == StartupOption::kBadSpec) {
+      std::fprintf(stderr, "diskformatter: %s\n", error.c_str());
+      return 2;
+    }
+    // A --disk without its SPEC is an unknown option here.
     const std::string& a = args[i];
-    std::string spec;
-    if (a == "--disk" && i + 1 < args.size()) {
-      spec = args[++i];
-    } else if (a.rfind("--disk=", 0) == 0) {
-      spec = a.substr(7);
-    } else if (a == "--verbose") {
-      SetDiagnosticsEnabled(true);
-      continue;
-    } else if (a == "--help" || a == "-h") {
+    if (a == "--help" || a == "-h") {
       PrintUsage(stdout);
       return 0;
-    } else {
-      std::fprintf(stderr, "diskformatter: unknown option %s\n", PrintableText(a).c_str());
-      PrintUsage(stderr);
-      return 2;
     }
-    DriveSpec drive;
-    std::string error;
-    if (!DiskSource::ParseSpec(spec, &drive, &error)) {
-      std::fprintf(stderr, "diskformatter: --disk %s\n", error.c_str());
-      return 2;
-    }
-    drives.push_back(drive);
+    std::fprintf(stderr, "diskformatter: unknown option %s\n", PrintableText(a).c_str());
+    PrintUsage(stderr);
+    return 2;
   }
-  DiskSource source;
-  if (!drives.empty()) {
-    source.SetDrives(drives);
-  } else if (const std::string bad = source.SettingError(); !bad.empty()) {
+  DiskSource source = StartupDiskSource(drives);
+  if (const std::string bad = source.SettingError(); !bad.empty()) {
     // A setting item that does not parse is the same usage error as the
     // same drive named with --disk: the window never shows a renumbered list.
     std::fprintf(stderr, "diskformatter: %s\n", bad.c_str());
