@@ -173,7 +173,8 @@ int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInter
                             IApplyReporter& reporter, VolumeHandle* handle) {
   int lockError = 0;
   std::string heldThrough;
-  *handle = OpenAndLockVolume(devicePath.c_str(), &lockError, &heldThrough);
+  *handle = OpenAndLockVolume(devicePath.c_str(), DiskManager::Instance().Drives(), &lockError,
+                              &heldThrough);
   if (!handle->IsValid()) {
     ReportLocked(reporter, kFormatCaption, lockError == EWOULDBLOCK ? disk : nullptr, heldThrough);
     reporter.ReloadDisks();
@@ -481,7 +482,7 @@ void UpdateBootConfigAfter(const CreatedPlace& place, int32_t bps) {
       MountPointList::Instance().HasVolumeAfter(
           static_cast<uint32_t>(place.diskNumber),
           static_cast<int64_t>(place.dataStart * static_cast<uint64_t>(bps)))) {
-    UpdateBootIni();
+    UpdateBootIni(DiskManager::Instance().Drives());
   }
 }
 

@@ -2,8 +2,41 @@
 
 #include "app/disk_autoplay.h"
 #include "app/single_instance.h"
+#include "base/diagnostics.h"
 
 namespace zt {
+
+StartupOption ReadStartupOption(const std::vector<std::string>& args, size_t* i,
+                                std::vector<DriveSpec>* drives, std::string* error) {
+  const std::string& a = args[*i];
+  std::string spec;
+  if (a == "--disk") {
+    if (*i + 1 >= args.size()) return StartupOption::kValueMissing;
+    spec = args[++*i];
+  } else if (a.rfind("--disk=", 0) == 0) {
+    spec = a.substr(7);
+  } else if (a == "--verbose") {
+    SetDiagnosticsEnabled(true);
+    return StartupOption::kTaken;
+  } else {
+    return StartupOption::kNone;
+  }
+  DriveSpec drive;
+  std::string reason;
+  if (!DiskSource::ParseSpec(spec, &drive, &reason)) {
+    *error = "--disk ";
+    *error += reason;
+    return StartupOption::kBadSpec;
+  }
+  drives->push_back(drive);
+  return StartupOption::kTaken;
+}
+
+DiskSource StartupDiskSource(const std::vector<DriveSpec>& named) {
+  DiskSource source;
+  if (!named.empty()) source.SetDrives(named);
+  return source;
+}
 
 int32_t RunProgram(IProgramHost& host) {
   DiskAutoPlay autoPlay;  // switched back on when it goes out of scope

@@ -3,12 +3,39 @@
 // AutoPlay goes off first and comes back on, on every return path; a second
 // copy shows "Zelvaran Tessaly is running!" and ends; then the front end
 // initialises, builds its main window and runs until that window is gone.
-// The graphical program and the command line both run through here.
+// The graphical program and the command line both run through here, and
+// both read their drives and --verbose from the command line here first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disk/disk_source.h"
 
 namespace zt {
+
+// What ReadStartupOption made of one word of the command line.
+enum class StartupOption {
+  kNone,          // not a start-up option: the program's own to read
+  kTaken,         // read
+  kValueMissing,  // --disk was the last word
+  kBadSpec,       // the SPEC does not parse; the error says why
+};
+
+// Reads the start-up option at args[*i] that both programs take before
+// anything else: --disk SPEC or --disk=SPEC (repeatable; each drive is
+// appended to drives) and --verbose (diagnostic lines on stderr). *i is
+// left on the last word read. The error of kBadSpec is "--disk " and the
+// reason of DiskSource::ParseSpec.
+StartupOption ReadStartupOption(const std::vector<std::string>& args, size_t* i,
+                                std::vector<DriveSpec>* drives, std::string* error);
+
+// The disk source of a run: exactly the drives named, when any were; else
+// the default source (DISKFORMATTER_DISKS, else the machine's disks), whose
+// SettingError the program looks at before it goes on.
+DiskSource StartupDiskSource(const std::vector<DriveSpec>& named);
 
 class IProgramHost {
  public:

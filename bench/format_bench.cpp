@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   zt::DriveSpec drive;
   drive.path = image;
   drive.sectorSize = sectorSize;
-  zt::DiskSource::Instance().SetDrives({drive});
+  zt::DiskManager::SetSource(zt::DiskSource::Named({drive}));
   // The first use enumerates the drives just set; no second refresh.
   zt::DiskManager& disks = zt::DiskManager::Instance();
   zt::IDiskManagerItemInterface* disk = disks.FindDiskItem(0);
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   // mkfs.fat and mkntfs end with an fsync of their target: the time of a
   // format includes getting its bytes to the medium.
   zt::DriveFile written;
-  if (rc == 0 && (written.Open(0) != 0 || written.Flush() != 0)) {
+  if (rc == 0 && (written.Open(drive) != 0 || written.Flush() != 0)) {
     std::fprintf(stderr, "format_bench: flushing %s failed\n", image.c_str());
     rc = zt::kErrFormatFat;
   }

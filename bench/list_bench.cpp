@@ -20,8 +20,8 @@ namespace {
 int MakeImage(const char* path) {
   zt::DriveSpec drive;
   drive.path = path;
-  zt::DiskSource::Instance().SetDrives({drive});
-  zt::CDiskStorage disk(0);
+  zt::DiskManager::SetSource(zt::DiskSource::Named({drive}));
+  zt::CDiskStorage disk(0, drive);
   zt::MbrDiskFacts facts;
   facts.totalSectors = (8ull << 30) / 512;
   facts.diskSignature = 0x5A5A1234;
@@ -58,7 +58,7 @@ int List(int argc, char** argv) {
     drive.path = argv[i];
     drives.push_back(drive);
   }
-  zt::DiskSource::Instance().SetDrives(drives);
+  zt::DiskManager::SetSource(zt::DiskSource::Named(drives));
   zt::DiskManager& disks = zt::DiskManager::Instance();
   size_t partitions = 0;
   for (int32_t i = 0; i < disks.GetDiskCount(); ++i) {

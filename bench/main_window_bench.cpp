@@ -71,7 +71,7 @@ void UseDisks(int argc, char** argv, int first) {
     }
     drives.push_back(d);
   }
-  zt::DiskSource::Instance().SetDrives(drives);
+  zt::DiskManager::SetSource(zt::DiskSource::Named(drives));
 }
 
 BenchFrame* OpenWindow() {

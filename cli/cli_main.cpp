@@ -9,14 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program_startup.h"
-#include "base/diagnostics.h"
 #include "base/printable_text.h"
 #include "cli/cli_host.h"
 #include "cli/command_table.h"
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 
 namespace zt {
 
@@ -80,51 +81,43 @@ class CliProgramHost : public IProgramHost {
 };
 
 // What the global options before the command name: the drives of --disk
-// (haveDisks: at least one was named) and where the command's name stands
-// in argv (argc when none follows).
+// (none when none was named) and where the command's name stands in argv
+// (argc when none follows).
 struct GlobalOptions {
   std::vector<DriveSpec> drives;
-  bool haveDisks = false;
   int commandIndex = 1;
 };
 
 // Reads the global options. Returns -1 to go on, else the exit code: help
 // was printed, or a usage error was reported.
 int ParseGlobalOptions(int argc, char** argv, GlobalOptions* out) {
-  int& i = out->commandIndex;
-  for (i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    std::string spec;
-    if (a == "--disk") {
-      if (i + 1 >= argc) {
-        fprintf(stderr, "diskformatter-cli: option --disk needs a value\n");
-        return kExitUsage;
-      }
-      spec = argv[++i];
-    } else if (a.rfind("--disk=", 0) == 0) {
-      spec = a.substr(7);
-    } else if (a == "--verbose") {
-      SetDiagnosticsEnabled(true);
-      continue;
-    } else if (a == "--help" || a == "-h") {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  size_t i = 0;
+  for (; i < words.size(); ++i) {
+    std::string error;
+    const StartupOption read = ReadStartupOption(words, &i, &out->drives, &error);
+    if (read == StartupOption::kTaken) continue;
+    if (read == StartupOption::kValueMissing) {
+      fprintf(stderr, "diskformatter-cli: option --disk needs a value\n");
+      return kExitUsage;
+    }
+    if (read == StartupOption::kBadSpec) {
+      fprintf(stderr, "diskformatter-cli: %s\n", error.c_str());
+      return kExitUsage;
+    }
+    const std::string& a = words[i];
+    if (a == "--help" || a == "-h") {
       PrintMainHelp(stdout);
       return kExitOk;
-    } else if (a.rfind("-", 0) == 0) {
+    }
+    if (a.rfind("-", 0) == 0) {
       fprintf(stderr, "diskformatter-cli: unknown option %s\n", PrintableText(a).c_str());
       PrintMainHelp(stderr);
       return kExitUsage;
-    } else {
-      break;
     }
-    DriveSpec drive;
-    std::string error;
-    if (!DiskSource::ParseSpec(spec, &drive, &error)) {
-      fprintf(stderr, "diskformatter-cli: --disk %s\n", error.c_str());
-      return kExitUsage;
-    }
-    out->drives.push_back(drive);
-    out->haveDisks = true;
+    break;
   }
+  out->commandIndex = static_cast<int>(i) + 1;
   return -1;
 }
 
@@ -175,15 +168,15 @@ int CliMain(int argc, char** argv) {
     fputs(command->help, stdout);
     return kExitOk;
   }
-  if (options.haveDisks) {
-    DiskSource::Instance().SetDrives(options.drives);
-  } else if (const std::string& bad = DiskSource::Instance().SettingError();
-             !bad.empty() && std::strcmp(command->name, "demo") != 0) {
+  DiskSource source = StartupDiskSource(options.drives);
+  if (const std::string& bad = source.SettingError();
+      !bad.empty() && std::strcmp(command->name, "demo") != 0) {
     // The same usage error as the same drive named with --disk: a command never
     // runs on a renumbered list. The demo names its own drives.
     fprintf(stderr, "diskformatter-cli: %s\n", bad.c_str());
     return kExitUsage;
   }
+  DiskManager::SetSource(std::move(source));
   return RunCommand(*command, args);
 }
 

@@ -107,7 +107,7 @@ int RunDemoCommand(const std::vector<std::string>& args) {
   DriveSpec d1{disk1, 512, false};
   DriveSpec d2{disk2, 512, false};
   DriveSpec d3{disk3, 512, true};
-  DiskSource::Instance().SetDrives({d1, d2, d3});
+  DiskManager::SetSource(DiskSource::Named({d1, d2, d3}));
   DiskManager::Instance().Refresh();
 
   int32_t rc = CreateInFirstGap(kFsNtfs, "NTFS", 96, 1, "DEMONTFS");

@@ -48,12 +48,12 @@ std::string Printable(const std::string& s) {
 void ReportProbeProblems(DiskManager& disks) {
   for (const std::string& p : disks.LastProbeProblems())
     fprintf(stderr, "%s\n", Printable(p).c_str());
-  if (DiskSource::Instance().NamesDrives() || DiagnosticsEnabled()) {
+  if (DiskManager::Source().NamesDrives() || DiagnosticsEnabled()) {
     for (const std::string& p : disks.LeftOutDrives()) {
       fprintf(stderr, "left out: %s\n", Printable(p).c_str());
     }
   }
-  const size_t drives = DiskSource::Instance().Drives().size();
+  const size_t drives = disks.Drives().size();
   if (drives > 0 && disks.GetDiskCount() == 0 && disks.LeftOutDrives().empty() && geteuid() != 0) {
     fprintf(stderr, "No drive could be opened: raw disk access needs root.\n");
   }
@@ -186,12 +186,12 @@ void WriteJson(DiskManager& disks) {
 void WriteText(DiskManager& disks) {
   for (int32_t d = 0; d < disks.GetDiskCount(); ++d) {
     IDiskManagerItemInterface* disk = disks.GetDiskItem(d);
-    const DriveSpec* drive = DiskSource::Instance().GetDrive(disk->GetDiskNumber());
+    const DriveSpec& drive = disk->GetDrive();
     const uint64_t bytes =
         disk->GetTotalSectors() * static_cast<uint64_t>(disk->GetBytesPerSector());
     printf("%sDisk %d (%s) %s  %s\n", d ? "\n" : "", ShownDiskNumber(disk->GetDiskNumber()),
            GetDiskTypeName(disk->GetDiskType()), FormatSize(static_cast<int64_t>(bytes)).c_str(),
-           drive ? Printable(drive->path).c_str() : "");
+           Printable(drive.path).c_str());
     if (disk->GetTableFindings().busy) {
       printf("  Partition table being written by another program; list again to read it\n");
     } else if (!disk->IsTableTrusted()) {

@@ -17,7 +17,7 @@ namespace {
 
 // "the disks are 1 to N" for the drives of the disk source.
 std::string ShownDiskRange() {
-  const int32_t drives = DiskSource::Instance().GetDriveCount();
+  const int32_t drives = DiskManager::Source().GetDriveCount();
   const std::string first = std::to_string(kFirstShownDiskNumber);
   if (drives <= 0) return "disks are numbered from " + first;
   if (drives == 1) return "the only disk is " + first;

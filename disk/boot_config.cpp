@@ -91,9 +91,10 @@ int32_t RenumberArcPartition(int32_t diskNumber, int32_t partitionNumber,
   return n;
 }
 
-int32_t RenumberArcPartition(int32_t diskNumber, int32_t partitionNumber) {
+int32_t RenumberArcPartition(int32_t diskNumber, int32_t partitionNumber,
+                             const std::vector<DriveSpec>& drives) {
   MountPointList fresh;
-  fresh.Refresh();
+  fresh.Refresh(drives);
   return RenumberArcPartition(diskNumber, partitionNumber, MountPointList::Instance().Records(),
                               fresh.Records());
 }
@@ -140,9 +141,10 @@ int32_t UpdateBootIni(const std::string& path, const ArcRenumber& renumber) {
   return 0;
 }
 
-int32_t UpdateBootIni() {
-  return UpdateBootIni(BootIniPath(),
-                       [](int32_t d, int32_t p) { return RenumberArcPartition(d, p); });
+int32_t UpdateBootIni(const std::vector<DriveSpec>& drives) {
+  return UpdateBootIni(BootIniPath(), [&drives](int32_t d, int32_t p) {
+    return RenumberArcPartition(d, p, drives);
+  });
 }
 
 }  // namespace zt

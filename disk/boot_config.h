@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/drive_spec.h"
 #include "disk/mounted_volume_record.h"
 
 namespace zt {
@@ -41,8 +42,9 @@ int32_t RenumberArcPartition(int32_t diskNumber, int32_t partitionNumber,
                              const std::vector<MountedVolumeRecord>& before,
                              const std::vector<MountedVolumeRecord>& now);
 // The same with MountPointList as before (not refreshed) and a fresh scan of
-// the volumes as now.
-int32_t RenumberArcPartition(int32_t diskNumber, int32_t partitionNumber);
+// the volumes of drives (the drives MountPointList was built from) as now.
+int32_t RenumberArcPartition(int32_t diskNumber, int32_t partitionNumber,
+                             const std::vector<DriveSpec>& drives);
 
 // DISKFORMATTER_BOOT_INI, or empty when there is no boot configuration file.
 std::string BootIniPath();
@@ -55,7 +57,8 @@ using ArcRenumber = std::function<int32_t(int32_t diskNumber, int32_t partitionN
 // missing file) or the errno of the first failed write; entries before it
 // stay written.
 int32_t UpdateBootIni(const std::string& path, const ArcRenumber& renumber);
-// UpdateBootIni of BootIniPath() with RenumberArcPartition; 0 without a file.
-int32_t UpdateBootIni();
+// UpdateBootIni of BootIniPath() with RenumberArcPartition over drives; 0
+// without a file.
+int32_t UpdateBootIni(const std::vector<DriveSpec>& drives);
 
 }  // namespace zt

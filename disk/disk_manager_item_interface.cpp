@@ -7,6 +7,11 @@ const TableFindings& IDiskManagerItemInterface::GetTableFindings() const {
   return kSound;
 }
 
+const DriveSpec& IDiskManagerItemInterface::GetDrive() const {
+  static const DriveSpec kNoDrive;
+  return kNoDrive;
+}
+
 std::string IDiskManagerItemInterface::FirstTableProblem() const {
   const TableFindings& f = GetTableFindings();
   return f.problems.empty() ? std::string() : f.problems.front();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/drive_spec.h"
 #include "disk/partition_layout_record.h"
 #include "disk/table_findings.h"
 
@@ -56,6 +57,9 @@ class IDiskManagerItemInterface {
   virtual bool IsWriteProtected() { return false; }
   // The image file or device node, for messages; empty when unknown.
   virtual std::string GetDrivePath() const { return std::string(); }
+  // The drive the item stands for, which everything reading or writing it
+  // opens. The default is no drive (an empty path): opening it fails.
+  virtual const DriveSpec& GetDrive() const;
 
   // Whether the kernel can be told records once they are the table: no
   // partition it lists that they would remove or renumber is in use. false

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "disk/drive_spec.h"
+
 namespace zt {
 
 // A signature from 4096 to 268439551. Each call bumps a process-wide counter
@@ -15,10 +17,11 @@ namespace zt {
 // drives initialised in the same second still get different seeds.
 uint32_t MakeDiskSignature();
 
-// Writes the empty MBR with this signature to drive diskNumber of the disk
-// source and flushes it. A block device is opened exclusively, so a drive
-// any of whose partitions is mounted or otherwise claimed is refused.
-bool InitializeDisk(int32_t diskNumber, uint32_t signature);
+// Writes the empty MBR with this signature to the drive and flushes it
+// (false for no drive, one with an empty path). A block device is opened
+// exclusively, so a drive any of whose partitions is mounted or otherwise
+// claimed is refused.
+bool InitializeDisk(const DriveSpec& drive, uint32_t signature);
 
 // The sector-0 rewrite itself, on a buffer of at least 512 bytes.
 void BuildEmptyMbr(uint8_t* sector0, uint32_t signature);

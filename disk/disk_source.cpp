@@ -79,8 +79,9 @@ std::vector<DriveSpec> MachineDrives() {
 
 }  // namespace
 
-DiskSource& DiskSource::Instance() {
-  static DiskSource source;
+DiskSource DiskSource::Named(std::vector<DriveSpec> drives) {
+  DiskSource source;
+  source.SetDrives(std::move(drives));
   return source;
 }
 
@@ -153,7 +154,6 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
 
 void DiskSource::SetDrives(std::vector<DriveSpec> drives) {
   m_drives = std::move(drives);
-  m_explicit = true;
   m_named = true;
   m_resolved = true;
   m_settingError.clear();
@@ -161,13 +161,12 @@ void DiskSource::SetDrives(std::vector<DriveSpec> drives) {
 
 void DiskSource::Reset() {
   m_drives.clear();
-  m_explicit = false;
   m_named = false;
   m_resolved = false;
   m_settingError.clear();
 }
 
-const std::vector<DriveSpec>& DiskSource::Drives() {
+const std::vector<DriveSpec>& DiskSource::Drives() const {
   if (!m_resolved) {
     const char* setting = std::getenv("DISKFORMATTER_DISKS");
     m_settingError.clear();
@@ -187,7 +186,7 @@ const std::vector<DriveSpec>& DiskSource::Drives() {
   return m_drives;
 }
 
-const DriveSpec* DiskSource::GetDrive(int32_t diskNumber) {
+const DriveSpec* DiskSource::GetDrive(int32_t diskNumber) const {
   const std::vector<DriveSpec>& drives = Drives();
   if (diskNumber < 0 || static_cast<size_t>(diskNumber) >= drives.size()) return nullptr;
   return &drives[diskNumber];

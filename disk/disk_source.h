@@ -1,4 +1,6 @@
-// Which drives the program works on, and how disk numbers map to them.
+// Which drives the program works on, and how disk numbers map to them: a
+// value the program's entry hands to the disk list (DiskManager), which
+// gives each listed drive's DriveSpec to its item.
 //
 // Disk number N is the N-th drive of the source. The source is, in this
 // order: drives named by the front end (--disk SPEC, repeatable), else the
@@ -20,17 +22,16 @@
 #include <string>
 #include <vector>
 
-namespace zt {
+#include "disk/drive_spec.h"
 
-struct DriveSpec {
-  std::string path;
-  int32_t sectorSize = 512;  // images only; block devices report their own
-  bool removable = false;    // images only; block devices use sysfs
-};
+namespace zt {
 
 class DiskSource {
  public:
-  static DiskSource& Instance();
+  // The default source: DISKFORMATTER_DISKS, else the machine's disks.
+  DiskSource() = default;
+  // A source of exactly these drives, as SetDrives makes it.
+  static DiskSource Named(std::vector<DriveSpec> drives);
 
   // Parses one SPEC. false (with a reason) for an unknown flag or a bad size.
   static bool ParseSpec(const std::string& spec, DriveSpec* out, std::string* error);
@@ -46,30 +47,30 @@ class DiskSource {
   void Reset();
 
   // The drives, resolved on first use after SetDrives/Reset.
-  const std::vector<DriveSpec>& Drives();
-  int32_t GetDriveCount() { return static_cast<int32_t>(Drives().size()); }
+  const std::vector<DriveSpec>& Drives() const;
+  int32_t GetDriveCount() const { return static_cast<int32_t>(Drives().size()); }
   // null when diskNumber is not a drive of the source.
-  const DriveSpec* GetDrive(int32_t diskNumber);
+  const DriveSpec* GetDrive(int32_t diskNumber) const;
   // Whether the drives were named (--disk or DISKFORMATTER_DISKS) rather
   // than found on the machine.
-  bool NamesDrives() {
+  bool NamesDrives() const {
     Drives();
     return m_named;
   }
   // Why DISKFORMATTER_DISKS was not taken ("DISKFORMATTER_DISKS: ..."),
   // when the source comes from it and an item does not parse; empty
   // otherwise. The source then holds no drive.
-  const std::string& SettingError() {
+  const std::string& SettingError() const {
     Drives();
     return m_settingError;
   }
 
  private:
-  bool m_resolved = false;
-  bool m_explicit = false;
-  bool m_named = false;
-  std::string m_settingError;
-  std::vector<DriveSpec> m_drives;
+  // Resolved on first use: the setting and the machine are read then.
+  mutable bool m_resolved = false;
+  mutable bool m_named = false;
+  mutable std::string m_settingError;
+  mutable std::vector<DriveSpec> m_drives;
 };
 
 }  // namespace zt

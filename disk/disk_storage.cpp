@@ -4,8 +4,9 @@
 
 namespace zt {
 
-CDiskStorage::CDiskStorage(int32_t diskNumber) : m_diskNumber(diskNumber), m_device(diskNumber) {
-  m_device.Open(diskNumber);
+CDiskStorage::CDiskStorage(int32_t diskNumber, const DriveSpec& drive)
+    : m_diskNumber(diskNumber), m_device(drive) {
+  m_device.Open(drive);
 }
 
 uint32_t CDiskStorage::WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,

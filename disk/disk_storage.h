@@ -14,7 +14,7 @@ namespace zt {
 
 class CDiskStorage : public IDeviceOperateInterface {
  public:
-  explicit CDiskStorage(int32_t diskNumber);
+  CDiskStorage(int32_t diskNumber, const DriveSpec& drive);
 
   uint32_t WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
                         int32_t bytesPerSector) override;

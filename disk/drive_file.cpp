@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "disk/disk_source.h"
 #include "disk/listing_scope.h"
 #include "disk/platform/drive_node.h"
 #include "disk/platform/fd_transfer.h"
@@ -17,14 +16,13 @@ constexpr int32_t kWritePieceSectors = 256;
 
 }  // namespace
 
-uint32_t DriveFile::Open(int32_t diskNumber, bool readOnly) {
-  m_diskNumber = diskNumber;
-  const DriveSpec* spec = DiskSource::Instance().GetDrive(diskNumber);
-  if (spec == nullptr) {
+uint32_t DriveFile::Open(const DriveSpec& drive, bool readOnly) {
+  if (drive.path.empty()) {
     Close();
+    m_path.clear();
     return ENXIO;
   }
-  return OpenPath(spec->path, readOnly);
+  return OpenPath(drive.path, readOnly);
 }
 
 uint32_t DriveFile::OpenPath(const std::string& path, bool readOnly, NodeAccess access) {
@@ -42,8 +40,7 @@ uint32_t DriveFile::OpenPath(const std::string& path, bool readOnly, NodeAccess 
 
 uint32_t DriveFile::EnsureOpen() {
   if (m_fd >= 0) return 0;
-  if (m_diskNumber < 0) return m_path.empty() ? ENXIO : OpenPath(m_path);
-  return Open(m_diskNumber);
+  return m_path.empty() ? ENXIO : OpenPath(m_path);
 }
 
 void DriveFile::Close() {

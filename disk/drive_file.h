@@ -1,15 +1,16 @@
-// One open drive of the disk source: an image file or a block device.
+// One open drive: an image file or a block device.
 //
 // A drive is opened as platform/drive_node.h opens a node: read-write where
 // it may be written, else read-only, when every write answers EROFS, the
 // write-protected code; a path that is neither a regular file nor a block
-// device is refused with ENOTBLK without being opened. A DriveFile remembers its disk number, so a
+// device is refused with ENOTBLK without being opened. A DriveFile remembers its drive, so a
 // transfer on a drive whose open failed tries the open again. All sector numbers here are absolute.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "disk/drive_spec.h"
 #include "disk/platform/drive_node.h"
 
 namespace zt {
@@ -17,25 +18,25 @@ namespace zt {
 class DriveFile {
  public:
   DriveFile() = default;
-  explicit DriveFile(int32_t diskNumber) : m_diskNumber(diskNumber) {}
+  // Remembers the drive without opening it: the first transfer opens it.
+  explicit DriveFile(const DriveSpec& drive) : m_path(drive.path) {}
   ~DriveFile() { Close(); }
   DriveFile(const DriveFile&) = delete;
   DriveFile& operator=(const DriveFile&) = delete;
 
-  // Opens drive diskNumber of the disk source (ENXIO when the source has no
-  // such drive), or a path directly. readOnly asks for a read-only open from
-  // the start; kExclusive opens a block device O_EXCL (refused while it or
-  // one of its partitions is in use). 0 or an errno.
-  uint32_t Open(int32_t diskNumber, bool readOnly = false);
+  // Opens the drive (ENXIO for no drive, one with an empty path), or a path
+  // directly. readOnly asks for a read-only open from the start; kExclusive
+  // opens a block device O_EXCL (refused while it or one of its partitions
+  // is in use). 0 or an errno.
+  uint32_t Open(const DriveSpec& drive, bool readOnly = false);
   uint32_t OpenPath(const std::string& path, bool readOnly = false,
                     NodeAccess access = NodeAccess::kShared);
-  // Opens the remembered disk number when not open yet.
+  // Opens the remembered drive when not open yet.
   uint32_t EnsureOpen();
   void Close();
 
   bool IsOpen() const { return m_fd >= 0; }
   int Fd() const { return m_fd; }
-  int32_t DiskNumber() const { return m_diskNumber; }
   const std::string& Path() const { return m_path; }
   bool IsReadOnly() const { return m_readOnly; }
   bool IsBlockDevice() const { return m_isBlockDevice; }
@@ -74,7 +75,6 @@ class DriveFile {
   void ForgetZeroed(uint64_t offset, uint64_t bytes);
 
   int m_fd = -1;
-  int32_t m_diskNumber = -1;
   std::string m_path;
   bool m_readOnly = false;
   bool m_isBlockDevice = false;

@@ -4,9 +4,9 @@
 
 namespace zt {
 
-CFileSystemStorage::CFileSystemStorage(int32_t diskNumber, uint64_t firstSector,
-                                       uint64_t lastSector)
-    : m_device(diskNumber),
+CFileSystemStorage::CFileSystemStorage(int32_t diskNumber, const DriveSpec& drive,
+                                       uint64_t firstSector, uint64_t lastSector)
+    : m_device(drive),
       m_diskNumber(diskNumber),
       m_firstSector(firstSector),
       m_lastSector(lastSector) {}

@@ -18,7 +18,8 @@ namespace zt {
 
 class CFileSystemStorage : public IDeviceOperateInterface {
  public:
-  CFileSystemStorage(int32_t diskNumber, uint64_t firstSector, uint64_t lastSector);
+  CFileSystemStorage(int32_t diskNumber, const DriveSpec& drive, uint64_t firstSector,
+                     uint64_t lastSector);
 
   uint32_t WriteSectors(const void* buffer, uint64_t firstSector, int32_t sectorCount,
                         int32_t bytesPerSector) override;

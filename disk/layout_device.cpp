@@ -7,14 +7,14 @@
 
 namespace zt {
 
-LayoutDevice::LayoutDevice(int32_t diskNumber, int32_t bytesPerSector)
-    : m_diskNumber(diskNumber), m_bytesPerSector(bytesPerSector), m_device(diskNumber) {
+LayoutDevice::LayoutDevice(int32_t diskNumber, const DriveSpec& drive, int32_t bytesPerSector)
+    : m_diskNumber(diskNumber), m_bytesPerSector(bytesPerSector), m_device(drive) {
   EnsureOpen();
 }
 
 uint32_t LayoutDevice::EnsureOpen() {
   if (m_device.IsOpen()) return 0;
-  if (uint32_t rc = m_device.Open(m_diskNumber)) return rc;
+  if (uint32_t rc = m_device.EnsureOpen()) return rc;
   const int32_t bps = m_bytesPerSector >= 512 ? m_bytesPerSector : 512;
   std::vector<uint8_t> sector(static_cast<size_t>(bps));
   if (m_device.ReadSectors(sector.data(), 0, 1, bps) == 0)

@@ -16,7 +16,7 @@ namespace zt {
 
 class LayoutDevice : public IDeviceOperateInterface {
  public:
-  LayoutDevice(int32_t diskNumber, int32_t bytesPerSector);
+  LayoutDevice(int32_t diskNumber, const DriveSpec& drive, int32_t bytesPerSector);
 
   // Opens the drive when it is not open and reads the signature. 0 or errno.
   uint32_t EnsureOpen();

@@ -15,12 +15,12 @@ MountPointList& MountPointList::Instance() {
   return list;
 }
 
-void MountPointList::Refresh() {
+void MountPointList::Refresh(const std::vector<DriveSpec>& drives) {
   m_records.clear();
   m_byPlace.clear();
   m_inUse.clear();
   ResetVolumeProbeCache();
-  m_records = BuildVolumeList(&m_inUse);
+  m_records = BuildVolumeList(drives, &m_inUse);
   BuildIndex();
   Diag("mount points: %zu volumes", m_records.size());
 }

@@ -1,6 +1,6 @@
 // The process-wide list of known volumes, rebuilt from sysfs and
-// /proc/self/mountinfo (and the partition tables of the drives of the disk
-// source) by Refresh. Letters: the volume holding / is C; every other mounted
+// /proc/self/mountinfo (and the partition tables of the drives it is given)
+// by Refresh. Letters: the volume holding / is C; every other mounted
 // volume takes the lowest free letter from D in mountinfo order, unless it is
 // mounted at its slot LETTER_ROOT/X, which gives it X; unmounted ones have '*'.
 //
@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "disk/drive_spec.h"
 #include "disk/mounted_volume_record.h"
 
 namespace zt {
@@ -28,7 +29,8 @@ class MountPointList {
  public:
   static MountPointList& Instance();
 
-  void Refresh();
+  // Rebuilds the list over these drives: drive n is disk number n.
+  void Refresh(const std::vector<DriveSpec>& drives);
 
   char FindDriveLetter(uint32_t diskNumber, int64_t byteOffset) const;
   // Copies the volume path (at most 127 characters and a NUL) into out;

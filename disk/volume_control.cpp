@@ -141,14 +141,15 @@ int LockDriveOf(VolumeHandle* h, std::string* heldThrough) {
 
 }  // namespace
 
-VolumeHandle OpenAndLockVolume(const char* volumePath, int* error, std::string* heldThrough) {
+VolumeHandle OpenAndLockVolume(const char* volumePath, const std::vector<DriveSpec>& drives,
+                               int* error, std::string* heldThrough) {
   int unused = 0;
   int& err = error != nullptr ? *error : unused;
   err = ENOENT;
   if (heldThrough != nullptr) heldThrough->clear();
   VolumeHandle h;
   VolumeLocation where;
-  if (volumePath == nullptr || !ResolveVolumePath(volumePath, &where)) return h;
+  if (volumePath == nullptr || !ResolveVolumePath(volumePath, drives, &where)) return h;
   if (!LocateDrive(where, &h)) return VolumeHandle();
   const int rc = LockDriveOf(&h, heldThrough);
   if (rc == ENOTBLK) return VolumeHandle();  // no drive: the volume is not found

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/drive_spec.h"
 #include "disk/platform/drive_lock.h"
 
 namespace zt {
@@ -50,16 +51,17 @@ class VolumeHandle {
   void CloseAll();
 };
 
-// Opens the drive of volumePath (a path of mounted_volume_record.h) and
-// takes the lock, waiting while another holds it for at most the 5 x 100 ms
+// Opens the drive of volumePath (a path of mounted_volume_record.h, made
+// from the list drives, which a compact "disk<N>@" path numbers) and takes
+// the lock, waiting while another holds it for at most the 5 x 100 ms
 // of the five attempts, and going on the moment it is granted. The invalid
 // handle when the path is unknown, the drive does not open or the lock is
 // not granted in that time; *error (when given) is then EWOULDBLOCK for a
 // lock another program holds, another errno otherwise, and *heldThrough
 // (when given) the other path of the medium whose lock was held, when it
 // was not the drive itself.
-VolumeHandle OpenAndLockVolume(const char* volumePath, int* error = nullptr,
-                               std::string* heldThrough = nullptr);
+VolumeHandle OpenAndLockVolume(const char* volumePath, const std::vector<DriveSpec>& drives,
+                               int* error = nullptr, std::string* heldThrough = nullptr);
 
 // 0 when every mount of the volume is gone, through any path of its medium,
 // and its nodes (if any) are held exclusively; otherwise the errno of the

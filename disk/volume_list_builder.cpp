@@ -8,7 +8,6 @@
 #include <map>
 
 #include "base/diagnostics.h"
-#include "disk/disk_source.h"
 #include "disk/drive_file.h"
 #include "disk/drive_file_device.h"
 #include "disk/drive_layout_reader.h"
@@ -79,7 +78,8 @@ void CopyVolumePath(MountedVolumeRecord& r, const std::string& path) {
 // devices the machine has.
 class VolumeListBuilder {
  public:
-  explicit VolumeListBuilder(std::set<uint32_t>* inUse) : m_inUse(*inUse) {}
+  VolumeListBuilder(const std::vector<DriveSpec>& drives, std::set<uint32_t>* inUse)
+      : m_drives(drives), m_inUse(*inUse) {}
 
   std::vector<MountedVolumeRecord> Build() {
     ReadMounts();
@@ -123,8 +123,8 @@ class VolumeListBuilder {
     std::vector<KernelPartition> parts;
   };
 
+  const std::vector<DriveSpec>& m_drives;
   std::set<uint32_t>& m_inUse;
-  DiskSource& m_source = DiskSource::Instance();
   int32_t m_driveCount = 0;
   std::vector<MountEntry> m_mounts;
   std::map<dev_t, std::vector<size_t>> m_mountsByDev;
@@ -166,12 +166,12 @@ std::string SysfsName(std::string name) {
 }
 
 void VolumeListBuilder::IdentifyDrives() {
-  m_driveCount = std::min(m_source.GetDriveCount(), kMaxDrives);
+  m_driveCount = std::min(static_cast<int32_t>(m_drives.size()), kMaxDrives);
   m_ids.assign(static_cast<size_t>(m_driveCount), DriveIdentity());
   m_driveParts.assign(static_cast<size_t>(m_driveCount), {});
   for (int32_t n = 0; n < m_driveCount; ++n) {
     struct stat st {};
-    if (stat(m_source.GetDrive(n)->path.c_str(), &st) != 0) continue;
+    if (stat(m_drives[n].path.c_str(), &st) != 0) continue;
     DriveIdentity& id = m_ids[n];
     id.known = true;
     id.block = S_ISBLK(st.st_mode);
@@ -184,8 +184,9 @@ void VolumeListBuilder::IdentifyDrives() {
     // Started now, the reads of every drive's heads run on the devices
     // (each loop device has a worker of its own) while the rest of the
     // list is built.
-    DriveFile drive(n);
-    if (drive.Open(n, /*readOnly=*/true) == 0) ReadAheadDriveHeads(drive.Fd(), m_driveParts[n]);
+    DriveFile drive;
+    if (drive.Open(m_drives[n], /*readOnly=*/true) == 0)
+      ReadAheadDriveHeads(drive.Fd(), m_driveParts[n]);
     if (!m_driveParts[n].empty() || HasHolders(id.rdev)) m_inUse.insert(static_cast<uint32_t>(n));
   }
 }
@@ -291,10 +292,10 @@ void VolumeListBuilder::AddKernelVolumes() {
 // Every partition of a listable drive is a volume, whether or not the
 // kernel shows it; kernel volumes at the same place are the same volume.
 bool VolumeListBuilder::ReadListedLayout(int32_t n, DriveLayout* out) {
-  DriveFile drive(n);
-  if (drive.Open(n, /*readOnly=*/true) != 0) return false;
+  const DriveSpec* spec = &m_drives[n];
+  DriveFile drive;
+  if (drive.Open(*spec, /*readOnly=*/true) != 0) return false;
   DriveProbe facts;
-  const DriveSpec* spec = m_source.GetDrive(n);
   if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
     facts = *known;
   } else {
@@ -332,7 +333,7 @@ void VolumeListBuilder::AddTableVolumes() {
     if (!ReadListedLayout(n, &drive)) continue;
     const std::vector<PartitionLayoutRecord>& layout = drive.parts;
     const uint64_t bps = drive.bytesPerSector;
-    const DriveSpec* spec = m_source.GetDrive(n);
+    const DriveSpec* spec = &m_drives[n];
     for (const PartitionLayoutRecord& part : layout) {
       const uint64_t offset = part.startSector * bps;
       const auto place = std::make_pair(static_cast<uint32_t>(n), static_cast<int64_t>(offset));
@@ -382,8 +383,7 @@ std::vector<MountedVolumeRecord> VolumeListBuilder::Finish() {
     } else if (m_ids[r.diskNumber].block && !r.devicePath.empty()) {
       path = r.devicePath;
     } else {
-      path = MakeOffsetVolumePath(m_source.GetDrive(static_cast<int32_t>(r.diskNumber))->path,
-                                  static_cast<int32_t>(r.diskNumber),
+      path = MakeOffsetVolumePath(m_drives[r.diskNumber].path, static_cast<int32_t>(r.diskNumber),
                                   static_cast<uint64_t>(r.startOffset));
     }
     CopyVolumePath(r, path);
@@ -408,8 +408,9 @@ std::vector<MountedVolumeRecord> VolumeListBuilder::Finish() {
 
 }  // namespace
 
-std::vector<MountedVolumeRecord> BuildVolumeList(std::set<uint32_t>* inUse) {
-  return VolumeListBuilder(inUse).Build();
+std::vector<MountedVolumeRecord> BuildVolumeList(const std::vector<DriveSpec>& drives,
+                                                 std::set<uint32_t>* inUse) {
+  return VolumeListBuilder(drives, inUse).Build();
 }
 
 }  // namespace zt

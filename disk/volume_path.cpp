@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "disk/disk_source.h"
-
 namespace zt {
 namespace {
 
@@ -25,7 +23,8 @@ std::string MakeOffsetVolumePath(const std::string& drivePath, int32_t diskNumbe
   return "disk" + std::to_string(diskNumber) + "@" + std::to_string(offset);
 }
 
-bool ResolveVolumePath(const std::string& volumePath, VolumeLocation* out) {
+bool ResolveVolumePath(const std::string& volumePath, const std::vector<DriveSpec>& drives,
+                       VolumeLocation* out) {
   *out = VolumeLocation();
   const size_t at = volumePath.rfind('@');
   if (at == std::string::npos) {
@@ -42,10 +41,9 @@ bool ResolveVolumePath(const std::string& volumePath, VolumeLocation* out) {
   }
   uint64_t n = 0;
   if (drive.rfind("disk", 0) != 0 || !ParseUnsigned(drive.substr(4), &n) || n > 127) return false;
-  const DriveSpec* spec = DiskSource::Instance().GetDrive(static_cast<int32_t>(n));
-  if (spec == nullptr) return false;
+  if (n >= drives.size()) return false;
   out->diskNumber = static_cast<int32_t>(n);
-  out->drivePath = spec->path;
+  out->drivePath = drives[n].path;
   return true;
 }
 

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "disk/drive_spec.h"
 
 namespace zt {
 
@@ -22,7 +25,8 @@ struct VolumeLocation {
 std::string MakeOffsetVolumePath(const std::string& drivePath, int32_t diskNumber, uint64_t offset);
 
 // false for a path of none of the forms (or a compact form naming a drive
-// that the disk source does not have).
-bool ResolveVolumePath(const std::string& volumePath, VolumeLocation* out);
+// that drives, the list the volume paths were made from, does not have).
+bool ResolveVolumePath(const std::string& volumePath, const std::vector<DriveSpec>& drives,
+                       VolumeLocation* out);
 
 }  // namespace zt

@@ -8,8 +8,8 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
-#include "disk/disk_source.h"
 #include "disk/drive_file.h"
 #include "disk/listing_scope.h"
 #include "disk/mount_point_list.h"
@@ -19,35 +19,29 @@
 namespace zt {
 namespace {
 
-std::map<int32_t, std::unique_ptr<DriveFile>>& ProbeDrives() {
-  static std::map<int32_t, std::unique_ptr<DriveFile>> drives;
+// The probing handles, one a drive path.
+std::map<std::string, std::unique_ptr<DriveFile>>& ProbeDrives() {
+  static std::map<std::string, std::unique_ptr<DriveFile>> drives;
   return drives;
 }
 
-DriveFile* ProbeDriveFor(int32_t diskNumber) {
+DriveFile* ProbeDriveFor(const DriveSpec& spec) {
   auto& drives = ProbeDrives();
-  auto it = drives.find(diskNumber);
-  if (it != drives.end()) {
-    // The source may have been replaced since (tests name new drives).
-    const DriveSpec* spec = DiskSource::Instance().GetDrive(diskNumber);
-    if (spec != nullptr && spec->path == it->second->Path()) return it->second.get();
-    drives.erase(it);
-  }
-  auto drive = std::make_unique<DriveFile>(diskNumber);
-  if (drive->Open(diskNumber, /*readOnly=*/true) != 0) return nullptr;
-  return drives.emplace(diskNumber, std::move(drive)).first->second.get();
+  auto it = drives.find(spec.path);
+  if (it != drives.end()) return it->second.get();
+  auto drive = std::make_unique<DriveFile>(spec);
+  if (drive->Open(spec, /*readOnly=*/true) != 0) return nullptr;
+  return drives.emplace(spec.path, std::move(drive)).first->second.get();
 }
 
 void ProbeRange(DriveFile& drive, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out);
 
 struct ProbeKey {
-  int32_t disk;
+  std::string drivePath;
   uint64_t offset;
   uint64_t length;
   bool operator<(const ProbeKey& o) const {
-    if (disk != o.disk) return disk < o.disk;
-    if (offset != o.offset) return offset < o.offset;
-    return length < o.length;
+    return std::tie(drivePath, offset, length) < std::tie(o.drivePath, o.offset, o.length);
   }
 };
 
@@ -83,11 +77,11 @@ void ResetVolumeProbeCache() {
   RememberedSpaces().Clear();
 }
 
-bool ProbeVolume(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
+bool ProbeVolume(const DriveSpec& spec, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
   *out = VolumeInfo();
-  DriveFile* drive = ProbeDriveFor(diskNumber);
+  DriveFile* drive = ProbeDriveFor(spec);
   if (drive == nullptr) return false;
-  const ProbeKey key{diskNumber, byteOffset, byteLength};
+  const ProbeKey key{spec.path, byteOffset, byteLength};
   if (const VolumeInfo* known = RememberedProbes().Find(key)) {
     *out = *known;
     return true;
@@ -187,9 +181,9 @@ bool QueryVolumeSpace(char driveLetter, uint64_t* totalBytes, uint64_t* freeByte
   return MountSpace(MountPointList::Instance().FindByLetter(driveLetter), totalBytes, freeBytes);
 }
 
-bool QueryPartitionSpace(int32_t diskNumber, uint64_t byteOffset, uint64_t byteLength,
-                         const std::string& fileSystemName, uint64_t* totalBytes,
-                         uint64_t* freeBytes) {
+bool QueryPartitionSpace(int32_t diskNumber, const DriveSpec& spec, uint64_t byteOffset,
+                         uint64_t byteLength, const std::string& fileSystemName,
+                         uint64_t* totalBytes, uint64_t* freeBytes) {
   if (diskNumber < 0) return false;
   const MountedVolumeRecord* r = MountPointList::Instance().FindRecord(
       static_cast<uint32_t>(diskNumber), static_cast<int64_t>(byteOffset));
@@ -200,9 +194,9 @@ bool QueryPartitionSpace(int32_t diskNumber, uint64_t byteOffset, uint64_t byteL
   }
   const bool fat = fileSystemName == "FAT32" || fileSystemName == "FAT";
   if (!fat && fileSystemName != "NTFS") return false;
-  DriveFile* drive = ProbeDriveFor(diskNumber);
+  DriveFile* drive = ProbeDriveFor(spec);
   if (drive == nullptr) return false;
-  const ProbeKey key{diskNumber, byteOffset, byteLength};
+  const ProbeKey key{spec.path, byteOffset, byteLength};
   RememberedSpace space;
   if (const RememberedSpace* known = RememberedSpaces().Find(key)) {
     space = *known;

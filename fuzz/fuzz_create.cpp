@@ -23,6 +23,7 @@
 #include "disk/disk_source.h"
 #include "disk/mbr_table_reader.h"
 #include "disk/mbr_table_writer.h"
+#include "partition/disk_manager.h"
 #include "partition/file_system_type.h"
 #include "partition/mbr_partition_manager.h"
 #include "partition/partition_manager_item_interface.h"
@@ -252,7 +253,7 @@ uint64_t TakeNumber(const uint8_t*& p, const uint8_t* end, int bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // No drive of this machine is ever reached.
-  zt::DiskSource::Instance().SetDrives({});
+  zt::DiskManager::SetSource(zt::DiskSource::Named({}));
   return 0;
 }
 

@@ -26,17 +26,25 @@ constexpr int32_t kMaxDrives = 128;
 
 }  // namespace
 
+DiskManager& DiskManager::Object() {
+  static DiskManager manager;
+  return manager;
+}
+
 DiskManager& DiskManager::Instance() {
   // Built first and filled afterwards, so that code reached from the
   // enumeration may ask for the instance again.
-  static DiskManager manager;
-  static bool loaded = false;
-  if (!loaded) {
-    loaded = true;
+  DiskManager& manager = Object();
+  if (!manager.m_loaded) {
+    manager.m_loaded = true;
     manager.Refresh();
   }
   return manager;
 }
+
+void DiskManager::SetSource(DiskSource source) { Object().m_source = std::move(source); }
+
+const DiskSource& DiskManager::Source() { return Object().m_source; }
 
 IDiskManagerItemInterface* DiskManager::GetDiskItem(int32_t index) const {
   if (index < 0 || index >= GetDiskCount()) return nullptr;
@@ -55,12 +63,14 @@ void DiskManager::Refresh() {
   // refresh they share what was read.
   ListingScope scope;
   m_items.clear();
-  MountPointList::Instance().Refresh();
+  MountPointList::Instance().Refresh(m_source.Drives());
   EnumerateDisks();
   // Each listed drive keeps its storage and layout handles; the probing
   // handles go, so a long disk list does not hold three descriptors a drive.
   ResetVolumeProbeCache();
 }
+
+const std::vector<DriveSpec>& DiskManager::Drives() const { return m_source.Drives(); }
 
 std::vector<std::string> DiskManager::LastProbeProblems() const {
   std::vector<std::string> all = m_problems;
@@ -73,10 +83,10 @@ std::vector<std::string> DiskManager::LastProbeProblems() const {
   return all;
 }
 
-bool DiskManager::ProbeListedDrive(int32_t n, const std::string& path, DriveProbe* probe) {
-  const DriveSpec* spec = DiskSource::Instance().GetDrive(n);
-  DriveFile drive(n);
-  if (uint32_t rc = drive.Open(n)) {
+bool DiskManager::ProbeListedDrive(int32_t n, const DriveSpec& spec, DriveProbe* probe) {
+  const std::string& path = spec.path;
+  DriveFile drive;
+  if (uint32_t rc = drive.Open(spec)) {
     const std::string why =
         std::string("cannot open: ") + (rc == ENOTBLK ? "neither an image file nor a block device"
                                                       : std::strerror(static_cast<int>(rc)));
@@ -88,7 +98,7 @@ bool DiskManager::ProbeListedDrive(int32_t n, const std::string& path, DriveProb
     *probe = *known;
     probe->readOnly = drive.IsReadOnly();
   } else if (uint32_t rc =
-                 ProbeDrive(drive, spec->removable, spec->sectorSize, m_probeBuffer, probe)) {
+                 ProbeDrive(drive, spec.removable, spec.sectorSize, m_probeBuffer, probe)) {
     const std::string why =
         std::string("cannot read its size and geometry: ") + std::strerror(static_cast<int>(rc));
     m_problems.push_back(path + ": " + why);
@@ -98,7 +108,8 @@ bool DiskManager::ProbeListedDrive(int32_t n, const std::string& path, DriveProb
   return true;
 }
 
-void DiskManager::ListProbedDrive(int32_t n, const std::string& path, const DriveProbe& probe) {
+void DiskManager::ListProbedDrive(int32_t n, const DriveSpec& drive, const DriveProbe& probe) {
+  const std::string& path = drive.path;
   const bool inUse = MountPointList::Instance().IsDiskInUse(static_cast<uint32_t>(n));
   const DiskDecision decision = DecideDisk(probe, inUse);
   if (decision.action == DiskAction::kLeaveOut) {
@@ -109,14 +120,14 @@ void DiskManager::ListProbedDrive(int32_t n, const std::string& path, const Driv
   }
   if (decision.action == DiskAction::kInitializeAndList) {
     const uint32_t signature = MakeDiskSignature();
-    const bool ok = InitializeDisk(n, signature);
+    const bool ok = InitializeDisk(drive, signature);
     Diag("%s: blank, initialised with signature %08X: %s", path.c_str(), signature,
          ok ? "ok" : "failed");
   }
   auto* entry = new CDiskEntry(probe.totalSectors, probe.bytesPerSector, probe.tracksPerCylinder,
                                probe.sectorsPerTrack, n, decision.diskType);
-  IDiskManagerItemInterface* item =
-      DiskManagerItemFactory::Instance().Create(entry, decision.diskType, decision.wholeDiskVolume);
+  IDiskManagerItemInterface* item = DiskManagerItemFactory::Instance().Create(
+      entry, drive, decision.diskType, decision.wholeDiskVolume);
   if (item != nullptr) m_items.emplace_back(item);
   Diag("list: disk %d (%s): %s, %llu sectors of %d bytes%s", ShownDiskNumber(n), path.c_str(),
        GetDiskTypeName(decision.diskType), static_cast<unsigned long long>(probe.totalSectors),
@@ -127,12 +138,12 @@ void DiskManager::EnumerateDisks() {
   m_problems.clear();
   m_leftOut.clear();
   m_skipped.clear();
-  DiskSource& source = DiskSource::Instance();
+  const DiskSource& source = m_source;
   const int32_t count = std::min(source.GetDriveCount(), kMaxDrives);
   for (int32_t n = 0; n < count; ++n) {
-    const std::string path = source.GetDrive(n)->path;
+    const DriveSpec drive = *source.GetDrive(n);
     DriveProbe probe;
-    if (ProbeListedDrive(n, path, &probe)) ListProbedDrive(n, path, probe);
+    if (ProbeListedDrive(n, drive, &probe)) ListProbedDrive(n, drive, probe);
   }
   const std::string beyond = "only drives " + std::to_string(ShownDiskNumber(0)) + " to " +
                              std::to_string(ShownDiskNumber(kMaxDrives - 1)) + " are probed";

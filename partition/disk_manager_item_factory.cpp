@@ -11,12 +11,13 @@ DiskManagerItemFactory& DiskManagerItemFactory::Instance() {
 }
 
 IDiskManagerItemInterface* DiskManagerItemFactory::Create(IDiskEntryInterface* entry,
-                                                          int32_t diskType, bool wholeDiskVolume) {
+                                                          const DriveSpec& drive, int32_t diskType,
+                                                          bool wholeDiskVolume) {
   if (diskType != kDiskTypeMbr && diskType != kDiskTypeRemovableMedia) {
     delete entry;
     return nullptr;
   }
-  auto* item = new CMBRDiskManagerItem(entry, wholeDiskVolume);
+  auto* item = new CMBRDiskManagerItem(entry, drive, wholeDiskVolume);
   item->CreatePartitionManager();
   return item;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "disk/drive_spec.h"
+
 namespace zt {
 
 class IDiskEntryInterface;
@@ -14,10 +16,11 @@ class DiskManagerItemFactory {
  public:
   static DiskManagerItemFactory& Instance();
   // Takes ownership of entry. For disk type 0 or 2 a new item (owned by the
-  // caller) whose CreatePartitionManager already ran; otherwise null, and
-  // the entry is destroyed. wholeDiskVolume: see CMBRDiskManagerItem.
-  IDiskManagerItemInterface* Create(IDiskEntryInterface* entry, int32_t diskType,
-                                    bool wholeDiskVolume = false);
+  // caller) on drive whose CreatePartitionManager already ran; otherwise
+  // null, and the entry is destroyed. wholeDiskVolume: see
+  // CMBRDiskManagerItem.
+  IDiskManagerItemInterface* Create(IDiskEntryInterface* entry, const DriveSpec& drive,
+                                    int32_t diskType, bool wholeDiskVolume = false);
 };
 
 }  // namespace zt

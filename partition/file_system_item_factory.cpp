@@ -20,8 +20,8 @@ IFileSystemItemInterface* FileSystemItemFactory::CreateFileSystemItem(
     int32_t fileSystemType, uint64_t startSector, uint64_t endSector,
     IDiskManagerItemInterface* diskItem) {
   if (diskItem == nullptr) return nullptr;
-  IDeviceOperateInterface* storage =
-      new CFileSystemStorage(diskItem->GetDiskNumber(), startSector, endSector);
+  IDeviceOperateInterface* storage = new CFileSystemStorage(
+      diskItem->GetDiskNumber(), diskItem->GetDrive(), startSector, endSector);
   IDiskEntryInterface* entry = diskItem->GetDiskEntry();
   const int32_t bps = entry != nullptr ? entry->GetBytesPerSector() : diskItem->GetBytesPerSector();
   switch (fileSystemType) {

@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "base/diagnostics.h"
-#include "disk/disk_source.h"
 #include "disk/drive_layout_reader.h"
 #include "disk/mbr_table_writer.h"
-#include "disk/platform/busy_over_range.h"
 #include "disk/partition_type_fit.h"
+#include "disk/platform/busy_over_range.h"
 #include "disk/platform/kernel_partition_sync.h"
 #include "disk/table_findings.h"
 #include "partition/partition_manager_factory.h"
@@ -15,11 +14,13 @@
 
 namespace zt {
 
-CMBRDiskManagerItem::CMBRDiskManagerItem(IDiskEntryInterface* entry, bool wholeDiskVolume)
+CMBRDiskManagerItem::CMBRDiskManagerItem(IDiskEntryInterface* entry, const DriveSpec& drive,
+                                         bool wholeDiskVolume)
     : m_entry(entry),
-      m_storage(std::make_unique<CDiskStorage>(entry->GetDiskNumber())),
-      m_layoutDevice(
-          std::make_unique<LayoutDevice>(entry->GetDiskNumber(), entry->GetBytesPerSector())),
+      m_drive(drive),
+      m_storage(std::make_unique<CDiskStorage>(entry->GetDiskNumber(), m_drive)),
+      m_layoutDevice(std::make_unique<LayoutDevice>(entry->GetDiskNumber(), m_drive,
+                                                    entry->GetBytesPerSector())),
       m_wholeDiskVolume(wholeDiskVolume) {}
 
 CMBRDiskManagerItem::~CMBRDiskManagerItem() {
@@ -69,8 +70,7 @@ bool CMBRDiskManagerItem::IsWriteProtected() {
 std::string CMBRDiskManagerItem::GetDrivePath() const {
   const std::string& opened = m_layoutDevice->Drive().Path();
   if (!opened.empty()) return opened;
-  const DriveSpec* spec = DiskSource::Instance().GetDrive(GetDiskNumber());
-  return spec != nullptr ? spec->path : std::string();
+  return m_drive.path;
 }
 
 namespace {

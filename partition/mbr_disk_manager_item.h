@@ -1,5 +1,6 @@
 // A listed drive: its entry, whole-disk storage, layout device and, once
-// CreatePartitionManager ran, its partition manager, all owned.
+// CreatePartitionManager ran, its partition manager, all owned, and the
+// drive they all open.
 //
 // A drive whose sector 0 is a volume boot sector (a removable medium that
 // holds one file system and no partition table) lists no partitions: its
@@ -24,8 +25,9 @@ class IPartitionMangerInterface;
 
 class CMBRDiskManagerItem : public IDiskManagerItemInterface, public IDiskGeometry {
  public:
-  // Takes ownership of entry.
-  explicit CMBRDiskManagerItem(IDiskEntryInterface* entry, bool wholeDiskVolume = false);
+  // Takes ownership of entry; drive is the drive of the entry's disk number.
+  CMBRDiskManagerItem(IDiskEntryInterface* entry, const DriveSpec& drive,
+                      bool wholeDiskVolume = false);
   ~CMBRDiskManagerItem() override;
 
   uint64_t GetTotalSectors() const override { return m_entry->GetTotalSectors(); }
@@ -47,6 +49,7 @@ class CMBRDiskManagerItem : public IDiskManagerItemInterface, public IDiskGeomet
   const TableFindings& GetTableFindings() const override { return m_findings; }
   bool IsWriteProtected() override;
   std::string GetDrivePath() const override;
+  const DriveSpec& GetDrive() const override { return m_drive; }
   bool KernelCanFollow(const std::vector<PartitionLayoutRecord>& records,
                        std::string* why) override;
   bool NothingInUseOver(uint64_t firstSector, uint64_t lastSector, std::string* why) override;
@@ -64,6 +67,7 @@ class CMBRDiskManagerItem : public IDiskManagerItemInterface, public IDiskGeomet
 
  private:
   std::unique_ptr<IDiskEntryInterface> m_entry;
+  DriveSpec m_drive;
   std::unique_ptr<CDiskStorage> m_storage;
   std::unique_ptr<LayoutDevice> m_layoutDevice;
   std::unique_ptr<IPartitionMangerInterface> m_partitionManager;

@@ -42,6 +42,8 @@ uint32_t CMBRPartitionManager::TracksPerCylinder() {
 
 int32_t CMBRPartitionManager::GetDiskNumber() { return m_pDiskItem->GetDiskNumber(); }
 
+const DriveSpec& CMBRPartitionManager::GetDrive() { return m_pDiskItem->GetDrive(); }
+
 int32_t CMBRPartitionManager::ReservedOperation(uint64_t) { return 0; }
 
 uint32_t CMBRPartitionManager::GetItemCount() { return static_cast<uint32_t>(m_items.size()); }
@@ -112,15 +114,15 @@ void CMBRPartitionManager::AddPartitionItem(uint64_t startSector, uint64_t secto
   // The file system is probed from the partition's sectors, mounted or not.
   // One probe gives the item both its file system name and its label.
   VolumeInfo info;
-  if (!ProbeVolume(m_nDiskNumber, startSector * bps, sectorCount * bps, &info)) info = VolumeInfo();
+  if (!ProbeVolume(GetDrive(), startSector * bps, sectorCount * bps, &info)) info = VolumeInfo();
   const int32_t fileSystemType = FileSystemTypeForName(info.fileSystemName, partitionType);
 
   // Space figures from the volume's mount wherever it is mounted, else from
   // the volume's own structures; without either the entry counts it as used.
   VolumeSpace space;
   const bool haveSpace =
-      QueryPartitionSpace(m_nDiskNumber, startSector * bps, sectorCount * bps, info.fileSystemName,
-                          &space.totalBytes, &space.freeBytes);
+      QueryPartitionSpace(m_nDiskNumber, GetDrive(), startSector * bps, sectorCount * bps,
+                          info.fileSystemName, &space.totalBytes, &space.freeBytes);
 
   const int32_t primary = hiddenSectors == startSector ? 1 : 0;
   auto* entry = new CPartitionEntry(startSector, sectorCount, hiddenSectors, m_nBytesPerSector,
@@ -154,7 +156,7 @@ void CMBRPartitionManager::LoadRemovableVolume() {
     // the medium.
     VolumeInfo info;
     const uint64_t total = m_pDiskItem->GetTotalSectors();
-    if (ProbeVolume(m_nDiskNumber, 0, total * bps, &info) && !info.fileSystemName.empty()) {
+    if (ProbeVolume(GetDrive(), 0, total * bps, &info) && !info.fileSystemName.empty()) {
       count = total;
     }
   }

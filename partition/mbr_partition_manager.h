@@ -50,6 +50,7 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   int32_t Load() override;
   int32_t GetDiskNumber() override;
   int32_t GetPartitionNumber(uint64_t startSector) override;
+  const DriveSpec& GetDrive() override;
   IPartitionManagerItemInterface* AddPendingPartition(int32_t fileSystemType, uint64_t startSector,
                                                       uint64_t sectorCount, int32_t primary,
                                                       char driveLetter) override;

@@ -37,7 +37,7 @@ void CPartitionManagerItem::ReadVolumeLabel(const VolumeInfo* probed) {
   } else {
     if (m_pManager == nullptr) return;
     const uint64_t bps = static_cast<uint64_t>(m_pEntry->GetBytesPerSector());
-    if (!ProbeVolume(m_pManager->GetDiskNumber(), m_pEntry->GetStartSector() * bps,
+    if (!ProbeVolume(m_pManager->GetDrive(), m_pEntry->GetStartSector() * bps,
                      m_pEntry->GetSectorCount() * bps, &info)) {
       return;
     }

@@ -8,4 +8,9 @@ int32_t IPartitionMangerInterface::CheckCreate(int32_t, uint64_t, uint64_t, int3
 
 int32_t IPartitionMangerInterface::CheckFormat(uint64_t, std::string*) { return 0; }
 
+const DriveSpec& IPartitionMangerInterface::GetDrive() {
+  static const DriveSpec kNoDrive;
+  return kNoDrive;
+}
+
 }  // namespace zt

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "disk/drive_spec.h"
+
 namespace zt {
 
 class IPartitionManagerItemInterface;
@@ -24,6 +26,8 @@ class IPartitionMangerInterface {
   virtual int32_t Load() = 0;
   virtual int32_t GetDiskNumber() = 0;
   virtual int32_t GetPartitionNumber(uint64_t startSector) = 0;  // -1 when none
+  // The disk's drive, which the items' probes read. The default is no drive.
+  virtual const DriveSpec& GetDrive();
   // A new item not in the model; the caller owns it. null when the space is
   // not free, so that nothing is ever formatted over a partition.
   virtual IPartitionManagerItemInterface* AddPendingPartition(int32_t fileSystemType,

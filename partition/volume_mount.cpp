@@ -15,7 +15,7 @@
 
 #include "base/diagnostics.h"
 #include "disk/disk_manager_item_interface.h"
-#include "disk/disk_source.h"
+#include "disk/drive_spec.h"
 #include "disk/mount_point_list.h"
 #include "disk/platform/loop_attachment.h"
 #include "disk/platform/mount_table.h"
@@ -82,9 +82,8 @@ std::string BlockPartitionNode(const std::string& disk, int32_t number) {
 
 // One lookup of the node of a partition of an image file: a loop device over
 // the image with the partition told to the kernel.
-std::string ImagePartitionNode(int32_t diskNumber, const DriveSpec& drive, int32_t number) {
-  IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(diskNumber);
-  if (!disk) return "";
+std::string ImagePartitionNode(IDiskManagerItemInterface* disk, int32_t number) {
+  const DriveSpec& drive = disk->GetDrive();
   std::vector<PartitionLayoutRecord> records;
   if (disk->ListPartitions(records) != 0) return "";
   bool known = false;
@@ -138,13 +137,15 @@ bool ResolveSymbolicLink(const std::string& linkName, char* out, size_t outSize)
     return false;
   }
   for (int attempt = 0; attempt < 6; ++attempt) {
-    const DriveSpec* drive = DiskSource::Instance().GetDrive(diskNumber);
+    // The drive comes with the listed disk of that number.
+    IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(diskNumber);
+    const DriveSpec* drive = disk != nullptr ? &disk->GetDrive() : nullptr;
     std::string node;
     if (drive && IsBlockDevice(drive->path)) {
       // Partition 0 is the whole medium (a removable disk without a table).
       node = number == 0 ? Canonical(drive->path) : BlockPartitionNode(drive->path, number);
     } else if (drive) {
-      node = ImagePartitionNode(diskNumber, *drive, number);
+      node = ImagePartitionNode(disk, number);
     }
     if (!node.empty() && IsBlockDevice(node) && node.size() < outSize) {
       snprintf(out, outSize, "%s", node.c_str());

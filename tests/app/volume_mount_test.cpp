@@ -37,7 +37,7 @@ class VolumeMount : public ::testing::Test {
   void TearDown() override {
     SetMountWaitForTest({});
     unsetenv("DISKFORMATTER_LETTER_ROOT");
-    DiskSource::Instance().SetDrives({});
+    DiskManager::SetSource(DiskSource::Named({}));
     DiskManager::Instance().Refresh();
   }
   test::TempDir m_dir;
@@ -59,7 +59,7 @@ TEST_F(VolumeMount, LinkLookupsRefuseBadArgumentsAtOnce) {
 }
 
 TEST_F(VolumeMount, MissingPartitionCostsSixLookups) {
-  DiskSource::Instance().SetDrives({});
+  DiskManager::SetSource(DiskSource::Named({}));
   EXPECT_EQ(MountPartition('E', 3, 1), 0);
   EXPECT_EQ(m_waits, std::vector<int>(6, 1000));
 }
@@ -84,7 +84,7 @@ TEST_F(VolumeMount, FailedMountLeavesNoEmptyFolder) {
   EXPECT_FALSE(CreateDriveLetterPoint('K', "/dev/zt-absent-node1"));
   EXPECT_EQ(access((root + "/K").c_str(), F_OK), 0);
 
-  DiskSource::Instance().SetDrives({});
+  DiskManager::SetSource(DiskSource::Named({}));
   EXPECT_EQ(MountPartition('E', 3, 1), 0);
   EXPECT_EQ(LastMountFailure(), "the device node of partition 1 of disk 3 could not be found");
 }
@@ -102,7 +102,7 @@ class VolumeMountAsRoot : public VolumeMount {
     ASSERT_EQ(
         test::RunTool({"sfdisk", "-q", "--no-reread", "--no-tell-kernel", m_image}, "label: dos\n"),
         0);
-    DiskSource::Instance().SetDrives({{m_image, 512, false}});
+    DiskManager::SetSource(DiskSource::Named({{m_image, 512, false}}));
     DiskManager::Instance().Refresh();
     // Two NTFS primaries made by our own create, without letters.
     for (int i = 0; i < 2; ++i) CreateNtfs(40);

@@ -55,7 +55,7 @@ TEST(DiskSourceTest, ParsesSpecs) {
 }
 
 TEST(DiskSourceTest, SettingListsDrivesAndExplicitDrivesWin) {
-  DiskSource& source = DiskSource::Instance();
+  DiskSource source;
   setenv("DISKFORMATTER_DISKS", "/tmp/x.img,removable; /tmp/y.img\n/tmp/z.img,sector=4096;;", 1);
   source.Reset();
   ASSERT_EQ(source.GetDriveCount(), 3);
@@ -85,7 +85,7 @@ TEST(DiskSourceTest, SettingListsDrivesAndExplicitDrivesWin) {
 // the items after it would otherwise each take the number of the one
 // before. The reason names the item, its control characters escaped.
 TEST(DiskSourceTest, SettingWithABadItemNamesNoDrive) {
-  DiskSource& source = DiskSource::Instance();
+  DiskSource source;
   const struct {
     const char* setting;
     const char* named;  // what the reason must quote
@@ -151,7 +151,7 @@ TEST(DiskSourceTest, RelativePathsBecomeAbsoluteWhenParsed) {
   }
 
   setenv("DISKFORMATTER_DISKS", "sub/disk.img", 1);
-  DiskSource& source = DiskSource::Instance();
+  DiskSource source;
   source.Reset();
   ASSERT_EQ(source.GetDriveCount(), 1);
   EXPECT_TRUE(source.NamesDrives());
@@ -168,7 +168,7 @@ TEST(DiskSourceTest, RelativePathsBecomeAbsoluteWhenParsed) {
 
 // The machine's list is only read from /sys/block here; nothing is opened.
 TEST(DiskSourceTest, MachineDrivesLeaveOutRamDisksAndUnboundLoops) {
-  DiskSource& source = DiskSource::Instance();
+  DiskSource source;
   unsetenv("DISKFORMATTER_DISKS");
   source.Reset();
   std::vector<std::string> paths;

@@ -158,7 +158,7 @@ TEST(MountTableTest, FixtureFileReplacesTheProcessTable) {
 }
 
 TEST(VolumePathTest, FormsRoundTrip) {
-  test::UseDrives({"/tmp/zt-does-not-matter.img"});
+  const std::vector<DriveSpec> drives = test::UseDrives({"/tmp/zt-does-not-matter.img"});
   struct Case {
     const char* path;
     bool ok;
@@ -181,7 +181,7 @@ TEST(VolumePathTest, FormsRoundTrip) {
   };
   for (const Case& c : cases) {
     VolumeLocation where;
-    EXPECT_EQ(ResolveVolumePath(c.path, &where), c.ok) << c.path;
+    EXPECT_EQ(ResolveVolumePath(c.path, drives, &where), c.ok) << c.path;
     if (!c.ok) continue;
     EXPECT_EQ(where.node, c.node) << c.path;
     EXPECT_EQ(where.drivePath, c.drive) << c.path;

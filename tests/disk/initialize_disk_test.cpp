@@ -7,6 +7,7 @@
 #include "base/byte_order.h"
 #include "disk/disk_signature.h"
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 #include "tests/disk/test_images.h"
 
 namespace zt {
@@ -14,7 +15,7 @@ namespace {
 
 class InitializeDiskTest : public ::testing::Test {
  protected:
-  void TearDown() override { DiskSource::Instance().SetDrives({}); }
+  void TearDown() override { DiskManager::SetSource(DiskSource::Named({})); }
   test::TempDir m_dir;
 };
 
@@ -22,8 +23,7 @@ TEST_F(InitializeDiskTest, BlankImageGetsAnEmptyMbrAndNothingElse) {
   const std::string image = m_dir.MakeImage("blank.img", 1 << 20);
   test::WriteBytes(image, 0, std::vector<uint8_t>(440, 0xE9));  // boot code is kept
   test::WriteBytes(image, 512, {0x11, 0x22});
-  test::UseDrives({image});
-  ASSERT_TRUE(InitializeDisk(0, 0x12345678));
+  ASSERT_TRUE(InitializeDisk(test::UseDrives({image})[0], 0x12345678));
   const std::vector<uint8_t> s = test::ReadBytes(image, 0, 514);
   EXPECT_EQ(s[0], 0xE9);
   EXPECT_EQ(s[439], 0xE9);
@@ -50,13 +50,11 @@ TEST_F(InitializeDiskTest, RefusesWhatIsNoLongerBlankOrCannotBeWritten) {
     if (c.offset != 0) test::WriteBytes(image, c.offset, {0x07});
     ASSERT_EQ(chmod(image.c_str(), c.mode), 0);
     const std::string before = test::Checksum(image);
-    test::UseDrives({image});
-    EXPECT_FALSE(InitializeDisk(0, 0x12345678)) << c.name;
+    EXPECT_FALSE(InitializeDisk(test::UseDrives({image})[0], 0x12345678)) << c.name;
     EXPECT_EQ(test::Checksum(image), before) << c.name;
   }
-  test::UseDrives({m_dir.File("missing.img")});
-  EXPECT_FALSE(InitializeDisk(0, 0x12345678));
-  EXPECT_FALSE(InitializeDisk(5, 0x12345678));
+  EXPECT_FALSE(InitializeDisk(test::UseDrives({m_dir.File("missing.img")})[0], 0x12345678));
+  EXPECT_FALSE(InitializeDisk(DriveSpec(), 0x12345678));
 }
 
 }  // namespace

@@ -161,9 +161,9 @@ TEST_F(LoopDeviceTest, LoopPartitionsAreTheImagesVolumes) {
   LoopDevice loop(m_image);
   ASSERT_FALSE(loop.node().empty());
   AddPartitions(loop.node());
-  test::UseDrives({m_image});
+  const std::vector<DriveSpec> drives = test::UseDrives({m_image});
   MountPointList& list = MountPointList::Instance();
-  list.Refresh();
+  list.Refresh(drives);
   const MountedVolumeRecord* r = list.FindRecord(0, 2048 * 512);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->devicePath, loop.node() + "p1");
@@ -182,7 +182,7 @@ TEST_F(LoopDeviceTest, LoopPartitionsAreTheImagesVolumes) {
                          << "41 28 " << major(p1) << ":" << minor(p1) << " / " << m_letterRoot
                          << "/G rw - ext4 /dev/y rw\n";
   SetMountInfoPathForTest(fixture);
-  list.Refresh();
+  list.Refresh(drives);
   EXPECT_EQ(list.FindDriveLetter(0, 2048 * 512), 'G');
   EXPECT_EQ(list.FindDriveLetter(0, 22528 * 512), 'D');
   EXPECT_EQ(list.FindRecord(0, 2048 * 512)->mountPoint, m_letterRoot + "/G");
@@ -198,26 +198,26 @@ TEST_F(LoopDeviceTest, LockDismountAndReleaseAnImagePartition) {
   // rest still runs on the unmounted volume.
   const bool mounted = mount(node.c_str(), slot.c_str(), "ext4", 0, nullptr) == 0;
   if (mounted) m_mounted.push_back(slot);
-  test::UseDrives({m_image});
+  const std::vector<DriveSpec> drives = test::UseDrives({m_image});
   MountPointList& list = MountPointList::Instance();
-  list.Refresh();
+  list.Refresh(drives);
   if (mounted) {
     EXPECT_EQ(list.FindDriveLetter(0, 2048 * 512), 'F');
     uint64_t total = 0, free = 0;
     EXPECT_TRUE(QueryVolumeSpace('F', &total, &free));
   }
   VolumeInfo info;
-  ASSERT_TRUE(ProbeVolume(0, 2048 * 512, 20480 * 512, &info));
+  ASSERT_TRUE(ProbeVolume(drives[0], 2048 * 512, 20480 * 512, &info));
   EXPECT_EQ(info.fileSystemName, "ext4");
   EXPECT_EQ(info.label, "LOOPVOL");
 
   char path[128] = {};
   list.FindVolumePath(0, 2048 * 512, path);
-  VolumeHandle h = OpenAndLockVolume(path);
+  VolumeHandle h = OpenAndLockVolume(path, drives);
   ASSERT_TRUE(h.IsValid());
   // A second lock is refused after five tries.
   const auto t0 = std::chrono::steady_clock::now();
-  VolumeHandle second = OpenAndLockVolume(path);
+  VolumeHandle second = OpenAndLockVolume(path, drives);
   const auto spent = std::chrono::steady_clock::now() - t0;
   EXPECT_FALSE(second.IsValid());
   EXPECT_GE(spent, std::chrono::milliseconds(450));
@@ -249,7 +249,7 @@ TEST_F(LoopDeviceTest, LockDismountAndReleaseAnImagePartition) {
   if (fd >= 0) ::close(fd);
   EXPECT_EQ(DismountVolume(h), static_cast<uint32_t>(EBADF));
   // A lock is free again once released.
-  VolumeHandle again = OpenAndLockVolume(path);
+  VolumeHandle again = OpenAndLockVolume(path, drives);
   EXPECT_TRUE(again.IsValid());
   EXPECT_EQ(ReleaseVolume(again), 0u);
 }
@@ -260,7 +260,7 @@ TEST_F(LoopDeviceTest, WritingTheLayoutOfABlockDeviceTellsTheKernel) {
   std::string why;
   if (!CanWriteBlockDevice(loop.node(), &why))
     GTEST_SKIP() << "writing to " << loop.node() << " is refused here: " << why;
-  test::UseDrives({loop.node()});
+  const std::vector<DriveSpec> drives = test::UseDrives({loop.node()});
   DiskManager& disks = DiskManager::Instance();
   disks.Refresh();
   IDiskManagerItemInterface* item = disks.FindDiskItem(0);
@@ -294,7 +294,7 @@ TEST_F(LoopDeviceTest, WritingTheLayoutOfABlockDeviceTellsTheKernel) {
   EXPECT_EQ(geometry->GetSectorsPerTrack(), 63);
 
   // The node form of a volume path locks the whole disk and claims the node.
-  VolumeHandle h = OpenAndLockVolume(path);
+  VolumeHandle h = OpenAndLockVolume(path, drives);
   ASSERT_TRUE(h.IsValid());
   EXPECT_EQ(h.drivePath, loop.node());
   EXPECT_EQ(h.offset, 43008 * 512ull);
@@ -311,9 +311,9 @@ TEST_F(LoopDeviceTest, BlockDeviceZeroingAndReadOnlyDevices) {
   std::string why;
   if (!CanWriteBlockDevice(loop.node(), &why))
     GTEST_SKIP() << "writing to " << loop.node() << " is refused here: " << why;
-  test::UseDrives({loop.node()});
+  const DriveSpec drive = test::UseDrives({loop.node()})[0];
   {
-    CDiskStorage disk(0);
+    CDiskStorage disk(0, drive);
     std::vector<uint8_t> ones(64 * 512, 0xA5);
     ASSERT_EQ(disk.WriteSectors(ones.data(), 60000, 64, 512), 0u);
     ASSERT_EQ(disk.ZeroSectors(60008, 16, 512), 0u);

@@ -61,16 +61,17 @@ class StorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_image = m_dir.MakeImage("disk.img", 8 << 20);
-    test::UseDrives({m_image});
+    m_drive = test::UseDrives({m_image})[0];
   }
   TempDir m_dir;
   std::string m_image;
+  DriveSpec m_drive;
 };
 
 TEST_F(StorageTest, PartitionStorageAddsItsFirstSector) {
   const std::vector<uint8_t> mark = Pattern(512, 3);
   test::WriteBytes(m_image, 1048576, mark);
-  CFileSystemStorage storage(0, 2048, 4095);
+  CFileSystemStorage storage(0, m_drive, 2048, 4095);
   std::vector<uint8_t> got(512);
   ASSERT_EQ(storage.ReadSectors(got.data(), 0, 1, 512), 0u);
   EXPECT_EQ(got, mark);
@@ -94,7 +95,7 @@ TEST_F(StorageTest, WritesGoInPiecesOf256Sectors) {
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> data = Pattern(static_cast<size_t>(c.sectors) * c.bytesPerSector, 1);
-    CDiskStorage storage(0);
+    CDiskStorage storage(0, m_drive);
     TransferSpy spy;
     ASSERT_EQ(storage.WriteSectors(data.data(), 0, c.sectors, c.bytesPerSector), 0u);
     EXPECT_EQ(TransferSpy::Writes(), c.pieces) << c.sectors << " x " << c.bytesPerSector;
@@ -105,7 +106,7 @@ TEST_F(StorageTest, WritesGoInPiecesOf256Sectors) {
 TEST_F(StorageTest, ReadsAreOneRequestAndShortTransfersContinue) {
   const std::vector<uint8_t> data = Pattern(1000 * 512, 5);
   test::WriteBytes(m_image, 4096, data);
-  CFileSystemStorage storage(0, 8, 2000);
+  CFileSystemStorage storage(0, m_drive, 8, 2000);
   {
     TransferSpy spy;
     std::vector<uint8_t> got(data.size());
@@ -129,7 +130,7 @@ TEST_F(StorageTest, ReadsAreOneRequestAndShortTransfersContinue) {
 }
 
 TEST_F(StorageTest, ZeroSectorCountMovesNothing) {
-  CDiskStorage storage(0);
+  CDiskStorage storage(0, m_drive);
   TransferSpy spy;
   uint8_t byte = 0;
   EXPECT_EQ(storage.ReadSectors(&byte, 5, 0, 512), 0u);
@@ -139,7 +140,7 @@ TEST_F(StorageTest, ZeroSectorCountMovesNothing) {
 }
 
 TEST_F(StorageTest, TransfersPastTheEndFail) {
-  CDiskStorage storage(0);
+  CDiskStorage storage(0, m_drive);
   std::vector<uint8_t> buf(1024);
   const uint64_t total = (8 << 20) / 512;
   EXPECT_EQ(storage.ReadSectors(buf.data(), total, 1, 512), static_cast<uint32_t>(EIO));
@@ -158,9 +159,9 @@ TEST_F(StorageTest, TransfersPastTheEndFail) {
 
 TEST_F(StorageTest, FailedOpenIsRetriedAtEveryTransfer) {
   const std::string later = m_dir.path() + "/later.img";
-  test::UseDrives({later});
-  CDiskStorage disk(0);
-  CFileSystemStorage part(0, 16, 31);
+  const DriveSpec drive = test::UseDrives({later})[0];
+  CDiskStorage disk(0, drive);
+  CFileSystemStorage part(0, drive, 16, 31);
   EXPECT_FALSE(disk.IsOpen());
   uint8_t sector[512] = {};
   EXPECT_EQ(disk.ReadSectors(sector, 0, 1, 512), static_cast<uint32_t>(ENOENT));
@@ -173,7 +174,7 @@ TEST_F(StorageTest, FailedOpenIsRetriedAtEveryTransfer) {
 }
 
 TEST_F(StorageTest, NumberOutsideTheSourceIsNoDevice) {
-  CDiskStorage storage(7);
+  CDiskStorage storage(7, DriveSpec());
   uint8_t sector[512];
   EXPECT_EQ(storage.ReadSectors(sector, 0, 1, 512), static_cast<uint32_t>(ENXIO));
 }
@@ -195,8 +196,8 @@ TEST_F(StorageTest, ReadOnlyImageRefusesWritesAndZeroing) {
     ASSERT_EQ(chmod(m_image.c_str(), 0444), 0);
   }
   {
-    CDiskStorage disk(0);
-    CFileSystemStorage part(0, 2048, 4095);
+    CDiskStorage disk(0, m_drive);
+    CFileSystemStorage part(0, m_drive, 2048, 4095);
     uint8_t sector[512] = {1};
     EXPECT_EQ(disk.ReadSectors(sector, 0, 1, 512), 0u);
     EXPECT_EQ(disk.WriteSectors(sector, 0, 1, 512), static_cast<uint32_t>(EROFS));
@@ -209,12 +210,12 @@ TEST_F(StorageTest, ReadOnlyImageRefusesWritesAndZeroing) {
 TEST_F(StorageTest, ZeroSectorsClearsTheRangeOnly) {
   const std::vector<uint8_t> data = Pattern(64 * 512, 11);
   test::WriteBytes(m_image, 2048 * 512, data);
-  CFileSystemStorage part(0, 2048, 4095);
+  CFileSystemStorage part(0, m_drive, 2048, 4095);
   ASSERT_EQ(part.ZeroSectors(8, 16, 512), 0u);
   std::vector<uint8_t> want = data;
   std::fill(want.begin() + 8 * 512, want.begin() + 24 * 512, 0);
   EXPECT_EQ(test::ReadBytes(m_image, 2048 * 512, want.size()), want);
-  CDiskStorage disk(0);
+  CDiskStorage disk(0, m_drive);
   EXPECT_EQ(disk.ZeroSectors((8 << 20) / 512 - 1, 2, 512), static_cast<uint32_t>(ENOSPC));
   struct stat st {};
   ASSERT_EQ(stat(m_image.c_str(), &st), 0);

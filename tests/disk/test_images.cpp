@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 
 namespace zt::test {
 
@@ -33,7 +34,7 @@ std::string Checksum(const std::string& path) {
   return out.substr(0, 64);
 }
 
-void UseDrives(const std::vector<std::string>& specs) {
+std::vector<DriveSpec> UseDrives(const std::vector<std::string>& specs) {
   std::vector<DriveSpec> drives;
   for (const std::string& s : specs) {
     DriveSpec d;
@@ -41,7 +42,8 @@ void UseDrives(const std::vector<std::string>& specs) {
     if (!DiskSource::ParseSpec(s, &d, &error)) throw std::runtime_error(error);
     drives.push_back(d);
   }
-  DiskSource::Instance().SetDrives(drives);
+  DiskManager::SetSource(DiskSource::Named(drives));
+  return drives;
 }
 
 }  // namespace zt::test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/drive_spec.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,7 +19,9 @@ void WriteBytes(const std::string& path, uint64_t offset, const std::vector<uint
 // sha256sum of the whole file.
 std::string Checksum(const std::string& path);
 
-// Makes the disk source exactly these specs and refreshes nothing.
-void UseDrives(const std::vector<std::string>& specs);
+// Hands the disk list a source of exactly these specs and refreshes
+// nothing. Returns
+// the drives, for the calls that take one.
+std::vector<DriveSpec> UseDrives(const std::vector<std::string>& specs);
 
 }  // namespace zt::test

@@ -23,18 +23,19 @@ class VolumeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_image = m_dir.MakeImage("vol.img", 16 << 20);
-    test::UseDrives({m_image});
+    m_drives = test::UseDrives({m_image});
     m_path = m_image + "@1048576";
   }
   void TearDown() override { test::UseDrives({}); }
 
   test::TempDir m_dir;
   std::string m_image;
+  std::vector<DriveSpec> m_drives;
   std::string m_path;
 };
 
 TEST_F(VolumeControlTest, LockDismountReleaseOfAnUnmountedImagePartition) {
-  VolumeHandle h = OpenAndLockVolume(m_path.c_str());
+  VolumeHandle h = OpenAndLockVolume(m_path.c_str(), m_drives);
   ASSERT_TRUE(h.IsValid());
   // The drive is held: no other open file gets its lock.
   const int other = ::open(m_image.c_str(), O_RDONLY | O_CLOEXEC);
@@ -60,7 +61,7 @@ TEST_F(VolumeControlTest, LockGrantedOnceTheHolderLetsGo) {
     ::close(other);
   });
   const auto t0 = Clock::now();
-  VolumeHandle h = OpenAndLockVolume(m_path.c_str());
+  VolumeHandle h = OpenAndLockVolume(m_path.c_str(), m_drives);
   const auto spent = Clock::now() - t0;
   release.join();
   ASSERT_TRUE(h.IsValid());
@@ -73,21 +74,21 @@ TEST_F(VolumeControlTest, LockNeverGrantedCostsFiveTries) {
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
   const auto t0 = Clock::now();
-  VolumeHandle h = OpenAndLockVolume(m_path.c_str());
+  VolumeHandle h = OpenAndLockVolume(m_path.c_str(), m_drives);
   EXPECT_GE(Clock::now() - t0, milliseconds(480));
   EXPECT_FALSE(h.IsValid());
   ::close(other);
   // The failed attempt left nothing locked behind.
-  VolumeHandle again = OpenAndLockVolume(m_path.c_str());
+  VolumeHandle again = OpenAndLockVolume(m_path.c_str(), m_drives);
   EXPECT_TRUE(again.IsValid());
 }
 
 TEST_F(VolumeControlTest, UnknownVolumesGiveTheInvalidHandle) {
   for (const char* p : {"", "nonsense", "/no/such.img@0", "disk9@0", "/dev/zt-no-such-node"}) {
-    VolumeHandle h = OpenAndLockVolume(p);
+    VolumeHandle h = OpenAndLockVolume(p, m_drives);
     EXPECT_FALSE(h.IsValid()) << p;
   }
-  VolumeHandle none = OpenAndLockVolume(nullptr);
+  VolumeHandle none = OpenAndLockVolume(nullptr, m_drives);
   EXPECT_FALSE(none.IsValid());
   EXPECT_EQ(ReleaseVolume(none), 0u);
 }

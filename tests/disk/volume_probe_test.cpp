@@ -44,7 +44,7 @@ TEST(VolumeProbeTest, NamesAndLabelsOfMadeFileSystems) {
               0)
         << out;
   }
-  test::UseDrives({disk});
+  const std::vector<DriveSpec> drives = test::UseDrives({disk});
   struct Want {
     uint64_t startSector;
     uint64_t sectors;
@@ -59,14 +59,15 @@ TEST(VolumeProbeTest, NamesAndLabelsOfMadeFileSystems) {
   };
   for (const Want& w : wants) {
     VolumeInfo info;
-    ASSERT_TRUE(ProbeVolume(0, w.startSector * 512, w.sectors * 512, &info)) << w.startSector;
+    ASSERT_TRUE(ProbeVolume(drives[0], w.startSector * 512, w.sectors * 512, &info))
+        << w.startSector;
     EXPECT_EQ(info.fileSystemName, w.name) << w.startSector;
     EXPECT_EQ(info.label, w.label) << w.startSector;
   }
   VolumeInfo info;
-  EXPECT_FALSE(ProbeVolume(1, 0, 512, &info));
+  EXPECT_FALSE(ProbeVolume(DriveSpec(), 0, 512, &info));
   // A range past the end holds nothing rather than failing.
-  EXPECT_TRUE(ProbeVolume(0, 1ull << 40, 512, &info));
+  EXPECT_TRUE(ProbeVolume(drives[0], 1ull << 40, 512, &info));
   EXPECT_TRUE(info.fileSystemName.empty());
   ResetVolumeProbeCache();
   test::UseDrives({});
@@ -108,16 +109,16 @@ TEST(VolumeProbeTest, ProbesAfterAWriteSeeTheNewContents) {
   if (!test::HaveTool("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed";
   test::TempDir dir;
   const std::string disk = dir.MakeImage("disk.img", 64 << 20);
-  test::UseDrives({disk});
+  const std::vector<DriveSpec> drives = test::UseDrives({disk});
   VolumeInfo info;
-  ASSERT_TRUE(ProbeVolume(0, 2048 * 512, 40960 * 512, &info));
+  ASSERT_TRUE(ProbeVolume(drives[0], 2048 * 512, 40960 * 512, &info));
   EXPECT_EQ(info.fileSystemName, "");
   const std::string p = dir.path() + "/p.img";
   ASSERT_EQ(test::Shell("truncate -s 20M '" + p + "' && mkfs.fat -n LATER '" + p +
                         "' >/dev/null && dd if='" + p + "' of='" + disk +
                         "' bs=512 seek=2048 conv=notrunc status=none"),
             0);
-  ASSERT_TRUE(ProbeVolume(0, 2048 * 512, 40960 * 512, &info));
+  ASSERT_TRUE(ProbeVolume(drives[0], 2048 * 512, 40960 * 512, &info));
   EXPECT_EQ(info.fileSystemName, "FAT");
   EXPECT_EQ(info.label, "LATER");
   ResetVolumeProbeCache();

@@ -56,7 +56,7 @@ class SystemVolumeE2E : public ::testing::Test {
 
   void TearDown() override {
     SetMountInfoPathForTest("");
-    DiskSource::Instance().SetDrives({});
+    DiskManager::SetSource(DiskSource::Named({}));
     if (m_fd >= 0) {
       SyncKernelPartitions(m_fd, {}, nullptr);
       close(m_fd);
@@ -73,7 +73,7 @@ TEST_F(SystemVolumeE2E, TheSystemsPartitionIsListedAndNeverFormatted) {
   DriveSpec drive;
   std::string error;
   ASSERT_TRUE(DiskSource::ParseSpec(m_loop, &drive, &error)) << error;
-  DiskSource::Instance().SetDrives({drive});
+  DiskManager::SetSource(DiskSource::Named({drive}));
   DiskManager::Instance().Refresh();
   IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(0);
   ASSERT_NE(disk, nullptr);

@@ -51,7 +51,7 @@ class DiskList : public testing::Test {
   }
   void TearDown() override {
     // Leave no drive behind for the next test.
-    DiskSource::Instance().SetDrives({});
+    DiskManager::SetSource(DiskSource::Named({}));
     DiskManager::Instance().Refresh();
   }
 
@@ -75,7 +75,7 @@ class DiskList : public testing::Test {
     spec.path = image;
     spec.removable = removable;
     spec.sectorSize = sectorSize;
-    DiskSource::Instance().SetDrives({spec});
+    DiskManager::SetSource(DiskSource::Named({spec}));
     DiskManager::Instance().Refresh();
     if (DiskManager::Instance().GetDiskCount() != 1) return nullptr;
     return DiskManager::Instance().GetDiskItem(0)->GetPartitionManager();
@@ -203,10 +203,11 @@ TEST_F(DiskList, RemovableVolumeUnknownToTheVolumeListIsFoundBySectorZero) {
   ASSERT_EQ(test::RunTool({"mkfs.fat", "-F", "16", "-n", "FLOPPY", image}, "", &out), 0);
   DriveSpec spec;
   spec.path = image;
-  DiskSource::Instance().SetDrives({spec});
+  DiskManager::SetSource(DiskSource::Named({spec}));
   MountPointList::Instance().SetRecordsForTest({});
   test::ImageDevice disk(image);
   test::FakeDisk item(&disk);
+  item.drive = spec;
   item.entry.total = 65536;
   item.entry.diskNumber = 0;
   item.entry.diskType = kDiskTypeRemovableMedia;
@@ -427,7 +428,7 @@ TEST_F(DiskList, KernelLearnsTheNumbersTheTableGives) {
   EXPECT_EQ(ReadSysfs("/sys/class/block/" + name + "p2/size"), "50000");
   EXPECT_EQ(ReadSysfs("/sys/class/block/" + name + "p5/start"), std::to_string(22048 + 63));
   EXPECT_EQ(ReadSysfs("/sys/class/block/" + name + "p5/size"), std::to_string(50000 - 63));
-  DiskSource::Instance().SetDrives({});
+  DiskManager::SetSource(DiskSource::Named({}));
   DiskManager::Instance().Refresh();
 }
 
@@ -448,7 +449,7 @@ TEST_F(DiskList, ReadOnlyDeviceIsWriteProtected) {
   ASSERT_TRUE(loop.SetReadOnly(true));
   EXPECT_EQ(m->CreatePartition(kFsFat32, m->GetItem(1)->GetStartSector(), 20000, 1, '*'),
             kErrWriteProtected);
-  DiskSource::Instance().SetDrives({});
+  DiskManager::SetSource(DiskSource::Named({}));
   DiskManager::Instance().Refresh();
   std::vector<ToolPartition> listed;
   ASSERT_TRUE(test::SfdiskDump(image, &listed));

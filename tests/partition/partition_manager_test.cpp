@@ -12,6 +12,7 @@
 #include "disk/disk_source.h"
 #include "disk/disk_type.h"
 #include "disk/mount_point_list.h"
+#include "partition/disk_manager.h"
 #include "partition/file_system_item_interface.h"
 #include "partition/file_system_type.h"
 #include "partition/mbr_partition_manager.h"
@@ -30,7 +31,7 @@ using test::TableSector;
 class Model : public testing::Test {
  protected:
   void SetUp() override {
-    DiskSource::Instance().SetDrives({});
+    DiskManager::SetSource(DiskSource::Named({}));
     MountPointList::Instance().SetRecordsForTest({});
   }
 

@@ -4,7 +4,8 @@
 // device: ListPartitions reads it with ReadMbrTable and
 // WritePartitionLayout writes it with WriteMbrLayout, keeping every layout
 // it was handed in `written`. Without a device it lists no partitions and
-// writes nothing.
+// writes nothing. Probes of its partitions read `drive`, none unless the
+// test names one.
 #pragma once
 
 #include <cstdint>
@@ -64,8 +65,10 @@ class FakeDisk : public IDiskManagerItemInterface, public IDiskGeometry {
   int32_t GetTracksPerCylinder() const override { return entry.GetTracksPerCylinder(); }
   int32_t GetSectorsPerTrack() const override { return entry.GetSectorsPerTrack(); }
   const TableFindings& GetTableFindings() const override { return m_findings; }
+  const DriveSpec& GetDrive() const override { return drive; }
 
   FakeDiskEntry entry;
+  DriveSpec drive;  // what probes of its partitions read; none by default
   uint32_t signature = 0x12345678;
   std::vector<std::vector<PartitionLayoutRecord>> written;  // every layout handed to us
 

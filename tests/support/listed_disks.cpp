@@ -10,7 +10,7 @@
 namespace zt::test {
 
 void ListDrives(std::vector<DriveSpec> drives) {
-  DiskSource::Instance().SetDrives(std::move(drives));
+  DiskManager::SetSource(DiskSource::Named(std::move(drives)));
   DiskManager::Instance().Refresh();
 }
 

@@ -10,6 +10,7 @@
 
 #include "disk/disk_source.h"
 #include "disk/mount_point_list.h"
+#include "partition/disk_manager.h"
 
 namespace zt::test {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 class NoMachineDisks : public ::testing::Environment {
  public:
   void SetUp() override {
-    DiskSource::Instance().SetDrives({});
+    DiskManager::SetSource(DiskSource::Named({}));
     MountPointList::Instance().SetRecordsForTest({});
   }
 };

@@ -71,7 +71,7 @@ class MainWindowTest : public ::testing::Test {
       ASSERT_TRUE(DiskSource::ParseSpec(s, &d, &error)) << error;
       drives.push_back(d);
     }
-    DiskSource::Instance().SetDrives(drives);
+    DiskManager::SetSource(DiskSource::Named(drives));
     DiskManager::Instance().Refresh();
   }
 

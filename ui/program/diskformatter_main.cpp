@@ -14,12 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program_startup.h"
-#include "base/diagnostics.h"
 #include "base/printable_text.h"
 #include "disk/disk_source.h"
+#include "partition/disk_manager.h"
 #include "ui/main_frame/administrator_rights.h"
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/message_box/message_box.h"
@@ -102,34 +103,25 @@ int ProgramMain(int argc, char** argv) {
   std::vector<DriveSpec> drives;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    const StartupOption read = ReadStartupOption(args, &i, &drives, &error);
+    if (read == StartupOption::kTaken) continue;
+    if (read == StartupOption::kBadSpec) {
+      std::fprintf(stderr, "diskformatter: %s\n", error.c_str());
+      return 2;
+    }
+    // A --disk without its SPEC is an unknown option here.
     const std::string& a = args[i];
-    std::string spec;
-    if (a == "--disk" && i + 1 < args.size()) {
-      spec = args[++i];
-    } else if (a.rfind("--disk=", 0) == 0) {
-      spec = a.substr(7);
-    } else if (a == "--verbose") {
-      SetDiagnosticsEnabled(true);
-      continue;
-    } else if (a == "--help" || a == "-h") {
+    if (a == "--help" || a == "-h") {
       PrintUsage(stdout);
       return 0;
-    } else {
-      std::fprintf(stderr, "diskformatter: unknown option %s\n", PrintableText(a).c_str());
-      PrintUsage(stderr);
-      return 2;
     }
-    DriveSpec drive;
-    std::string error;
-    if (!DiskSource::ParseSpec(spec, &drive, &error)) {
-      std::fprintf(stderr, "diskformatter: --disk %s\n", error.c_str());
-      return 2;
-    }
-    drives.push_back(drive);
+    std::fprintf(stderr, "diskformatter: unknown option %s\n", PrintableText(a).c_str());
+    PrintUsage(stderr);
+    return 2;
   }
-  if (!drives.empty()) {
-    DiskSource::Instance().SetDrives(drives);
-  } else if (const std::string bad = DiskSource::Instance().SettingError(); !bad.empty()) {
+  DiskSource source = StartupDiskSource(drives);
+  if (const std::string bad = source.SettingError(); !bad.empty()) {
     // A setting item that does not parse is the same usage error as the
     // same drive named with --disk: the window never shows a renumbered list.
     std::fprintf(stderr, "diskformatter: %s\n", bad.c_str());
@@ -140,6 +132,7 @@ int ProgramMain(int argc, char** argv) {
     }
     return 2;
   }
+  DiskManager::SetSource(std::move(source));
   // Without a display there is nothing to show: the toolkit's headless
   // run is for tests that ask for it, never for a user.
   if (WindowSystem::Instance().DisplayMissing()) {
