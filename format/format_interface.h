@@ -21,8 +21,9 @@ class IFormatInterface {
 
 class CFormat : public IFormatInterface {
  public:
-  // "NTFS" (first four characters, any case) selects the NTFS formatter,
-  // every other name the FAT formatter.
+  // The name selects a row of the file system table and with it the
+  // formatter (FileSystemForFormatName): "NTFS" (first four characters, any
+  // case) the NTFS formatter, every other name the FAT formatter.
   int32_t Format(IPartitionManagerItemInterface* partition, const char* fileSystemName,
                  const char* volumeLabel, int32_t sectorsPerCluster) override;
 
