@@ -585,6 +585,8 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   DriveLock lock;
   if (int32_t rc = LockDriveForCreate(disk, reporter, &lock)) return rc;
   ApplyExit exit(reporter, [&lock] { lock.Release(); });
+  // A logical partition's EBR lies where the record's placement put it.
+  manager->SetBootRecordSpace(record.m_bootRecordSectors);
   if (int32_t rc = CheckTableUnderLock(record, manager, reporter)) return rc;
   const int32_t bps = SectorBytesOf(*item);
   // Declared after the exit, so the pending item goes before the lock.
