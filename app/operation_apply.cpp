@@ -299,12 +299,17 @@ std::string LetterWords(char letter) {
 
 void LogCreateRecord(const OperationRecord& record) {
   if (!DiagnosticsEnabled()) return;
+  std::string kind = record.m_bPrimary ? "primary" : "logical";
+  if (!record.m_bPrimary && record.m_bootRecordSectors != 0) {
+    kind += " (its EBR ";
+    kind += std::to_string(record.m_bootRecordSectors);
+    kind += " sectors in front)";
+  }
   Diag("create: %s: start %llu, %llu sectors, %s, %s, %s",
        ItemPlace(record.m_pPartitionItem).c_str(),
        static_cast<unsigned long long>(record.startSector),
-       static_cast<unsigned long long>(record.m_n64SectorCount),
-       record.m_bPrimary ? "primary" : "logical", FormatWords(record).c_str(),
-       LetterWords(record.m_cDriveLetter).c_str());
+       static_cast<unsigned long long>(record.m_n64SectorCount), kind.c_str(),
+       FormatWords(record).c_str(), LetterWords(record.m_cDriveLetter).c_str());
 }
 
 void LogFormatRecord(const OperationRecord& record, int32_t partitionNumber) {
