@@ -71,24 +71,27 @@ bool BuildCreateRecord(IPartitionManagerItemInterface& gap, const CreateChoices&
                   "drive letter " + choices.driveLetter + " is not free");
   }
 
-  const GapSlider slider = SliderForGap(gap.GetTotalBytes());
+  // The sizes stated and checked are the ones that format: whole MiB that
+  // fit the gap from where the alignment lets partitions start, and the
+  // cluster size the new partition itself will get.
+  const GapSpace space = UsableGapSpace(gap, choices.alignment);
+  const GapSlider slider = SliderForGap(space.bytes);
   if (!slider.inMegabytes) return Refuse(refused, ChoiceField::kGap, "the gap is too small");
   const int32_t fsType =
       FileSystemTypeFromName(choices.fileSystem, record.GetPendingFileSystemType());
   if (!ClusterFitsSectors(choices.clusterName, bps, &why))
     return Refuse(refused, ChoiceField::kCluster, why);
 
-  // The limits stated and checked are the ones that format: whole MiB that
-  // fit the gap, and the cluster size the new partition itself will get.
-  const uint64_t gapMB = gap.GetTotalBytes() / kMiB;
-  const uint64_t lost = LostSectorsInGap(gap, primary);
+  const uint64_t gapMB = space.bytes / kMiB;
+  const uint64_t lost = LostSectorsInGap(gap, primary, choices.alignment);
   const WorkingSizes sizes =
-      WorkingSizesForGap(fsType, choices.clusterName, bps, gap.GetTotalBytes(), lost);
+      WorkingSizesForGap(fsType, choices.clusterName, bps, space.bytes, lost);
   if (!sizes.any) {
-    return Refuse(refused, ChoiceField::kGap,
-                  "no " + choices.fileSystem + " partition with cluster size " +
-                      choices.clusterName + " fits this gap of " + std::to_string(gapMB) +
-                      " whole MB");
+    return Refuse(
+        refused, ChoiceField::kGap,
+        "no " + choices.fileSystem + " partition with cluster size " + choices.clusterName +
+            " fits this gap of " + std::to_string(gapMB) + " whole MB" +
+            (choices.alignment == PartitionAlignment::kMiB ? " from its first MiB boundary" : ""));
   }
   const uint64_t chosen = static_cast<uint64_t>(choices.sizeMB) * kMiB / static_cast<uint64_t>(bps);
   if (choices.sizeMB < sizes.minMB || choices.sizeMB > sizes.maxMB ||
@@ -104,10 +107,12 @@ bool BuildCreateRecord(IPartitionManagerItemInterface& gap, const CreateChoices&
                       std::to_string(gapMB) + " whole MB)");
   }
 
-  const Placement place = PlaceInGap(gap.GetStartSector(), bps, choices.frontMB, choices.sizeMB);
+  const Placement place = PlaceInGap(space.firstSector, bps, choices.frontMB, choices.sizeMB);
   record.SetStartSector(place.startSector);
   record.SetSectorCount(place.sectorCount);
   record.SetPrimary(primary ? 1 : 0);
+  // 0 keeps the table's own placement of an EBR (one track).
+  record.SetBootRecordSectors(choices.alignment == PartitionAlignment::kMiB ? lost : 0);
   record.SetDriveLetter(letter);
   record.SetLabel(label);
   record.SetFileSystemName(choices.fileSystem);

@@ -15,6 +15,7 @@
 
 #include "app/choice_refusal.h"
 #include "app/operation_record.h"
+#include "app/partition_alignment.h"
 #include "app/partition_choices.h"
 
 namespace zt {
@@ -33,6 +34,9 @@ struct CreateChoices {
   std::string fileSystem;  // a name of the file system list ("FAT32")
   std::string clusterName = "Default";
   std::string label = "New Volume";  // as typed
+  // Where the partition (and a logical one's EBR) starts: frontMB counts
+  // from the gap's first sector, or with kMiB from its first whole MiB.
+  PartitionAlignment alignment = PartitionAlignment::kTrack;
 };
 
 // Fills record for a create in gap (a free region of a listed disk) and

@@ -14,24 +14,26 @@ constexpr const char* kDefaultCluster = "Default";
 
 }  // namespace
 
-uint64_t LostSectorsInGap(IPartitionManagerItemInterface& gap, bool primary) {
-  // A free region's hidden sectors are the track an EBR would take.
-  if (primary || gap.GetPartitionEntry() == nullptr) return 0;
-  return gap.GetPartitionEntry()->GetHiddenSectors();
+uint64_t LostSectorsInGap(IPartitionManagerItemInterface& gap, bool primary,
+                          PartitionAlignment alignment) {
+  return BootRecordSpace(gap, alignment, primary);
 }
 
 bool GapTakesFileSystem(IPartitionManagerItemInterface& gap, int32_t fileSystemType,
-                        const std::string& clusterName, bool primary) {
+                        const std::string& clusterName, bool primary,
+                        PartitionAlignment alignment) {
   return WorkingSizesForGap(fileSystemType, clusterName, gap.GetBytesPerSector(),
-                            gap.GetTotalBytes(), LostSectorsInGap(gap, primary))
+                            UsableGapSpace(gap, alignment).bytes,
+                            LostSectorsInGap(gap, primary, alignment))
       .any;
 }
 
-std::string PreselectedFileSystem(IPartitionManagerItemInterface& gap, bool primary) {
-  return GapTakesFileSystem(gap, kFsFat32, kDefaultCluster, primary) ? "FAT32" : "NTFS";
+std::string PreselectedFileSystem(IPartitionManagerItemInterface& gap, bool primary,
+                                  PartitionAlignment alignment) {
+  return GapTakesFileSystem(gap, kFsFat32, kDefaultCluster, primary, alignment) ? "FAT32" : "NTFS";
 }
 
-bool GapTakesAnyPartition(IPartitionManagerItemInterface& gap) {
+bool GapTakesAnyPartition(IPartitionManagerItemInterface& gap, PartitionAlignment alignment) {
   IPartitionMangerInterface* manager = gap.GetPartitionManager();
   if (manager == nullptr) return false;
   for (const bool primary : {true, false}) {
@@ -39,7 +41,7 @@ bool GapTakesAnyPartition(IPartitionManagerItemInterface& gap) {
                                   : manager->CanCreateLogical(gap.GetStartSector()) != 0;
     if (!possible) continue;
     for (const int32_t fs : {kFsFat32, kFsNtfs}) {
-      if (GapTakesFileSystem(gap, fs, kDefaultCluster, primary)) return true;
+      if (GapTakesFileSystem(gap, fs, kDefaultCluster, primary, alignment)) return true;
     }
   }
   return false;

@@ -300,12 +300,17 @@ std::string LetterWords(char letter) {
 
 void LogCreateRecord(const OperationRecord& record) {
   if (!DiagnosticsEnabled()) return;
+  std::string kind = record.m_bPrimary ? "primary" : "logical";
+  if (!record.m_bPrimary && record.m_bootRecordSectors != 0) {
+    kind += " (its EBR ";
+    kind += std::to_string(record.m_bootRecordSectors);
+    kind += " sectors in front)";
+  }
   Diag("create: %s: start %llu, %llu sectors, %s, %s, %s",
        ItemPlace(record.m_pPartitionItem).c_str(),
        static_cast<unsigned long long>(record.startSector),
-       static_cast<unsigned long long>(record.m_n64SectorCount),
-       record.m_bPrimary ? "primary" : "logical", FormatWords(record).c_str(),
-       LetterWords(record.m_cDriveLetter).c_str());
+       static_cast<unsigned long long>(record.m_n64SectorCount), kind.c_str(),
+       FormatWords(record).c_str(), LetterWords(record.m_cDriveLetter).c_str());
 }
 
 void LogFormatRecord(const OperationRecord& record, int32_t partitionNumber) {
@@ -586,6 +591,8 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   DriveLock lock;
   if (int32_t rc = LockDriveForCreate(disk, reporter, &lock)) return rc;
   ApplyExit exit(reporter, [&lock] { lock.Release(); });
+  // A logical partition's EBR lies where the record's placement put it.
+  manager->SetBootRecordSpace(record.m_bootRecordSectors);
   if (int32_t rc = CheckTableUnderLock(record, manager, reporter)) return rc;
   const int32_t bps = SectorBytesOf(*item);
   // Declared after the exit, so the pending item goes before the lock.

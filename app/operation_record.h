@@ -25,6 +25,9 @@ struct OperationRecord {
   int32_t m_nClusterBytes = 0;    // cluster size in bytes
   std::string m_strLabel;         // volume label as typed
   std::string m_strFileSystem;    // "FAT32" or "NTFS", as chosen
+  // The sectors from a new logical partition's EBR to the partition (the
+  // start of the chosen space to the volume); 0: one track of the disk.
+  uint64_t m_bootRecordSectors = 0;
 
   // Each setter stores its argument unchanged.
   void SetPartitionItem(IPartitionManagerItemInterface* item) { m_pPartitionItem = item; }
@@ -32,6 +35,7 @@ struct OperationRecord {
   void SetStartSector(uint64_t sector) { startSector = sector; }
   void SetSectorCount(uint64_t count) { m_n64SectorCount = count; }
   void SetPrimary(int32_t primary) { m_bPrimary = primary; }
+  void SetBootRecordSectors(uint64_t sectors) { m_bootRecordSectors = sectors; }
   void SetDriveLetter(char letter) { m_cDriveLetter = letter; }
   void SetClusterBytes(int32_t bytes) { m_nClusterBytes = bytes; }
   void SetLabel(const std::string& label) { m_strLabel = label; }

@@ -7,6 +7,7 @@
 #include "app/create_choices.h"
 #include "app/operation_apply.h"
 #include "app/operation_messages.h"
+#include "app/partition_alignment.h"
 #include "app/partition_choices.h"
 #include "app/volume_label_rule.h"
 #include "cli/cli_args.h"
@@ -30,6 +31,7 @@ struct CreateOptions {
   std::string fs;
   std::string label = "New Volume";
   std::string cluster = "Default";
+  PartitionAlignment alignment = PartitionAlignment::kTrack;
 };
 
 // Fills the record as the confirmed create dialog does; 2 after a usage
@@ -44,6 +46,7 @@ int32_t FillCreateRecord(const CreateOptions& o, IPartitionManagerItemInterface*
   choices.fileSystem = o.fs;
   choices.clusterName = o.cluster;
   choices.label = o.label;
+  choices.alignment = o.alignment;
   ChoiceRefusal refused;
   if (BuildCreateRecord(*gap, choices, record, &refused)) return 1;
   switch (refused.field) {
@@ -57,10 +60,12 @@ int32_t FillCreateRecord(const CreateOptions& o, IPartitionManagerItemInterface*
       UsageError("create", "--cluster " + o.cluster + ": " + refused.text);
       break;
     case ChoiceField::kSize:
-      UsageError("create", "--size-mb must lie between " + std::to_string(refused.minMB) + " and " +
-                               std::to_string(refused.maxMB) + " minus --front-mb (" + o.fs +
-                               ", cluster " + o.cluster + ", gap of " +
-                               std::to_string(refused.gapMB) + " whole MB)");
+      UsageError(
+          "create",
+          "--size-mb must lie between " + std::to_string(refused.minMB) + " and " +
+              std::to_string(refused.maxMB) + " minus --front-mb (" + o.fs + ", cluster " +
+              o.cluster + ", gap of " + std::to_string(refused.gapMB) + " whole MB" +
+              (o.alignment == PartitionAlignment::kMiB ? " from its first MiB boundary)" : ")"));
       break;
     default:
       UsageError("create", refused.text);
@@ -70,7 +75,7 @@ int32_t FillCreateRecord(const CreateOptions& o, IPartitionManagerItemInterface*
 }
 
 // Reads and checks the options (sizes, type, letter, file system, label,
-// cluster); false after the first refusal was reported as a usage error.
+// cluster, alignment); false after the first refusal was reported as a usage error.
 bool ParseCreateOptions(const std::vector<std::string>& args, CreateOptions* o) {
   const auto refuse = [](const std::string& message) {
     UsageError("create", message);
@@ -78,9 +83,10 @@ bool ParseCreateOptions(const std::vector<std::string>& args, CreateOptions* o) 
   };
   ParsedArgs parsed;
   std::string error;
-  if (!ParseCommandArgs(
-          args, {"--size-mb", "--front-mb", "--type", "--letter", "--fs", "--label", "--cluster"},
-          {}, &parsed, &error)) {
+  if (!ParseCommandArgs(args,
+                        {"--size-mb", "--front-mb", "--type", "--letter", "--fs", "--label",
+                         "--cluster", "--align"},
+                        {}, &parsed, &error)) {
     return refuse(error);
   }
   if (!ParseItemArgument("create", parsed, "gap", &o->diskNumber, &o->index)) return false;
@@ -109,6 +115,8 @@ bool ParseCreateOptions(const std::vector<std::string>& args, CreateOptions* o) 
     o->cluster = MatchChoice(parsed.values["--cluster"], ClusterSizeChoices());
     if (o->cluster.empty()) return refuse("unknown cluster size " + parsed.values["--cluster"]);
   }
+  if (parsed.values.count("--align") && !ParseAlignment(parsed.values["--align"], &o->alignment))
+    return refuse("--align takes 1MiB or track");
   return true;
 }
 

@@ -47,13 +47,15 @@ const std::vector<CliCommand>& CliCommands() {
        "                    with all their bytes; bytes that are no UTF-8 text\n"
        "                    are refused)\n"
        "  --cluster NAME    Default, 512Bytes, 1K, 2K, 4K, 8K, 16K, 32K or 64K\n"
-       "                    (default: Default)\n",
+       "                    (default: Default); a cluster smaller than the\n"
+       "                    disk's sector (512Bytes to 2K on 4096-byte sectors)\n"
+       "                    is refused\n",
        RunFormatCommand, true},
       {"create", "create and format a partition in a gap",
        "usage: diskformatter-cli [--disk SPEC]... create D:I --size-mb N\n"
        "                         [--front-mb N] --type primary|logical\n"
        "                         [--letter X|none] --fs FAT32|NTFS\n"
-       "                         [--label TEXT] [--cluster NAME]\n"
+       "                         [--label TEXT] [--cluster NAME] [--align 1MiB]\n"
        "\n"
        "Creates a partition in the unallocated gap I of disk D (as list shows\n"
        "them; disks count from 1), formats it and writes the partition table.\n"
@@ -71,6 +73,15 @@ const std::vector<CliCommand>& CliCommands() {
        "  --fs FAT32|NTFS   the file system\n"
        "  --label TEXT      volume label (default: New Volume), as for format\n"
        "  --cluster NAME    as for format (default: Default)\n"
+       "  --align 1MiB      start the partition, and a logical partition's EBR,\n"
+       "                    on a 1 MiB boundary: --front-mb counts from the gap's\n"
+       "                    first boundary, and a logical partition's EBR takes\n"
+       "                    the first MiB of its space (the partition starts on\n"
+       "                    the next boundary). --align track, the default, places\n"
+       "                    it on the track as the table always has: at the gap's\n"
+       "                    first sector (63 on an empty disk), a logical\n"
+       "                    partition one track after its EBR. The window's\n"
+       "                    setting Alignment does not change this command\n"
        "\n"
        "The sizes offered are those that format: at most the whole MiB the gap\n"
        "holds, at least what the file system needs with the cluster size the new\n"

@@ -40,6 +40,10 @@ uint32_t CMBRPartitionManager::TracksPerCylinder() {
   return entry != nullptr ? static_cast<uint32_t>(std::max(entry->GetTracksPerCylinder(), 0)) : 0;
 }
 
+uint64_t CMBRPartitionManager::NewBootRecordSpace() {
+  return m_bootRecordSpace != 0 ? m_bootRecordSpace : SectorsPerTrack();
+}
+
 int32_t CMBRPartitionManager::GetDiskNumber() { return m_pDiskItem->GetDiskNumber(); }
 
 const DriveSpec& CMBRPartitionManager::GetDrive() { return m_pDiskItem->GetDrive(); }
@@ -264,10 +268,11 @@ CPartitionManagerItem* CMBRPartitionManager::BuildNewPartition(int32_t fileSyste
                                                                uint64_t startSector,
                                                                uint64_t sectorCount,
                                                                int32_t primary, char driveLetter) {
-  const uint64_t s = SectorsPerTrack();
+  const uint64_t s = NewBootRecordSpace();
   uint64_t hidden = startSector;
   if (primary == 0) {
-    // The first track of the chosen space holds the partition's EBR.
+    // The first track (or alignment unit) of the chosen space holds the
+    // partition's EBR.
     startSector += s;
     sectorCount = sectorCount > s ? sectorCount - s : 0;
     hidden = s;
@@ -295,8 +300,8 @@ IPartitionManagerItemInterface* CMBRPartitionManager::AddPendingPartition(int32_
 
 bool CMBRPartitionManager::IsFreeSpace(uint64_t startSector, uint64_t sectorCount,
                                        int32_t primary) {
-  // A logical partition needs more than the track its EBR takes.
-  if (sectorCount == 0 || (primary == 0 && sectorCount <= SectorsPerTrack())) return false;
+  // A logical partition needs more than the space its EBR takes.
+  if (sectorCount == 0 || (primary == 0 && sectorCount <= NewBootRecordSpace())) return false;
   const uint64_t last = startSector + sectorCount - 1;
   if (last < startSector) return false;
   for (const auto& [key, item] : m_items) {

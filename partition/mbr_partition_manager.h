@@ -58,6 +58,7 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
                       int32_t primary, std::string* why) override;
   int32_t CheckFormat(uint64_t startSector, std::string* why) override;
   void KeepCheckedTable(bool keep) override { m_keepCheckedTable = keep; }
+  void SetBootRecordSpace(uint64_t sectors) override { m_bootRecordSpace = sectors; }
 
   // Adds a free region for every gap of at least one cylinder.
   int32_t AddFreeRegions();
@@ -110,6 +111,8 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   bool IsFreeSpace(uint64_t startSector, uint64_t sectorCount, int32_t primary);
   uint32_t SectorsPerTrack();
   uint32_t TracksPerCylinder();
+  // The sectors a new logical partition's EBR takes in front of it.
+  uint64_t NewBootRecordSpace();
 
   int32_t m_nBytesPerSector;
   int32_t m_nDiskNumber;
@@ -129,6 +132,8 @@ class CMBRPartitionManager : public IPartitionMangerInterface {
   TableFindings m_loadedFindings;
   // Set while the caller holds the lock since a successful CheckCreate.
   bool m_keepCheckedTable = false;
+  // SetBootRecordSpace's value; 0: one track.
+  uint64_t m_bootRecordSpace = 0;
   std::vector<std::unique_ptr<IPartitionManagerItemInterface>> m_retired;
 };
 

@@ -57,6 +57,12 @@ class IPartitionMangerInterface {
   // which may cover the boot record of an empty extended partition that the
   // new table no longer has. The default ignores it.
   virtual void KeepCheckedTable(bool keep) { (void)keep; }
+
+  // The sectors from a new logical partition's EBR to the partition, for
+  // the creates that follow (CheckCreate, AddPendingPartition,
+  // CreatePartition): 0, the default, is one track of the disk; a caller
+  // that aligns partitions gives its alignment unit. The default ignores it.
+  virtual void SetBootRecordSpace(uint64_t sectors) { (void)sectors; }
 };
 
 }  // namespace zt

@@ -4,8 +4,10 @@
 // record, format mode, and the keyboard (Escape cancels, Tab walks the
 // fields, Return presses the focused button).
 #include "ui/partition_dialog/pop_up_wnd.h"
+#include "app/disk_autoplay.h"
 #include "app/gap_partition_choices.h"
 #include "app/partition_choices.h"
+#include "disk/private_profile.h"
 #include "format/cluster_size.h"
 #include "main_window_fixture.h"
 #include "partition/disk_manager.h"
@@ -472,6 +474,36 @@ TEST_F(PopUpWndTest, ClusterListStartsAtTheSectorSize) {
     EXPECT_EQ(Entries(D<CComboUI>("cluster_size")), offered);
     CloseDialog();
   }
+}
+
+// With Alignment=1MiB in the settings file the create dialog places the
+// partition from the gap's first MiB boundary (the 10,000 MiB gap starts
+// on the track, at 63): the slider offers the whole MiB from there, and a
+// logical partition's EBR takes 1 MiB in front of it.
+TEST_F(PopUpWndTest, AlignmentSettingPlacesOnMiBBoundaries) {
+  const std::string settings = SettingsFilePath();
+  ASSERT_FALSE(settings.empty());
+  ASSERT_EQ(WritePrivateProfileString(settings, "Partitions", "Alignment", "1MiB"), 0);
+  OpenDialog(1, 0);
+  IPartitionManagerItemInterface* gap = m_dialog->GetPartitionItem();
+  ASSERT_NE(gap, nullptr);
+  ASSERT_EQ(gap->GetStartSector(), 63u);
+  auto* slider = D<CSliderExUI>("partition");
+  EXPECT_EQ(slider->GetMaxValue(), 9999);
+  EXPECT_EQ(Fields(), "0/9999/0");
+  Choose("partition_type", "Logic");
+  Choose("file_system", "NTFS");
+  slider->SetLeftValue(100);
+  slider->SetRightValue(600);
+  slider->SetValue(500);
+  Click(m_dlg, D("okbtn"));
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(m_dlg));
+  const OperationRecord& r = m_window->Record();
+  EXPECT_EQ(r.startSector, 2048u + 100 * 2048);  // the EBR, on a boundary
+  EXPECT_EQ(r.m_n64SectorCount, 500u * 2048);
+  EXPECT_EQ(r.m_bPrimary, 0);
+  EXPECT_EQ(r.m_bootRecordSectors, 2048u);  // the partition on the next one
 }
 
 }  // namespace

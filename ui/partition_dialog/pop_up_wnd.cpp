@@ -9,6 +9,7 @@
 #include "app/format_choices.h"
 #include "app/gap_partition_choices.h"
 #include "app/operation_apply.h"
+#include "app/partition_alignment.h"
 #include "app/partition_choices.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
@@ -103,6 +104,9 @@ void CPopUpWnd::Initialise() {
   }
   if (m_nMode == kCreateMode) {
     if (m_pPartitionItem != nullptr) m_pPartitionManager = m_pPartitionItem->GetPartitionManager();
+    // Where new partitions start is a setting of the program, read as the
+    // dialog opens.
+    m_alignment = AlignmentSetting();
     if (m_pLabel != nullptr) m_pLabel->SetText("New Volume");
     // The free letters, then the choice of none, as the command line has it:
     // on this system a letter is a mount slot, and a new partition need not
@@ -169,7 +173,7 @@ int32_t CPopUpWnd::SectorBytes() const {
 void CPopUpWnd::PreselectFileSystem() {
   if (m_pFileSystem == nullptr || m_pPartitionItem == nullptr) return;
   // A gap too small for FAT32 starts at the file system that fits it.
-  const std::string wanted = PreselectedFileSystem(*m_pPartitionItem, PrimaryChosen());
+  const std::string wanted = PreselectedFileSystem(*m_pPartitionItem, PrimaryChosen(), m_alignment);
   for (int i = 0; i < m_pFileSystem->GetCount(); ++i) {
     if (m_pFileSystem->GetItemAt(i)->GetText() == wanted) m_pFileSystem->SelectItem(i);
   }
@@ -177,7 +181,9 @@ void CPopUpWnd::PreselectFileSystem() {
 
 void CPopUpWnd::SetUpSlider() {
   if (m_pSlider == nullptr || m_pPartitionType == nullptr) return;
-  const uint64_t capacity = m_pPartitionItem != nullptr ? m_pPartitionItem->GetTotalBytes() : 0;
+  // The slider spans the whole MiB from where partitions may start.
+  const uint64_t capacity =
+      m_pPartitionItem != nullptr ? UsableGapSpace(*m_pPartitionItem, m_alignment).bytes : 0;
   const GapSlider slider = SliderForGap(capacity);
   m_bSliderInMegabytes = slider.inMegabytes;
   m_sizeLabelFormat =
@@ -199,9 +205,10 @@ void CPopUpWnd::ComputeSizeLimits() {
   // The sizes that format with the cluster size each of them will get, as
   // the command line checks them: no position of the slider leads to a
   // format that fails for its size.
-  const WorkingSizes sizes = WorkingSizesForGap(
-      m_fileSystemType, cluster, m_pPartitionItem->GetBytesPerSector(),
-      m_pPartitionItem->GetTotalBytes(), LostSectorsInGap(*m_pPartitionItem, PrimaryChosen()));
+  const WorkingSizes sizes =
+      WorkingSizesForGap(m_fileSystemType, cluster, m_pPartitionItem->GetBytesPerSector(),
+                         UsableGapSpace(*m_pPartitionItem, m_alignment).bytes,
+                         LostSectorsInGap(*m_pPartitionItem, PrimaryChosen(), m_alignment));
   m_bSizesWork = sizes.any && m_bSliderInMegabytes;
   if (m_pOk != nullptr) m_pOk->SetEnabled(m_bSizesWork);
   m_noSizeText = "No " + fileSystem + " partition with cluster size " + cluster +
@@ -314,6 +321,7 @@ bool CPopUpWnd::WriteResult() {
     choices.fileSystem = fileSystem;
     choices.clusterName = cluster;
     choices.label = typed;
+    choices.alignment = m_alignment;
     built = BuildCreateRecord(*m_pPartitionItem, choices, m_record, &refused);
   } else {
     FormatChoices choices;

@@ -21,6 +21,7 @@
 
 #include "app/choice_refusal.h"
 #include "app/operation_record.h"
+#include "app/partition_alignment.h"
 #include "app/partition_choices.h"
 #include "ui/partition_dialog/partition_size_fields.h"
 #include "ui/window_impl_base.h"
@@ -96,6 +97,8 @@ class CPopUpWnd : public WindowImplBase {
   IPartitionManagerItemInterface* m_pPartitionItem = nullptr;
   IPartitionMangerInterface* m_pPartitionManager = nullptr;
   int32_t m_fileSystemType = 0;
+  // Where new partitions start (the Alignment setting).
+  PartitionAlignment m_alignment = PartitionAlignment::kTrack;
 
   CSliderExUI* m_pSlider = nullptr;
   CEditUI* m_pSizeFront = nullptr;
