@@ -33,8 +33,12 @@ bool BlockEventFilter::IsWatchedDiskName(const std::string& partitionName) const
     if (partitionName.size() <= disk.size() || partitionName.compare(0, disk.size(), disk) != 0) {
       continue;
     }
+    // A disk whose name ends in a digit puts a "p" before the number.
     size_t at = disk.size();
-    if (partitionName[at] == 'p') ++at;
+    if (std::isdigit(static_cast<unsigned char>(disk.back()))) {
+      if (partitionName[at] != 'p') continue;
+      ++at;
+    }
     if (at < partitionName.size() && std::isdigit(static_cast<unsigned char>(partitionName[at]))) {
       return true;
     }

@@ -50,7 +50,10 @@ void ImageWatch::Clear() {
 
 void ImageWatch::Watch(const std::vector<std::string>& imagePaths) {
   if (m_fd < 0) return;
-  Clear();
+  // A path watched before keeps its watch (inotify hands back the same
+  // descriptor), so an event that waits from before stays readable as ours;
+  // a file made anew under the name gets a watch of its own.
+  if (imagePaths != m_images) Clear();
   m_images = imagePaths;
   for (const std::string& image : imagePaths) {
     const int wd = inotify_add_watch(m_fd, image.c_str(), kFileEvents);

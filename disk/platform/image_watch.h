@@ -20,9 +20,9 @@ class ImageWatch {
   ImageWatch(const ImageWatch&) = delete;
   ImageWatch& operator=(const ImageWatch&) = delete;
 
-  // Watches exactly these image files from now on (and forgets the earlier
-  // ones); a path that does not exist yet is watched through its folder.
-  // Events already waiting stay readable.
+  // Watches exactly these image files from now on (and forgets others
+  // watched before); a path that does not exist now is watched through its
+  // folder. Events already waiting about these paths still count.
   void Watch(const std::vector<std::string>& imagePaths);
   // Readable when events wait; -1 when inotify is unavailable.
   int Fd() const { return m_fd; }

@@ -49,7 +49,7 @@ class LiveListE2eTest : public ProgramSession {
   void SetUp() override {
     ProgramSession::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    AddImageDisk("live", 72, "start=2048,size=20480,type=c\n", {"LIVEONE"});
+    AddImageDisk("live", 100, "start=2048,size=81920,type=c\n", {"LIVEONE"});
   }
   void SelectRow(const std::string& row) {
     ClickAt(WaitFor("ZelvaranFormatter", "", row));
@@ -71,6 +71,15 @@ class LiveListE2eTest : public ProgramSession {
     ClickAt(Find(d, "ZelvaranFormatter", "", "~Format partition"));
     ASSERT_TRUE(WaitFor("UIPopUpWnd", "okbtn")) << "the format dialog did not open";
   }
+  // The classes of the windows in the dump now, and the message of a box.
+  std::string WindowsNow() {
+    std::string all;
+    for (const DumpLine& l : Now()) {
+      if (l.kind != "control") all += l.Get("class") + " ";
+      if (l.Get("name") == "message") all += "[" + l.Get("text") + "] ";
+    }
+    return all;
+  }
   // The open message box's text, once there is one.
   std::string MessageText() {
     const auto d =
@@ -88,17 +97,17 @@ TEST_F(LiveListE2eTest, OutsideChangesShowWithTheSelectionKept) {
   StartProgram();
   SelectRow(kRow);
   const size_t rows = RowCount(Now());
-  ASSERT_FALSE(AnyTextHas(Now(), "136.00 MB"));
+  ASSERT_FALSE(AnyTextHas(Now(), "164.00 MB"));
 
   // A truncate that grows the image: the disk's size and its gap follow.
-  Run({"truncate", "-s", "136M", ImagePath("live")});
-  auto d = Wait([](const auto& d) { return AnyTextHas(d, "136.00 MB"); }, kFollows);
-  EXPECT_TRUE(AnyTextHas(d, "136.00 MB")) << "the resize did not show";
+  Run({"truncate", "-s", "164M", ImagePath("live")});
+  auto d = Wait([](const auto& d) { return AnyTextHas(d, "164.00 MB"); }, kFollows);
+  EXPECT_TRUE(AnyTextHas(d, "164.00 MB")) << "the resize did not show";
   EXPECT_EQ(SelectedRow(d), kRow);
 
   // A second partition written by sfdisk from outside splits the gap.
   Run({Sbin("sfdisk"), "-q", ImagePath("live")},
-      "start=2048,size=20480,type=c\nstart=24576,size=40960,type=7\n");
+      "start=2048,size=81920,type=c\nstart=83968,size=40960,type=7\n");
   d = Wait([&](const auto& d) { return RowCount(d) == rows + 1; }, kFollows);
   EXPECT_EQ(RowCount(d), rows + 1) << "the new table did not show";
   EXPECT_EQ(SelectedRow(d), kRow);
@@ -126,6 +135,24 @@ TEST_F(LiveListE2eTest, LoopDeviceAttachedAndDetachedReloads) {
   EXPECT_EQ(SelectedRow(d), kRow);
 }
 
+TEST_F(LiveListE2eTest, OwnFormatReloadsOnce) {
+  StartProgram(true);
+  OpenFormatDialog(kRow);
+  // What the start printed is read first, so the next listing is the format's.
+  while (m_program.ReadLine(milliseconds(300))) {
+  }
+  ClickAt(WaitFor("UIPopUpWnd", "okbtn"));
+  ASSERT_TRUE(m_program.WaitForLine("window: listing", seconds(60)))
+      << "the format did not reload the list: " << WindowsNow();
+  const auto d = Wait([](const auto& d) {
+    return !FindWindowLine(d, "UIPopUpWnd") && !FindWindowLine(d, "UIMessageBox");
+  });
+  ASSERT_FALSE(FindWindowLine(d, "UIMessageBox")) << MessageText();
+  // The window's own writes are shown by the format's reload; the events
+  // they caused bring no second one.
+  EXPECT_FALSE(m_program.WaitForLine("window: the drives changed", milliseconds(1500)));
+}
+
 struct GoneCase {
   const char* what;
   bool removeImage;  // else the table is rewritten without the partition
@@ -141,7 +168,7 @@ TEST_F(LiveListE2eTest, DialogClosesWhenItsPartitionGoes) {
     SCOPED_TRACE(c.what);
     StartProgram();
     OpenFormatDialog(kRow);
-    const std::string newTable = "start=4096,size=20480,type=7\n";
+    const std::string newTable = "start=4096,size=81920,type=7\n";
     if (c.removeImage) {
       ASSERT_EQ(std::remove(ImagePath("live").c_str()), 0);
     } else {
@@ -158,14 +185,14 @@ TEST_F(LiveListE2eTest, DialogClosesWhenItsPartitionGoes) {
     m_program.Stop();
     if (!c.removeImage) {
       // The table is sfdisk's, untouched.
-      EXPECT_NE(SfdiskDump().find("start=        4096, size=       20480, type=7"),
+      EXPECT_NE(SfdiskDump().find("start=        4096, size=       81920, type=7"),
                 std::string::npos)
           << SfdiskDump();
       // The next case starts from a fresh image again.
       ASSERT_EQ(std::remove(ImagePath("live").c_str()), 0);
     }
     m_disks.pop_back();
-    AddImageDisk("live", 72, "start=2048,size=20480,type=c\n", {"LIVEONE"});
+    AddImageDisk("live", 100, "start=2048,size=81920,type=c\n", {"LIVEONE"});
   }
 }
 
