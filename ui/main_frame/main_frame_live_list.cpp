@@ -5,6 +5,8 @@
 // closed, with a message, when the partition or gap it is about goes.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <vector>
 
 #include "app/operation_apply.h"
 #include "app/operation_messages.h"
@@ -15,6 +17,7 @@
 #include "partition/partition_manger_interface.h"
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/toolkit/window_system.h"
+#include "ui/toolkit/window_wnd.h"
 
 namespace zt {
 
@@ -68,6 +71,19 @@ void CMainFrameWnd::OnLiveListTimer() {
   }
   if (!m_reloadDebounce.Due(ws.NowMs())) {
     ScheduleLiveReload();
+    return;
+  }
+  // A menu or a message box of the window may point at a row or a block of
+  // the list: the reload waits until it is gone. A tooltip forgets the
+  // controls that go.
+  const std::vector<HWND> windows = ws.Windows();
+  const bool otherWindow = std::any_of(windows.begin(), windows.end(), [&](HWND h) {
+    const CWindowWnd* wnd = ws.WindowObject(h);
+    const bool tip = wnd != nullptr && std::strcmp(wnd->GetWindowClassName(), "ToolTipWnd") == 0;
+    return h != GetHWND() && ws.IsVisible(h) && !tip;
+  });
+  if (otherWindow) {
+    ws.SetTimer(GetHWND(), kLiveListTimer, ReloadDebounce::kQuietMs);
     return;
   }
   Diag("window: the drives changed; reloading");
