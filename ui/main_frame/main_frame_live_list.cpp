@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/operation_apply.h"
@@ -24,10 +27,12 @@ namespace zt {
 void CMainFrameWnd::StartLiveList() {
   // Without rights the list shows nothing to keep up to date.
   if (m_diskWatch != nullptr || m_bRightsMissing || GetHWND() == nullptr) return;
-  m_diskWatch = std::make_unique<DiskWatch>(NamedDrivePaths());
+  std::optional<std::vector<std::string>> named = NamedDrivePaths();
+  const bool drivesNamed = named.has_value();
+  m_diskWatch = std::make_unique<DiskWatch>(std::move(named));
   Diag("window: live list on %s events%s",
        m_diskWatch->Source().empty() ? "no" : m_diskWatch->Source().c_str(),
-       NamedDrivePaths() ? " and the named images" : "");
+       drivesNamed ? " and the named images" : "");
   for (const pollfd& p : m_diskWatch->Fds()) {
     const int fd = p.fd;
     WindowSystem::Instance().WatchFd(fd, p.events, [this, fd] { OnLiveListReadable(fd); });
