@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   llvm  # llvm-symbolizer, so the fuzzers' reports name functions and lines
   libgtest-dev libgmock-dev googletest
-  libblkid-dev libmount-dev
+  libblkid-dev libmount-dev libudev-dev
   libsdl2-dev libx11-dev libxext-dev libcairo2-dev libpango1.0-dev libstb-dev libzip-dev libpugixml-dev
   librsvg2-bin zip
   libgtk-3-dev

@@ -65,14 +65,17 @@ void ProgramSession::AddImageDisk(const std::string& name, int megabytes,
   m_disks.push_back("--disk=" + image);
 }
 
-void ProgramSession::StartProgram() {
+void ProgramSession::StartProgram(bool traced) {
   m_dump = m_dir.File("dump.txt");
-  std::vector<std::string> argv = {"/usr/bin/env",
-                                   "XDG_RUNTIME_DIR=" + m_dir.path(),
-                                   "XDG_CONFIG_HOME=" + m_dir.path(),
-                                   "DISKFORMATTER_LETTER_ROOT=" + m_dir.File("letters"),
-                                   "ZT_UI_DUMP=" + m_dump,
-                                   kProgram};
+  std::vector<std::string> argv;
+  if (traced) argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" --verbose 2>&1"};
+  const std::vector<std::string> command = {"/usr/bin/env",
+                                            "XDG_RUNTIME_DIR=" + m_dir.path(),
+                                            "XDG_CONFIG_HOME=" + m_dir.path(),
+                                            "DISKFORMATTER_LETTER_ROOT=" + m_dir.File("letters"),
+                                            "ZT_UI_DUMP=" + m_dump,
+                                            kProgram};
+  argv.insert(argv.end(), command.begin(), command.end());
   argv.insert(argv.end(), m_disks.begin(), m_disks.end());
   ASSERT_TRUE(m_program.Start(argv, m_session.Display()));
   const auto d = Wait([&](const std::vector<DumpLine>& d) {

@@ -45,8 +45,9 @@ class ProgramSession : public ::testing::Test {
   std::string ImagePath(const std::string& name) const { return m_dir.File(name + ".img"); }
 
   // Starts the program on the drives and waits until its main window is
-  // on the screen with its rows.
-  void StartProgram();
+  // on the screen with its rows. With `traced` it runs with --verbose and
+  // its diagnostic lines come to m_program's output.
+  void StartProgram(bool traced = false);
 
   std::vector<DumpLine> Wait(const std::function<bool(const std::vector<DumpLine>&)>& done,
                              std::chrono::seconds timeout = kBound) {

@@ -238,6 +238,7 @@ void CMainFrameWnd::ReloadDisks() {
   FillDiskList();
   RestorePlace(place, scroll, listHadFocus);
   FillOperationList();
+  LiveListReloaded();
 }
 
 std::optional<RowPlace> CMainFrameWnd::SelectedPlace() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/operation_apply.h"
 #include "app/operation_messages.h"
 #include "app/operation_request.h"
 #include "ui/controls/disk_list_ui.h"
@@ -30,8 +31,10 @@ constexpr int kWaitSliceMs = 100;
 }  // namespace
 
 void CMainFrameWnd::OnOperationRequest(int32_t mode) {
+  HoldLiveList(true);
   zt::OnOperationRequest(mode, *this);
   SetBusy(false);
+  HoldLiveList(false);
 }
 
 IPartitionManagerItemInterface* CMainFrameWnd::SelectedItem() {
@@ -57,7 +60,17 @@ int32_t CMainFrameWnd::RunOperationDialog(int32_t mode, const char* skinFile, in
       m_pDiskList != nullptr ? m_pDiskList->GetItemAt(m_pDiskList->GetCurSel()) : nullptr);
   const std::string partition = row != nullptr ? row->GetText(0) : std::string();
   dialog->CenterWindow();
+  // The live list closes the dialog when its target goes meanwhile.
+  m_dialogTarget = SelectedTarget();
+  m_dialogGoneText.clear();
+  m_pOpenDialog = dialog;
   const UINT result = dialog->ShowModal();
+  m_pOpenDialog = nullptr;
+  if (!m_dialogGoneText.empty()) {
+    ShowError(mode == kOperationCreate ? kCreateCaption : kFormatCaption, m_dialogGoneText);
+    m_dialogGoneText.clear();
+    return 2;
+  }
   // The dialog deleted itself; on OK the record holds its choices. The
   // apply runs next, on this thread: show that the window is busy.
   if (result == 1) {

@@ -29,6 +29,7 @@ constexpr UINT kReloadRequest = WM_APP + 1;
 CMainFrameWnd::CMainFrameWnd() = default;
 
 CMainFrameWnd::~CMainFrameWnd() {
+  StopLiveList();
   if (m_bOwnsItself) PostQuitMessage(0);
 }
 
@@ -60,6 +61,10 @@ LRESULT CMainFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   }
   if (uMsg == kReloadRequest) {
     ReloadDisks();
+    return 0;
+  }
+  if (uMsg == WM_TIMER && wParam == kLiveListTimer) {
+    OnLiveListTimer();
     return 0;
   }
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
@@ -156,6 +161,7 @@ bool CMainFrameWnd::OnWindowKey(WPARAM key) {
 }
 
 void CMainFrameWnd::OnFinalMessage(HWND hWnd) {
+  StopLiveList();
   WindowImplBase::OnFinalMessage(hWnd);
   m_pOperationList = nullptr;
   m_pDiskList = nullptr;

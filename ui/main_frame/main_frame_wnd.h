@@ -16,13 +16,17 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/disk_watch.h"
 #include "app/operation_record.h"
 #include "app/operation_request.h"
+#include "app/operation_target_check.h"
+#include "app/reload_debounce.h"
 #include "ui/controls/list_ex_ui.h"
 #include "ui/main_frame/progress_text.h"
 #include "ui/main_frame/row_place.h"
@@ -96,6 +100,11 @@ class CMainFrameWnd : public WindowImplBase,
   // loop (default yes); headless tests keep it.
   void SetOwnsItself(bool owns) { m_bOwnsItself = owns; }
 
+  // Keeps the disk list live (main_frame_live_list.cpp): the drives are
+  // watched and the list reloads after changes made outside. The program
+  // turns it on once the window exists.
+  void StartLiveList();
+
   CDiskListUI* GetDiskList() const { return m_pDiskList; }
   COperationListUI* GetOperationList() const { return m_pOperationList; }
 
@@ -144,7 +153,27 @@ class CMainFrameWnd : public WindowImplBase,
   std::optional<RowPlace> SelectedPlace() const;
   void RestorePlace(const std::optional<RowPlace>& place, SIZE scroll, bool takeFocus);
 
+  // The live list's reload timer; far above the paint manager's own ids.
+  static constexpr UINT_PTR kLiveListTimer = 0x7E570001;
+  // The live list's steps.
+  void StopLiveList();
+  void OnLiveListReadable(int fd);
+  void ScheduleLiveReload();
+  void OnLiveListTimer();
+  void LiveListReloaded();
+  void HoldLiveList(bool held);
+  // Closes the open dialog, with a message, when its target is gone.
+  void CheckOpenDialogTarget();
+  OperationTarget SelectedTarget();
+
   OperationRecord m_record;
+  std::unique_ptr<DiskWatch> m_diskWatch;
+  ReloadDebounce m_reloadDebounce;
+  bool m_bOperationRunning = false;
+  bool m_bReloadedInOperation = false;
+  CWindowWnd* m_pOpenDialog = nullptr;  // the operation's dialog while it is open
+  OperationTarget m_dialogTarget;
+  std::string m_dialogGoneText;  // why the dialog was closed under the user
   COperationListUI* m_pOperationList = nullptr;
   CDiskListUI* m_pDiskList = nullptr;
   CControlUI* m_pReloadButton = nullptr;

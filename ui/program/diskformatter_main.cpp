@@ -67,6 +67,7 @@ class WindowProgramHost : public IProgramHost {
     }
     window->CenterWindow();
     window->ShowWindow(true);
+    window->StartLiveList();
     return true;
   }
   void RunMessageLoop() override { CPaintManagerUI::MessageLoop(); }

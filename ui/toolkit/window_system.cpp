@@ -1,5 +1,7 @@
 #include "ui/toolkit/window_system.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -247,13 +249,48 @@ bool WindowSystem::WaitForWork() {
     for (const Timer& t : m_timers) next = std::min(next, t.due);
     timeout = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1 << 30));
   }
+  if (!m_fdWatches.empty() && ServiceReadyFds(0)) return true;
   if (Backend().IsHeadless()) {
-    if (timeout < 0) return false;
+    if (timeout < 0) return !m_fdWatches.empty() && ServiceReadyFds(-1);
     AdvanceVirtualTime(static_cast<unsigned>(timeout));
     return true;
   }
+  Backend().WakeOnReadable(WatchedFds());
   Backend().WaitEvents(timeout);
   return true;
+}
+
+void WindowSystem::WatchFd(int fd, short events, std::function<void()> onReady) {
+  if (fd < 0) return;
+  m_fdWatches[fd] = FdWatch{events, std::move(onReady)};
+}
+
+std::vector<pollfd> WindowSystem::WatchedFds() const {
+  std::vector<pollfd> fds;
+  for (const auto& [fd, watch] : m_fdWatches) fds.push_back(pollfd{fd, watch.events, 0});
+  return fds;
+}
+
+void WindowSystem::UnwatchFd(int fd) {
+  m_fdWatches.erase(fd);
+  // The backend's wait stops watching it before the caller closes it.
+  if (!IsHeadless()) Backend().WakeOnReadable(WatchedFds());
+}
+
+bool WindowSystem::ServiceReadyFds(int timeoutMs) {
+  std::vector<pollfd> polled = WatchedFds();
+  if (polled.empty() || poll(polled.data(), polled.size(), timeoutMs) <= 0) return false;
+  bool ran = false;
+  for (const pollfd& p : polled) {
+    if (p.revents == 0) continue;
+    // A callback may unwatch any descriptor, its own among them.
+    const auto found = m_fdWatches.find(p.fd);
+    if (found == m_fdWatches.end()) continue;
+    std::function<void()> onReady = found->second.onReady;
+    onReady();
+    ran = true;
+  }
+  return ran;
 }
 
 bool WindowSystem::Get(QueuedMessage& out) {

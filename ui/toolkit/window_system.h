@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <poll.h>
 
 #include <cstdint>
 #include <deque>
@@ -85,6 +86,13 @@ class WindowSystem {
   // The innermost window running a modal loop, null outside of one.
   HWND ModalWindow() const { return m_modal.empty() ? nullptr : m_modal.back()->hwnd; }
   void PumpUntilIdle();
+
+  // File descriptors the loops wait for beside native events and timers:
+  // `onReady` runs on this thread, between messages, whenever fd is ready
+  // for `events` (poll's: POLLIN, POLLPRI) or in error, and reads what is
+  // there (or unwatches it). One callback per fd.
+  void WatchFd(int fd, short events, std::function<void()> onReady);
+  void UnwatchFd(int fd);
 
   // Default processing of CWindowWnd::HandleMessage.
   LRESULT DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -189,6 +197,9 @@ class WindowSystem {
   // happen again (headless, no timers).
   bool WaitForWork();
   bool PaintOne();
+  // Runs the callbacks of the watched descriptors that are readable within
+  // timeoutMs (-1: until one is); whether any ran.
+  bool ServiceReadyFds(int timeoutMs);
   static bool IsInputMessage(UINT msg);
   void SendSize(HWND hWnd, WPARAM kind);
 
@@ -202,6 +213,12 @@ class WindowSystem {
   void BringToFront(HWND hWnd);
   std::deque<QueuedMessage> m_queue;
   std::vector<Timer> m_timers;
+  struct FdWatch {
+    short events;
+    std::function<void()> onReady;
+  };
+  std::map<int, FdWatch> m_fdWatches;
+  std::vector<pollfd> WatchedFds() const;
   std::vector<ModalFrame*> m_modal;
   ModalHook m_modalHook;
   std::uint64_t m_activity = 0;  // messages dispatched so far

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "ui/toolkit/backend/readable_fd_waker.h"
 #include "ui/toolkit/backend/window_backend.h"
 #include "ui/toolkit/backend/x11_errors.h"
 #include "ui/toolkit/backend/x11_shape.h"
@@ -119,6 +121,7 @@ class SdlBackend : public IWindowBackend {
     return true;
   }
   ~SdlBackend() override {
+    m_fdWaker.reset();  // its thread pushes SDL events: it ends before SDL does
     for (auto& [h, nw] : m_windows) {
       ReleaseX11Window(nw.window);
       SDL_DestroyWindow(nw.window);
@@ -316,6 +319,21 @@ class SdlBackend : public IWindowBackend {
       Handle(ev);
     } while (SDL_PollEvent(&ev));
     if (m_focusLost) CheckFocusLeftProgram();
+  }
+
+  void WakeOnReadable(const std::vector<pollfd>& fds) override {
+    if (fds.empty() && !m_fdWaker) return;
+    if (!m_fdWaker) {
+      // SDL_PushEvent may be called from any thread and ends SDL's wait.
+      m_wakeEvent = SDL_RegisterEvents(1);
+      const Uint32 type = m_wakeEvent;
+      m_fdWaker = std::make_unique<ReadableFdWaker>([type] {
+        SDL_Event ev{};
+        ev.type = type;
+        SDL_PushEvent(&ev);
+      });
+    }
+    m_fdWaker->Arm(fds);
   }
 
   std::uint64_t NowMs() override { return SDL_GetTicks64() - m_start; }
@@ -573,6 +591,9 @@ class SdlBackend : public IWindowBackend {
   bool m_moving = false;
   bool m_staleLeft = false;
   bool m_focusLost = false;
+  // Ends SDL's wait when a descriptor the window system watches is readable.
+  std::unique_ptr<ReadableFdWaker> m_fdWaker;
+  Uint32 m_wakeEvent = 0;
 };
 
 }  // namespace

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cairo.h>
+#include <poll.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/toolkit/ui_types.h"
 #include "ui/toolkit/window_api.h"
@@ -49,6 +51,11 @@ class IWindowBackend {
   // Waits up to timeoutMs (-1: until something happens) for native events
   // and delivers them.
   virtual void WaitEvents(int timeoutMs) = 0;
+  // The next WaitEvents also returns when one of `fds` is ready for its
+  // events (empty: none). The window system arms this before each wait; a
+  // backend without a native wait of its own leaves it to the window
+  // system's poll.
+  virtual void WakeOnReadable(const std::vector<pollfd>& fds) { (void)fds; }
   virtual std::uint64_t NowMs() = 0;
   // The desktop's clipboard; false when the backend has none (the window
   // system then keeps the text itself).
