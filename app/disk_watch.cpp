@@ -11,11 +11,12 @@
 #include "disk/platform/kernel_block_table.h"
 #include "disk/platform/medium_paths.h"
 #include "disk/platform/real_path.h"
+#include "partition/disk_manager.h"
 
 namespace zt {
 
 std::optional<std::vector<std::string>> NamedDrivePaths() {
-  DiskSource& source = DiskSource::Instance();
+  const DiskSource& source = DiskManager::Source();
   if (!source.NamesDrives()) return std::nullopt;
   std::vector<std::string> paths;
   for (const DriveSpec& drive : source.Drives()) paths.push_back(drive.path);
