@@ -51,8 +51,6 @@ std::unordered_set<const void*>& Handles() {
   return handles;
 }
 
-bool g_anyOpened = false;
-
 template <typename Function>
 Function Real(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
@@ -177,7 +175,6 @@ bool Open(DeferredIM* im) {
                           im->resourceClass.empty() ? nullptr : im->resourceClass.data());
   std::setlocale(LC_ALL, locale.c_str());
   XSetLocaleModifiers(modifiers.c_str());
-  g_anyOpened = g_anyOpened || im->real != nullptr;
   if (im->real == nullptr) {
     im->failed = true;
     return false;
@@ -230,7 +227,9 @@ void UseDeferredInputMethod() {
   RealFilterEvent();
 }
 
-bool IsInputMethodOpen() { return g_anyOpened; }
+bool IsInputMethodOpen(const void* im) {
+  return IsOurs(im) && static_cast<const DeferredIM*>(im)->real != nullptr;
+}
 
 }  // namespace zt
 

@@ -23,7 +23,8 @@ namespace zt {
 // linker, not called); the SDL backend calls it before SDL starts.
 void UseDeferredInputMethod();
 
-// Whether the real input method has been opened (for tests).
-bool IsInputMethodOpen();
+// Whether the real method behind `im` (an XIM from XOpenIM) has been
+// opened (for tests).
+bool IsInputMethodOpen(const void* im);
 
 }  // namespace zt
