@@ -3,7 +3,9 @@
 //
 //   main_window_bench first-frame DISK...  real window: from main() to the
 //                                          first frame shown, disk scan and
-//                                          first fill included
+//                                          first fill included; the process
+//                                          then ends as its peer's does,
+//                                          the window left standing
 //   main_window_bench reload N DISK...     off screen: median of N
 //                                          ReloadDisks (rescan and refill)
 //   main_window_bench idle S DISK...       real window left alone for S
@@ -100,7 +102,10 @@ int FirstFrame() {
   while (!window->painted) zt::CPaintManagerUI::ProcessPendingMessages();
   std::printf("first_frame %.2f ms (%d disk rows and partitions)\n", Ms(window->shown - start),
               window->GetDiskList() != nullptr ? window->GetDiskList()->GetCount() : 0);
-  Close(window);
+  // Like its GTK peer, which returns from main with its window still
+  // built, the process ends after the first frame without taking the
+  // window down: a whole-process measure of the first frame compares the
+  // same work on both sides.
   return 0;
 }
 

@@ -6,7 +6,8 @@
 # (main_window_bench): start to first frame with the 3 demo disks and with
 # 16 image disks, the first frame and ReloadDisks over 128 image disks of
 # 58 items each (one primary, the logicals, the gap after them), idle
-# CPU and peak memory; the first frame again beside the plain GTK 3 window.
+# CPU and peak memory; the 128-disk first frame again beside the plain GTK 3
+# window as whole processes (start to exit, interleaved, medians of 21).
 # Usage: bench/ui_bench.sh [BUILD_DIR] [main]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -76,9 +77,18 @@ if [ "$mode" = main ]; then
   # GTK 3 window; the row count is the one the window reports it made.
   rows128=$("$mw" first-frame "${disks128[@]}" | sed -n 's/.*(\([0-9]*\) disk rows.*/\1/p')
   echo "128 image disks ($rows128 rows of disks, partitions and gaps), first frame as whole processes:"
-  if [ -x "$peer" ] && command -v hyperfine >/dev/null; then
-    hyperfine -N -w 3 -r 20 "$mw first-frame ${disks128[*]}" "$peer first-frame" 2>/dev/null |
-      grep -E "Time|faster|±" | sed 's/^/  /' || true
+  if [ -x "$peer" ]; then
+    # Whole processes, start to exit, interleaved: each round runs both.
+    wall() { local t0; t0=$(date +%s%N); "$@" >/dev/null; echo $((($(date +%s%N) - t0) / 1000)); }
+    for _ in $(seq 3); do wall "$mw" first-frame "${disks128[@]}" >/dev/null; done
+    for _ in $(seq 21); do
+      echo "mw $(wall "$mw" first-frame "${disks128[@]}")"
+      echo "gtk $(wall "$peer" first-frame)"
+    done > "$work/whole128"
+    w128=$(awk '$1=="mw"{print $2/1000}' "$work/whole128" | median)
+    wgtk=$(awk '$1=="gtk"{print $2/1000}' "$work/whole128" | median)
+    echo "  window $w128 ms, plain GTK 3 window $wgtk ms (medians of 21, interleaved);" \
+      "ratio $(awk "BEGIN{printf \"%.2f\", $w128/$wgtk}") (goal 1.0)"
   fi
   echo "ReloadDisks over the 128 image disks, $rows128 rows (goal 150 ms):"
   "$mw" reload 5 "${disks128[@]}" | sed 's/^/  /'

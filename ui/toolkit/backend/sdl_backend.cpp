@@ -17,6 +17,7 @@
 #include "ui/toolkit/backend/readable_fd_waker.h"
 #include "ui/toolkit/backend/window_backend.h"
 #include "ui/toolkit/backend/x11_errors.h"
+#include "ui/toolkit/backend/x11_input_method.h"
 #include "ui/toolkit/backend/x11_shape.h"
 #include "ui/toolkit/image_cache.h"
 #include "ui/toolkit/utf8_code_points.h"
@@ -107,6 +108,8 @@ class SdlBackend : public IWindowBackend {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // SDL's input method is opened at the first key, not here.
+    UseDeferredInputMethod();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "zt toolkit: SDL video unavailable (%s); running without display\n",
                    SDL_GetError());
