@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: installs the Debian
-# packages, builds a normal and a sanitizer (ASan + UBSan) build, runs every
+# packages, checks the layout of the sources (tools/check-format.sh), builds
+# a normal and a sanitizer (ASan + UBSan) build, runs every
 # test in both, runs the soak for a minute, builds the Release
 # configurations of both compilers, checks the install, then runs each fuzz
 # target briefly. Exits nonzero on any
@@ -14,6 +15,9 @@ jobs=$(nproc)
 case ":$PATH:" in *:/usr/sbin:*) ;; *) PATH="$PATH:/usr/sbin:/sbin" ;; esac
 
 bash tools/install-deps.sh
+
+# Every tracked C/C++ file laid out as .clang-format says.
+bash tools/check-format.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT_WERROR=ON \
   -DCMAKE_INSTALL_PREFIX=/usr
@@ -55,6 +59,15 @@ mkdir -p build/artifacts
 export ZT_ARTIFACT_DIR="$root/build/artifacts"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# Every test carries `fast` or `slow` (tests/test_labels.cmake), so
+# `ctest -L fast` is the whole quick subset.
+unlabelled=$(ctest --test-dir build -N -LE '^(fast|slow)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+if [ -n "$unlabelled" ]; then
+  echo "run-tests: tests with neither the fast nor the slow label:" >&2
+  echo "$unlabelled" >&2
+  exit 1
+fi
 
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1800

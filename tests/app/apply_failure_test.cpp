@@ -74,7 +74,7 @@ class ApplyFailureTest : public ::testing::Test {
 
   // A sparse image of mib MiB partitioned by the sfdisk script.
   std::string MakeImage(const std::string& name, uint64_t mib, const std::string& script) {
-    const std::string path = m_dir.File(name);
+    std::string path = m_dir.File(name);
     EXPECT_TRUE(test::MakeSparseFile(path, mib << 20));
     std::string out, err;
     EXPECT_EQ(test::RunTool({"sfdisk", "--no-reread", "--no-tell-kernel", "-q", path}, script, &out,

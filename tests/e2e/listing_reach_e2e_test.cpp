@@ -90,17 +90,13 @@ class ListingReachE2E : public ::testing::Test {
     const char* asan = getenv("ASAN_OPTIONS");
     const std::string asanOptions =
         "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-    std::vector<std::string> argv = {test::FindTool("strace"),
-                                     "-f",
-                                     "-qq",
-                                     "-E",
-                                     asanOptions,
-                                     "-o",
-                                     trace,
-                                     "-e",
-                                     "trace=open,openat,stat,newfstatat,statx,lstat,access,"
-                                     "faccessat,faccessat2,readlink,readlinkat",
-                                     testing::CliPath()};
+    // Every call that opens or looks up a path.
+    const char* const traced =
+        "trace=open,openat,stat,newfstatat,statx,lstat,access,"
+        "faccessat,faccessat2,readlink,readlinkat";
+    std::vector<std::string> argv = {
+        test::FindTool("strace"), "-f", "-qq", "-E", asanOptions, "-o", trace, "-e", traced,
+        testing::CliPath()};
     for (const std::string& d : drives) {
       argv.push_back("--disk");
       argv.push_back(d);

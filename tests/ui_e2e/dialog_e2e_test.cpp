@@ -79,7 +79,7 @@ class DialogE2eTest : public ::testing::Test {
   }
   // A blank image whose one gap is `gapSectors` long.
   std::string BlankDisk(const std::string& name, uint64_t gapSectors) {
-    const std::string path = m_dir.File(name);
+    std::string path = m_dir.File(name);
     EXPECT_TRUE(test::MakeSparseFile(path, (gapSectors + kSectorsAroundTheGap) * 512));
     m_disks.push_back(path);
     return path;

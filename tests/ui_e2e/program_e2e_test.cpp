@@ -121,7 +121,7 @@ class ProgramE2eTest : public ::testing::Test {
       bool match = l.Get("name") == name;
       if (name.empty()) {
         const std::string& t = l.Get("text");
-        match = text.rfind("~", 0) == 0 ? t.find(text.substr(1)) != std::string::npos
+        match = text.rfind('~', 0) == 0 ? t.find(text.substr(1)) != std::string::npos
                                         : !text.empty() && t == text;
       }
       if (!match) continue;

@@ -14,7 +14,7 @@ const char* const kCli = ZT_BINARY_DIR "/cli/diskformatter-cli";
 // The validators live in sbin, which an ordinary account's PATH leaves out.
 std::string Sbin(const std::string& tool) {
   for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/"}) {
-    const std::string path = dir + tool;
+    std::string path = dir + tool;
     if (access(path.c_str(), X_OK) == 0) return path;
   }
   return tool;
@@ -134,7 +134,7 @@ std::optional<ScreenBox> ProgramSession::Find(const std::vector<DumpLine>& d,
     bool match = !name.empty() && l.Get("name") == name;
     if (name.empty()) {
       const std::string& t = l.Get("text");
-      match = text.rfind("~", 0) == 0 ? t.find(text.substr(1)) != std::string::npos
+      match = text.rfind('~', 0) == 0 ? t.find(text.substr(1)) != std::string::npos
                                       : !text.empty() && t == text;
     }
     if (!match) continue;
