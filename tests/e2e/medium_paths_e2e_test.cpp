@@ -276,6 +276,11 @@ TEST(MediumPathsE2E, PartitionNamedAsTheDriveIsLockedWithItsDisk) {
 // How the test keeps a partition of a loop device in use.
 enum class Use { kMountedBusy, kHeldExclusively };
 
+const char* UseName(Use use) {
+  return use == Use::kMountedBusy ? "MountedAndBusy" : "HeldExclusively";
+}
+void PrintTo(Use use, std::ostream* os) { *os << UseName(use); }
+
 // A primary and two logicals with space between them, the second logical
 // (partition 6) an ext4 volume in use through loop device A.
 class BusyThroughLoop : public ::testing::TestWithParam<Use> {
@@ -407,8 +412,7 @@ TEST_P(BusyThroughLoop, FormatOfItIsRefusedNamingIt) {
 INSTANTIATE_TEST_SUITE_P(Uses, BusyThroughLoop,
                          ::testing::Values(Use::kMountedBusy, Use::kHeldExclusively),
                          [](const ::testing::TestParamInfo<Use>& info) {
-                           return info.param == Use::kMountedBusy ? "MountedAndBusy"
-                                                                  : "HeldExclusively";
+                           return std::string(UseName(info.param));
                          });
 
 // One primary (sectors 2048-43007) and unallocated space after it. Loop
@@ -519,8 +523,7 @@ TEST_P(BusyOverPartOfTheImage, WritesUnderItAreRefusedNamingIt) {
 INSTANTIATE_TEST_SUITE_P(Uses, BusyOverPartOfTheImage,
                          ::testing::Values(Use::kMountedBusy, Use::kHeldExclusively),
                          [](const ::testing::TestParamInfo<Use>& info) {
-                           return info.param == Use::kMountedBusy ? "MountedAndBusy"
-                                                                  : "HeldExclusively";
+                           return std::string(UseName(info.param));
                          });
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(FormatDispatch, NtfsNamesNeverTakeTheFatPath) {
     ASSERT_NE(partition, nullptr);
     CFormat format;
     const int32_t rc = format.Format(partition, name, "NTVOL", 8);
-    // The NTFS formatter's own codes; -14 would mean the FAT formatter ran.
+    // The NTFS formatter's own codes; kErrFormatFat would mean the FAT formatter ran.
     EXPECT_TRUE(rc == 0 || rc == kErrInvalidParams || rc == kErrFormatNtfs ||
                 rc == kErrNotEnoughMemory || rc == kErrNotEnoughFreeSpace)
         << name << " " << rc;
