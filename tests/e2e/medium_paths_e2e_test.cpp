@@ -26,12 +26,12 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <thread>
 #include <tuple>
 
 #include "disk/platform/kernel_partition_sync.h"
 #include "disk/platform/sysfs_block.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/e2e/racing_creates.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/validators.h"
 
@@ -110,9 +110,7 @@ TEST(MediumPathsE2E, CreatesThroughTheImageAndItsLoopDeviceKeepEveryCreateThatSa
   SkipUnlessLoopDevicesWork();
   if (IsSkipped()) return;
   CliWorld world;
-  int succeeded = 0;
-  int lockedOut = 0;
-  int refusedChanged = 0;
+  testing::RaceTally tally;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string img =
@@ -122,78 +120,17 @@ TEST(MediumPathsE2E, CreatesThroughTheImageAndItsLoopDeviceKeepEveryCreateThatSa
     ASSERT_TRUE(loop.ok() && second.ok()) << "cannot attach loop devices";
     const std::string paths[] = {loop.node(), img, second.node()};
     std::vector<std::string> drives(kCommands);
-    std::vector<test::CommandResult> results(kCommands);
-    std::vector<std::thread> threads;
-    for (int k = 0; k < kCommands; ++k) {
-      drives[k] = paths[(k + round) % 3];
-      const std::string runtime = world.dir.File("run" + std::to_string(k));
-      mkdir(runtime.c_str(), 0700);
-      threads.emplace_back([&, k, runtime] {
-        // Each asks for 40 MiB at its own offset in the disk's one gap.
-        const std::vector<std::string> argv = {"env",
-                                               "XDG_RUNTIME_DIR=" + runtime,
-                                               testing::CliPath(),
-                                               "--disk",
-                                               drives[k],
-                                               "create",
-                                               "1:0",
-                                               "--size-mb",
-                                               "40",
-                                               "--front-mb",
-                                               std::to_string(50 * k),
-                                               "--type",
-                                               "primary",
-                                               "--fs",
-                                               "NTFS",
-                                               "--letter",
-                                               "none"};
-        std::string out, err;
-        results[k].status = test::RunTool(argv, "", &out, &err);
-        results[k].output = err;
-      });
-    }
-    for (std::thread& t : threads) t.join();
-
-    std::set<uint64_t> saidZero;
-    for (int k = 0; k < kCommands; ++k) {
-      const test::CommandResult& r = results[k];
-      SCOPED_TRACE("through " + drives[k]);
-      if (r.status == 0) {
-        saidZero.insert(static_cast<uint64_t>(50 * k));
-        continue;
-      }
-      // 2: the command read the table after another's create and found its
-      // place taken, before any write.
-      if (r.status == 2) continue;
-      EXPECT_EQ(r.status, 1) << r.output;
-      const bool locked = r.output.find("is in use by another program") != std::string::npos;
-      const bool changed = r.output.find("changed since the disks were read") != std::string::npos;
-      EXPECT_TRUE(locked || changed) << r.output;
-      lockedOut += locked ? 1 : 0;
-      refusedChanged += changed ? 1 : 0;
-    }
-    EXPECT_GE(saidZero.size(), 1u);
-    succeeded += static_cast<int>(saidZero.size());
-
-    // sfdisk says what the table holds: the gap starts at sector 63, and a
-    // create at --front-mb F starts F MiB into it.
-    std::set<uint64_t> inTable;
+    for (int k = 0; k < kCommands; ++k) drives[k] = paths[(k + round) % 3];
+    const std::vector<test::CommandResult> results = testing::RunCreatesAtOnce(world, drives);
+    const std::set<uint64_t> saidZero = testing::CheckCreateResults(results, drives, &tally);
     std::set<std::tuple<int, uint64_t, uint64_t>> tableParts;
-    for (const test::ToolPartition& p : test::SfdiskDump(img)) {
-      EXPECT_EQ(p.type, 0x07);
-      EXPECT_EQ(p.size, 40u * 2048u);
-      ASSERT_GE(p.start, 63u);
-      EXPECT_EQ((p.start - 63) % 2048, 0u) << p.start;
-      inTable.insert((p.start - 63) / 2048);
-      tableParts.insert({p.number, p.start, p.size});
-    }
-    EXPECT_EQ(inTable, saidZero);
+    EXPECT_EQ(testing::CreatedOffsets(img, &tableParts), saidZero);
     // Whichever path wrote last, both loop devices show the table.
     EXPECT_EQ(loop.KernelPartitions(), tableParts);
     EXPECT_EQ(second.KernelPartitions(), tableParts);
   }
-  std::printf("said 0: %d, locked out: %d, refused on a changed table: %d\n", succeeded, lockedOut,
-              refusedChanged);
+  std::printf("said 0: %d, locked out: %d, refused on a changed table: %d\n", tally.succeeded,
+              tally.lockedOut, tally.refusedChanged);
 }
 
 // A lock held on one path of the medium keeps a create and a format given
