@@ -33,6 +33,7 @@
 #include "tests/cli/cli_runner.h"
 #include "tests/e2e/racing_creates.h"
 #include "tests/support/sparse_file.h"
+#include "tests/support/test_loop.h"
 #include "tests/support/validators.h"
 
 namespace zt {
@@ -40,64 +41,12 @@ namespace {
 
 using testing::CliWorld;
 
-// A loop device over one of this test's images, with no partitions but
-// those the test or the program gives it; detached (its partitions dropped
-// first) when it goes.
-class TestLoop {
- public:
-  // offsetBytes/sizeBytes other than 0: the loop device shows only that
-  // part of the image.
-  explicit TestLoop(const std::string& image, uint64_t offsetBytes = 0, uint64_t sizeBytes = 0) {
-    std::vector<std::string> args = {"losetup", "-f", "--show"};
-    if (offsetBytes != 0) args.insert(args.end(), {"--offset", std::to_string(offsetBytes)});
-    if (sizeBytes != 0) args.insert(args.end(), {"--sizelimit", std::to_string(sizeBytes)});
-    args.push_back(image);
-    std::string out;
-    if (test::RunTool(args, "", &out) != 0) return;
-    m_node = out.substr(0, out.find('\n'));
-    m_fd = open(m_node.c_str(), O_RDONLY | O_CLOEXEC);
-    // A detached loop device keeps the partitions it was given.
-    if (m_fd < 0 || SyncKernelPartitions(m_fd, {}, nullptr) != 0) m_node.clear();
-  }
-  ~TestLoop() {
-    if (m_fd >= 0) {
-      SyncKernelPartitions(m_fd, {}, nullptr);
-      close(m_fd);
-    }
-    // Only a device this object attached; losetup -d names it.
-    if (!m_node.empty()) test::RunTool({"losetup", "-d", m_node});
-  }
-  TestLoop(const TestLoop&) = delete;
-  TestLoop& operator=(const TestLoop&) = delete;
-
-  bool ok() const { return !m_node.empty(); }
-  const std::string& node() const { return m_node; }
-  int fd() const { return m_fd; }
-  std::string Partition(int n) const { return m_node + "p" + std::to_string(n); }
-
-  // The kernel's partitions of the device as (number, start, size) in
-  // 512-byte sectors.
-  std::set<std::tuple<int, uint64_t, uint64_t>> KernelPartitions() const {
-    std::set<std::tuple<int, uint64_t, uint64_t>> parts;
-    struct stat st {};
-    if (fstat(m_fd, &st) != 0) return parts;
-    for (const KernelPartition& k : ListKernelPartitions(st.st_rdev))
-      parts.insert({k.number, k.startBytes / 512, k.lengthBytes / 512});
-    return parts;
-  }
-
- private:
-  std::string m_node;
-  int m_fd = -1;
-};
+using test::TestLoop;
 
 void SkipUnlessLoopDevicesWork() {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root for loop devices";
-  if (access("/dev/loop-control", F_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
+  test::SkipUnlessLoopDevices({"losetup", "sfdisk", "mkfs.ext4"});
+  if (::testing::Test::IsSkipped()) return;
   if (access(testing::CliPath().c_str(), X_OK) != 0) GTEST_SKIP() << "diskformatter-cli not built";
-  for (const char* tool : {"losetup", "sfdisk", "mkfs.ext4"}) {
-    if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
 }
 
 constexpr int kCommands = 4;
