@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: installs the Debian
 # packages, checks the layout of the sources (tools/check-format.sh), builds
-# a normal and a sanitizer (ASan + UBSan) build, runs every
-# test in both, runs the soak for a minute, builds the Release
-# configurations of both compilers, checks the install, then runs each fuzz
-# target briefly. Exits nonzero on any
+# a normal and a sanitizer (ASan + UBSan) build, runs every test in both,
+# runs clang-tidy over the sources (tools/check-tidy.sh) and the soak for a
+# minute, builds the Release configurations of both compilers, checks the
+# install, then runs each fuzz target briefly. Exits nonzero on any
 # failure. Test artefacts (screenshots) land in build/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -71,6 +71,10 @@ fi
 
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1800
+
+# clang-tidy's bugprone and performance checks (.clang-tidy) over the normal
+# build's compile database: about 4 minutes with 12 jobs.
+ZT_JOBS="$jobs" bash tools/check-tidy.sh build
 
 # A minute of the soak: random creates, formats, sfdisk changes, pairs and
 # kills on image files, every step checked (tools/soak.py --minutes N runs
