@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-format clang-tidy libclang-rt-14-dev
   llvm  # llvm-symbolizer, so the fuzzers' reports name functions and lines
   libgtest-dev libgmock-dev googletest
   libblkid-dev libmount-dev libudev-dev

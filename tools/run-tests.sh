@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: installs the Debian
-# packages, builds a normal and a sanitizer (ASan + UBSan) build, runs every
-# test in both, runs the soak for a minute, builds the Release
-# configurations of both compilers, checks the install, then runs each fuzz
-# target briefly. Exits nonzero on any
+# packages, checks the layout of the sources (tools/check-format.sh), builds
+# a normal and a sanitizer (ASan + UBSan) build, runs every test in both,
+# runs clang-tidy over the sources (tools/check-tidy.sh) and the soak for a
+# minute, builds the Release configurations of both compilers, checks the
+# install, then runs each fuzz target briefly. Exits nonzero on any
 # failure. Test artefacts (screenshots) land in build/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +15,9 @@ jobs=$(nproc)
 case ":$PATH:" in *:/usr/sbin:*) ;; *) PATH="$PATH:/usr/sbin:/sbin" ;; esac
 
 bash tools/install-deps.sh
+
+# Every tracked C/C++ file laid out as .clang-format says.
+bash tools/check-format.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT_WERROR=ON \
   -DCMAKE_INSTALL_PREFIX=/usr
@@ -56,8 +60,21 @@ export ZT_ARTIFACT_DIR="$root/build/artifacts"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+# Every test carries `fast` or `slow` (tests/test_labels.cmake), so
+# `ctest -L fast` is the whole quick subset.
+unlabelled=$(ctest --test-dir build -N -LE '^(fast|slow)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+if [ -n "$unlabelled" ]; then
+  echo "run-tests: tests with neither the fast nor the slow label:" >&2
+  echo "$unlabelled" >&2
+  exit 1
+fi
+
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1800
+
+# clang-tidy's bugprone and performance checks (.clang-tidy) over the normal
+# build's compile database: about 4 minutes with 12 jobs.
+ZT_JOBS="$jobs" bash tools/check-tidy.sh build
 
 # A minute of the soak: random creates, formats, sfdisk changes, pairs and
 # kills on image files, every step checked (tools/soak.py --minutes N runs

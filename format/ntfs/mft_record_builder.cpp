@@ -27,7 +27,8 @@ uint32_t MftRecordBuilder::BytesInUse() const {
 bool MftRecordBuilder::Write(uint8_t* dest, uint16_t updateSequenceNumber) const {
   if (m_recordSize < kFixupStride || BytesInUse() > m_recordSize) return false;
   std::memset(dest, 0, m_recordSize);
-  std::memcpy(dest + rec::kSignature, "FILE", 4);
+  // The signature has no terminator on disk.
+  std::memcpy(dest + rec::kSignature, "FILE", 4);  // NOLINT(bugprone-not-null-terminated-result)
   StoreLE16(dest + rec::kUsaOffset, rec::kUsa);
   StoreLE16(dest + rec::kUsaCount, static_cast<uint16_t>(m_recordSize / kFixupStride + 1));
   StoreLE16(dest + rec::kSequence, m_fields.sequence);

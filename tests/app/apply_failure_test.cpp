@@ -10,6 +10,7 @@
 #include "app/gap_partition_choices.h"
 #include "app/operation_apply.h"
 #include "app/operation_request.h"
+#include "base/error_table.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
 #include "disk/mount_point_list.h"
@@ -74,7 +75,7 @@ class ApplyFailureTest : public ::testing::Test {
 
   // A sparse image of mib MiB partitioned by the sfdisk script.
   std::string MakeImage(const std::string& name, uint64_t mib, const std::string& script) {
-    const std::string path = m_dir.File(name);
+    std::string path = m_dir.File(name);
     EXPECT_TRUE(test::MakeSparseFile(path, mib << 20));
     std::string out, err;
     EXPECT_EQ(test::RunTool({"sfdisk", "--no-reread", "--no-tell-kernel", "-q", path}, script, &out,
@@ -214,7 +215,7 @@ TEST_F(ApplyFailureTest, RemovableMediumTakesOnePartitionOnly) {
   IPartitionManagerItemInterface* rest = FirstGapOf(0);
   ASSERT_NE(rest, nullptr);
   recordFor(second, rest);
-  EXPECT_EQ(ApplyCreate(second.record, second), -18);
+  EXPECT_EQ(ApplyCreate(second.record, second), kErrRemovableOnePartition);
   EXPECT_EQ(
       second.messages,
       (std::vector<Message>{{"Create Partition", "RemovableMedia can only create a partition"}}));
@@ -239,7 +240,7 @@ TEST_F(ApplyFailureTest, FailedFormatWritesNoTable) {
   host.record.SetFileSystemName("FAT32");
   host.record.SetFileSystemType(kFsFat32);
   host.record.SetClusterBytes(512);
-  EXPECT_EQ(ApplyCreate(host.record, host), -21);
+  EXPECT_EQ(ApplyCreate(host.record, host), kErrFormatVolume);
   // The formatter's own reason follows on a second line.
   EXPECT_EQ(host.messages,
             (std::vector<Message>{{"Create Partition",
@@ -275,7 +276,7 @@ TEST_F(ApplyFailureTest, LetterThatCannotBeGivenNamesTheCreatedPartition) {
   host.record.SetFileSystemType(kFsNtfs);
   host.record.SetClusterBytes(4096);
   const uint64_t start = gap->GetStartSector();
-  EXPECT_EQ(ApplyCreate(host.record, host), -15);
+  EXPECT_EQ(ApplyCreate(host.record, host), kErrMountVolume);
   if (oldRoot != nullptr)
     setenv("DISKFORMATTER_LETTER_ROOT", keep.c_str(), 1);
   else
@@ -322,7 +323,7 @@ TEST_F(ApplyFailureTest, RefusedTableWriteStillWaitsAndReloads) {
   host.record.SetFileSystemName("NTFS");
   host.record.SetFileSystemType(kFsNtfs);
   host.record.SetClusterBytes(4096);
-  EXPECT_EQ(ApplyCreate(host.record, host), -19);
+  EXPECT_EQ(ApplyCreate(host.record, host), kErrMbr4GSectorLimit);
   EXPECT_EQ(host.messages,
             (std::vector<Message>{{"Create Partition", "MBR disks can use the 4G sector number"}}));
   EXPECT_EQ(host.waits, std::vector<int>{2000});
@@ -389,7 +390,7 @@ TEST_F(ApplyFailureTest, StaleModelIsRefusedUnderTheLock) {
   host.record.SetFileSystemName("NTFS");
   host.record.SetFileSystemType(kFsNtfs);
   host.record.SetClusterBytes(4096);
-  EXPECT_EQ(ApplyCreate(host.record, host), -1);
+  EXPECT_EQ(ApplyCreate(host.record, host), kErrInvalidParams);
   EXPECT_EQ(host.messages,
             (std::vector<Message>{{"Create Partition", changed + "; nothing was written"}}));
   EXPECT_EQ(host.reloads, 1);
@@ -406,7 +407,7 @@ TEST_F(ApplyFailureTest, StaleModelIsRefusedUnderTheLock) {
   host2.record.SetFileSystemName("NTFS");
   host2.record.SetClusterBytes(4096);
   host2.record.SetDriveLetter('*');
-  EXPECT_EQ(ApplyFormat(host2.record, host2), -1);
+  EXPECT_EQ(ApplyFormat(host2.record, host2), kErrInvalidParams);
   EXPECT_EQ(host2.messages, (std::vector<Message>{{"Format Partition", changed}}));
   EXPECT_TRUE(test::ImageHead(img, 64 << 20) == before2);
 }

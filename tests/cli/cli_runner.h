@@ -35,7 +35,7 @@ class CliWorld {
  public:
   // A sparse image of mib MiB, partitioned by an sfdisk script unless empty.
   std::string Image(const std::string& name, uint64_t mib, const std::string& sfdisk = "") {
-    const std::string path = dir.File(name);
+    std::string path = dir.File(name);
     test::MakeSparseFile(path, mib << 20);
     if (!sfdisk.empty()) test::SfdiskWrite(path, sfdisk);
     return path;

@@ -149,7 +149,7 @@ TEST_F(CreateFault, EveryFailedWriteOrFlushIsReportedAndKeepsTheOldPartitions) {
         const bool tableWrite = std::string(kind) == "write" && at > counts.writes - tableWrites;
         if (std::string(kind) == "flush" || tableWrite) {
           // The table's text, then the cause on its own line.
-          EXPECT_NE(r.err.find("\n"), r.err.size() - 1) << r.err;
+          EXPECT_NE(r.err.find('\n'), r.err.size() - 1) << r.err;
           EXPECT_NE(r.err.find(": Input/output error"), std::string::npos) << r.err;
           EXPECT_NE(r.err.find("disk 1 (" + copy + ")"), std::string::npos) << r.err;
           EXPECT_EQ(r.err.find("Invalide params\n"), r.err.find("Invalide params")) << r.err;

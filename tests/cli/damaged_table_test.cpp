@@ -197,7 +197,7 @@ class DamagedTable : public ::testing::Test {
   }
 
   std::string Build(const DamageCase& c) {
-    const std::string path = m_world.dir.File("damaged.img");
+    std::string path = m_world.dir.File("damaged.img");
     unlink(path.c_str());
     EXPECT_TRUE(test::MakeSparseFile(path, c.imageSectors * 512));
     for (const TableSectorAt& t : c.sectors) WriteAt(path, t.lba, TableSector(t.entries));

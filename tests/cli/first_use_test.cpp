@@ -45,7 +45,7 @@ class FirstUse : public ::testing::Test {
     EXPECT_TRUE(ok) << list.out;
     for (const auto& it : items) {
       if (it.disk == 1 && (index < 0 ? !it.free : it.index == index)) {
-        const std::string out = m_world.dir.File("volume" + std::to_string(index) + ".bin");
+        std::string out = m_world.dir.File("volume" + std::to_string(index) + ".bin");
         EXPECT_TRUE(test::ExtractVolume(img, it.start, it.sectors, 512, out));
         return out;
       }

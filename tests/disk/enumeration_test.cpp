@@ -59,7 +59,7 @@ class EnumerationTest : public ::testing::Test {
   }
 
   std::string Sfdisk(const std::string& name, uint64_t bytes, const std::string& script) {
-    const std::string p = m_dir.MakeImage(name, bytes);
+    std::string p = m_dir.MakeImage(name, bytes);
     std::string out;
     EXPECT_EQ(Shell("printf '" + script + "' | sfdisk -q '" + p + "'", &out), 0) << out;
     return p;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error_table.h"
 #include "disk/disk_geometry.h"
 #include "disk/disk_storage.h"
 #include "disk/drive_file.h"
@@ -344,7 +345,7 @@ TEST_F(LoopDeviceTest, BlockDeviceZeroingAndReadOnlyDevices) {
   EXPECT_EQ(item->GetStorage()->ZeroSectors(100, 8, 512), static_cast<uint32_t>(EROFS));
   std::vector<PartitionLayoutRecord> records;
   ASSERT_EQ(item->ListPartitions(records), 0);
-  EXPECT_EQ(item->WritePartitionLayout(records), -3);
+  EXPECT_EQ(item->WritePartitionLayout(records), kErrWriteProtected);
   test::UseDrives({});
   disks.Refresh();
 }

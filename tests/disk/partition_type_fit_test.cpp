@@ -9,22 +9,15 @@
 #include <vector>
 
 #include "tests/support/memory_disk.h"
+#include "tests/support/table_entry.h"
 
 namespace zt {
 namespace {
 
+using test::PutEntry;
+
 constexpr int32_t kBps = 512;
 constexpr uint64_t kEbr = 100000;
-
-// An entry at slot of sector: type, start (relative as stored), count.
-void PutEntry(std::vector<uint8_t>& s, int slot, uint8_t type, uint32_t start, uint32_t count) {
-  uint8_t* e = s.data() + 446 + slot * 16;
-  e[4] = type;
-  for (int i = 0; i < 4; ++i) {
-    e[8 + i] = static_cast<uint8_t>(start >> (8 * i));
-    e[12 + i] = static_cast<uint8_t>(count >> (8 * i));
-  }
-}
 
 // An MBR with a primary in slot 1 (slot 0 holds the extended partition)
 // and the first EBR of that extended partition, both with boot code bytes

@@ -15,23 +15,17 @@
 #include "disk/platform/drive_lock.h"
 #include "disk/table_findings.h"
 #include "tests/support/memory_disk.h"
+#include "tests/support/table_entry.h"
 #include "tests/support/temp_dir.h"
 
 namespace zt {
 namespace {
 
+using test::PutEntry;
+
 constexpr int32_t kBps = 512;
 constexpr uint64_t kTotal = 200000;
 constexpr uint64_t kEbr = 40000;
-
-void PutEntry(std::vector<uint8_t>& s, int slot, uint8_t type, uint32_t start, uint32_t count) {
-  uint8_t* e = s.data() + 446 + slot * 16;
-  e[4] = type;
-  for (int i = 0; i < 4; ++i) {
-    e[8 + i] = static_cast<uint8_t>(start >> (8 * i));
-    e[12 + i] = static_cast<uint8_t>(count >> (8 * i));
-  }
-}
 
 std::vector<uint8_t> Signed(std::vector<uint8_t> s) {
   s[510] = 0x55;

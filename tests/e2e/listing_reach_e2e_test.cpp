@@ -17,45 +17,16 @@
 
 #include "disk/platform/kernel_partition_sync.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/support/test_loop.h"
 
 namespace zt {
 namespace {
 
 using testing::CliWorld;
 
-// A loop device over an image, told of the given partitions (after the
-// ones a former user left are dropped); detached with its partitions.
-class AttachedLoop {
- public:
-  AttachedLoop(const std::string& image, const std::vector<KernelPartitionSpec>& parts) {
-    std::string out;
-    if (test::RunTool({"losetup", "-f", "--show", image}, "", &out) != 0) return;
-    m_node = out.substr(0, out.find('\n'));
-    m_fd = open(m_node.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (m_fd < 0 || fstat(m_fd, &st) != 0) return;
-    m_dev = st.st_rdev;
-    m_ok = SyncKernelPartitions(m_fd, {}, nullptr) == 0 &&
-           SyncKernelPartitions(m_fd, parts, nullptr) == 0;
-  }
-  ~AttachedLoop() {
-    if (m_fd >= 0) {
-      SyncKernelPartitions(m_fd, {}, nullptr);
-      close(m_fd);
-    }
-    if (!m_node.empty()) test::RunTool({"losetup", "-d", m_node});
-  }
-  bool ok() const { return m_ok; }
-  const std::string& node() const { return m_node; }
-  std::string name() const { return m_node.substr(m_node.rfind('/') + 1); }
-  dev_t dev() const { return m_dev; }
-
- private:
-  std::string m_node;
-  int m_fd = -1;
-  dev_t m_dev = 0;
-  bool m_ok = false;
-};
+// A loop device over an image, told of the given partitions; detached
+// with its partitions.
+using AttachedLoop = test::TestLoop;
 
 const std::vector<KernelPartitionSpec> kParts = {{1, 2048ull * 512, 20480ull * 512},
                                                  {2, 22528ull * 512, 20480ull * 512}};
@@ -65,13 +36,10 @@ const char* const kTable =
 class ListingReachE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root for loop devices";
-    if (access("/dev/loop-control", F_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
+    test::SkipUnlessLoopDevices({"losetup", "sfdisk", "strace"});
+    if (IsSkipped()) return;
     if (access(testing::CliPath().c_str(), X_OK) != 0)
       GTEST_SKIP() << "diskformatter-cli not built";
-    for (const char* tool : {"losetup", "sfdisk", "strace"}) {
-      if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
     m_listed = m_world.Image("listed.img", 64, kTable);
     // The others are larger than the listed image, so none of them can be
     // a loop device of it.
@@ -90,17 +58,13 @@ class ListingReachE2E : public ::testing::Test {
     const char* asan = getenv("ASAN_OPTIONS");
     const std::string asanOptions =
         "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-    std::vector<std::string> argv = {test::FindTool("strace"),
-                                     "-f",
-                                     "-qq",
-                                     "-E",
-                                     asanOptions,
-                                     "-o",
-                                     trace,
-                                     "-e",
-                                     "trace=open,openat,stat,newfstatat,statx,lstat,access,"
-                                     "faccessat,faccessat2,readlink,readlinkat",
-                                     testing::CliPath()};
+    // Every call that opens or looks up a path.
+    const char* const traced =
+        "trace=open,openat,stat,newfstatat,statx,lstat,access,"
+        "faccessat,faccessat2,readlink,readlinkat";
+    std::vector<std::string> argv = {
+        test::FindTool("strace"), "-f", "-qq", "-E", asanOptions, "-o", trace, "-e", traced,
+        testing::CliPath()};
     for (const std::string& d : drives) {
       argv.push_back("--disk");
       argv.push_back(d);

@@ -26,13 +26,14 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <thread>
 #include <tuple>
 
 #include "disk/platform/kernel_partition_sync.h"
 #include "disk/platform/sysfs_block.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/e2e/racing_creates.h"
 #include "tests/support/sparse_file.h"
+#include "tests/support/test_loop.h"
 #include "tests/support/validators.h"
 
 namespace zt {
@@ -40,64 +41,12 @@ namespace {
 
 using testing::CliWorld;
 
-// A loop device over one of this test's images, with no partitions but
-// those the test or the program gives it; detached (its partitions dropped
-// first) when it goes.
-class TestLoop {
- public:
-  // offsetBytes/sizeBytes other than 0: the loop device shows only that
-  // part of the image.
-  explicit TestLoop(const std::string& image, uint64_t offsetBytes = 0, uint64_t sizeBytes = 0) {
-    std::vector<std::string> args = {"losetup", "-f", "--show"};
-    if (offsetBytes != 0) args.insert(args.end(), {"--offset", std::to_string(offsetBytes)});
-    if (sizeBytes != 0) args.insert(args.end(), {"--sizelimit", std::to_string(sizeBytes)});
-    args.push_back(image);
-    std::string out;
-    if (test::RunTool(args, "", &out) != 0) return;
-    m_node = out.substr(0, out.find('\n'));
-    m_fd = open(m_node.c_str(), O_RDONLY | O_CLOEXEC);
-    // A detached loop device keeps the partitions it was given.
-    if (m_fd < 0 || SyncKernelPartitions(m_fd, {}, nullptr) != 0) m_node.clear();
-  }
-  ~TestLoop() {
-    if (m_fd >= 0) {
-      SyncKernelPartitions(m_fd, {}, nullptr);
-      close(m_fd);
-    }
-    // Only a device this object attached; losetup -d names it.
-    if (!m_node.empty()) test::RunTool({"losetup", "-d", m_node});
-  }
-  TestLoop(const TestLoop&) = delete;
-  TestLoop& operator=(const TestLoop&) = delete;
-
-  bool ok() const { return !m_node.empty(); }
-  const std::string& node() const { return m_node; }
-  int fd() const { return m_fd; }
-  std::string Partition(int n) const { return m_node + "p" + std::to_string(n); }
-
-  // The kernel's partitions of the device as (number, start, size) in
-  // 512-byte sectors.
-  std::set<std::tuple<int, uint64_t, uint64_t>> KernelPartitions() const {
-    std::set<std::tuple<int, uint64_t, uint64_t>> parts;
-    struct stat st {};
-    if (fstat(m_fd, &st) != 0) return parts;
-    for (const KernelPartition& k : ListKernelPartitions(st.st_rdev))
-      parts.insert({k.number, k.startBytes / 512, k.lengthBytes / 512});
-    return parts;
-  }
-
- private:
-  std::string m_node;
-  int m_fd = -1;
-};
+using test::TestLoop;
 
 void SkipUnlessLoopDevicesWork() {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root for loop devices";
-  if (access("/dev/loop-control", F_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
+  test::SkipUnlessLoopDevices({"losetup", "sfdisk", "mkfs.ext4"});
+  if (::testing::Test::IsSkipped()) return;
   if (access(testing::CliPath().c_str(), X_OK) != 0) GTEST_SKIP() << "diskformatter-cli not built";
-  for (const char* tool : {"losetup", "sfdisk", "mkfs.ext4"}) {
-    if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
 }
 
 constexpr int kCommands = 4;
@@ -110,9 +59,7 @@ TEST(MediumPathsE2E, CreatesThroughTheImageAndItsLoopDeviceKeepEveryCreateThatSa
   SkipUnlessLoopDevicesWork();
   if (IsSkipped()) return;
   CliWorld world;
-  int succeeded = 0;
-  int lockedOut = 0;
-  int refusedChanged = 0;
+  testing::RaceTally tally;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string img =
@@ -122,78 +69,17 @@ TEST(MediumPathsE2E, CreatesThroughTheImageAndItsLoopDeviceKeepEveryCreateThatSa
     ASSERT_TRUE(loop.ok() && second.ok()) << "cannot attach loop devices";
     const std::string paths[] = {loop.node(), img, second.node()};
     std::vector<std::string> drives(kCommands);
-    std::vector<test::CommandResult> results(kCommands);
-    std::vector<std::thread> threads;
-    for (int k = 0; k < kCommands; ++k) {
-      drives[k] = paths[(k + round) % 3];
-      const std::string runtime = world.dir.File("run" + std::to_string(k));
-      mkdir(runtime.c_str(), 0700);
-      threads.emplace_back([&, k, runtime] {
-        // Each asks for 40 MiB at its own offset in the disk's one gap.
-        const std::vector<std::string> argv = {"env",
-                                               "XDG_RUNTIME_DIR=" + runtime,
-                                               testing::CliPath(),
-                                               "--disk",
-                                               drives[k],
-                                               "create",
-                                               "1:0",
-                                               "--size-mb",
-                                               "40",
-                                               "--front-mb",
-                                               std::to_string(50 * k),
-                                               "--type",
-                                               "primary",
-                                               "--fs",
-                                               "NTFS",
-                                               "--letter",
-                                               "none"};
-        std::string out, err;
-        results[k].status = test::RunTool(argv, "", &out, &err);
-        results[k].output = err;
-      });
-    }
-    for (std::thread& t : threads) t.join();
-
-    std::set<uint64_t> saidZero;
-    for (int k = 0; k < kCommands; ++k) {
-      const test::CommandResult& r = results[k];
-      SCOPED_TRACE("through " + drives[k]);
-      if (r.status == 0) {
-        saidZero.insert(static_cast<uint64_t>(50 * k));
-        continue;
-      }
-      // 2: the command read the table after another's create and found its
-      // place taken, before any write.
-      if (r.status == 2) continue;
-      EXPECT_EQ(r.status, 1) << r.output;
-      const bool locked = r.output.find("is in use by another program") != std::string::npos;
-      const bool changed = r.output.find("changed since the disks were read") != std::string::npos;
-      EXPECT_TRUE(locked || changed) << r.output;
-      lockedOut += locked ? 1 : 0;
-      refusedChanged += changed ? 1 : 0;
-    }
-    EXPECT_GE(saidZero.size(), 1u);
-    succeeded += static_cast<int>(saidZero.size());
-
-    // sfdisk says what the table holds: the gap starts at sector 63, and a
-    // create at --front-mb F starts F MiB into it.
-    std::set<uint64_t> inTable;
+    for (int k = 0; k < kCommands; ++k) drives[k] = paths[(k + round) % 3];
+    const std::vector<test::CommandResult> results = testing::RunCreatesAtOnce(world, drives);
+    const std::set<uint64_t> saidZero = testing::CheckCreateResults(results, drives, &tally);
     std::set<std::tuple<int, uint64_t, uint64_t>> tableParts;
-    for (const test::ToolPartition& p : test::SfdiskDump(img)) {
-      EXPECT_EQ(p.type, 0x07);
-      EXPECT_EQ(p.size, 40u * 2048u);
-      ASSERT_GE(p.start, 63u);
-      EXPECT_EQ((p.start - 63) % 2048, 0u) << p.start;
-      inTable.insert((p.start - 63) / 2048);
-      tableParts.insert({p.number, p.start, p.size});
-    }
-    EXPECT_EQ(inTable, saidZero);
+    EXPECT_EQ(testing::CreatedOffsets(img, &tableParts), saidZero);
     // Whichever path wrote last, both loop devices show the table.
     EXPECT_EQ(loop.KernelPartitions(), tableParts);
     EXPECT_EQ(second.KernelPartitions(), tableParts);
   }
-  std::printf("said 0: %d, locked out: %d, refused on a changed table: %d\n", succeeded, lockedOut,
-              refusedChanged);
+  std::printf("said 0: %d, locked out: %d, refused on a changed table: %d\n", tally.succeeded,
+              tally.lockedOut, tally.refusedChanged);
 }
 
 // A lock held on one path of the medium keeps a create and a format given
@@ -275,6 +161,11 @@ TEST(MediumPathsE2E, PartitionNamedAsTheDriveIsLockedWithItsDisk) {
 
 // How the test keeps a partition of a loop device in use.
 enum class Use { kMountedBusy, kHeldExclusively };
+
+const char* UseName(Use use) {
+  return use == Use::kMountedBusy ? "MountedAndBusy" : "HeldExclusively";
+}
+void PrintTo(Use use, std::ostream* os) { *os << UseName(use); }
 
 // A primary and two logicals with space between them, the second logical
 // (partition 6) an ext4 volume in use through loop device A.
@@ -407,8 +298,7 @@ TEST_P(BusyThroughLoop, FormatOfItIsRefusedNamingIt) {
 INSTANTIATE_TEST_SUITE_P(Uses, BusyThroughLoop,
                          ::testing::Values(Use::kMountedBusy, Use::kHeldExclusively),
                          [](const ::testing::TestParamInfo<Use>& info) {
-                           return info.param == Use::kMountedBusy ? "MountedAndBusy"
-                                                                  : "HeldExclusively";
+                           return std::string(UseName(info.param));
                          });
 
 // One primary (sectors 2048-43007) and unallocated space after it. Loop
@@ -519,8 +409,7 @@ TEST_P(BusyOverPartOfTheImage, WritesUnderItAreRefusedNamingIt) {
 INSTANTIATE_TEST_SUITE_P(Uses, BusyOverPartOfTheImage,
                          ::testing::Values(Use::kMountedBusy, Use::kHeldExclusively),
                          [](const ::testing::TestParamInfo<Use>& info) {
-                           return info.param == Use::kMountedBusy ? "MountedAndBusy"
-                                                                  : "HeldExclusively";
+                           return std::string(UseName(info.param));
                          });
 
 }  // namespace

@@ -11,9 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "disk/platform/kernel_partition_sync.h"
 #include "disk/platform/sysfs_block.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/support/test_loop.h"
 #include "tests/support/validators.h"
 
 namespace zt {
@@ -24,13 +27,10 @@ using testing::CliWorld;
 class RenumberBusyE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root for loop devices";
-    if (access("/dev/loop-control", F_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
+    test::SkipUnlessLoopDevices({"losetup", "sfdisk", "mkfs.ext4"});
+    if (IsSkipped()) return;
     if (access(testing::CliPath().c_str(), X_OK) != 0)
       GTEST_SKIP() << "diskformatter-cli not built";
-    for (const char* tool : {"losetup", "sfdisk", "mkfs.ext4"}) {
-      if (!test::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
     // A primary and two logicals with space between them: a new logical
     // there comes between them in the chain and makes the second one 7.
     m_image = m_world.Image("busy.img", 128,
@@ -38,21 +38,15 @@ class RenumberBusyE2E : public ::testing::Test {
                             "start=30720, size=200000, type=5\n"
                             "start=32768, size=20480, type=83\n"
                             "start=180224, size=40960, type=83\n");
-    std::string out;
-    if (test::RunTool({"losetup", "-f", "--show", m_image}, "", &out) != 0)
-      GTEST_SKIP() << "losetup cannot attach a loop device";
-    m_loop = out.substr(0, out.find('\n'));
-    m_fd = open(m_loop.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(m_fd, 0);
-    // A detached loop device keeps the partitions it was given: they go
-    // first, then the kernel is told this image's table.
-    ASSERT_EQ(SyncKernelPartitions(m_fd, {}, nullptr), 0u);
-    ASSERT_EQ(SyncKernelPartitions(m_fd,
-                                   {{1, 2048ull * 512, 20480ull * 512},
-                                    {5, 32768ull * 512, 20480ull * 512},
-                                    {6, 180224ull * 512, 40960ull * 512}},
-                                   nullptr),
-              0u);
+    // The kernel is told this image's table.
+    m_device = std::make_unique<test::TestLoop>(
+        m_image, std::vector<KernelPartitionSpec>{{1, 2048ull * 512, 20480ull * 512},
+                                                  {5, 32768ull * 512, 20480ull * 512},
+                                                  {6, 180224ull * 512, 40960ull * 512}});
+    if (m_device->node().empty()) GTEST_SKIP() << "losetup cannot attach a loop device";
+    ASSERT_TRUE(m_device->ok()) << "the kernel was not told the partitions of " << m_device->node();
+    m_loop = m_device->node();
+    m_fd = m_device->fd();
     m_logical = m_loop + "p6";
     ASSERT_EQ(test::RunTool({"mkfs.ext4", "-q", "-F", m_logical}), 0);
     m_mountPoint = m_world.dir.File("mnt");
@@ -63,11 +57,7 @@ class RenumberBusyE2E : public ::testing::Test {
   }
   void TearDown() override {
     if (m_mounted) umount2(m_mountPoint.c_str(), MNT_DETACH);
-    if (m_fd >= 0) {
-      SyncKernelPartitions(m_fd, {}, nullptr);
-      close(m_fd);
-    }
-    if (!m_loop.empty()) test::RunTool({"losetup", "-d", m_loop});
+    m_device.reset();
   }
 
   // Index of the gap between the two logicals.
@@ -82,7 +72,8 @@ class RenumberBusyE2E : public ::testing::Test {
 
   CliWorld m_world;
   std::string m_image, m_loop, m_logical, m_mountPoint;
-  int m_fd = -1;
+  std::unique_ptr<test::TestLoop> m_device;
+  int m_fd = -1;  // the device's, open while it is attached
   bool m_mounted = false;
 };
 

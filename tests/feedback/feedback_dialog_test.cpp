@@ -192,7 +192,7 @@ class FeedbackDialogTest : public ::testing::Test {
                                    std::chrono::milliseconds timeout = kBound) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-      const std::string found = VisibleWindow(namePattern);
+      std::string found = VisibleWindow(namePattern);
       if (!found.empty()) return found;
       if (!m_feedback.Running()) return {};
       std::this_thread::sleep_for(50ms);

@@ -22,6 +22,8 @@ struct ChoiceCase {
   const char* expected;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
 const ChoiceCase kChoiceCases[] = {
     {"DefaultWhenNothingSet", nullptr, "", "feedback@example.invalid"},
     {"FileWhenNoVariable", nullptr, "address = file@example.invalid\n", "file@example.invalid"},

@@ -18,6 +18,8 @@ struct UrlCase {
   const char* expected;
 };
 
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.name; }
+
 constexpr const char* kAddress = "support@example.invalid";
 
 // Each case gives what the dialog holds and the URL the mail program must get.

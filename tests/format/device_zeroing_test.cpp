@@ -141,7 +141,8 @@ TEST_P(DeviceZeroing, NoZeroFilledWriteReachesTheDevice) {
       << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, DeviceZeroing, ::testing::Values("FAT32", "NTFS"));
+INSTANTIATE_TEST_SUITE_P(FileSystems, DeviceZeroing, ::testing::Values("FAT32", "NTFS"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // A block device's drive remembers the range it zeroed itself as known to
 // read as zeros, until a write touches it; what a write leaves before it

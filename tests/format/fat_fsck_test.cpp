@@ -39,6 +39,8 @@ struct FsckCase {
   uint64_t sectors;  // 0: the smallest allowed for the type
 };
 
+void PrintTo(const FsckCase& c, std::ostream* os) { *os << c.name; }
+
 class FatFsck : public ::testing::TestWithParam<FsckCase> {};
 
 TEST_P(FatFsck, VolumeIsClean) {

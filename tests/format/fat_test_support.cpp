@@ -53,7 +53,7 @@ bool FatImage::ReadPartition(uint64_t offset, void* buffer, size_t bytes) {
 
 std::string FatImage::PartitionFile() {
   if (m_job.startSector == 0) return m_path;
-  const std::string out = m_dir.File("partition.img");
+  std::string out = m_dir.File("partition.img");
   if (!ExtractRegion(m_path, PartitionOffset(), PartitionBytes(), out)) return "";
   return out;
 }

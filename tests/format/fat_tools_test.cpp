@@ -25,6 +25,8 @@ struct OffsetCase {
   const char* blkidVersion;
 };
 
+void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.name; }
+
 class FatOnPartition : public ::testing::TestWithParam<OffsetCase> {};
 
 std::string WriteRandomFile(const std::string& path, size_t bytes) {

@@ -35,7 +35,7 @@ class FormatDispatch : public ::testing::Test {
 
   // An image of bytes with one primary FAT32-type partition at start.
   std::string MakeDisk(const std::string& name, uint64_t bytes, uint64_t start, uint64_t sectors) {
-    const std::string path = m_dir.File(name);
+    std::string path = m_dir.File(name);
     EXPECT_TRUE(MakeSparseFile(path, bytes));
     const std::string table =
         "start=" + std::to_string(start) + ", size=" + std::to_string(sectors) + ", type=c";
@@ -120,7 +120,7 @@ TEST_F(FormatDispatch, NtfsNamesNeverTakeTheFatPath) {
     ASSERT_NE(partition, nullptr);
     CFormat format;
     const int32_t rc = format.Format(partition, name, "NTVOL", 8);
-    // The NTFS formatter's own codes; -14 would mean the FAT formatter ran.
+    // The NTFS formatter's own codes; kErrFormatFat would mean the FAT formatter ran.
     EXPECT_TRUE(rc == 0 || rc == kErrInvalidParams || rc == kErrFormatNtfs ||
                 rc == kErrNotEnoughMemory || rc == kErrNotEnoughFreeSpace)
         << name << " " << rc;

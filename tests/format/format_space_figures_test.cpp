@@ -54,7 +54,7 @@ class FormattedSpace : public ::testing::Test {
     return FirstPartition(0);
   }
   std::string Volume() {
-    const std::string v = m_dir.File("volume.img");
+    std::string v = m_dir.File("volume.img");
     EXPECT_TRUE(ExtractVolume(m_image, kStart, kSectors, 512, v));
     return v;
   }

@@ -9,6 +9,7 @@
 #include "base/layout/mbr_layout.h"
 #include "disk/mbr_table_reader.h"
 #include "tests/partition/test_support.h"
+#include "tests/support/case_name.h"
 
 namespace zt {
 namespace {
@@ -236,7 +237,10 @@ TEST_P(ReaderTable, ListsWhatCanBeTrustedAndReportsTheRest) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, ReaderTable, testing::Range<size_t>(0, Cases().size()));
+INSTANTIATE_TEST_SUITE_P(Tables, ReaderTable, testing::Range<size_t>(0, Cases().size()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                           return test::CaseName(Cases()[info.param].name);
+                         });
 
 TEST(MbrTableReader, ActiveFlagComesFromTheBootIndicator) {
   MemoryDisk disk(100000, 512);

@@ -111,7 +111,7 @@ class SpaceFigures : public testing::Test {
   // the test files copied in by mcopy. Returns the volume's file.
   std::string MakeFat(const std::string& name, uint64_t sectors, const char* fat,
                       const char* sectorsPerCluster = nullptr) {
-    const std::string v = m_dir.File(name);
+    std::string v = m_dir.File(name);
     EXPECT_TRUE(test::MakeSparseFile(v, sectors * 512));
     std::vector<std::string> mkfs = {"mkfs.fat", "-F", fat, "-n", "SPACE"};
     if (sectorsPerCluster != nullptr) mkfs.insert(mkfs.end(), {"-s", sectorsPerCluster});
@@ -126,7 +126,7 @@ class SpaceFigures : public testing::Test {
     return v;
   }
   std::string MakeNtfs(const std::string& name, uint64_t sectors) {
-    const std::string v = m_dir.File(name);
+    std::string v = m_dir.File(name);
     EXPECT_TRUE(test::MakeSparseFile(v, sectors * 512));
     EXPECT_EQ(test::RunTool({"mkntfs", "-Q", "-F", "-q", "-s", "512", "-L", "SPACE", v}), 0);
     for (const std::string& f : m_files) {

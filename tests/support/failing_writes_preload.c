@@ -50,7 +50,7 @@ static int ShouldFail(int fd, const char* kind, unsigned long* counter) {
   return strtoul(at, NULL, 10) == number;
 }
 
-#define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+#define NEXT(name) ((__typeof__(&(name)))dlsym(RTLD_NEXT, #name))
 
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
   if (ShouldFail(fd, "write", &g_writes)) {

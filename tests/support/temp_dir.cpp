@@ -54,7 +54,7 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::MakeImage(const std::string& name, uint64_t bytes) const {
-  const std::string p = File(name);
+  std::string p = File(name);
   if (!MakeSparseFile(p, bytes)) throw std::runtime_error("cannot create " + p);
   return p;
 }

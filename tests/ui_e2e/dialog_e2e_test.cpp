@@ -11,34 +11,27 @@
 #include <sstream>
 
 #include "partition/format_size.h"
+#include "program_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/sparse_file.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/validators.h"
-#include "ui_dump_reader.h"
-#include "x_session.h"
 
 namespace zt::testing {
 namespace {
 
 using std::chrono::seconds;
 
-const char* const kProgram = ZT_BINARY_DIR "/ui/diskformatter";
 const char* const kCli = ZT_BINARY_DIR "/cli/diskformatter-cli";
 
 // Upper bound for what takes a moment on a loaded machine; a wait ends as
 // soon as its condition holds, so only a failing test waits this long.
-constexpr seconds kBound{90};
+constexpr seconds kDialogBound{90};
 constexpr uint64_t kSectorsPerMiB = 2048;
 // A blank image lists one gap: the table's track (63 sectors) and the last
 // sector are not part of it.
 constexpr uint64_t kSectorsAroundTheGap = 64;
 
-struct Box {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int cx() const { return (left + right) / 2; }
-  int cy() const { return (top + bottom) / 2; }
-};
+using Box = ScreenBox;
 
 // The partitions sfdisk lists in `after` that `before` did not have,
 // extended containers left out.
@@ -53,70 +46,30 @@ std::vector<test::ToolPartition> NewVolumes(const std::vector<test::ToolPartitio
   return added;
 }
 
-class DialogE2eTest : public ::testing::Test {
+class DialogE2eTest : public ProgramSession {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: real-window tests need X";
-    std::string reason;
-    if (!m_session.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
-    if (!m_session.StartWindowManager()) GTEST_SKIP() << "openbox does not start";
+    StartXSession();
+    if (IsSkipped()) return;
     if (test::RunTool({"sfdisk", "--version"}) != 0) GTEST_SKIP() << "sfdisk is not installed";
-  }
-  void TearDown() override {
-    if (m_program.Running()) m_program.Stop();
+    m_waitBound = kDialogBound;
   }
 
-  // The three demo disks: an NTFS primary, a FAT32 logical and a gap; a
-  // blank disk; a blank removable one.
-  void UseDemoDisks() {
-    std::string out;
-    ASSERT_EQ(test::RunTool({kCli, "demo", m_dir.path()}, "", &out), 0) << out;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("--disk=", 0) == 0) m_disks.push_back(line.substr(7));
-    }
-    ASSERT_EQ(m_disks.size(), 3u);
-  }
   // A blank image whose one gap is `gapSectors` long.
   std::string BlankDisk(const std::string& name, uint64_t gapSectors) {
-    const std::string path = m_dir.File(name);
+    std::string path = m_dir.File(name);
     EXPECT_TRUE(test::MakeSparseFile(path, (gapSectors + kSectorsAroundTheGap) * 512));
-    m_disks.push_back(path);
+    m_disks.push_back("--disk=" + path);
     return path;
   }
-  static std::string ImageOf(const std::string& spec) { return spec.substr(0, spec.find(',')); }
-
-  void StartProgram() {
-    m_dump = m_dir.File("dump.txt");
-    std::vector<std::string> argv = {"/usr/bin/env",
-                                     "XDG_RUNTIME_DIR=" + m_dir.path(),
-                                     "XDG_CONFIG_HOME=" + m_dir.path(),
-                                     "DISKFORMATTER_LETTER_ROOT=" + m_dir.File("letters"),
-                                     "ZT_UI_DUMP=" + m_dump,
-                                     kProgram};
-    for (const std::string& d : m_disks) argv.push_back("--disk=" + d);
-    ASSERT_TRUE(m_program.Start(argv, m_session.Display()));
-    const auto d = Wait([&](const std::vector<DumpLine>& d) {
-      const auto w = FindWindowLine(d, "ZelvaranFormatter");
-      return w && w->Flag("visible") && !Rows(d, "*").empty() && OnScreen(d, "ZelvaranFormatter");
-    });
-    ASSERT_TRUE(OnScreen(d, "ZelvaranFormatter")) << "the main window did not open";
+  // The image file of a drive given as "--disk=PATH[,FLAGS]".
+  static std::string ImageOf(const std::string& spec) {
+    const std::string drive = spec.substr(std::string("--disk=").size());
+    return drive.substr(0, drive.find(','));
   }
 
-  std::vector<DumpLine> Wait(const std::function<bool(const std::vector<DumpLine>&)>& done) {
-    return WaitForDump(m_dump, kBound, done);
-  }
-  // Whether the X server shows the window of class `cls` where the dump
-  // has it: a click meant for a control must wait until both agree.
-  bool OnScreen(const std::vector<DumpLine>& d, const std::string& cls) {
-    const std::optional<DumpLine> w = FindWindowLine(d, cls);
-    Box b;
-    if (!w || !w->Rect(&b.left, &b.top, &b.right, &b.bottom)) return false;
-    return !m_session
-                .WindowsOfProcessAt(m_program.Pid(), WindowGeometry{b.left, b.top, b.right - b.left,
-                                                                    b.bottom - b.top})
-                .empty();
-  }
+  void StartProgram() { ProgramSession::StartProgram("*"); }
+
   // The disk-list rows whose first column is `text`, in list order.
   static std::vector<DumpLine> Rows(const std::vector<DumpLine>& d, const std::string& text) {
     std::vector<DumpLine> rows;
@@ -155,14 +108,6 @@ class DialogE2eTest : public ::testing::Test {
     });
     return Find(d, cls, name, text, nth);
   }
-  // The text of the control `name` (of any window) in the dump.
-  static std::optional<std::string> TextOf(const std::vector<DumpLine>& d,
-                                           const std::string& name) {
-    for (const DumpLine& l : d) {
-      if (l.kind == "control" && l.Get("name") == name) return l.Get("text");
-    }
-    return std::nullopt;
-  }
   std::optional<std::string> TextNow(const std::string& name) {
     return TextOf(ReadDumpFile(m_dump), name);
   }
@@ -180,17 +125,6 @@ class DialogE2eTest : public ::testing::Test {
     return texts;
   }
 
-  void ClickAt(const std::optional<Box>& b, int button = 1) {
-    ASSERT_TRUE(b);
-    m_session.MoveTo(b->cx(), b->cy());
-    m_session.Run({"xdotool", "click", std::to_string(button)});
-  }
-  void Keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
-    argv.insert(argv.end(), keys.begin(), keys.end());
-    m_session.Run(argv);
-  }
-  void Type(const std::string& text) { m_session.Run({"xdotool", "type", "--delay", "30", text}); }
   // Gives the field the focus and replaces its text.
   void TypeInto(const std::string& field, const std::string& text) {
     ClickAt(WaitFor("UIPopUpWnd", field));
@@ -266,7 +200,6 @@ class DialogE2eTest : public ::testing::Test {
   }
   // The number of gap rows now.
   size_t GapRows() { return Rows(ReadDumpFile(m_dump), "*").size(); }
-  void Capture(const std::string& name) { m_session.Screenshot(ArtifactDir() + "/" + name); }
 
   // The one volume sfdisk shows in `image` that `before` lacked, judged by
   // fsck.fat; its size is `sizeMiB` taken from the gap (a logical
@@ -287,12 +220,6 @@ class DialogE2eTest : public ::testing::Test {
     }
     std::remove(volume.c_str());
   }
-
-  XSession m_session;
-  test::TempDir m_dir;
-  std::vector<std::string> m_disks;
-  std::string m_dump;
-  ChildProcess m_program;
 };
 
 // A partition made on the second disk while the window runs, found after a
@@ -362,7 +289,7 @@ TEST_F(DialogE2eTest, UntouchedDefaultsCreateOnOddGaps) {
   StartProgram();
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
-    const std::string image = m_disks[i];
+    const std::string image = ImageOf(m_disks[i]);
     const std::vector<test::ToolPartition> before = test::SfdiskDump(image);
     OpenCreateDialog(0);  // the disks before this one have no gap left
     const auto d = Wait([&](const auto& d) {

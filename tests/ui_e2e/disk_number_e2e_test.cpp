@@ -55,7 +55,7 @@ class DiskNumberE2eTest : public ::testing::Test {
 
   // A 64 MiB image with one FAT16 partition labelled `label` at 1 MiB.
   std::string MbrImage(const std::string& name, const std::string& label) {
-    const std::string path = m_dir.MakeImage(name, 64 * kMiB);
+    std::string path = m_dir.MakeImage(name, 64 * kMiB);
     EXPECT_TRUE(test::SfdiskWrite(path, "label: dos\nstart=2048, size=65536, type=6\n"));
     EXPECT_EQ(test::RunTool({test::FindTool("mkfs.fat"), "-F", "16", "-n", label, "--offset",
                              "2048", path, "32768"}),
@@ -63,7 +63,7 @@ class DiskNumberE2eTest : public ::testing::Test {
     return path;
   }
   std::string GptImage(const std::string& name) {
-    const std::string path = m_dir.MakeImage(name, 8 * kMiB);
+    std::string path = m_dir.MakeImage(name, 8 * kMiB);
     EXPECT_TRUE(test::SfdiskWrite(path, "label: gpt\n"));
     return path;
   }

@@ -116,7 +116,7 @@ TEST_F(LiveListE2eTest, OutsideChangesShowWithTheSelectionKept) {
 
 TEST_F(LiveListE2eTest, LoopDeviceAttachedAndDetachedReloads) {
   if (geteuid() != 0) GTEST_SKIP() << "attaching a loop device needs root";
-  StartProgram(true);
+  StartProgram("* DEMOFAT32", /*traced=*/true);
   SelectRow(kRow);
   const size_t rows = RowCount(Now());
   std::string device;
@@ -136,7 +136,7 @@ TEST_F(LiveListE2eTest, LoopDeviceAttachedAndDetachedReloads) {
 }
 
 TEST_F(LiveListE2eTest, OwnFormatReloadsOnce) {
-  StartProgram(true);
+  StartProgram("* DEMOFAT32", /*traced=*/true);
   OpenFormatDialog(kRow);
   // What the start printed is read first, so the next listing is the format's.
   while (m_program.ReadLine(milliseconds(300))) {

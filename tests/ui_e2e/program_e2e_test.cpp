@@ -11,11 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "program_session.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/validators.h"
-#include "ui_dump_reader.h"
-#include "x_session.h"
 
 namespace zt::testing {
 namespace {
@@ -23,137 +21,18 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-const char* const kProgram = ZT_BINARY_DIR "/ui/diskformatter";
 const char* const kCli = ZT_BINARY_DIR "/cli/diskformatter-cli";
 
-// Upper bounds for what takes a moment on a loaded machine; a wait ends as
-// soon as its condition holds, so only a failing test waits this long.
-constexpr seconds kBound{60};
+using Box = ScreenBox;
 
-struct Box {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int cx() const { return (left + right) / 2; }
-  int cy() const { return (top + bottom) / 2; }
-};
-
-class ProgramE2eTest : public ::testing::Test {
+class ProgramE2eTest : public ProgramSession {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: real-window tests need X";
-    std::string reason;
-    if (!m_session.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
-    if (!m_session.StartWindowManager()) GTEST_SKIP() << "openbox does not start";
-    std::string out;
-    ASSERT_EQ(test::RunTool({kCli, "demo", m_dir.path()}, "", &out), 0) << out;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("--disk=", 0) == 0) m_disks.push_back(line);
-    }
-    ASSERT_EQ(m_disks.size(), 3u);
+    ProgramSession::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     m_image0 = m_disks[0].substr(7);
   }
 
-  // The program's environment: a private runtime, settings and letter
-  // folder, and its control dump in `dump`.
-  std::vector<std::string> Command(const std::string& dump) const {
-    std::vector<std::string> argv = {"/usr/bin/env",
-                                     "XDG_RUNTIME_DIR=" + m_dir.path(),
-                                     "XDG_CONFIG_HOME=" + m_dir.path(),
-                                     "DISKFORMATTER_LETTER_ROOT=" + m_dir.File("letters"),
-                                     "ZT_UI_DUMP=" + dump,
-                                     kProgram};
-    argv.insert(argv.end(), m_disks.begin(), m_disks.end());
-    return argv;
-  }
-
-  void StartProgram() {
-    m_dump = m_dir.File("dump.txt");
-    ASSERT_TRUE(m_program.Start(Command(m_dump), m_session.Display()));
-    const auto d = Wait([&](const std::vector<DumpLine>& d) {
-      const auto w = FindWindowLine(d, "ZelvaranFormatter");
-      return w && w->Flag("visible") && RowIn(d, "* DEMOFAT32").has_value() &&
-             OnScreen(d, "ZelvaranFormatter", m_program.Pid());
-    });
-    ASSERT_TRUE(FindWindowLine(d, "ZelvaranFormatter")) << "the main window did not open";
-    ASSERT_TRUE(OnScreen(d, "ZelvaranFormatter", m_program.Pid()))
-        << "the main window is not on the screen where the program put it";
-  }
-
-  std::vector<DumpLine> Wait(const std::function<bool(const std::vector<DumpLine>&)>& done,
-                             seconds timeout = kBound) {
-    return WaitForDump(m_dump, timeout, done);
-  }
-
-  // Whether the X server shows the window of class `cls` of the dump where
-  // the dump has it: the program learns where a window manager put a
-  // window only afterwards, and a click meant for a control must wait
-  // until both agree.
-  bool OnScreen(const std::vector<DumpLine>& d, const std::string& cls, pid_t pid) {
-    const std::optional<DumpLine> w = FindWindowLine(d, cls);
-    Box b;
-    if (!w || !w->Rect(&b.left, &b.top, &b.right, &b.bottom)) return false;
-    return !m_session
-                .WindowsOfProcessAt(
-                    pid, WindowGeometry{b.left, b.top, b.right - b.left, b.bottom - b.top})
-                .empty();
-  }
-
-  // The line of the disk-list row whose first column is `text`.
-  static std::optional<DumpLine> RowIn(const std::vector<DumpLine>& d, const std::string& text) {
-    for (const DumpLine& l : d) {
-      if (l.kind == "control" && l.Get("class") == "ListTextElementUI" && l.Get("text") == text) {
-        return l;
-      }
-    }
-    return std::nullopt;
-  }
-  // A control of the window of class `cls`, by name or (name empty) by its
-  // text: the whole text, or a part of it when it starts with "~"; its
-  // rectangle in screen coordinates.
-  static std::optional<Box> Find(const std::vector<DumpLine>& d, const std::string& cls,
-                                 const std::string& name, const std::string& text = "") {
-    const std::optional<DumpLine> w = FindWindowLine(d, cls);
-    if (!w) return std::nullopt;
-    Box win;
-    w->Rect(&win.left, &win.top, &win.right, &win.bottom);
-    for (const DumpLine& l : d) {
-      if (l.kind != "control" || l.hwnd != w->hwnd || !l.Flag("visible")) continue;
-      bool match = l.Get("name") == name;
-      if (name.empty()) {
-        const std::string& t = l.Get("text");
-        match = text.rfind("~", 0) == 0 ? t.find(text.substr(1)) != std::string::npos
-                                        : !text.empty() && t == text;
-      }
-      if (!match) continue;
-      Box b;
-      l.Rect(&b.left, &b.top, &b.right, &b.bottom);
-      const Box screen{win.left + b.left, win.top + b.top, win.left + b.right, win.top + b.bottom};
-      // Rows scrolled out of a list are not there to be clicked.
-      if (screen.cy() < win.top || screen.cy() >= win.bottom) continue;
-      return screen;
-    }
-    return std::nullopt;
-  }
-  // The control once the dump shows it and its window is on the screen.
-  std::optional<Box> WaitFor(const std::string& cls, const std::string& name,
-                             const std::string& text = "") {
-    const auto d = Wait([&](const auto& d) {
-      return Find(d, cls, name, text).has_value() && OnScreen(d, cls, m_program.Pid());
-    });
-    return Find(d, cls, name, text);
-  }
-  // What comes of a click the caller waits for in the dump.
-  void ClickAt(const std::optional<Box>& b, int button = 1) {
-    ASSERT_TRUE(b);
-    m_session.MoveTo(b->cx(), b->cy());
-    m_session.Run({"xdotool", "click", std::to_string(button)});
-  }
-  void Keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
-    argv.insert(argv.end(), keys.begin(), keys.end());
-    m_session.Run(argv);
-  }
-  void Type(const std::string& text) { m_session.Run({"xdotool", "type", "--delay", "30", text}); }
   // Empties the focused field (caret to the end, then back over it).
   void ClearField() {
     Keys({"End"});
@@ -178,14 +57,6 @@ class ProgramE2eTest : public ::testing::Test {
     const auto closed = Wait([](const auto& d) { return !FindWindowLine(d, "ComboWnd"); });
     ASSERT_FALSE(FindWindowLine(closed, "ComboWnd")) << "the drop-down of " << list << " stayed";
   }
-  // The text of the control `list` in the dump; nullopt when it is not there.
-  static std::optional<std::string> TextOf(const std::vector<DumpLine>& d,
-                                           const std::string& list) {
-    for (const DumpLine& l : d) {
-      if (l.Get("name") == list) return l.Get("text");
-    }
-    return std::nullopt;
-  }
   // Presses Down until the text of `list` holds `text`, each time waiting
   // for the program to show the step before the next (pressing ahead of it
   // would step past the entry).
@@ -208,20 +79,7 @@ class ProgramE2eTest : public ::testing::Test {
   void ChooseWithKeys(const std::string& list, const std::string& text) {
     StepWithDown(list, text);
   }
-  // Captures the screen as it is now: the callers wait in the dump for
-  // what is to be seen, and the program writes its dump only after it has
-  // painted and presented every window.
-  void Capture(const std::string& name) { m_session.Screenshot(ArtifactDir() + "/" + name); }
-  void TearDown() override {
-    if (m_program.Running()) m_program.Stop();
-  }
-
-  XSession m_session;
-  test::TempDir m_dir;
-  std::vector<std::string> m_disks;
   std::string m_image0;
-  std::string m_dump;
-  ChildProcess m_program;
 };
 
 TEST_F(ProgramE2eTest, FormatToNtfsWithTheMouse) {

@@ -14,7 +14,7 @@ const char* const kCli = ZT_BINARY_DIR "/cli/diskformatter-cli";
 // The validators live in sbin, which an ordinary account's PATH leaves out.
 std::string Sbin(const std::string& tool) {
   for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/"}) {
-    const std::string path = dir + tool;
+    std::string path = dir + tool;
     if (access(path.c_str(), X_OK) == 0) return path;
   }
   return tool;
@@ -23,10 +23,19 @@ std::string Sbin(const std::string& tool) {
 }  // namespace
 
 void ProgramSession::SetUp() {
+  StartXSession();
+  if (IsSkipped()) return;
+  UseDemoDisks();
+}
+
+void ProgramSession::StartXSession() {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: real-window tests need X";
   std::string reason;
   if (!m_session.Start(&reason)) GTEST_SKIP() << "no private X server: " << reason;
   if (!m_session.StartWindowManager()) GTEST_SKIP() << "openbox does not start";
+}
+
+void ProgramSession::UseDemoDisks() {
   std::string out;
   ASSERT_EQ(test::RunTool({kCli, "demo", m_dir.path()}, "", &out), 0) << out;
   std::istringstream in(out);
@@ -65,33 +74,42 @@ void ProgramSession::AddImageDisk(const std::string& name, int megabytes,
   m_disks.push_back("--disk=" + image);
 }
 
-void ProgramSession::StartProgram(bool traced) {
+std::vector<std::string> ProgramSession::Command(const std::string& dump) const {
+  std::vector<std::string> argv = {"/usr/bin/env",
+                                   "XDG_RUNTIME_DIR=" + m_dir.path(),
+                                   "XDG_CONFIG_HOME=" + m_dir.path(),
+                                   "DISKFORMATTER_LETTER_ROOT=" + m_dir.File("letters"),
+                                   "ZT_UI_DUMP=" + dump,
+                                   kProgram};
+  argv.insert(argv.end(), m_disks.begin(), m_disks.end());
+  return argv;
+}
+
+void ProgramSession::StartProgram(const std::string& row, bool traced) {
   m_dump = m_dir.File("dump.txt");
   std::vector<std::string> argv;
   if (traced) argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" --verbose 2>&1"};
-  const std::vector<std::string> command = {"/usr/bin/env",
-                                            "XDG_RUNTIME_DIR=" + m_dir.path(),
-                                            "XDG_CONFIG_HOME=" + m_dir.path(),
-                                            "DISKFORMATTER_LETTER_ROOT=" + m_dir.File("letters"),
-                                            "ZT_UI_DUMP=" + m_dump,
-                                            kProgram};
+  const std::vector<std::string> command = Command(m_dump);
   argv.insert(argv.end(), command.begin(), command.end());
-  argv.insert(argv.end(), m_disks.begin(), m_disks.end());
   ASSERT_TRUE(m_program.Start(argv, m_session.Display()));
   const auto d = Wait([&](const std::vector<DumpLine>& d) {
     const auto w = FindWindowLine(d, "ZelvaranFormatter");
-    return w && w->Flag("visible") && RowIn(d, "* DEMOFAT32").has_value() &&
-           OnScreen(d, "ZelvaranFormatter");
+    return w && w->Flag("visible") && RowIn(d, row).has_value() && OnScreen(d, "ZelvaranFormatter");
   });
+  ASSERT_TRUE(FindWindowLine(d, "ZelvaranFormatter")) << "the main window did not open";
   ASSERT_TRUE(OnScreen(d, "ZelvaranFormatter")) << "the main window is not on the screen";
 }
 
 bool ProgramSession::OnScreen(const std::vector<DumpLine>& d, const std::string& cls) {
+  return OnScreen(d, cls, m_program.Pid());
+}
+
+bool ProgramSession::OnScreen(const std::vector<DumpLine>& d, const std::string& cls, pid_t pid) {
   const std::optional<DumpLine> w = FindWindowLine(d, cls);
   ScreenBox b;
   if (!w || !w->Rect(&b.left, &b.top, &b.right, &b.bottom)) return false;
   return !m_session
-              .WindowsOfProcessAt(m_program.Pid(),
+              .WindowsOfProcessAt(pid,
                                   WindowGeometry{b.left, b.top, b.right - b.left, b.bottom - b.top})
               .empty();
 }
@@ -137,7 +155,7 @@ std::optional<ScreenBox> ProgramSession::Find(const std::vector<DumpLine>& d,
     bool match = !name.empty() && l.Get("name") == name;
     if (name.empty()) {
       const std::string& t = l.Get("text");
-      match = text.rfind("~", 0) == 0 ? t.find(text.substr(1)) != std::string::npos
+      match = text.rfind('~', 0) == 0 ? t.find(text.substr(1)) != std::string::npos
                                       : !text.empty() && t == text;
     }
     if (!match) continue;

@@ -36,7 +36,7 @@ bool IsLight(DWORD c) { return Red(c) > 200 && Green(c) > 200 && Blue(c) > 200; 
 class PopupPictureTest : public PopupTest {
  protected:
   std::string Keep(HWND hwnd, const char* name) {
-    const std::string path = ArtifactFolder() + "/" + name;
+    std::string path = ArtifactFolder() + "/" + name;
     EXPECT_TRUE(headless::SaveWindowPng(hwnd, path)) << path;
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
     return path;

@@ -18,6 +18,9 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// The program the tests drive: a window with a message box or menu over it.
+const char* const kProbe = ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe";
+
 struct Rect {
   int left, top, right, bottom;
 };
@@ -53,8 +56,7 @@ class PopupRealWindowTest : public ::testing::Test {
 };
 
 TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
-  ASSERT_TRUE(m_probe.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--title",
-                             "zt-popups-owner", "--pos", "200,150"},
+  ASSERT_TRUE(m_probe.Start({kProbe, "--title", "zt-popups-owner", "--pos", "200,150"},
                             m_session.Display()));
   ASSERT_TRUE(m_probe.WaitForLine("ready", seconds(20)));
   // The owner's first layout runs inside the box's modal loop.
@@ -82,8 +84,9 @@ TEST_F(PopupRealWindowTest, MessageBoxIsCentredOnItsOwnerAndModal) {
   ASSERT_TRUE(o && b);
   EXPECT_EQ(b->width, 300);
   EXPECT_EQ(b->height, 150);
-  EXPECT_NEAR(b->x + b->width / 2, o->x + o->width / 2, 2);
-  EXPECT_NEAR(b->y + b->height / 2, o->y + o->height / 2, 2);
+  // Centres in whole pixels, at most 2 apart.
+  EXPECT_LE(std::abs((b->x + b->width / 2) - (o->x + o->width / 2)), 2);
+  EXPECT_LE(std::abs((b->y + b->height / 2) - (o->y + o->height / 2)), 2);
 
   const std::string shot = ArtifactDir() + "/popups_xvfb_message_box.png";
   ASSERT_TRUE(m_session.ScreenshotWhen(
@@ -134,10 +137,9 @@ class PopupMenuRealWindowTest : public PopupRealWindowTest {
   // Starts the probe with its context menu open; the owner's and the
   // menu's windows.
   void OpenMenu(const std::string& title, int x, int y) {
-    ASSERT_TRUE(
-        m_probe.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--menu", "--title", title,
-                       "--pos", std::to_string(x) + "," + std::to_string(y)},
-                      m_session.Display()));
+    ASSERT_TRUE(m_probe.Start(
+        {kProbe, "--menu", "--title", title, "--pos", std::to_string(x) + "," + std::to_string(y)},
+        m_session.Display()));
     ASSERT_TRUE(m_probe.WaitForLine("ready", seconds(20)));
     std::optional<std::string> line = m_probe.WaitForLine("control tabbtn ", seconds(20));
     ASSERT_TRUE(line) << "the probe did not lay out its window";
@@ -209,8 +211,7 @@ TEST_F(PopupMenuRealWindowTest, ClickOnTheOwnerClosesItWithoutRequest) {
 
 TEST_F(PopupMenuRealWindowTest, ClickOnAnotherProgramClosesIt) {
   ChildProcess other;
-  ASSERT_TRUE(other.Start({ZT_BINARY_DIR "/tests/ui_popups/zt-popups-probe", "--plain", "--title",
-                           "zt-popups-other", "--pos", "700,500"},
+  ASSERT_TRUE(other.Start({kProbe, "--plain", "--title", "zt-popups-other", "--pos", "700,500"},
                           m_session.Display()));
   ASSERT_TRUE(other.WaitForLine("ready", seconds(20)));
   ASSERT_TRUE(m_session.FindWindow("zt-popups-other", seconds(10)));

@@ -20,6 +20,8 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+const char* const kDemo = ZT_BINARY_DIR "/ui/zt-ui-demo";
+
 struct Rect {
   int left, top, right, bottom;
   int cx() const { return (left + right) / 2; }
@@ -75,12 +77,8 @@ class RealWindowTest : public ::testing::Test {
                 const std::vector<std::string>& extra = {}) {
     std::vector<std::string> argv = m_env;
     if (!argv.empty()) argv.insert(argv.begin(), "/usr/bin/env");
-    const std::vector<std::string> demo = {ZT_BINARY_DIR "/ui/zt-ui-demo",
-                                           "--trace",
-                                           "--title",
-                                           title,
-                                           "--pos",
-                                           std::to_string(x) + "," + std::to_string(y)};
+    const std::vector<std::string> demo = {
+        kDemo, "--trace", "--title", title, "--pos", std::to_string(x) + "," + std::to_string(y)};
     argv.insert(argv.end(), demo.begin(), demo.end());
     argv.insert(argv.end(), extra.begin(), extra.end());
     ASSERT_TRUE(m_demo.Start(argv, m_session.Display()));
@@ -117,7 +115,7 @@ class RealWindowTest : public ::testing::Test {
   // before the demo's first snapshot replaces it, it would show the end
   // state of that run.
   std::string UseDump(const std::string& name) {
-    const std::string path = ArtifactDir() + "/" + name;
+    std::string path = ArtifactDir() + "/" + name;
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     std::filesystem::remove(path + ".part", ignored);
@@ -174,7 +172,7 @@ class RealWindowTest : public ::testing::Test {
 
   // Captures until every probe shows its colour, then checks each of them.
   Image CaptureShowing(const std::string& name, const std::vector<Probe>& probes) {
-    const Image image = CaptureWhen(name, [&](const Image& shot) { return Shows(shot, probes); });
+    Image image = CaptureWhen(name, [&](const Image& shot) { return Shows(shot, probes); });
     ExpectShows(image, probes);
     return image;
   }
@@ -255,13 +253,14 @@ TEST_F(RealWindowTest, TransparentPartsShowTheWindowBeneath) {
        {{10, 10}, {150, 20}, {290, 190}, {49, 100}, {250, 100}},
        {{50, 40}, {150, 100}, {249, 159}}},
   };
+  // A red window the shaped one opens over.
+  const char* const redSkin =
+      "<Window size=\"640,480\"><VerticalLayout bkcolor=\"#FFC03030\" /></Window>";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     ChildProcess beneath;
-    ASSERT_TRUE(beneath.Start({ZT_BINARY_DIR "/ui/zt-ui-demo", "--trace", "--title",
-                               std::string(c.title) + "-beneath", "--pos", "100,70", "--skin",
-                               "<Window size=\"640,480\"><VerticalLayout bkcolor=\"#FFC03030\" />"
-                               "</Window>"},
+    ASSERT_TRUE(beneath.Start({kDemo, "--trace", "--title", std::string(c.title) + "-beneath",
+                               "--pos", "100,70", "--skin", redSkin},
                               m_session.Display()));
     ASSERT_TRUE(beneath.WaitForLine("ready", kStartBound));
     ASSERT_TRUE(m_session.FindWindow(std::string(c.title) + "-beneath", kBound));
@@ -507,9 +506,8 @@ TEST_F(WindowManagerTest, ButtonsInTheCaptionAreNotDragAreas) {
 TEST_F(WindowManagerTest, DropDownClosesWhenTheUserClicksAnotherWindow) {
   // Another program's window, below ours.
   ChildProcess other;
-  ASSERT_TRUE(other.Start(
-      {ZT_BINARY_DIR "/ui/zt-ui-demo", "--trace", "--title", "zt-other", "--pos", "620,520"},
-      m_session.Display()));
+  ASSERT_TRUE(other.Start({kDemo, "--trace", "--title", "zt-other", "--pos", "620,520"},
+                          m_session.Display()));
   ASSERT_TRUE(other.WaitForLine("ready", kStartBound));
   const std::optional<std::string> otherWindow = m_session.FindWindow("zt-other", kBound);
   ASSERT_TRUE(otherWindow);

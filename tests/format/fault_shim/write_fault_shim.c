@@ -84,7 +84,7 @@ static int Intercept(int fd, const char* kind) {
   return 1;
 }
 
-#define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+#define NEXT(name) ((__typeof__(&(name)))dlsym(RTLD_NEXT, #name))
 
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
   if (Intercept(fd, "write")) return -1;

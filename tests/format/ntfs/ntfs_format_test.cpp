@@ -97,6 +97,30 @@ struct FormatCase {
   uint64_t bytes;
 };
 
+// "s512_spc8_1GiB": bytes per sector, sectors per cluster, volume size.
+std::string FormatCaseName(const FormatCase& c) {
+  std::string name = "s";
+  name += std::to_string(c.bytesPerSector);
+  name += "_spc";
+  name += std::to_string(c.sectorsPerCluster);
+  name += '_';
+  if (c.bytes % kGiB == 0) {
+    name += std::to_string(c.bytes / kGiB);
+    name += "GiB";
+  } else if (c.bytes % kMiB == 0) {
+    name += std::to_string(c.bytes / kMiB);
+    name += "MiB";
+  } else {
+    name += std::to_string(c.bytes / 1024);
+    name += "KiB";
+  }
+  return name;
+}
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << FormatCaseName(c); }
+std::string FormatCaseParamName(const ::testing::TestParamInfo<FormatCase>& info) {
+  return FormatCaseName(info.param);
+}
+
 class NtfsFormatValidated : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(NtfsFormatValidated, AcceptedByNtfs3g) {
@@ -119,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{512, 128, 1408 * 1024}, FormatCase{512, 128, 5 * kGiB},
                       FormatCase{4096, 1, 8 * kMiB}, FormatCase{4096, 2, 1 * kGiB},
                       FormatCase{4096, 4, 256 * kMiB}, FormatCase{4096, 16, 2 * kGiB},
-                      FormatCase{512, 8, 2048 * kGiB}, FormatCase{4096, 1, 256 * kGiB}));
+                      FormatCase{512, 8, 2048 * kGiB}, FormatCase{4096, 1, 256 * kGiB}),
+    FormatCaseParamName);
 
 // The smallest partition each cluster size fits: formatted and accepted,
 // and one sector less is refused before anything is written.
@@ -329,7 +354,7 @@ TEST(NtfsFormat, ResultCodes) {
   EXPECT_EQ(storage.writeCalls + storage.zeroCalls, 0u);
 }
 
-// A failed write ends the format with -13 instead of reporting success.
+// A failed write ends the format with kErrFormatNtfs instead of reporting success.
 TEST(NtfsFormat, FailedWriteIsReported) {
   struct Case {
     const char* where;
@@ -640,7 +665,8 @@ INSTANTIATE_TEST_SUITE_P(Clusters, NtfsFormatMounted,
                                            FormatCase{512, 8, 1 * kGiB},
                                            FormatCase{512, 128, 512 * kMiB},
                                            FormatCase{4096, 1, 128 * kMiB},
-                                           FormatCase{4096, 16, 1 * kGiB}));
+                                           FormatCase{4096, 16, 1 * kGiB}),
+                         FormatCaseParamName);
 
 }  // namespace
 }  // namespace zt
