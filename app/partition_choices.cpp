@@ -1,6 +1,7 @@
 #include "app/partition_choices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -140,7 +141,7 @@ GapSlider SliderForGap(uint64_t gapBytes) {
     s.inMegabytes = true;
   } else {
     const auto size = static_cast<float>(static_cast<double>(gapBytes) / kKiBInBytes);
-    s.maximum = static_cast<uint32_t>(size + 0.5);
+    s.maximum = static_cast<uint32_t>(std::lround(size));
   }
   s.right = s.maximum;
   return s;

@@ -18,7 +18,7 @@ int g_lockFd = -1;
 }  // namespace
 
 std::string InstanceLockPath() {
-  const std::string dir = ProgramRuntimeDir();
+  std::string dir = ProgramRuntimeDir();
   if (dir.empty()) return dir;
   return dir + "/" + kInstanceMutexName + ".lock";
 }

@@ -110,7 +110,7 @@ int ParseGlobalOptions(int argc, char** argv, GlobalOptions* out) {
       PrintMainHelp(stdout);
       return kExitOk;
     }
-    if (a.rfind("-", 0) == 0) {
+    if (a.rfind('-', 0) == 0) {
       fprintf(stderr, "diskformatter-cli: unknown option %s\n", PrintableText(a).c_str());
       PrintMainHelp(stderr);
       return kExitUsage;

@@ -63,15 +63,14 @@ std::string JsonQuote(const std::string& value) {
       default:
         break;
     }
-    if (c < 0x20 || c == 0x7F) {
-      snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else if (c < 0x80) {
+    size_t n = 0;
+    if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
-    } else if (size_t n = Utf8Length(value, i)) {
+    } else if (c >= 0x80 && (n = Utf8Length(value, i)) != 0) {
       out.append(value, i, n);
       i += n - 1;
     } else {
+      // Control characters and bytes that do not start a whole UTF-8 sequence.
       snprintf(buf, sizeof buf, "\\u%04x", c);
       out += buf;
     }

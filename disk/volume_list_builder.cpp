@@ -378,9 +378,7 @@ std::vector<MountedVolumeRecord> VolumeListBuilder::Finish() {
     r.mountPoint = letters[i].mountPoint;
     if (m_volumes[i].kernelDev == 0) r.devicePath.clear();
     std::string path;
-    if (r.diskNumber == kNoDiskNumber) {
-      path = r.devicePath;
-    } else if (m_ids[r.diskNumber].block && !r.devicePath.empty()) {
+    if (r.diskNumber == kNoDiskNumber || (m_ids[r.diskNumber].block && !r.devicePath.empty())) {
       path = r.devicePath;
     } else {
       path = MakeOffsetVolumePath(m_drives[r.diskNumber].path, static_cast<int32_t>(r.diskNumber),

@@ -35,6 +35,8 @@ bool CNtfsFileSystem::IsNtfsBootSectorInvalid(const uint8_t* image, int32_t byte
   if (!HasBootSignature(image)) return true;
   if (bytesPerSector <= 0) return true;
 
+  // The byte is signed on disk: a negative value is a power of two in bytes.
+  // NOLINTNEXTLINE(bugprone-signed-char-misuse)
   const int v = static_cast<int8_t>(image[boot::kClustersPerMftRecord]);
   uint64_t recordSectors = 0;
   if (v < 0) {

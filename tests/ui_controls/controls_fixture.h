@@ -69,7 +69,7 @@ class ColourImages {
                          (rgb & 0xFF) / 255.0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    const std::string path = m_dir + "/" + name + ".png";
+    std::string path = m_dir + "/" + name + ".png";
     cairo_surface_write_to_png(s, path.c_str());
     cairo_surface_destroy(s);
     return path;

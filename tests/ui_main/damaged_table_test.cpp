@@ -15,7 +15,7 @@ namespace {
 
 // A 64 MiB image whose MBR has one entry of zero length.
 std::string MakeZeroLengthEntryImage(const test::TempDir& dir) {
-  const std::string path = dir.MakeImage("damaged.img", 64ull << 20);
+  std::string path = dir.MakeImage("damaged.img", 64ull << 20);
   unsigned char mbr[512] = {};
   mbr[440] = 0x5A;  // disk signature
   mbr[441] = 0x17;

@@ -41,7 +41,7 @@ class OperationTest : public MainWindowTest {
 
   // Runs every modal window the next operation opens: the dialog through
   // `dialog`, message boxes by recording "caption|text" and pressing OK.
-  void ExpectModals(std::function<void(HWND)> dialog) {
+  void ExpectModals(const std::function<void(HWND)>& dialog) {
     m_hook = std::make_unique<headless::ScopedModalHook>(
         [this, dialog](HWND modal, headless::ModalPhase phase) {
           if (phase != headless::ModalPhase::kStarted) return;

@@ -57,7 +57,7 @@ std::string FindProgram(const std::string& name, const std::vector<std::string>&
     const std::string dir = path.substr(pos, end - pos);
     pos = end + 1;
     if (dir.empty() || dir[0] != '/') continue;
-    const std::string candidate = dir + "/" + name;
+    std::string candidate = dir + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return std::string();
