@@ -26,8 +26,8 @@
 #include "ui/controls/disk_list_ui.h"
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace {
 

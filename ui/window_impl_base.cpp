@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ui/resource_table.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 

@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "ui/toolkit/dialog_builder.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_wnd.h"
+#include "ui/toolkit/builder/dialog_builder.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_wnd.h"
 
 namespace zt {
 

@@ -12,8 +12,8 @@
 
 #include "ui/demo/sample_window.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt::testing {
 

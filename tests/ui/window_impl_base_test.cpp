@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "sample_window_fixture.h"
-#include "ui/toolkit/list_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
 
 namespace zt::testing {
 namespace {

@@ -23,10 +23,10 @@
 #include "ui/controls/operation_list_ui.h"
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/window_api.h"
-#include "ui/toolkit/window_system.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_system.h"
 
 namespace zt::testing {
 

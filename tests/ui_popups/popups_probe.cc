@@ -17,8 +17,8 @@
 #include "ui/menu/menu_wnd.h"
 #include "ui/message_box/message_box.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ui/controls/disk_bar_builder.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
 #include "ui/controls/list_text_node_ui.h"
-#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
 
 namespace zt {
 

@@ -6,7 +6,7 @@
 
 #include "ui/controls/block_widths.h"
 
-#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
 
 namespace zt {
 

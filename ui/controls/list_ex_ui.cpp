@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ui/toolkit/list_label_element_ui.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_messages.h"
+#include "ui/toolkit/controls/list_label_element_ui.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_messages.h"
 
 namespace zt {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/toolkit/list_interfaces.h"
-#include "ui/toolkit/render_context.h"
-#include "ui/toolkit/render_engine.h"
+#include "ui/toolkit/controls/list_interfaces.h"
+#include "ui/toolkit/gfx/render_context.h"
+#include "ui/toolkit/gfx/render_engine.h"
 
 namespace zt {
 

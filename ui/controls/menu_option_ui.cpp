@@ -1,7 +1,7 @@
 #include "ui/controls/menu_option_ui.h"
 
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 

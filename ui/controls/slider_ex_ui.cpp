@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/render_engine.h"
-#include "ui/toolkit/window_api.h"
-#include "ui/toolkit/window_messages.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/gfx/render_engine.h"
+#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_messages.h"
 
 namespace zt {
 

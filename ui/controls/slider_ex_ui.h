@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "ui/toolkit/slider_ui.h"
+#include "ui/toolkit/controls/slider_ui.h"
 
 namespace zt {
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/list_ui.h"
-#include "ui/toolkit/tab_layout_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
+#include "ui/toolkit/core/tab_layout_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 

@@ -8,7 +8,7 @@
 #include "ui/main_frame/disk_row_data.h"
 #include "ui/main_frame/web_page.h"
 #include "ui/menu/menu_wnd.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 

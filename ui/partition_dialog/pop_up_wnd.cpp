@@ -16,12 +16,12 @@
 #include "ui/controls/slider_ex_ui.h"
 #include "ui/message_box/message_box.h"
 #include "ui/partition_dialog/dialog_target_text.h"
-#include "ui/toolkit/combo_ui.h"
-#include "ui/toolkit/edit_ui.h"
-#include "ui/toolkit/label_ui.h"
-#include "ui/toolkit/list_label_element_ui.h"
-#include "ui/toolkit/list_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/controls/combo_ui.h"
+#include "ui/toolkit/controls/edit_ui.h"
+#include "ui/toolkit/controls/list_label_element_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
+#include "ui/toolkit/core/label_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 

@@ -24,9 +24,9 @@
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/message_box/message_box.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_api.h"
-#include "ui/toolkit/window_system.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_system.h"
 
 namespace zt {
 
