@@ -139,7 +139,7 @@ class MainWindowTest : public ::testing::Test {
 
   // The control `name` of the window hWnd (a dialog, a box, a menu).
   static CControlUI* ControlOf(HWND h, const char* name) {
-    CPaintManagerUI* pm = WindowSystem::Instance().Painter(h);
+    CPaintManagerUI* pm = CPaintManagerUI::FromWindow(h);
     return pm != nullptr ? pm->FindControl(name) : nullptr;
   }
 

@@ -6,6 +6,7 @@
 #include "ui/toolkit/core/container_ui.h"
 #include "ui/toolkit/core/paint_manager_ui.h"
 #include "ui/toolkit/gfx/attribute_parse.h"
+#include "ui/toolkit/inspect/ui_inspector.h"
 
 namespace zt {
 
@@ -119,6 +120,8 @@ class Builder {
 CControlUI* CDialogBuilder::Create(std::string_view xml, std::string_view,
                                    IDialogBuilderCallback* callback, CPaintManagerUI* manager,
                                    CControlUI* parent) {
+  // A program whose windows are built from layouts can show them to ZT_UI_DUMP.
+  inspect::DumpWhenIdle();
   m_error.clear();
   std::string text;
   size_t first = xml.find_first_not_of(" \t\r\n");

@@ -99,7 +99,7 @@ void FocusLeavesProgram() {
 
 DWORD PixelAt(HWND hWnd, int x, int y) {
   WS().PumpUntilIdle();
-  CPaintManagerUI* pm = WS().Painter(hWnd);
+  CPaintManagerUI* pm = CPaintManagerUI::FromWindow(hWnd);
   if (pm == nullptr) return 0;
   pm->PaintNow();
   return pm->GetPixel(x, y);
@@ -107,7 +107,7 @@ DWORD PixelAt(HWND hWnd, int x, int y) {
 
 bool SaveWindowPng(HWND hWnd, const std::string& path) {
   WS().PumpUntilIdle();
-  CPaintManagerUI* pm = WS().Painter(hWnd);
+  CPaintManagerUI* pm = CPaintManagerUI::FromWindow(hWnd);
   if (pm == nullptr) return false;
   pm->PaintNow();
   return pm->SaveImage(path);

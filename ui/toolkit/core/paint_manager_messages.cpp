@@ -140,7 +140,8 @@ bool CPaintManagerUI::OnPaint(WPARAM wParam, LRESULT& lRes) {
   // only the parts painted now.
   if (wParam == 1 && m_hWnd) {
     SIZE sz = GetClientSize();
-    WindowSystem::Instance().Present(m_hWnd, m_surface, RECT{0, 0, sz.cx, sz.cy});
+    WindowSystem::Instance().Present(m_hWnd, m_surface, RECT{0, 0, sz.cx, sz.cy},
+                                     PresentsTransparent());
   }
   lRes = 0;
   return true;

@@ -81,8 +81,8 @@ CPaintManagerUI::~CPaintManagerUI() {
   m_pRoot = nullptr;
   delete root;
   CleanupDelayed();
-  if (m_hWnd != nullptr && WindowSystem::Instance().Painter(m_hWnd) == this)
-    WindowSystem::Instance().SetPainter(m_hWnd, nullptr);
+  if (m_hWnd != nullptr && FromWindow(m_hWnd) == this)
+    WindowSystem::Instance().SetWindowHooks(m_hWnd, {});
   if (m_surface) cairo_surface_destroy(m_surface);
 }
 
@@ -151,9 +151,26 @@ void CPaintManagerUI::Term() { ResourceStore::Reset(); }
 void CPaintManagerUI::Init(HWND hWnd) {
   m_hWnd = hWnd;
   m_bOffscreen = false;
-  WindowSystem::Instance().SetPainter(hWnd, this);
+  WindowSystem::WindowHooks hooks;
+  hooks.client = this;
+  hooks.preTranslate = [this](const QueuedMessage& msg) {
+    LRESULT lRes = 0;
+    return PreMessageHandler(msg.message, msg.wParam, msg.lParam, lRes);
+  };
+  hooks.prepare = [this] { UpdateLayout(); };
+  WindowSystem::Instance().SetWindowHooks(hWnd, std::move(hooks));
   EnsureSurface();
   Invalidate();
+}
+
+bool CPaintManagerUI::PresentsTransparent() const {
+  const CPaintManagerUI* painter = FromWindow(m_hWnd);
+  return painter != nullptr && painter->IsBackgroundTransparent();
+}
+
+CPaintManagerUI* CPaintManagerUI::FromWindow(HWND hWnd) {
+  // Only a paint manager sets a window's hooks (Init).
+  return static_cast<CPaintManagerUI*>(WindowSystem::Instance().WindowClient(hWnd));
 }
 
 void CPaintManagerUI::InitOffscreen(int width, int height) {
@@ -635,7 +652,7 @@ void CPaintManagerUI::PaintNow() {
   }
   cairo_destroy(cr);
   cairo_surface_flush(m_surface);
-  if (m_hWnd) WindowSystem::Instance().Present(m_hWnd, m_surface, rc);
+  if (m_hWnd) WindowSystem::Instance().Present(m_hWnd, m_surface, rc, PresentsTransparent());
 }
 
 void CPaintManagerUI::PaintAll() {

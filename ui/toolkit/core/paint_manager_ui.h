@@ -69,6 +69,8 @@ class CPaintManagerUI {
   // Binds the manager to its window (the window's size becomes the paint
   // surface size).
   void Init(HWND hWnd);
+  // The manager bound to a window (Init); null for none.
+  static CPaintManagerUI* FromWindow(HWND hWnd);
   // Without a window: paints into an off-screen surface of the given size.
   void InitOffscreen(int width, int height);
   HWND GetPaintWindow() const;
@@ -223,6 +225,9 @@ class CPaintManagerUI {
   };
 
   void EnsureSurface();
+  // Whether the window's surface is shown with its alpha shaping it: the
+  // background transparency of the manager bound to the window.
+  bool PresentsTransparent() const;
   // One hook per window message MessageHandler translates; each returns
   // whether the message was used, as MessageHandler does.
   bool OnPaint(WPARAM wParam, LRESULT& lRes);

@@ -190,7 +190,7 @@ HWND FindTopLevelWindow(std::string_view className, const char* title) {
 std::vector<ControlEntry> ControlTree(HWND hWnd) {
   std::vector<ControlEntry> out;
   WindowSystem& ws = WindowSystem::Instance();
-  CPaintManagerUI* pm = ws.Painter(hWnd);
+  CPaintManagerUI* pm = CPaintManagerUI::FromWindow(hWnd);
   if (pm == nullptr) return out;
   if (!ws.InNativeCallback()) pm->UpdateLayout();
   if (CControlUI* root = pm->GetRoot()) Walk(pm, root, 0, out);
@@ -238,6 +238,13 @@ void OnLoopIdle() {
     sink.last = std::move(body);
   }
   sink.busy = false;
+}
+
+void DumpWhenIdle() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  WindowSystem::Instance().AddIdleHook(&OnLoopIdle);
 }
 
 }  // namespace zt::inspect

@@ -93,9 +93,13 @@ std::string FormatControlLine(HWND hWnd, const ControlEntry& entry);
 // end lines).
 std::string Snapshot();
 
-// Called by the message loops when they are about to wait: prints a new
-// snapshot when ZT_UI_DUMP asks for it and something changed.
+// Prints a new snapshot when ZT_UI_DUMP asks for it and something changed;
+// the message loops call it when they are about to wait (DumpWhenIdle).
 void OnLoopIdle();
+// Adds OnLoopIdle to the window system's idle hooks, once per process
+// (later calls do nothing). CDialogBuilder::Create calls it, so the first
+// layout built starts the dump.
+void DumpWhenIdle();
 
 }  // namespace inspect
 }  // namespace zt

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/toolkit/core/paint_manager_ui.h"
-#include "ui/toolkit/inspect/ui_inspector.h"
 #include "ui/toolkit/window/backend/window_backend.h"
 #include "ui/toolkit/window/window_wnd.h"
 
@@ -89,7 +87,7 @@ HWND WindowSystem::CreateWindowFor(CWindowWnd* wnd, HWND owner, const char* titl
 void WindowSystem::Detach(HWND hWnd) {
   if (Record* r = Find(hWnd)) {
     r->wnd = nullptr;
-    r->painter = nullptr;
+    r->hooks = WindowHooks{};
   }
 }
 
@@ -107,13 +105,17 @@ CWindowWnd* WindowSystem::WindowObject(HWND hWnd) const {
   return r ? r->wnd : nullptr;
 }
 
-void WindowSystem::SetPainter(HWND hWnd, CPaintManagerUI* painter) {
-  if (Record* r = Find(hWnd)) r->painter = painter;
+void WindowSystem::SetWindowHooks(HWND hWnd, WindowHooks hooks) {
+  if (Record* r = Find(hWnd)) r->hooks = std::move(hooks);
 }
 
-CPaintManagerUI* WindowSystem::Painter(HWND hWnd) const {
+void* WindowSystem::WindowClient(HWND hWnd) const {
   const Record* r = Find(hWnd);
-  return r ? r->painter : nullptr;
+  return r ? r->hooks.client : nullptr;
+}
+
+void WindowSystem::AddIdleHook(std::function<void()> hook) {
+  m_idleHooks.push_back(std::move(hook));
 }
 
 bool WindowSystem::Destroy(HWND hWnd) {
@@ -235,7 +237,11 @@ bool WindowSystem::Peek(QueuedMessage& out) {
 }
 
 bool WindowSystem::WaitForWork() {
-  inspect::OnLoopIdle();
+  // By index: a hook may add another while it runs.
+  for (std::size_t i = 0; i < m_idleHooks.size(); ++i) {
+    std::function<void()> hook = m_idleHooks[i];
+    hook();
+  }
   // Looking at the windows may have laid one out and queued its messages.
   if (!m_queue.empty()) return true;
   for (const auto& [h, rec] : m_windows)
@@ -288,10 +294,10 @@ void WindowSystem::Dispatch(const QueuedMessage& msg) {
     SetFocus(msg.hwnd);
     if (!Exists(msg.hwnd)) return;
   }
-  if (CPaintManagerUI* pm = Find(msg.hwnd)->painter) {
-    LRESULT lRes = 0;
-    if (pm->PreMessageHandler(msg.message, msg.wParam, msg.lParam, lRes)) return;
-  }
+  // Copied: the hook may destroy the window and its record with it.
+  if (std::function<bool(const QueuedMessage&)> preTranslate = Find(msg.hwnd)->hooks.preTranslate;
+      preTranslate && preTranslate(msg))
+    return;
   Send(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
@@ -324,7 +330,7 @@ UINT WindowSystem::RunModal(HWND hWnd) {
   };
   if (Exists(hWnd) && m_modalHook) {
     // The hook finds the window laid out, so control positions are final.
-    if (CPaintManagerUI* pm = Painter(hWnd)) pm->UpdateLayout();
+    if (std::function<void()> prepare = Find(hWnd)->hooks.prepare) prepare();
     if (Exists(hWnd)) callHook(ModalPhase::kStarted);
   }
   bool quit = false;
@@ -453,10 +459,10 @@ void WindowSystem::ExposeWindow(HWND hWnd) {
   }
 }
 
-void WindowSystem::Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty) {
+void WindowSystem::Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty,
+                           bool transparent) {
   Record* r = Find(hWnd);
   if (r == nullptr || !r->visible || r->iconic) return;
-  const bool transparent = r->painter != nullptr && r->painter->IsBackgroundTransparent();
   Backend().Present(hWnd, surface, dirty, r->zoomed ? SIZE{} : r->roundCorner, transparent);
 }
 

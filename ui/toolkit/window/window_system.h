@@ -22,7 +22,6 @@
 namespace zt {
 
 class CWindowWnd;
-class CPaintManagerUI;
 class IWindowBackend;
 
 struct QueuedMessage {
@@ -55,8 +54,23 @@ class WindowSystem {
   // Every window, in creation order.
   std::vector<HWND> Windows() const;
   CWindowWnd* WindowObject(HWND hWnd) const;
-  void SetPainter(HWND hWnd, CPaintManagerUI* painter);
-  CPaintManagerUI* Painter(HWND hWnd) const;
+  // What the code that paints a window asks of the loop: a look at each
+  // queued message for the window before it is dispatched (true: the
+  // message was consumed), and bringing the window up to date (its layout)
+  // before the modal hook looks at it. Empty members are skipped; the hooks
+  // go with the window (Detach drops them). `client` names whoever set
+  // them, for WindowClient.
+  struct WindowHooks {
+    void* client = nullptr;
+    std::function<bool(const QueuedMessage& msg)> preTranslate;
+    std::function<void()> prepare;
+  };
+  void SetWindowHooks(HWND hWnd, WindowHooks hooks);
+  // The client of the window's hooks; null for none or no such window.
+  void* WindowClient(HWND hWnd) const;
+  // Runs `hook` whenever a message loop has nothing left to do and is about
+  // to wait, after the hooks added before it.
+  void AddIdleHook(std::function<void()> hook);
 
   // Messages.
   LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -100,7 +114,8 @@ class WindowSystem {
   // The native window lost its pixels: the next WM_PAINT (wParam 1) presents
   // the whole surface again.
   void ExposeWindow(HWND hWnd);
-  void Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty);
+  // `transparent`: the surface's alpha shapes the window (window_shape.h).
+  void Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty, bool transparent);
 
   // State and geometry.
   DWORD Style(HWND hWnd) const;
@@ -152,7 +167,7 @@ class WindowSystem {
   struct Record {
     CWindowWnd* wnd = nullptr;
     HWND owner = nullptr;
-    CPaintManagerUI* painter = nullptr;
+    WindowHooks hooks;
     std::string title;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -204,6 +219,7 @@ class WindowSystem {
   std::vector<Timer> m_timers;
   std::vector<ModalFrame*> m_modal;
   ModalHook m_modalHook;
+  std::vector<std::function<void()>> m_idleHooks;
   std::uint64_t m_activity = 0;  // messages dispatched so far
   int m_inNativeCallback = 0;
   bool m_quitPending = false;
