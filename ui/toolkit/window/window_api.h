@@ -13,15 +13,6 @@
 namespace zt {
 
 bool IsWindow(HWND hWnd);
-// A pop-up window: WS_POPUP without a caption and with WS_EX_TOOLWINDOW, as
-// menus and drop-downs are created. It is override-redirect where the
-// window system has that (no decoration, never placed or moved by a window
-// manager) and closes itself on WM_KILLFOCUS; the focus leaving the program
-// (a click on another program's window or the desktop) reaches the
-// toolkit's focus window as WM_KILLFOCUS with no new focus window (wParam 0).
-inline bool IsPopupWindowStyle(DWORD style, DWORD exStyle) {
-  return (style & WS_POPUP) != 0 && (style & WS_CAPTION) == 0 && (exStyle & WS_EX_TOOLWINDOW) != 0;
-}
 DWORD GetWindowStyle(HWND hWnd);
 void SetWindowStyle(HWND hWnd, DWORD style);
 DWORD GetWindowExStyle(HWND hWnd);
@@ -101,8 +92,7 @@ void DiscardQueuedInput();
 std::string GetClipboardText();
 void SetClipboardText(const std::string& text);
 
-// Mouse cursor shapes a control may ask for while the pointer is over it.
-enum class CursorShape { kArrow, kHand, kIBeam, kSizeWE, kSizeNS, kWait };
+// CursorShape: window_messages.h.
 void SetCursorShape(CursorShape shape);
 
 }  // namespace zt

@@ -152,6 +152,15 @@ inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 // A window that never takes the keyboard focus (a tooltip).
 inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 inline constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
+// A pop-up window: WS_POPUP without a caption and with WS_EX_TOOLWINDOW, as
+// menus and drop-downs are created. It is override-redirect where the
+// window system has that (no decoration, never placed or moved by a window
+// manager) and closes itself on WM_KILLFOCUS; the focus leaving the program
+// (a click on another program's window or the desktop) reaches the
+// toolkit's focus window as WM_KILLFOCUS with no new focus window (wParam 0).
+inline bool IsPopupWindowStyle(DWORD style, DWORD exStyle) {
+  return (style & WS_POPUP) != 0 && (style & WS_CAPTION) == 0 && (exStyle & WS_EX_TOOLWINDOW) != 0;
+}
 
 // Class styles.
 inline constexpr UINT CS_VREDRAW = 0x0001;
@@ -195,5 +204,9 @@ struct WindowCreateInfo {
   int cx = 0;
   int cy = 0;
 };
+
+// --- Cursor shapes ---------------------------------------------------------
+// Mouse cursor shapes a control may ask for while the pointer is over it.
+enum class CursorShape { kArrow, kHand, kIBeam, kSizeWE, kSizeNS, kWait };
 
 }  // namespace zt

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/toolkit/window/backend/window_backend.h"
 #include "ui/toolkit/window/window_wnd.h"
 
 namespace zt {
@@ -35,7 +34,7 @@ IWindowBackend& WindowSystem::Backend() {
     const char* env = std::getenv("ZT_UI_HEADLESS");
     bool headless = m_forceHeadless || (env != nullptr && env[0] != '\0' && env[0] != '0');
     m_headlessAsked = headless;
-    if (!headless) m_backend = CreateSdlBackend();
+    if (!headless) m_backend = CreateSdlBackend(*this);
     if (!m_backend) m_backend = CreateHeadlessBackend();
   }
   return *m_backend;

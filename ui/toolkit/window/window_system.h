@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "ui/toolkit/gfx/ui_types.h"
+#include "ui/toolkit/window/backend/window_backend.h"
 #include "ui/toolkit/window/window_api.h"
 #include "ui/toolkit/window/window_messages.h"
 
 namespace zt {
 
 class CWindowWnd;
-class IWindowBackend;
 
 struct QueuedMessage {
   HWND hwnd = nullptr;
@@ -31,7 +31,7 @@ struct QueuedMessage {
   LPARAM lParam = 0;
 };
 
-class WindowSystem {
+class WindowSystem : public IWindowBackendHost {
  public:
   static WindowSystem& Instance();
 
@@ -50,7 +50,7 @@ class WindowSystem {
   bool Destroy(HWND hWnd);
   // Forgets the window object (its destructor runs): no message reaches it.
   void Detach(HWND hWnd);
-  bool Exists(HWND hWnd) const;
+  bool Exists(HWND hWnd) const override;
   // Every window, in creation order.
   std::vector<HWND> Windows() const;
   CWindowWnd* WindowObject(HWND hWnd) const;
@@ -73,12 +73,12 @@ class WindowSystem {
   void AddIdleHook(std::function<void()> hook);
 
   // Messages.
-  LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  bool Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  void PostQuit(int exitCode);
+  LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void PostQuit(int exitCode) override;
   // Native input: like Post, but input for a disabled window is dropped at
   // dispatch. Mouse positions also update the cursor position.
-  void PostInput(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void PostInput(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   // Next message without waiting (queue, then due timers, then repaints);
   // false when there is nothing to do.
   bool Peek(QueuedMessage& out);
@@ -97,7 +97,7 @@ class WindowSystem {
   // Installs `hook` (empty: none); returns the previous one.
   ModalHook SetModalHook(ModalHook hook);
   // The innermost window running a modal loop, null outside of one.
-  HWND ModalWindow() const { return m_modal.empty() ? nullptr : m_modal.back()->hwnd; }
+  HWND ModalWindow() const override { return m_modal.empty() ? nullptr : m_modal.back()->hwnd; }
   void PumpUntilIdle();
 
   // Default processing of CWindowWnd::HandleMessage.
@@ -113,7 +113,7 @@ class WindowSystem {
   void InvalidateWindow(HWND hWnd);
   // The native window lost its pixels: the next WM_PAINT (wParam 1) presents
   // the whole surface again.
-  void ExposeWindow(HWND hWnd);
+  void ExposeWindow(HWND hWnd) override;
   // `transparent`: the surface's alpha shapes the window (window_shape.h).
   void Present(HWND hWnd, cairo_surface_t* surface, const RECT& dirty, bool transparent);
 
@@ -122,21 +122,21 @@ class WindowSystem {
   void SetStyle(HWND hWnd, DWORD style);
   DWORD ExStyle(HWND hWnd) const;
   void SetExStyle(HWND hWnd, DWORD style);
-  RECT ScreenRect(HWND hWnd) const;
-  bool Move(HWND hWnd, const RECT& screenRect, bool fromNative = false);
-  bool IsIconic(HWND hWnd) const;
+  RECT ScreenRect(HWND hWnd) const override;
+  bool Move(HWND hWnd, const RECT& screenRect, bool fromNative = false) override;
+  bool IsIconic(HWND hWnd) const override;
   bool IsZoomed(HWND hWnd) const;
   bool IsVisible(HWND hWnd) const;
-  bool IsEnabled(HWND hWnd) const;
+  bool IsEnabled(HWND hWnd) const override;
   bool Enable(HWND hWnd, bool enable);
   void Show(HWND hWnd, bool show, bool takeFocus);
   void Minimize(HWND hWnd);
   // The window manager minimised or restored the native window.
-  void OnNativeIconic(HWND hWnd, bool iconic);
+  void OnNativeIconic(HWND hWnd, bool iconic) override;
   void Maximize(HWND hWnd);
   void Restore(HWND hWnd);
-  HWND Owner(HWND hWnd) const;
-  HWND Focus() const { return m_focus; }
+  HWND Owner(HWND hWnd) const override;
+  HWND Focus() const override { return m_focus; }
   // Drops the user's input that waits in the queue (and in the windowing
   // system's own), for a program that was busy and refuses what came
   // meanwhile; the modifier keys' state still follows the dropped keys.
@@ -145,7 +145,7 @@ class WindowSystem {
   bool IsKeyDown(UINT vk) const;
   std::string ClipboardText();
   void SetClipboardText(const std::string& text);
-  void SetFocus(HWND hWnd, bool fromNative = false);
+  void SetFocus(HWND hWnd, bool fromNative = false) override;
   void SetRoundRegion(HWND hWnd, SIZE corner);
   void SetTitle(HWND hWnd, const char* title);
   std::string Title(HWND hWnd) const;
@@ -156,12 +156,12 @@ class WindowSystem {
   RECT WorkArea(HWND hWnd);
   void SetHeadlessWorkArea(const RECT& rc) { m_headlessWorkArea = rc; }
   RECT HeadlessWorkArea() const { return m_headlessWorkArea; }
-  UINT ClassStyle(HWND hWnd) const;
+  UINT ClassStyle(HWND hWnd) const override;
   // True while a backend calls back from inside the native event pump (hit
   // testing): handlers must not start layouts or notifications then.
   bool InNativeCallback() const { return m_inNativeCallback > 0; }
-  void EnterNativeCallback() { ++m_inNativeCallback; }
-  void LeaveNativeCallback() { --m_inNativeCallback; }
+  void EnterNativeCallback() override { ++m_inNativeCallback; }
+  void LeaveNativeCallback() override { --m_inNativeCallback; }
 
  private:
   struct Record {

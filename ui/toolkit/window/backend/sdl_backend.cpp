@@ -16,14 +16,17 @@
 #include "ui/toolkit/gfx/image_cache.h"
 #include "ui/toolkit/gfx/utf8_code_points.h"
 #include "ui/toolkit/window/backend/window_backend.h"
+#include "ui/toolkit/window/backend/window_shape.h"
 #include "ui/toolkit/window/backend/x11_errors.h"
 #include "ui/toolkit/window/backend/x11_shape.h"
-#include "ui/toolkit/window/window_shape.h"
-#include "ui/toolkit/window/window_system.h"
 
 namespace zt {
 
 namespace {
+
+// The window system the backend reports to; SDL's hit-test callback reaches
+// it from a static function, so it lives here rather than in the backend.
+IWindowBackendHost* g_host = nullptr;
 
 struct NativeWindow {
   SDL_Window* window = nullptr;
@@ -160,7 +163,7 @@ class SdlBackend : public IWindowBackend {
     // Owned windows (dialogs) stay above their owner: on X11 this makes the
     // window transient for it. Elsewhere it may fail, harmlessly. A pop-up
     // is above everything anyway.
-    if (SDL_Window* owner = Native(WindowSystem::Instance().Owner(hWnd)); owner && !popup)
+    if (SDL_Window* owner = Native(g_host->Owner(hWnd)); owner && !popup)
       SDL_SetWindowModalFor(w, owner);
     // Hit testing may be unsupported (headless drivers); the window then
     // simply has no native drag or resize areas.
@@ -176,7 +179,7 @@ class SdlBackend : public IWindowBackend {
     // would go nowhere (the server reverts it to none), so it goes back to
     // the owner first.
     if (it->second.popup && SDL_GetKeyboardFocus() == it->second.window) {
-      SDL_Window* owner = Native(WindowSystem::Instance().Owner(hWnd));
+      SDL_Window* owner = Native(g_host->Owner(hWnd));
       if (owner != nullptr && (SDL_GetWindowFlags(owner) & SDL_WINDOW_SHOWN))
         SDL_SetWindowInputFocus(owner);
     }
@@ -357,13 +360,13 @@ class SdlBackend : public IWindowBackend {
   void CheckFocusLeftProgram() {
     SDL_Window* focus = SDL_GetKeyboardFocus();
     if (focus != nullptr && ById(SDL_GetWindowID(focus)) != nullptr) return;
-    WindowSystem& ws = WindowSystem::Instance();
+    IWindowBackendHost& ws = *g_host;
     if (ws.Focus() != nullptr) ws.SetFocus(nullptr, true);
   }
 
   static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data) {
     HWND hWnd = reinterpret_cast<HWND>(data);
-    WindowSystem& ws = WindowSystem::Instance();
+    IWindowBackendHost& ws = *g_host;
     // A window under a modal one is neither dragged nor resized.
     if (!ws.Exists(hWnd) || !ws.IsEnabled(hWnd)) return SDL_HITTEST_NORMAL;
     RECT rc = ws.ScreenRect(hWnd);
@@ -437,7 +440,7 @@ class SdlBackend : public IWindowBackend {
   }
 
   void Handle(const SDL_Event& ev) {
-    WindowSystem& ws = WindowSystem::Instance();
+    IWindowBackendHost& ws = *g_host;
     switch (ev.type) {
       case SDL_QUIT:
         ws.PostQuit(0);
@@ -577,7 +580,8 @@ class SdlBackend : public IWindowBackend {
 
 }  // namespace
 
-std::unique_ptr<IWindowBackend> CreateSdlBackend() {
+std::unique_ptr<IWindowBackend> CreateSdlBackend(IWindowBackendHost& host) {
+  g_host = &host;
   auto backend = std::make_unique<SdlBackend>();
   if (!backend->Init()) return nullptr;
   return backend;

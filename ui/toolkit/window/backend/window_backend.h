@@ -1,9 +1,10 @@
 // The seam between the toolkit's window system and a windowing system. The
 // window system owns the message queue, timers and window records; a
 // backend creates native windows, shows their pixels and turns native input
-// into calls of WindowSystem (PostInput, OnNative*). Two backends exist:
-// SDL2 (real or SDL's own headless drivers) and pure headless (no native
-// windows at all, virtual clock). Only window_system.cpp includes this.
+// into calls of its host, the window system (PostInput, OnNative*). Two
+// backends exist: SDL2 (real or SDL's own headless drivers) and pure
+// headless (no native windows at all, virtual clock). Only the window
+// system creates one; the backend knows it only as IWindowBackendHost.
 #pragma once
 
 #include <cairo.h>
@@ -13,11 +14,38 @@
 #include <string>
 
 #include "ui/toolkit/gfx/ui_types.h"
-#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_messages.h"
 
 namespace zt {
 
 struct TImageInfo;
+
+// What a backend reports to and asks of the window system that created it
+// (WindowSystem implements it; the members mean what they mean there).
+class IWindowBackendHost {
+ public:
+  virtual bool Exists(HWND hWnd) const = 0;
+  virtual HWND Owner(HWND hWnd) const = 0;
+  virtual HWND Focus() const = 0;
+  virtual void SetFocus(HWND hWnd, bool fromNative = false) = 0;
+  virtual HWND ModalWindow() const = 0;
+  virtual bool IsEnabled(HWND hWnd) const = 0;
+  virtual bool IsIconic(HWND hWnd) const = 0;
+  virtual RECT ScreenRect(HWND hWnd) const = 0;
+  virtual UINT ClassStyle(HWND hWnd) const = 0;
+  virtual bool Move(HWND hWnd, const RECT& screenRect, bool fromNative = false) = 0;
+  virtual void OnNativeIconic(HWND hWnd, bool iconic) = 0;
+  virtual void ExposeWindow(HWND hWnd) = 0;
+  virtual LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  virtual bool Post(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  virtual void PostInput(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  virtual void PostQuit(int exitCode) = 0;
+  virtual void EnterNativeCallback() = 0;
+  virtual void LeaveNativeCallback() = 0;
+
+ protected:
+  ~IWindowBackendHost() = default;
+};
 
 class IWindowBackend {
  public:
@@ -56,7 +84,7 @@ class IWindowBackend {
   virtual bool SetClipboard(const std::string&) { return false; }
 };
 
-std::unique_ptr<IWindowBackend> CreateSdlBackend();
+std::unique_ptr<IWindowBackend> CreateSdlBackend(IWindowBackendHost& host);
 std::unique_ptr<IWindowBackend> CreateHeadlessBackend();
 
 // The headless backend's virtual clock.

@@ -1,4 +1,4 @@
-#include "ui/toolkit/window/window_shape.h"
+#include "ui/toolkit/window/backend/window_shape.h"
 
 #include <algorithm>
 #include <cmath>
