@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/toolkit/controls/list_interfaces.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
 #include "ui/toolkit/gfx/render_context.h"
 #include "ui/toolkit/gfx/render_engine.h"
 

@@ -1,5 +1,6 @@
 #include "ui/toolkit/controls/list_text_element_ui.h"
 
+#include "ui/toolkit/core/paint_manager_ui.h"
 #include "ui/toolkit/gfx/render_engine.h"
 
 namespace zt {

@@ -235,66 +235,10 @@ void CPaintManagerUI::SetShowUpdateRect(bool show) { m_bShowUpdateRect = show; }
 // --- Shared resources --------------------------------------------------------
 
 void CPaintManagerUI::UseParentResource(CPaintManagerUI* parent) {
-  if (parent == this) return;
-  // A parent that (through its own parents) leads back here would loop.
-  for (CPaintManagerUI* p = parent; p != nullptr; p = p->m_pParentResourcePM)
-    if (p == this) return;
-  m_pParentResourcePM = parent;
+  if (SetParentResources(parent)) m_pParentResourcePM = parent;
 }
 
 CPaintManagerUI* CPaintManagerUI::GetParentResource() const { return m_pParentResourcePM; }
-
-int CPaintManagerUI::AddFont(int id, std::string_view name, int size, bool bold, bool underline,
-                             bool italic, bool isDefault) {
-  return m_fonts.Add(id, name, size, bold, underline, italic, isDefault);
-}
-
-const TFontInfo* CPaintManagerUI::GetFont(int id) {
-  if (id >= 0) {
-    if (const TFontInfo* f = m_fonts.Find(id)) return f;
-    if (m_pParentResourcePM) {
-      if (const TFontInfo* f = m_pParentResourcePM->m_fonts.Find(id)) return f;
-    }
-  }
-  return GetDefaultFontInfo();
-}
-
-const TFontInfo* CPaintManagerUI::GetDefaultFontInfo() {
-  if (const TFontInfo* f = m_fonts.Default()) return f;
-  if (m_pParentResourcePM) return m_pParentResourcePM->GetDefaultFontInfo();
-  return FontTable::Builtin();
-}
-
-DWORD CPaintManagerUI::GetDefaultFontColor() const { return m_dwDefaultFontColor; }
-void CPaintManagerUI::SetDefaultFontColor(DWORD color) { m_dwDefaultFontColor = color; }
-DWORD CPaintManagerUI::GetDefaultDisabledColor() const { return m_dwDefaultDisabledColor; }
-void CPaintManagerUI::SetDefaultDisabledColor(DWORD color) { m_dwDefaultDisabledColor = color; }
-DWORD CPaintManagerUI::GetDefaultLinkFontColor() const { return m_dwDefaultLinkFontColor; }
-void CPaintManagerUI::SetDefaultLinkFontColor(DWORD color) { m_dwDefaultLinkFontColor = color; }
-DWORD CPaintManagerUI::GetDefaultLinkHoverFontColor() const {
-  return m_dwDefaultLinkHoverFontColor;
-}
-void CPaintManagerUI::SetDefaultLinkHoverFontColor(DWORD color) {
-  m_dwDefaultLinkHoverFontColor = color;
-}
-
-const TImageInfo* CPaintManagerUI::GetImageEx(std::string_view name, DWORD mask) {
-  // Images come from the one process-wide resource store, so the parent's
-  // cache holds the same pixels: use it to decode each file once.
-  if (m_pParentResourcePM) return m_pParentResourcePM->GetImageEx(name, mask);
-  return m_images.Get(name, mask);
-}
-
-void CPaintManagerUI::AddDefaultAttributeList(std::string_view controlName, std::string_view list) {
-  m_defaultAttrs[std::string(controlName)] = std::string(list);
-}
-
-std::string CPaintManagerUI::GetDefaultAttributeList(std::string_view controlName) const {
-  auto it = m_defaultAttrs.find(controlName);
-  if (it != m_defaultAttrs.end()) return it->second;
-  if (m_pParentResourcePM) return m_pParentResourcePM->GetDefaultAttributeList(controlName);
-  return {};
-}
 
 // --- Control tree ------------------------------------------------------------
 

@@ -1,11 +1,11 @@
 // CPaintManagerUI: the bridge between one window and its control tree. It
 // turns the window's messages into control events (mouse, keys, wheel,
 // timers, focus), lays out and paints the tree into the window's image
-// surface when it is invalid, owns the window's fonts, images, default
-// attributes and option groups, and delivers notifications to the
-// registered INotifyUI objects. The process-wide part (instance, resource
-// path and zip, the message loop) is static. A manager lives as long as its
-// window object and deletes its root control when it is destroyed.
+// surface when it is invalid, owns the window's option groups and its
+// fonts, images and default attributes (the PaintResources it is), and delivers notifications to
+// the registered INotifyUI objects. The process-wide part (instance, resource path and zip, the
+// message loop) is static. A manager lives as long as its window object and deletes its root
+// control when it is destroyed.
 #pragma once
 
 #include <cairo.h>
@@ -21,14 +21,13 @@
 #include "ui/toolkit/core/control_ui.h"
 #include "ui/toolkit/core/tool_tip.h"
 #include "ui/toolkit/core/ui_event.h"
-#include "ui/toolkit/gfx/font_table.h"
-#include "ui/toolkit/gfx/image_cache.h"
+#include "ui/toolkit/gfx/paint_resources.h"
 #include "ui/toolkit/gfx/stock_colors.h"
 #include "ui/toolkit/gfx/ui_types.h"
 
 namespace zt {
 
-class CPaintManagerUI {
+class CPaintManagerUI : public PaintResources {
  public:
   CPaintManagerUI();
   ~CPaintManagerUI();
@@ -94,30 +93,11 @@ class CPaintManagerUI {
   void SetShowUpdateRect(bool show);
 
   // --- Shared resources -----------------------------------------------------
-  // Fonts, images and default attributes fall back to this manager's
-  // parent resource (another window's manager) when it has them not.
+  // Fonts, images and default attributes (PaintResources) fall back to this
+  // manager's parent resource (another window's manager) when it has them
+  // not.
   void UseParentResource(CPaintManagerUI* parent);
   CPaintManagerUI* GetParentResource() const;
-  // Adds a font; returns its index (the "font" attribute value). A font with
-  // isDefault becomes the default font.
-  int AddFont(int id, std::string_view name, int size, bool bold, bool underline, bool italic,
-              bool isDefault = false);
-  // The font of index `id`, the default font for -1 or an unknown index.
-  const TFontInfo* GetFont(int id);
-  const TFontInfo* GetDefaultFontInfo();
-  DWORD GetDefaultFontColor() const;
-  void SetDefaultFontColor(DWORD color);
-  DWORD GetDefaultDisabledColor() const;
-  void SetDefaultDisabledColor(DWORD color);
-  DWORD GetDefaultLinkFontColor() const;
-  void SetDefaultLinkFontColor(DWORD color);
-  DWORD GetDefaultLinkHoverFontColor() const;
-  void SetDefaultLinkHoverFontColor(DWORD color);
-  // A decoded image by file name (with an optional colour-key mask); null
-  // when it cannot be loaded. Cached for the manager's life.
-  const TImageInfo* GetImageEx(std::string_view name, DWORD mask = 0);
-  void AddDefaultAttributeList(std::string_view controlName, std::string_view list);
-  std::string GetDefaultAttributeList(std::string_view controlName) const;
 
   // --- Control tree ---------------------------------------------------------
   bool AttachDialog(CControlUI* root);
@@ -287,13 +267,6 @@ class CPaintManagerUI {
   RECT m_rcSizeBox;
   RECT m_rcCaption;
   CPaintManagerUI* m_pParentResourcePM = nullptr;
-  FontTable m_fonts;
-  ImageCache m_images;
-  std::map<std::string, std::string, std::less<>> m_defaultAttrs;
-  DWORD m_dwDefaultFontColor = stock_colors::kText;
-  DWORD m_dwDefaultDisabledColor = stock_colors::kDisabledText;
-  DWORD m_dwDefaultLinkFontColor = stock_colors::kLinkText;
-  DWORD m_dwDefaultLinkHoverFontColor = stock_colors::kLinkHoverText;
   std::vector<INotifyUI*> m_notifiers;
   std::vector<IMessageFilterUI*> m_preFilters;
   std::vector<IMessageFilterUI*> m_filters;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/gfx/resource_store.h"
 
 namespace zt {
 
@@ -21,7 +21,7 @@ const TImageInfo* ImageCache::Get(std::string_view name, DWORD mask) {
   if (it != m_images.end()) return it->second;
   std::string bytes;
   TImageInfo* image = nullptr;
-  if (CPaintManagerUI::LoadResource(name, bytes)) image = Decode(bytes, mask);
+  if (ResourceStore::Load(name, bytes)) image = Decode(bytes, mask);
   m_images[key] = image;  // a failure is remembered too
   return image;
 }

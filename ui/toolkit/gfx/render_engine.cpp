@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "ui/toolkit/core/paint_manager_ui.h"
 #include "ui/toolkit/gfx/image_description.h"
+#include "ui/toolkit/gfx/paint_resources.h"
 #include "ui/toolkit/gfx/stock_colors.h"
 #include "ui/toolkit/gfx/text_layout_cache.h"
 #include "ui/toolkit/gfx/text_markup.h"
@@ -40,8 +40,8 @@ void SaveAndClip(cairo_t* cr, const RECT& rc) {
   cairo_clip(cr);
 }
 
-const TFontInfo* FontOf(CPaintManagerUI* pm, int font) {
-  const TFontInfo* f = pm ? pm->GetFont(font) : nullptr;
+const TFontInfo* FontOf(PaintResources* resources, int font) {
+  const TFontInfo* f = resources ? resources->GetFont(font) : nullptr;
   return f ? f : FontTable::Builtin();
 }
 
@@ -124,9 +124,9 @@ void CRenderEngine::DrawLine(CRenderContext& ctx, POINT from, POINT to, int size
   cairo_stroke(cr);
 }
 
-void CRenderEngine::DrawText(CRenderContext& ctx, CPaintManagerUI* pm, RECT& rc,
+void CRenderEngine::DrawText(CRenderContext& ctx, PaintResources* resources, RECT& rc,
                              std::string_view text, DWORD color, int font, UINT style) {
-  const TFontInfo* f = FontOf(pm, font);
+  const TFontInfo* f = FontOf(resources, font);
   if (text.empty()) {
     if (style & DT_CALCRECT) {
       rc.right = rc.left;
@@ -159,12 +159,12 @@ void CRenderEngine::DrawText(CRenderContext& ctx, CPaintManagerUI* pm, RECT& rc,
   cairo_restore(cr);
 }
 
-void CRenderEngine::DrawHtmlText(CRenderContext& ctx, CPaintManagerUI* pm, RECT& rc,
+void CRenderEngine::DrawHtmlText(CRenderContext& ctx, PaintResources* resources, RECT& rc,
                                  std::string_view text, DWORD color,
                                  std::vector<TLinkRegion>* links, int font, UINT style,
                                  int hotLink) {
   ParsedMarkup markup = ParseMarkup(text);
-  const TFontInfo* baseFont = FontOf(pm, font);
+  const TFontInfo* baseFont = FontOf(resources, font);
 
   // Measure every piece and break into lines at {n}.
   std::vector<Line> lines(1);
@@ -174,7 +174,7 @@ void CRenderEngine::DrawHtmlText(CRenderContext& ctx, CPaintManagerUI* pm, RECT&
       lines.emplace_back();
       continue;
     }
-    Piece piece{&item, item.style.font >= 0 ? FontOf(pm, item.style.font) : baseFont};
+    Piece piece{&item, item.style.font >= 0 ? FontOf(resources, item.style.font) : baseFont};
     if (item.kind == MarkupItem::kText) {
       TextLayoutKey key{piece.font->cacheKey,
                         item.style.bold,
@@ -190,7 +190,7 @@ void CRenderEngine::DrawHtmlText(CRenderContext& ctx, CPaintManagerUI* pm, RECT&
       piece.width = item.width;
       piece.height = 0;
     } else if (item.kind == MarkupItem::kImage) {
-      piece.image = pm ? pm->GetImageEx(item.text) : nullptr;
+      piece.image = resources ? resources->GetImageEx(item.text) : nullptr;
       if (piece.image != nullptr) {
         piece.width = piece.image->width / std::max(1, item.frames);
         piece.height = piece.image->height;
@@ -217,8 +217,9 @@ void CRenderEngine::DrawHtmlText(CRenderContext& ctx, CPaintManagerUI* pm, RECT&
   int y = AlignedTop(rc, style, totalHeight);
   cairo_t* cr = ctx.Cairo();
   SaveAndClip(cr, rc);
-  DWORD linkColor = pm ? pm->GetDefaultLinkFontColor() : stock_colors::kLinkText;
-  DWORD linkHover = pm ? pm->GetDefaultLinkHoverFontColor() : stock_colors::kLinkHoverText;
+  DWORD linkColor = resources ? resources->GetDefaultLinkFontColor() : stock_colors::kLinkText;
+  DWORD linkHover =
+      resources ? resources->GetDefaultLinkHoverFontColor() : stock_colors::kLinkHoverText;
   std::vector<RECT> linkRects(markup.linkTargets.size());
   for (const Line& line : lines) {
     const int x0 = AlignedLeft(rc, style, line.width);
@@ -255,15 +256,15 @@ void CRenderEngine::DrawHtmlText(CRenderContext& ctx, CPaintManagerUI* pm, RECT&
   }
 }
 
-bool CRenderEngine::DrawImageString(CRenderContext& ctx, CPaintManagerUI* pm, const RECT& rcItem,
-                                    const RECT& rcPaint, std::string_view image,
+bool CRenderEngine::DrawImageString(CRenderContext& ctx, PaintResources* resources,
+                                    const RECT& rcItem, const RECT& rcPaint, std::string_view image,
                                     std::string_view modify) {
-  if (image.empty() || pm == nullptr) return false;
+  if (image.empty() || resources == nullptr) return false;
   TDrawInfo info;
   ParseImageDescription(image, info);
   ParseImageDescription(modify, info);
   if (info.file.empty()) return false;
-  const TImageInfo* img = pm->GetImageEx(info.file, info.mask);
+  const TImageInfo* img = resources->GetImageEx(info.file, info.mask);
   if (img == nullptr) return false;
 
   RECT dest = rcItem;
@@ -311,17 +312,17 @@ bool CRenderEngine::DrawImageString(CRenderContext& ctx, CPaintManagerUI* pm, co
   return true;
 }
 
-SIZE CRenderEngine::MeasureText(CPaintManagerUI* pm, std::string_view text, int font, bool html,
-                                int maxWidth) {
+SIZE CRenderEngine::MeasureText(PaintResources* resources, std::string_view text, int font,
+                                bool html, int maxWidth) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(s);
   CRenderContext ctx(cr);
   RECT rc{0, 0, maxWidth > 0 ? maxWidth : 100000, 100000};
   UINT style = DT_CALCRECT | (maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
   if (html)
-    DrawHtmlText(ctx, pm, rc, text, 0, nullptr, font, style);
+    DrawHtmlText(ctx, resources, rc, text, 0, nullptr, font, style);
   else
-    DrawText(ctx, pm, rc, text, 0, font, style);
+    DrawText(ctx, resources, rc, text, 0, font, style);
   cairo_destroy(cr);
   cairo_surface_destroy(s);
   return SIZE{rc.Width(), rc.Height()};

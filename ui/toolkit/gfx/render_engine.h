@@ -1,8 +1,8 @@
 // The drawing helpers every control paints with: filled and outlined
 // rectangles, plain text, text with inline markup (with link hit regions),
 // and images named by a description string. They draw through a
-// CRenderContext and take fonts and images from a paint manager, so a
-// control never touches Cairo or Pango itself.
+// CRenderContext and take fonts and images from a PaintResources (every
+// paint manager is one), so a control never touches Cairo or Pango itself.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@
 
 namespace zt {
 
-class CPaintManagerUI;
+class PaintResources;
 
 // Text layout flags.
 inline constexpr UINT DT_LEFT = 0x0000;
@@ -47,26 +47,26 @@ class CRenderEngine {
   // Plain text in font `font` (-1: the default font) laid out in rc by the
   // DT_* `style`. With DT_CALCRECT nothing is drawn and rc receives the
   // size the text needs.
-  static void DrawText(CRenderContext& ctx, CPaintManagerUI* pm, RECT& rc, std::string_view text,
-                       DWORD color, int font, UINT style);
+  static void DrawText(CRenderContext& ctx, PaintResources* resources, RECT& rc,
+                       std::string_view text, DWORD color, int font, UINT style);
 
   // Text with inline markup ({b} {i} {u} {x N} {f N} {c #RRGGBB} {n} {p}
   // {a target}...{/a} {i file n m} and the same tags in <> brackets).
   // Link regions are appended to `links` when it is not null; `hotLink`
   // (an index into the same order) is drawn in the link hover colour.
-  static void DrawHtmlText(CRenderContext& ctx, CPaintManagerUI* pm, RECT& rc,
+  static void DrawHtmlText(CRenderContext& ctx, PaintResources* resources, RECT& rc,
                            std::string_view text, DWORD color, std::vector<TLinkRegion>* links,
                            int font, UINT style, int hotLink = -1);
 
   // Draws the image description `image` (with `modify` applied on top of it)
   // in rcItem, clipped to rcPaint. Returns false when the image cannot be
   // loaded; an empty description returns false too.
-  static bool DrawImageString(CRenderContext& ctx, CPaintManagerUI* pm, const RECT& rcItem,
+  static bool DrawImageString(CRenderContext& ctx, PaintResources* resources, const RECT& rcItem,
                               const RECT& rcPaint, std::string_view image,
                               std::string_view modify = {});
 
   // Size that `text` needs in one line (or wrapped at maxWidth when > 0).
-  static SIZE MeasureText(CPaintManagerUI* pm, std::string_view text, int font, bool html,
+  static SIZE MeasureText(PaintResources* resources, std::string_view text, int font, bool html,
                           int maxWidth = 0);
 };
 
