@@ -88,6 +88,12 @@ class WindowImplBase : public CWindowWnd,
 
   CPaintManagerUI& GetPaintManager() { return m_PaintManager; }
 
+  // The caption buttons every window shares: "closebtn" closes the window
+  // with result 1; "minbtn", "maxbtn" and "restorebtn" send the matching
+  // WM_SYSCOMMAND. True when `sender` is one of them. A window's click
+  // handling calls it before its own buttons.
+  bool OnClick(CControlUI* sender);
+
  protected:
   // The hit test for a point in client coordinates; windows that add
   // non-dragging control classes use it with their own list.

@@ -40,18 +40,10 @@ void CSampleWnd::Init() {
 
 void CSampleWnd::Notify(TNotifyUI& msg) {
   if (m_observer) m_observer(msg);
-  if (msg.sType != "click" || msg.pSender == nullptr) return;
+  if (msg.sType != "click" || msg.pSender == nullptr || OnClick(msg.pSender)) return;
   const std::string name = msg.pSender->GetName();
-  if (name == "closebtn") {
-    Close(1);
-  } else if (name == "okbtn") {
+  if (name == "okbtn") {
     Close(2);
-  } else if (name == "minbtn") {
-    SendMessageA(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  } else if (name == "maxbtn") {
-    SendMessageA(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-  } else if (name == "restorebtn") {
-    SendMessageA(WM_SYSCOMMAND, SC_RESTORE, 0);
   } else if (name == "tabbtn") {
     auto* tabs = static_cast<CTabLayoutUI*>(m_PaintManager.FindControl("tabs"));
     if (tabs != nullptr && tabs->GetCount() > 0) {

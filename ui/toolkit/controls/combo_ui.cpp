@@ -12,15 +12,6 @@
 
 namespace zt {
 
-namespace {
-
-IListItemUI* AsListItem(CControlUI* control) {
-  return control != nullptr ? static_cast<IListItemUI*>(control->GetInterface("ListItem"))
-                            : nullptr;
-}
-
-}  // namespace
-
 CComboUI::CComboUI() {
   m_ListInfo.uTextStyle = DT_VCENTER | DT_SINGLELINE;
   m_rcTextPadding = RECT{4, 0, 4, 0};

@@ -5,6 +5,11 @@
 
 namespace zt {
 
+IListItemUI* AsListItem(CControlUI* control) {
+  return control != nullptr ? static_cast<IListItemUI*>(control->GetInterface("ListItem"))
+                            : nullptr;
+}
+
 bool SetListInfoAttribute(TListInfoUI& info, std::string_view name, std::string_view value) {
   if (name == "itemfont") {
     info.nFont = ParseInt(value);

@@ -89,4 +89,8 @@ class IListItemUI {
   virtual void DrawItemText(CRenderContext& ctx, const RECT& rcItem) = 0;
 };
 
+// The list-item interface of `control` (its GetInterface("ListItem")); null
+// for null and for a control that is not a list item.
+IListItemUI* AsListItem(CControlUI* control);
+
 }  // namespace zt

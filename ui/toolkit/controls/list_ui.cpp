@@ -9,15 +9,6 @@
 
 namespace zt {
 
-namespace {
-
-IListItemUI* AsListItem(CControlUI* control) {
-  return control != nullptr ? static_cast<IListItemUI*>(control->GetInterface("ListItem"))
-                            : nullptr;
-}
-
-}  // namespace
-
 // --- CListBodyUI -------------------------------------------------------------
 
 CListBodyUI::CListBodyUI(CListUI* owner) : m_pOwner(owner) { EnableScrollBar(true, false); }
