@@ -75,7 +75,7 @@ void UseDisks(int argc, char** argv, int first) {
 }
 
 BenchFrame* OpenWindow() {
-  zt::CPaintManagerUI::SetInstance(const_cast<zt::ResourceModule*>(zt::ProgramResources()));
+  zt::CPaintManagerUI::SetInstance(*zt::ProgramResources());
   auto* window = new BenchFrame;
   window->SetOwnsItself(false);
   if (window->Create(nullptr, "Zelvaran Tessaly", 0x10CF0000, 0x60000, 0, 0, 930, 650) == nullptr) {

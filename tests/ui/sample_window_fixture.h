@@ -30,7 +30,7 @@ inline std::string ArtifactPath(const std::string& name) {
 
 inline void StartHeadlessToolkit() {
   headless::Enable();
-  CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
+  CPaintManagerUI::SetInstance(*ProgramResources());
 }
 
 class SampleWindowTest : public ::testing::Test {

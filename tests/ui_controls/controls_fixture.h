@@ -83,7 +83,7 @@ class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::Enable();
-    CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
+    CPaintManagerUI::SetInstance(*ProgramResources());
   }
 
   void TearDown() override {

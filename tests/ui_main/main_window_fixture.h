@@ -39,7 +39,7 @@ class MainWindowTest : public ::testing::Test {
 
   void SetUp() override {
     headless::Enable();
-    CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
+    CPaintManagerUI::SetInstance(*ProgramResources());
     MakeDemoDisks();
   }
 

@@ -28,7 +28,7 @@ inline constexpr UINT kOperationRequest = WM_USER + 1;
 
 inline void StartHeadlessToolkit() {
   headless::Enable();
-  CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
+  CPaintManagerUI::SetInstance(*ProgramResources());
 }
 
 // A main window stand-in: operation requests are posted to its own window,

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  zt::CPaintManagerUI::SetInstance(const_cast<zt::ResourceModule*>(zt::ProgramResources()));
+  zt::CPaintManagerUI::SetInstance(*zt::ProgramResources());
   auto* window = new zt::CSampleWnd(zt::CSampleWnd::FinalAction::kQuit);
   CPrintingSink sink;
   window->SetObserver([window, menu, &sink](const zt::TNotifyUI& msg) {

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  zt::CPaintManagerUI::SetInstance(const_cast<zt::ResourceModule*>(zt::ProgramResources()));
+  zt::CPaintManagerUI::SetInstance(*zt::ProgramResources());
   auto* window = new zt::CSampleWnd(zt::CSampleWnd::FinalAction::kQuit);
   if (!skin.empty()) window->SetSkinFile(skin);
   if (trace) {

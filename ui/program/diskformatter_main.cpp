@@ -45,9 +45,7 @@ class WindowProgramHost : public IProgramHost {
  public:
   explicit WindowProgramHost(bool rightsMissing) : m_rightsMissing(rightsMissing) {}
 
-  void SetInstance() override {
-    CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
-  }
+  void SetInstance() override { CPaintManagerUI::SetInstance(*ProgramResources()); }
   void ShowAlreadyRunning(const char* text) override {
     auto* box = new CMessageBox;  // deletes itself
     box->Show(nullptr, CMessageBox::kError, nullptr, text, kAlreadyRunningWidth,

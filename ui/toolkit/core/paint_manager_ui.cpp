@@ -98,6 +98,10 @@ void CPaintManagerUI::SetInstance(HINSTANCE instance) {
   }
 }
 
+void CPaintManagerUI::SetInstance(const ResourceModule& module) {
+  SetInstance(static_cast<HINSTANCE>(&module));
+}
+
 HINSTANCE CPaintManagerUI::GetInstance() { return g_instance; }
 
 std::string CPaintManagerUI::GetInstancePath() {
@@ -111,6 +115,9 @@ std::string CPaintManagerUI::GetInstancePath() {
 
 HINSTANCE CPaintManagerUI::GetResourceDll() { return g_resourceDll ? g_resourceDll : g_instance; }
 void CPaintManagerUI::SetResourceDll(HINSTANCE instance) { g_resourceDll = instance; }
+void CPaintManagerUI::SetResourceDll(const ResourceModule& module) {
+  SetResourceDll(static_cast<HINSTANCE>(&module));
+}
 void CPaintManagerUI::SetResourcePath(std::string_view path) { ResourceStore::SetPath(path); }
 const std::string& CPaintManagerUI::GetResourcePath() { return ResourceStore::Path(); }
 void CPaintManagerUI::SetResourceZip(const void* data, size_t size) {

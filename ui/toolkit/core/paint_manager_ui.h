@@ -27,6 +27,10 @@
 
 namespace zt {
 
+// The program's embedded resources (ui/resource_table.h); the toolkit only
+// keeps a module and hands it back as its handle.
+class ResourceModule;
+
 class CPaintManagerUI : public PaintResources {
  public:
   CPaintManagerUI();
@@ -37,11 +41,15 @@ class CPaintManagerUI : public PaintResources {
   // --- Process-wide ---------------------------------------------------------
   // Records the program module and checks that a font can be found (a
   // missing font ends the process with a clear message on stderr).
+  static void SetInstance(const ResourceModule& module);
+  // The same with an opaque module handle (one that is no ResourceModule
+  // stands for the program file; see ResourceModule::FromHandle).
   static void SetInstance(HINSTANCE instance);
   static HINSTANCE GetInstance();
   // The folder of the program file, with a trailing '/'.
   static std::string GetInstancePath();
   static HINSTANCE GetResourceDll();
+  static void SetResourceDll(const ResourceModule& module);
   static void SetResourceDll(HINSTANCE instance);
   static void SetResourcePath(std::string_view path);
   static const std::string& GetResourcePath();

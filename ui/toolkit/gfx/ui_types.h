@@ -21,8 +21,9 @@ using ULONG_PTR = std::uintptr_t;
 struct NativeWindowTag;
 using HWND = NativeWindowTag*;
 
-// The program module; the toolkit only keeps it and hands it back.
-using HINSTANCE = void*;
+// The program module; the toolkit only keeps it and hands it back, and never
+// writes through it.
+using HINSTANCE = const void*;
 
 struct POINT {
   int x = 0;
