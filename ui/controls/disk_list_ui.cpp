@@ -88,8 +88,8 @@ bool CDiskListUI::RemoveAt(int index) {
 bool CDiskListUI::SelectItem(int index, bool bTakeFocus) {
   if (index == GetCurSel()) return true;
   const bool result = CListExUI::SelectItem(index, bTakeFocus);
-  if (index < 0 || m_pManager == nullptr) return result;
-  std::vector<CControlUI*>* group = m_pManager->GetOptionGroup(kDiskOptionGroup);
+  if (index < 0 || m_manager == nullptr) return result;
+  std::vector<CControlUI*>* group = m_manager->GetOptionGroup(kDiskOptionGroup);
   if (group == nullptr) return result;
   // A block not made yet (its disk not shown in the bar) is selected when
   // it is made.

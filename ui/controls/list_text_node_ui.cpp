@@ -41,9 +41,9 @@ void ClistTextNodeUI::DrawItemText(CRenderContext& ctx, const RECT& rcItem) {
     if (rc.IsEmpty()) continue;
     CRenderClip clip(ctx, rc);
     if (info->bShowHtml) {
-      CRenderEngine::DrawHtmlText(ctx, m_pManager, rc, text, color, nullptr, info->nFont, style);
+      CRenderEngine::DrawHtmlText(ctx, m_manager, rc, text, color, nullptr, info->nFont, style);
     } else {
-      CRenderEngine::DrawText(ctx, m_pManager, rc, text, color, info->nFont, style);
+      CRenderEngine::DrawText(ctx, m_manager, rc, text, color, info->nFont, style);
     }
   }
 }

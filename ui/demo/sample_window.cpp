@@ -16,7 +16,7 @@ std::string CSampleWnd::GetSkinFolder() { return CPaintManagerUI::GetInstancePat
 std::string CSampleWnd::GetSkinFile() { return m_skinFile; }
 
 void CSampleWnd::Init() {
-  m_bInitialised = true;
+  m_initialised = true;
   auto* list = static_cast<CListUI*>(m_PaintManager.FindControl("samplelist"));
   if (list == nullptr) return;
   static const char* const kRows[][3] = {

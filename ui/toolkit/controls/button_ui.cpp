@@ -7,7 +7,7 @@
 
 namespace zt {
 
-CButtonUI::CButtonUI() { m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER; }
+CButtonUI::CButtonUI() { m_textStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER; }
 
 std::string_view CButtonUI::GetClass() const { return "ButtonUI"; }
 
@@ -22,13 +22,13 @@ UINT CButtonUI::GetControlFlags() const {
 
 bool CButtonUI::Activate() {
   if (!CLabelUI::Activate()) return false;
-  if (m_pManager != nullptr) m_pManager->SendNotify(this, "click");
+  if (m_manager != nullptr) m_manager->SendNotify(this, "click");
   return true;
 }
 
 void CButtonUI::SetEnabled(bool enabled) {
   CLabelUI::SetEnabled(enabled);
-  if (!enabled) m_uButtonState = 0;
+  if (!enabled) m_buttonState = 0;
 }
 
 std::string CButtonUI::GetNormalImage() const { return m_images.Get(ImageState::kNormal); }
@@ -56,17 +56,17 @@ void CButtonUI::SetDisabledImage(std::string_view image) {
   m_images.Set(ImageState::kDisabled, image);
   Invalidate();
 }
-std::string CButtonUI::GetForeImage() const { return m_sForeImage; }
+std::string CButtonUI::GetForeImage() const { return m_foreImage; }
 void CButtonUI::SetForeImage(std::string_view image) {
-  m_sForeImage = std::string(image);
+  m_foreImage = std::string(image);
   Invalidate();
 }
-void CButtonUI::SetHotTextColor(DWORD color) { m_dwHotTextColor = color; }
-DWORD CButtonUI::GetHotTextColor() const { return m_dwHotTextColor; }
-void CButtonUI::SetPushedTextColor(DWORD color) { m_dwPushedTextColor = color; }
-DWORD CButtonUI::GetPushedTextColor() const { return m_dwPushedTextColor; }
-void CButtonUI::SetFocusedTextColor(DWORD color) { m_dwFocusedTextColor = color; }
-DWORD CButtonUI::GetFocusedTextColor() const { return m_dwFocusedTextColor; }
+void CButtonUI::SetHotTextColor(DWORD color) { m_hotTextColor = color; }
+DWORD CButtonUI::GetHotTextColor() const { return m_hotTextColor; }
+void CButtonUI::SetPushedTextColor(DWORD color) { m_pushedTextColor = color; }
+DWORD CButtonUI::GetPushedTextColor() const { return m_pushedTextColor; }
+void CButtonUI::SetFocusedTextColor(DWORD color) { m_focusedTextColor = color; }
+DWORD CButtonUI::GetFocusedTextColor() const { return m_focusedTextColor; }
 
 SIZE CButtonUI::EstimateSize(SIZE available) { return CLabelUI::EstimateSize(available); }
 
@@ -85,38 +85,38 @@ void CButtonUI::DoEvent(TEventUI& event) {
       break;
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:
-      if (m_rcItem.Contains(event.ptMouse) && IsEnabled()) {
-        m_uButtonState |= UISTATE_PUSHED | UISTATE_CAPTURED;
+      if (m_itemRect.Contains(event.ptMouse) && IsEnabled()) {
+        m_buttonState |= UISTATE_PUSHED | UISTATE_CAPTURED;
         Invalidate();
       }
       return;
     case UIEVENT_MOUSEMOVE:
-      if (m_uButtonState & UISTATE_CAPTURED) {
-        UINT before = m_uButtonState;
-        if (m_rcItem.Contains(event.ptMouse))
-          m_uButtonState |= UISTATE_PUSHED;
+      if (m_buttonState & UISTATE_CAPTURED) {
+        UINT before = m_buttonState;
+        if (m_itemRect.Contains(event.ptMouse))
+          m_buttonState |= UISTATE_PUSHED;
         else
-          m_uButtonState &= ~UISTATE_PUSHED;
-        if (before != m_uButtonState) Invalidate();
+          m_buttonState &= ~UISTATE_PUSHED;
+        if (before != m_buttonState) Invalidate();
       }
       return;
     case UIEVENT_BUTTONUP:
-      if (m_uButtonState & UISTATE_CAPTURED) {
-        m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+      if (m_buttonState & UISTATE_CAPTURED) {
+        m_buttonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
         Invalidate();
         // Last: the click handler may remove this button.
-        if (m_rcItem.Contains(event.ptMouse)) Activate();
+        if (m_itemRect.Contains(event.ptMouse)) Activate();
       }
       return;
     case UIEVENT_CAPTURELOST:
-      if (m_uButtonState & (UISTATE_PUSHED | UISTATE_CAPTURED)) {
-        m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+      if (m_buttonState & (UISTATE_PUSHED | UISTATE_CAPTURED)) {
+        m_buttonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
         Invalidate();
       }
       return;
     case UIEVENT_MOUSEENTER:
     case UIEVENT_MOUSELEAVE:
-      if (TrackHover(m_uButtonState, event.Type, IsEnabled())) Invalidate();
+      if (TrackHover(m_buttonState, event.Type, IsEnabled())) Invalidate();
       return;
     case UIEVENT_SETCURSOR:
       if (IsEnabled()) SetCursorShape(CursorShape::kHand);
@@ -134,9 +134,9 @@ void CButtonUI::SetAttribute(std::string_view name, std::string_view value) {
   } else if (name == "foreimage") {
     SetForeImage(value);
   } else if (name == "hotforeimage") {
-    m_sHotForeImage = std::string(value);
+    m_hotForeImage = std::string(value);
   } else if (name == "hotbkcolor") {
-    m_dwHotBkColor = ParseColor(value);
+    m_hotBkColor = ParseColor(value);
   } else if (name == "hottextcolor") {
     SetHotTextColor(ParseColor(value));
   } else if (name == "pushedtextcolor") {
@@ -149,17 +149,17 @@ void CButtonUI::SetAttribute(std::string_view name, std::string_view value) {
 }
 
 void CButtonUI::PaintText(CRenderContext& ctx) {
-  DWORD saved = m_dwTextColor;
+  DWORD saved = m_textColor;
   if (IsEnabled()) {
-    if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor)
-      m_dwTextColor = m_dwPushedTextColor;
-    else if ((m_uButtonState & UISTATE_HOT) && m_dwHotTextColor)
-      m_dwTextColor = m_dwHotTextColor;
-    else if (IsFocused() && m_dwFocusedTextColor)
-      m_dwTextColor = m_dwFocusedTextColor;
+    if ((m_buttonState & UISTATE_PUSHED) && m_pushedTextColor)
+      m_textColor = m_pushedTextColor;
+    else if ((m_buttonState & UISTATE_HOT) && m_hotTextColor)
+      m_textColor = m_hotTextColor;
+    else if (IsFocused() && m_focusedTextColor)
+      m_textColor = m_focusedTextColor;
   }
   CLabelUI::PaintText(ctx);
-  m_dwTextColor = saved;
+  m_textColor = saved;
 }
 
 void CButtonUI::PaintStatusImage(CRenderContext& ctx) {
@@ -171,11 +171,11 @@ void CButtonUI::PaintStatusImage(CRenderContext& ctx) {
   bool drawn = false;
   if (!IsEnabled() && !disabled.empty()) {
     drawn = DrawImage(ctx, disabled);
-  } else if (IsEnabled() && (m_uButtonState & UISTATE_PUSHED) && !pushed.empty()) {
+  } else if (IsEnabled() && (m_buttonState & UISTATE_PUSHED) && !pushed.empty()) {
     drawn = DrawImage(ctx, pushed);
-  } else if (IsEnabled() && (m_uButtonState & UISTATE_HOT)) {
-    if (m_dwHotBkColor) {
-      CRenderEngine::DrawColor(ctx, m_rcPaint, m_dwHotBkColor);
+  } else if (IsEnabled() && (m_buttonState & UISTATE_HOT)) {
+    if (m_hotBkColor) {
+      CRenderEngine::DrawColor(ctx, m_paintRect, m_hotBkColor);
       drawn = hot.empty();
     }
     if (!hot.empty()) drawn = DrawImage(ctx, hot);
@@ -183,10 +183,10 @@ void CButtonUI::PaintStatusImage(CRenderContext& ctx) {
     drawn = DrawImage(ctx, focused);
   }
   if (!drawn && !normal.empty()) DrawImage(ctx, normal);
-  if ((m_uButtonState & UISTATE_HOT) && !m_sHotForeImage.empty())
-    DrawImage(ctx, m_sHotForeImage);
-  else if (!m_sForeImage.empty())
-    DrawImage(ctx, m_sForeImage);
+  if ((m_buttonState & UISTATE_HOT) && !m_hotForeImage.empty())
+    DrawImage(ctx, m_hotForeImage);
+  else if (!m_foreImage.empty())
+    DrawImage(ctx, m_foreImage);
 }
 
 }  // namespace zt

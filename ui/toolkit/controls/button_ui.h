@@ -39,7 +39,7 @@ class CButtonUI : public CLabelUI {
   DWORD GetPushedTextColor() const;
   void SetFocusedTextColor(DWORD color);
   DWORD GetFocusedTextColor() const;
-  UINT GetButtonState() const { return m_uButtonState; }
+  UINT GetButtonState() const { return m_buttonState; }
 
   SIZE EstimateSize(SIZE available) override;
   void DoEvent(TEventUI& event) override;
@@ -48,15 +48,15 @@ class CButtonUI : public CLabelUI {
   void PaintStatusImage(CRenderContext& ctx) override;
 
  protected:
-  UINT m_uButtonState = 0;
-  DWORD m_dwHotTextColor = 0;
-  DWORD m_dwPushedTextColor = 0;
-  DWORD m_dwFocusedTextColor = 0;
-  DWORD m_dwHotBkColor = 0;
+  UINT m_buttonState = 0;
+  DWORD m_hotTextColor = 0;
+  DWORD m_pushedTextColor = 0;
+  DWORD m_focusedTextColor = 0;
+  DWORD m_hotBkColor = 0;
   CStateImages m_images{ImageState::kNormal, ImageState::kHot, ImageState::kPushed,
                         ImageState::kFocused, ImageState::kDisabled};
-  std::string m_sForeImage;
-  std::string m_sHotForeImage;
+  std::string m_foreImage;
+  std::string m_hotForeImage;
 };
 
 }  // namespace zt

@@ -13,7 +13,7 @@ namespace zt {
 // rows while the drop-down is open, without owning them.
 class CComboBodyUI : public CVerticalLayoutUI {
  public:
-  explicit CComboBodyUI(CComboUI* owner) : m_pOwner(owner) {
+  explicit CComboBodyUI(CComboUI* owner) : m_owner(owner) {
     SetAutoDestroy(false);
     EnableScrollBar(true, false);
   }
@@ -23,8 +23,8 @@ class CComboBodyUI : public CVerticalLayoutUI {
 
   // Takes the combo's rows into this body (and its paint manager).
   void Borrow(CPaintManagerUI* manager) {
-    for (int i = 0; i < m_pOwner->GetCount(); ++i) {
-      CControlUI* row = m_pOwner->GetItemAt(i);
+    for (int i = 0; i < m_owner->GetCount(); ++i) {
+      CControlUI* row = m_owner->GetItemAt(i);
       row->SetManager(manager, this, false);
       m_items.push_back(row);
     }
@@ -34,26 +34,26 @@ class CComboBodyUI : public CVerticalLayoutUI {
   void GiveBack(CPaintManagerUI* manager) {
     for (CControlUI* row : m_items) {
       manager->ReapObjects(row);
-      if (m_pOwner != nullptr) row->SetManager(m_pOwner->GetManager(), m_pOwner, false);
+      if (m_owner != nullptr) row->SetManager(m_owner->GetManager(), m_owner, false);
     }
     m_items.clear();
   }
 
   // The height that shows every visible row.
   int ContentHeight() {
-    int height = m_rcInset.top + m_rcInset.bottom;
+    int height = m_inset.top + m_inset.bottom;
     for (CControlUI* row : m_items) {
       if (!row->IsVisible()) continue;
-      height += row->EstimateSize(SIZE{0, 0}).cy + m_iChildPadding;
+      height += row->EstimateSize(SIZE{0, 0}).cy + m_childPadding;
     }
     return height;
   }
 
  private:
-  CComboUI* m_pOwner;
+  CComboUI* m_owner;
 };
 
-CComboDropWnd::CComboDropWnd(CComboUI* owner) : m_pOwner(owner) {}
+CComboDropWnd::CComboDropWnd(CComboUI* owner) : m_owner(owner) {}
 
 const char* CComboDropWnd::GetWindowClassName() const { return "ComboWnd"; }
 
@@ -64,19 +64,19 @@ CComboDropWnd* CComboDropWnd::Open(CComboUI* owner) {
   auto* window = new CComboDropWnd(owner);
 
   // The body exists before the window so that its height is known.
-  window->m_pBody = new CComboBodyUI(owner);
-  window->m_pBody->SetBkColor(stock_colors::kDropBoxBk);
-  window->m_pBody->SetBorderColor(stock_colors::kDropBoxBorder);
-  window->m_pBody->SetBorderSize(1);
-  window->m_pBody->SetInset(RECT{1, 1, 1, 1});
+  window->m_body = new CComboBodyUI(owner);
+  window->m_body->SetBkColor(stock_colors::kDropBoxBk);
+  window->m_body->SetBorderColor(stock_colors::kDropBoxBorder);
+  window->m_body->SetBorderSize(1);
+  window->m_body->SetInset(RECT{1, 1, 1, 1});
   const std::string attributes = owner->GetDropBoxAttributeList();
-  if (!attributes.empty()) window->m_pBody->ApplyAttributeList(attributes);
+  if (!attributes.empty()) window->m_body->ApplyAttributeList(attributes);
 
   const SIZE box = owner->GetDropBoxSize();
   const int width = box.cx > 0 ? box.cx : rc.Width();
   window->m_pm.UseParentResource(ownerPm);
-  window->m_pBody->Borrow(&window->m_pm);
-  int height = window->m_pBody->ContentHeight();
+  window->m_body->Borrow(&window->m_pm);
+  int height = window->m_body->ContentHeight();
   if (box.cy > 0) height = std::min(height, box.cy);
   height = std::max(height, 2);
 
@@ -90,9 +90,9 @@ CComboDropWnd* CComboDropWnd::Open(CComboUI* owner) {
 
   if (window->Create(ownerWnd, "", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, below.x, y, width,
                      height) == nullptr) {
-    window->m_pBody->GiveBack(&window->m_pm);
+    window->m_body->GiveBack(&window->m_pm);
     // Once attached, the body belongs to the paint manager.
-    if (window->m_pm.GetRoot() != window->m_pBody) delete window->m_pBody;
+    if (window->m_pm.GetRoot() != window->m_body) delete window->m_body;
     delete window;
     return nullptr;
   }
@@ -104,35 +104,35 @@ LRESULT CComboDropWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE:
       m_pm.Init(GetHWND());
-      m_pm.AttachDialog(m_pBody);
+      m_pm.AttachDialog(m_body);
       m_pm.AddNotifier(this);
       return 0;
     case WM_KILLFOCUS:
       // Clicking anywhere else ends the choice.
-      if (!m_bClosing) {
-        m_bClosing = true;
+      if (!m_closing) {
+        m_closing = true;
         Close(0);
       }
       break;
     case WM_KEYDOWN:
-      if (m_pOwner != nullptr) {
+      if (m_owner != nullptr) {
         if (wParam == VK_ESCAPE || wParam == VK_RETURN) {
-          m_bClosing = true;
+          m_closing = true;
           Close(wParam == VK_RETURN ? 1 : 0);
           return 0;
         }
         if (wParam == VK_UP || wParam == VK_DOWN) {
           TEventUI event;
           event.Type = UIEVENT_KEYDOWN;
-          event.pSender = m_pOwner;
+          event.pSender = m_owner;
           event.chKey = static_cast<unsigned int>(wParam);
-          m_pOwner->Event(event);
+          m_owner->Event(event);
           return 0;
         }
       }
       break;
     case WM_DESTROY:
-      if (m_pBody != nullptr) m_pBody->GiveBack(&m_pm);
+      if (m_body != nullptr) m_body->GiveBack(&m_pm);
       break;
     default:
       break;
@@ -143,41 +143,41 @@ LRESULT CComboDropWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CComboDropWnd::OnFinalMessage(HWND /*hWnd*/) {
-  if (m_pBody != nullptr) m_pBody->GiveBack(&m_pm);
+  if (m_body != nullptr) m_body->GiveBack(&m_pm);
   m_pm.RemoveNotifier(this);
-  if (m_pOwner != nullptr) m_pOwner->OnDropClosed();
+  if (m_owner != nullptr) m_owner->OnDropClosed();
   delete this;
 }
 
 void CComboDropWnd::Notify(TNotifyUI& msg) {
-  if (msg.sType == "itemclick" && !m_bClosing) {
-    m_bClosing = true;
+  if (msg.sType == "itemclick" && !m_closing) {
+    m_closing = true;
     Close(1);
   }
 }
 
 void CComboDropWnd::Detach() {
-  if (m_pBody != nullptr) m_pBody->GiveBack(&m_pm);
-  m_pOwner = nullptr;
+  if (m_body != nullptr) m_body->GiveBack(&m_pm);
+  m_owner = nullptr;
 }
 
 void CComboDropWnd::EnsureVisible(int index) {
-  if (m_pBody == nullptr || index < 0 || index >= m_pBody->GetCount()) return;
+  if (m_body == nullptr || index < 0 || index >= m_body->GetCount()) return;
   m_pm.UpdateLayout();
-  const RECT item = m_pBody->GetItemAt(index)->GetPos();
-  const RECT inner = m_pBody->GetInnerRect();
-  SIZE pos = m_pBody->GetScrollPos();
+  const RECT item = m_body->GetItemAt(index)->GetPos();
+  const RECT inner = m_body->GetInnerRect();
+  SIZE pos = m_body->GetScrollPos();
   if (item.top < inner.top) pos.cy -= inner.top - item.top;
   if (item.bottom > inner.bottom) pos.cy += item.bottom - inner.bottom;
-  m_pBody->SetScrollPos(pos);
+  m_body->SetScrollPos(pos);
 }
 
 void CComboDropWnd::Scroll(bool up) {
-  if (m_pBody == nullptr) return;
+  if (m_body == nullptr) return;
   if (up) {
-    m_pBody->LineUp();
+    m_body->LineUp();
   } else {
-    m_pBody->LineDown();
+    m_body->LineDown();
   }
 }
 

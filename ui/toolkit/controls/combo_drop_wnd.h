@@ -32,10 +32,10 @@ class CComboDropWnd : public CWindowWnd, public INotifyUI {
  private:
   explicit CComboDropWnd(CComboUI* owner);
 
-  CComboUI* m_pOwner;
-  CComboBodyUI* m_pBody = nullptr;
+  CComboUI* m_owner;
+  CComboBodyUI* m_body = nullptr;
   CPaintManagerUI m_pm;
-  bool m_bClosing = false;
+  bool m_closing = false;
 };
 
 }  // namespace zt

@@ -14,14 +14,14 @@ namespace zt {
 
 CComboUI::CComboUI() {
   m_ListInfo.uTextStyle = DT_VCENTER | DT_SINGLELINE;
-  m_rcTextPadding = RECT{4, 0, 4, 0};
+  m_textPadding = RECT{4, 0, 4, 0};
 }
 
 CComboUI::~CComboUI() {
   // The drop-down holds our rows; take them back before they are deleted.
-  if (m_pWindow != nullptr) {
-    CComboDropWnd* window = m_pWindow;
-    m_pWindow = nullptr;
+  if (m_window != nullptr) {
+    CComboDropWnd* window = m_window;
+    m_window = nullptr;
     window->Detach();
     DestroyWindow(window->GetHWND());
   }
@@ -39,35 +39,35 @@ UINT CComboUI::GetControlFlags() const { return UIFLAG_TABSTOP; }
 
 bool CComboUI::Activate() {
   if (!CControlUI::Activate()) return false;
-  if (m_pWindow != nullptr) return true;
-  if (m_pManager == nullptr || m_pManager->GetPaintWindow() == nullptr) return false;
-  m_pWindow = CComboDropWnd::Open(this);
-  if (m_pWindow == nullptr) return false;
-  m_pManager->SendNotify(this, "dropdown");
+  if (m_window != nullptr) return true;
+  if (m_manager == nullptr || m_manager->GetPaintWindow() == nullptr) return false;
+  m_window = CComboDropWnd::Open(this);
+  if (m_window == nullptr) return false;
+  m_manager->SendNotify(this, "dropdown");
   Invalidate();
   return true;
 }
 
 void CComboUI::CloseDropDown() {
-  if (m_pWindow == nullptr) return;
-  DestroyWindow(m_pWindow->GetHWND());
+  if (m_window == nullptr) return;
+  DestroyWindow(m_window->GetHWND());
 }
 
 void CComboUI::OnDropClosed() {
-  m_pWindow = nullptr;
-  m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+  m_window = nullptr;
+  m_buttonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
   Invalidate();
 }
 
 std::string CComboUI::GetText() const {
-  if (m_iCurSel < 0) return {};
-  CControlUI* item = GetItemAt(m_iCurSel);
+  if (m_curSel < 0) return {};
+  CControlUI* item = GetItemAt(m_curSel);
   return item != nullptr ? item->GetText() : std::string();
 }
 
 void CComboUI::SetEnabled(bool enabled) {
   CContainerUI::SetEnabled(enabled);
-  if (!IsEnabled()) m_uButtonState = 0;
+  if (!IsEnabled()) m_buttonState = 0;
 }
 
 void CComboUI::Reindex(int from) {
@@ -80,10 +80,10 @@ bool CComboUI::SetItemIndex(CControlUI* control, int index) {
   const int old = GetItemIndex(control);
   if (old < 0 || !CContainerUI::SetItemIndex(control, index)) return false;
   Reindex(std::min(old, index));
-  if (m_iCurSel >= 0) {
+  if (m_curSel >= 0) {
     for (int i = 0; i < GetCount(); ++i) {
       IListItemUI* item = AsListItem(GetItemAt(i));
-      if (item != nullptr && item->IsSelected()) m_iCurSel = i;
+      if (item != nullptr && item->IsSelected()) m_curSel = i;
     }
   }
   return true;
@@ -93,15 +93,15 @@ bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CComboUI::AddAt(CControlUI* control, int index) {
   // The open drop-down lays the rows out; changing them under it is refused.
-  if (control == nullptr || m_pWindow != nullptr) return false;
+  if (control == nullptr || m_window != nullptr) return false;
   if (index < 0 || index > GetCount()) return false;
   if (!CContainerUI::AddAt(control, index)) return false;
   IListItemUI* item = AsListItem(control);
   if (item != nullptr) item->SetOwner(this);
   Reindex(index);
-  if (m_iCurSel >= index) ++m_iCurSel;
+  if (m_curSel >= index) ++m_curSel;
   // A row marked selected by its layout becomes the selection.
-  if (m_iCurSel < 0 && item != nullptr && item->IsSelected()) m_iCurSel = index;
+  if (m_curSel < 0 && item != nullptr && item->IsSelected()) m_curSel = index;
   return true;
 }
 
@@ -111,48 +111,48 @@ bool CComboUI::Remove(CControlUI* control) {
 }
 
 bool CComboUI::RemoveAt(int index) {
-  if (m_pWindow != nullptr) CloseDropDown();
+  if (m_window != nullptr) CloseDropDown();
   if (!CContainerUI::RemoveAt(index)) return false;
   Reindex(index);
-  if (index == m_iCurSel) {
-    m_iCurSel = -1;
-  } else if (index < m_iCurSel) {
-    --m_iCurSel;
+  if (index == m_curSel) {
+    m_curSel = -1;
+  } else if (index < m_curSel) {
+    --m_curSel;
   }
   Invalidate();
   return true;
 }
 
 void CComboUI::RemoveAll() {
-  if (m_pWindow != nullptr) CloseDropDown();
-  m_iCurSel = -1;
+  if (m_window != nullptr) CloseDropDown();
+  m_curSel = -1;
   CContainerUI::RemoveAll();
   Invalidate();
 }
 
 TListInfoUI* CComboUI::GetListInfo() { return &m_ListInfo; }
 
-int CComboUI::GetCurSel() const { return m_iCurSel; }
+int CComboUI::GetCurSel() const { return m_curSel; }
 
 bool CComboUI::SelectItem(int index, bool /*bTakeFocus*/) {
-  if (index == m_iCurSel) return true;
-  const int old = m_iCurSel;
-  if (m_iCurSel >= 0) {
-    if (IListItemUI* item = AsListItem(GetItemAt(m_iCurSel))) item->Select(false);
-    m_iCurSel = -1;
+  if (index == m_curSel) return true;
+  const int old = m_curSel;
+  if (m_curSel >= 0) {
+    if (IListItemUI* item = AsListItem(GetItemAt(m_curSel))) item->Select(false);
+    m_curSel = -1;
   }
   CControlUI* control = GetItemAt(index);
   IListItemUI* item = AsListItem(control);
   bool selected = false;
   if (item != nullptr && control->IsVisible() && control->IsEnabled()) {
-    m_iCurSel = index;
+    m_curSel = index;
     selected = item->Select(true);
-    if (!selected) m_iCurSel = -1;
+    if (!selected) m_curSel = -1;
   }
-  if (selected && m_pWindow != nullptr) m_pWindow->EnsureVisible(index);
+  if (selected && m_window != nullptr) m_window->EnsureVisible(index);
   Invalidate();
-  if (m_iCurSel != old && m_pManager != nullptr) {
-    m_pManager->SendNotify(this, "itemselect", static_cast<WPARAM>(m_iCurSel), old);
+  if (m_curSel != old && m_manager != nullptr) {
+    m_manager->SendNotify(this, "itemselect", static_cast<WPARAM>(m_curSel), old);
   }
   return selected;
 }
@@ -168,9 +168,9 @@ int CComboUI::FindSelectable(int start, bool forward) const {
 void CComboUI::DoEvent(TEventUI& event) {
   // Rows borrowed by the open drop-down pass their wheel to us; it scrolls
   // the drop-down rather than changing the choice.
-  if (event.Type == UIEVENT_SCROLLWHEEL && m_pWindow != nullptr && event.pSender != nullptr &&
+  if (event.Type == UIEVENT_SCROLLWHEEL && m_window != nullptr && event.pSender != nullptr &&
       event.pSender != this) {
-    m_pWindow->Scroll(LOWORD(event.wParam) == SB_LINEUP);
+    m_window->Scroll(LOWORD(event.wParam) == SB_LINEUP);
     return;
   }
   if (PassOnMouseWhileDisabled(event)) return;
@@ -182,7 +182,7 @@ void CComboUI::DoEvent(TEventUI& event) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:
       if (IsEnabled()) {
-        if (m_pWindow != nullptr) {
+        if (m_window != nullptr) {
           CloseDropDown();
         } else {
           Activate();
@@ -195,12 +195,12 @@ void CComboUI::DoEvent(TEventUI& event) {
     case UIEVENT_KEYDOWN:
       if (!IsEnabled()) return;
       if (event.chKey == VK_UP) {
-        const int index = FindSelectable(m_iCurSel - 1, false);
+        const int index = FindSelectable(m_curSel - 1, false);
         if (index >= 0) SelectItem(index);
         return;
       }
       if (event.chKey == VK_DOWN) {
-        const int index = FindSelectable(m_iCurSel + 1, true);
+        const int index = FindSelectable(m_curSel + 1, true);
         if (index >= 0) SelectItem(index);
         return;
       }
@@ -212,7 +212,7 @@ void CComboUI::DoEvent(TEventUI& event) {
     case UIEVENT_SCROLLWHEEL: {
       if (!IsEnabled()) return;
       const bool up = LOWORD(event.wParam) == SB_LINEUP;
-      const int index = FindSelectable(m_iCurSel + (up ? -1 : 1), !up);
+      const int index = FindSelectable(m_curSel + (up ? -1 : 1), !up);
       if (index >= 0) SelectItem(index);
       return;
     }
@@ -220,7 +220,7 @@ void CComboUI::DoEvent(TEventUI& event) {
       return;
     case UIEVENT_MOUSEENTER:
     case UIEVENT_MOUSELEAVE:
-      if (TrackHover(m_uButtonState, event.Type, IsEnabled())) Invalidate();
+      if (TrackHover(m_buttonState, event.Type, IsEnabled())) Invalidate();
       return;
     default:
       break;
@@ -228,13 +228,13 @@ void CComboUI::DoEvent(TEventUI& event) {
   CControlUI::DoEvent(event);
 }
 
-std::string CComboUI::GetDropBoxAttributeList() const { return m_sDropBoxAttributes; }
-void CComboUI::SetDropBoxAttributeList(std::string_view list) { m_sDropBoxAttributes = list; }
-SIZE CComboUI::GetDropBoxSize() const { return m_szDropBox; }
-void CComboUI::SetDropBoxSize(SIZE size) { m_szDropBox = size; }
-RECT CComboUI::GetTextPadding() const { return m_rcTextPadding; }
+std::string CComboUI::GetDropBoxAttributeList() const { return m_dropBoxAttributes; }
+void CComboUI::SetDropBoxAttributeList(std::string_view list) { m_dropBoxAttributes = list; }
+SIZE CComboUI::GetDropBoxSize() const { return m_dropBoxSize; }
+void CComboUI::SetDropBoxSize(SIZE size) { m_dropBoxSize = size; }
+RECT CComboUI::GetTextPadding() const { return m_textPadding; }
 void CComboUI::SetTextPadding(RECT padding) {
-  m_rcTextPadding = padding;
+  m_textPadding = padding;
   Invalidate();
 }
 void CComboUI::SetNormalImage(std::string_view image) {
@@ -263,9 +263,9 @@ void CComboUI::SetItemShowHtml(bool showHtml) {
 }
 
 SIZE CComboUI::EstimateSize(SIZE /*available*/) {
-  SIZE sz = m_cxyFixed;
+  SIZE sz = m_fixedSize;
   if (sz.cy == 0) {
-    sz.cy = CRenderEngine::MeasureText(m_pManager, "Ag", m_ListInfo.nFont, false).cy + 12;
+    sz.cy = CRenderEngine::MeasureText(m_manager, "Ag", m_ListInfo.nFont, false).cy + 12;
   }
   return sz;
 }
@@ -303,26 +303,26 @@ void CComboUI::DoPaint(CRenderContext& ctx, const RECT& rcPaint) {
 
 void CComboUI::PaintStatusImage(CRenderContext& ctx) {
   // The drop-down being open is the pushed state.
-  const std::string& image = m_images.Choose(!IsEnabled(), m_pWindow != nullptr,
-                                             (m_uButtonState & UISTATE_HOT) != 0, IsFocused());
+  const std::string& image = m_images.Choose(!IsEnabled(), m_window != nullptr,
+                                             (m_buttonState & UISTATE_HOT) != 0, IsFocused());
   if (!image.empty()) DrawImage(ctx, image);
 }
 
 void CComboUI::PaintText(CRenderContext& ctx) {
   const std::string text = GetText();
   if (text.empty()) return;
-  RECT rc = m_rcItem;
-  rc.left += m_rcTextPadding.left;
-  rc.top += m_rcTextPadding.top;
-  rc.right -= m_rcTextPadding.right;
-  rc.bottom -= m_rcTextPadding.bottom;
+  RECT rc = m_itemRect;
+  rc.left += m_textPadding.left;
+  rc.top += m_textPadding.top;
+  rc.right -= m_textPadding.right;
+  rc.bottom -= m_textPadding.bottom;
   const DWORD color = IsEnabled() ? m_ListInfo.dwTextColor : m_ListInfo.dwDisabledTextColor;
   const UINT style = DT_SINGLELINE | m_ListInfo.uTextStyle;
   CRenderClip clip(ctx, rc);
   if (m_ListInfo.bShowHtml) {
-    CRenderEngine::DrawHtmlText(ctx, m_pManager, rc, text, color, nullptr, m_ListInfo.nFont, style);
+    CRenderEngine::DrawHtmlText(ctx, m_manager, rc, text, color, nullptr, m_ListInfo.nFont, style);
   } else {
-    CRenderEngine::DrawText(ctx, m_pManager, rc, text, color, m_ListInfo.nFont, style);
+    CRenderEngine::DrawText(ctx, m_manager, rc, text, color, m_ListInfo.nFont, style);
   }
 }
 

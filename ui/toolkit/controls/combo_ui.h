@@ -27,11 +27,11 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
 
   // Opens the drop-down; false when disabled or hidden.
   bool Activate() override;
-  bool IsDropped() const { return m_pWindow != nullptr; }
+  bool IsDropped() const { return m_window != nullptr; }
   // Closes an open drop-down at once.
   void CloseDropDown();
   // The drop-down window while it is open (null otherwise).
-  CComboDropWnd* GetDropWindow() const { return m_pWindow; }
+  CComboDropWnd* GetDropWindow() const { return m_window; }
 
   // The selected row's text (empty without a selection).
   std::string GetText() const override;
@@ -81,13 +81,13 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   int FindSelectable(int start, bool forward) const;
   void Reindex(int from);
 
-  CComboDropWnd* m_pWindow = nullptr;
-  int m_iCurSel = -1;
+  CComboDropWnd* m_window = nullptr;
+  int m_curSel = -1;
   TListInfoUI m_ListInfo;
-  RECT m_rcTextPadding;
-  SIZE m_szDropBox{0, 150};
-  std::string m_sDropBoxAttributes;
-  UINT m_uButtonState = 0;
+  RECT m_textPadding;
+  SIZE m_dropBoxSize{0, 150};
+  std::string m_dropBoxAttributes;
+  UINT m_buttonState = 0;
   CStateImages m_images{ImageState::kNormal, ImageState::kHot, ImageState::kPushed,
                         ImageState::kFocused, ImageState::kDisabled};
 };

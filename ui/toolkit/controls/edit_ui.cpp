@@ -58,8 +58,8 @@ std::string EncodeUtf8(unsigned int cp) {
 }  // namespace
 
 CEditUI::CEditUI() {
-  m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
-  m_rcTextPadding = RECT{4, 3, 4, 3};
+  m_textStyle = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
+  m_textPadding = RECT{4, 3, 4, 3};
 }
 
 std::string_view CEditUI::GetClass() const { return "EditUI"; }
@@ -74,42 +74,41 @@ UINT CEditUI::GetControlFlags() const {
 }
 
 void CEditUI::SetText(std::string_view text) {
-  m_sText = std::string(text);
-  m_caret = m_anchor = m_sText.size();
+  m_text = std::string(text);
+  m_caret = m_anchor = m_text.size();
   Invalidate();
 }
 
 void CEditUI::SetEnabled(bool enabled) {
   CLabelUI::SetEnabled(enabled);
-  if (!enabled) m_uButtonState = 0;
+  if (!enabled) m_buttonState = 0;
 }
 
-void CEditUI::SetMaxChar(unsigned int max) { m_uMaxChar = max; }
-unsigned int CEditUI::GetMaxChar() const { return m_uMaxChar; }
+void CEditUI::SetMaxChar(unsigned int max) { m_maxChar = max; }
+unsigned int CEditUI::GetMaxChar() const { return m_maxChar; }
 void CEditUI::SetReadOnly(bool readOnly) {
-  m_bReadOnly = readOnly;
+  m_readOnly = readOnly;
   Invalidate();
 }
-bool CEditUI::IsReadOnly() const { return m_bReadOnly; }
+bool CEditUI::IsReadOnly() const { return m_readOnly; }
 void CEditUI::SetPasswordMode(bool password) {
-  m_bPasswordMode = password;
+  m_passwordMode = password;
   Invalidate();
 }
-bool CEditUI::IsPasswordMode() const { return m_bPasswordMode; }
-void CEditUI::SetNumberOnly(bool numberOnly) { m_bNumberOnly = numberOnly; }
-bool CEditUI::IsNumberOnly() const { return m_bNumberOnly; }
+bool CEditUI::IsPasswordMode() const { return m_passwordMode; }
+void CEditUI::SetNumberOnly(bool numberOnly) { m_numberOnly = numberOnly; }
+bool CEditUI::IsNumberOnly() const { return m_numberOnly; }
 
 void CEditUI::SetCaretPos(size_t pos) {
-  pos = std::min(pos, m_sText.size());
-  while (pos > 0 && pos < m_sText.size() &&
-         IsContinuation(static_cast<unsigned char>(m_sText[pos])))
+  pos = std::min(pos, m_text.size());
+  while (pos > 0 && pos < m_text.size() && IsContinuation(static_cast<unsigned char>(m_text[pos])))
     --pos;
   m_caret = m_anchor = pos;
   Invalidate();
 }
 
 std::string CEditUI::GetSelText() const {
-  return m_sText.substr(GetSelStart(), GetSelEnd() - GetSelStart());
+  return m_text.substr(GetSelStart(), GetSelEnd() - GetSelStart());
 }
 
 void CEditUI::SetSel(size_t anchor, size_t caret) {
@@ -121,14 +120,14 @@ void CEditUI::SetSel(size_t anchor, size_t caret) {
 
 void CEditUI::SelectAll() {
   m_anchor = 0;
-  m_caret = m_sText.size();
+  m_caret = m_text.size();
   Invalidate();
 }
 
 bool CEditUI::EraseSelection() {
   if (m_anchor == m_caret) return false;
   const size_t start = GetSelStart();
-  m_sText.erase(start, GetSelEnd() - start);
+  m_text.erase(start, GetSelEnd() - start);
   m_caret = m_anchor = start;
   return true;
 }
@@ -140,14 +139,14 @@ void CEditUI::MoveCaret(size_t pos, bool extend) {
 }
 
 void CEditUI::ReplaceSel(std::string_view text) {
-  const std::string before = m_sText;
+  const std::string before = m_text;
   EraseSelection();
   // Each character passes the typing filters; one notification in the end.
-  const bool wasNotifying = m_bBatch;
-  m_bBatch = true;
+  const bool wasNotifying = m_batch;
+  m_batch = true;
   ForEachCodePoint(std::string(text).c_str(), [&](unsigned int cp) { InsertCodePoint(cp); });
-  m_bBatch = wasNotifying;
-  if (m_sText != before) NotifyChanged();
+  m_batch = wasNotifying;
+  if (m_text != before) NotifyChanged();
   Invalidate();
 }
 
@@ -171,27 +170,27 @@ void CEditUI::SetDisabledImage(std::string_view image) {
   m_images.Set(ImageState::kDisabled, image);
   Invalidate();
 }
-void CEditUI::SetNativeEditBkColor(DWORD color) { m_dwEditbkColor = color; }
-DWORD CEditUI::GetNativeEditBkColor() const { return m_dwEditbkColor; }
+void CEditUI::SetNativeEditBkColor(DWORD color) { m_editbkColor = color; }
+DWORD CEditUI::GetNativeEditBkColor() const { return m_editbkColor; }
 
 SIZE CEditUI::EstimateSize(SIZE available) { return CLabelUI::EstimateSize(available); }
 
 void CEditUI::NotifyChanged() {
   Invalidate();
-  if (m_bBatch) return;
-  if (m_pManager != nullptr) m_pManager->SendNotify(this, "textchanged");
+  if (m_batch) return;
+  if (m_manager != nullptr) m_manager->SendNotify(this, "textchanged");
 }
 
 void CEditUI::InsertCodePoint(unsigned int cp) {
   if (cp < 0x20 || cp == 0x7F) return;
-  if (m_bNumberOnly && (cp < '0' || cp > '9')) return;
+  if (m_numberOnly && (cp < '0' || cp > '9')) return;
   const bool replaced = EraseSelection();
-  if (m_uMaxChar > 0 && CountChars(m_sText) >= m_uMaxChar) {
+  if (m_maxChar > 0 && CountChars(m_text) >= m_maxChar) {
     if (replaced) NotifyChanged();
     return;
   }
   std::string bytes = EncodeUtf8(cp);
-  m_sText.insert(m_caret, bytes);
+  m_text.insert(m_caret, bytes);
   m_caret += bytes.size();
   m_anchor = m_caret;
   NotifyChanged();
@@ -210,40 +209,40 @@ void CEditUI::DoEvent(TEventUI& event) {
       CLabelUI::DoEvent(event);
       return;
     case UIEVENT_KILLFOCUS:
-      m_bDragging = false;
+      m_dragging = false;
       CLabelUI::DoEvent(event);
-      if (m_pManager != nullptr) m_pManager->SendNotify(this, "killfocus");
+      if (m_manager != nullptr) m_manager->SendNotify(this, "killfocus");
       return;
     case UIEVENT_BUTTONDOWN:
       if (!IsEnabled()) return;
       MoveCaret(HitTest(event.ptMouse.x), IsKeyDown(VK_SHIFT));
-      m_bDragging = true;
+      m_dragging = true;
       return;
     case UIEVENT_DBLCLICK:
       if (!IsEnabled()) return;
       SelectAll();
       return;
     case UIEVENT_MOUSEMOVE:
-      if (m_bDragging && IsEnabled()) {
+      if (m_dragging && IsEnabled()) {
         const size_t pos = HitTest(event.ptMouse.x);
         if (pos != m_caret) MoveCaret(pos, true);
       }
       return;
     case UIEVENT_BUTTONUP:
-      m_bDragging = false;
+      m_dragging = false;
       return;
     case UIEVENT_MOUSEENTER:
       if (IsEnabled()) {
-        m_uButtonState |= UISTATE_HOT;
+        m_buttonState |= UISTATE_HOT;
         Invalidate();
       }
       return;
     case UIEVENT_MOUSELEAVE:
-      m_uButtonState &= ~UISTATE_HOT;
+      m_buttonState &= ~UISTATE_HOT;
       Invalidate();
       return;
     case UIEVENT_CHAR:
-      if (IsEnabled() && !m_bReadOnly) InsertCodePoint(event.chKey);
+      if (IsEnabled() && !m_readOnly) InsertCodePoint(event.chKey);
       return;
     case UIEVENT_KEYDOWN:
       if (!IsEnabled()) return;
@@ -256,20 +255,20 @@ void CEditUI::DoEvent(TEventUI& event) {
 }
 
 size_t CEditUI::HitTest(int windowX) const {
-  const int x = windowX - (m_rcItem.left + m_rcTextPadding.left);
+  const int x = windowX - (m_itemRect.left + m_textPadding.left);
   size_t best = 0;
   int bestDist = x < 0 ? -x : x;
-  for (size_t pos = NextBoundary(m_sText, 0); pos <= m_sText.size();
-       pos = NextBoundary(m_sText, pos)) {
-    std::string shown = m_bPasswordMode ? std::string(CountChars(m_sText.substr(0, pos)), '*')
-                                        : m_sText.substr(0, pos);
-    int w = CRenderEngine::MeasureText(m_pManager, shown, m_iFont, false).cx;
+  for (size_t pos = NextBoundary(m_text, 0); pos <= m_text.size();
+       pos = NextBoundary(m_text, pos)) {
+    std::string shown = m_passwordMode ? std::string(CountChars(m_text.substr(0, pos)), '*')
+                                       : m_text.substr(0, pos);
+    int w = CRenderEngine::MeasureText(m_manager, shown, m_font, false).cx;
     int d = w > x ? w - x : x - w;
     if (d < bestDist) {
       bestDist = d;
       best = pos;
     }
-    if (pos == m_sText.size()) break;
+    if (pos == m_text.size()) break;
   }
   return best;
 }
@@ -277,9 +276,9 @@ size_t CEditUI::HitTest(int windowX) const {
 bool CEditUI::OnEditKey(unsigned int key) {
   const bool shift = IsKeyDown(VK_SHIFT);
   const bool control = IsKeyDown(VK_CONTROL);
-  const bool editable = !m_bReadOnly;
+  const bool editable = !m_readOnly;
   // A hidden text is never handed out.
-  const bool copyable = !m_bPasswordMode;
+  const bool copyable = !m_passwordMode;
   auto copy = [&] {
     if (copyable && m_anchor != m_caret) SetClipboardText(GetSelText());
   };
@@ -295,25 +294,24 @@ bool CEditUI::OnEditKey(unsigned int key) {
   switch (key) {
     case VK_LEFT:
       // Without Shift a selection collapses to its start.
-      MoveCaret(!shift && m_anchor != m_caret ? GetSelStart() : PrevBoundary(m_sText, m_caret),
+      MoveCaret(!shift && m_anchor != m_caret ? GetSelStart() : PrevBoundary(m_text, m_caret),
                 shift);
       return true;
     case VK_RIGHT:
-      MoveCaret(!shift && m_anchor != m_caret ? GetSelEnd() : NextBoundary(m_sText, m_caret),
-                shift);
+      MoveCaret(!shift && m_anchor != m_caret ? GetSelEnd() : NextBoundary(m_text, m_caret), shift);
       return true;
     case VK_HOME:
       MoveCaret(0, shift);
       return true;
     case VK_END:
-      MoveCaret(m_sText.size(), shift);
+      MoveCaret(m_text.size(), shift);
       return true;
     case VK_BACK:
       if (!editable) return true;
       if (!EraseSelection()) {
         if (m_caret == 0) return true;
-        const size_t prev = PrevBoundary(m_sText, m_caret);
-        m_sText.erase(prev, m_caret - prev);
+        const size_t prev = PrevBoundary(m_text, m_caret);
+        m_text.erase(prev, m_caret - prev);
         m_caret = m_anchor = prev;
       }
       NotifyChanged();
@@ -325,8 +323,8 @@ bool CEditUI::OnEditKey(unsigned int key) {
       }
       if (!editable) return true;
       if (!EraseSelection()) {
-        if (m_caret >= m_sText.size()) return true;
-        m_sText.erase(m_caret, NextBoundary(m_sText, m_caret) - m_caret);
+        if (m_caret >= m_text.size()) return true;
+        m_text.erase(m_caret, NextBoundary(m_text, m_caret) - m_caret);
       }
       NotifyChanged();
       return true;
@@ -335,7 +333,7 @@ bool CEditUI::OnEditKey(unsigned int key) {
       if (shift) paste();
       return true;
     case VK_RETURN:
-      if (m_pManager != nullptr) m_pManager->SendNotify(this, "return");
+      if (m_manager != nullptr) m_manager->SendNotify(this, "return");
       return true;
     default:
       break;
@@ -381,7 +379,7 @@ void CEditUI::SetAttribute(std::string_view name, std::string_view value) {
 }
 
 void CEditUI::PaintStatusImage(CRenderContext& ctx) {
-  if (m_dwEditbkColor) CRenderEngine::DrawColor(ctx, m_rcPaint, m_dwEditbkColor);
+  if (m_editbkColor) CRenderEngine::DrawColor(ctx, m_paintRect, m_editbkColor);
   // Focus shows before hover: the field being typed in keeps its look.
   const std::string& disabled = m_images.Get(ImageState::kDisabled);
   const std::string& focused = m_images.Get(ImageState::kFocused);
@@ -392,44 +390,44 @@ void CEditUI::PaintStatusImage(CRenderContext& ctx) {
     drawn = DrawImage(ctx, disabled);
   else if (IsFocused() && !focused.empty())
     drawn = DrawImage(ctx, focused);
-  else if ((m_uButtonState & UISTATE_HOT) && !hot.empty())
+  else if ((m_buttonState & UISTATE_HOT) && !hot.empty())
     drawn = DrawImage(ctx, hot);
   if (!drawn && !normal.empty()) DrawImage(ctx, normal);
 }
 
 void CEditUI::PaintText(CRenderContext& ctx) {
-  std::string shown = m_bPasswordMode ? std::string(CountChars(m_sText), '*') : m_sText;
-  DWORD color = m_dwTextColor;
-  if (!IsEnabled()) color = m_dwDisabledTextColor;
-  if (color == 0 && m_pManager)
-    color = IsEnabled() ? m_pManager->GetDefaultFontColor() : m_pManager->GetDefaultDisabledColor();
-  RECT rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-          m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
-  UINT style = (m_uTextStyle | DT_SINGLELINE) & ~DT_WORDBREAK;
+  std::string shown = m_passwordMode ? std::string(CountChars(m_text), '*') : m_text;
+  DWORD color = m_textColor;
+  if (!IsEnabled()) color = m_disabledTextColor;
+  if (color == 0 && m_manager)
+    color = IsEnabled() ? m_manager->GetDefaultFontColor() : m_manager->GetDefaultDisabledColor();
+  RECT rc{m_itemRect.left + m_textPadding.left, m_itemRect.top + m_textPadding.top,
+          m_itemRect.right - m_textPadding.right, m_itemRect.bottom - m_textPadding.bottom};
+  UINT style = (m_textStyle | DT_SINGLELINE) & ~DT_WORDBREAK;
   if (IsFocused() && m_anchor != m_caret && !shown.empty()) {
     auto xOf = [&](size_t pos) {
-      std::string part = m_bPasswordMode ? std::string(CountChars(m_sText.substr(0, pos)), '*')
-                                         : m_sText.substr(0, pos);
-      return rc.left + CRenderEngine::MeasureText(m_pManager, part, m_iFont, false).cx;
+      std::string part = m_passwordMode ? std::string(CountChars(m_text.substr(0, pos)), '*')
+                                        : m_text.substr(0, pos);
+      return rc.left + CRenderEngine::MeasureText(m_manager, part, m_font, false).cx;
     };
     const int left = std::min(xOf(GetSelStart()), static_cast<int>(rc.right));
     const int right = std::min(xOf(GetSelEnd()), static_cast<int>(rc.right));
     CRenderEngine::DrawColor(ctx, RECT{left, rc.top, right, rc.bottom},
                              stock_colors::kTextSelectionBk);
   }
-  if (!shown.empty()) CRenderEngine::DrawText(ctx, m_pManager, rc, shown, color, m_iFont, style);
+  if (!shown.empty()) CRenderEngine::DrawText(ctx, m_manager, rc, shown, color, m_font, style);
   if (IsFocused() && IsEnabled()) {
-    std::string before = m_bPasswordMode ? std::string(CountChars(m_sText.substr(0, m_caret)), '*')
-                                         : m_sText.substr(0, m_caret);
-    int x = rc.left + CRenderEngine::MeasureText(m_pManager, before, m_iFont, false).cx;
+    std::string before = m_passwordMode ? std::string(CountChars(m_text.substr(0, m_caret)), '*')
+                                        : m_text.substr(0, m_caret);
+    int x = rc.left + CRenderEngine::MeasureText(m_manager, before, m_font, false).cx;
     x = std::min(x, rc.right - 1);
-    const TFontInfo* f = m_pManager ? m_pManager->GetFont(m_iFont) : nullptr;
+    const TFontInfo* f = m_manager ? m_manager->GetFont(m_font) : nullptr;
     int h = f ? f->size + 2 : 14;
     int top = rc.top + (rc.Height() - h) / 2;
     CRenderEngine::DrawColor(ctx, RECT{x, top, x + 1, top + h},
-                             color != 0              ? color
-                             : m_pManager != nullptr ? m_pManager->GetDefaultFontColor()
-                                                     : stock_colors::kText);
+                             color != 0             ? color
+                             : m_manager != nullptr ? m_manager->GetDefaultFontColor()
+                                                    : stock_colors::kText);
   }
 }
 

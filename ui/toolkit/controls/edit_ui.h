@@ -78,16 +78,16 @@ class CEditUI : public CLabelUI {
   size_t HitTest(int x) const;
   bool OnEditKey(unsigned int key);
 
-  UINT m_uButtonState = 0;
-  unsigned int m_uMaxChar = 255;
-  bool m_bReadOnly = false;
-  bool m_bPasswordMode = false;
-  bool m_bNumberOnly = false;
+  UINT m_buttonState = 0;
+  unsigned int m_maxChar = 255;
+  bool m_readOnly = false;
+  bool m_passwordMode = false;
+  bool m_numberOnly = false;
   size_t m_caret = 0;
   size_t m_anchor = 0;
-  bool m_bDragging = false;
-  bool m_bBatch = false;  // inside ReplaceSel: one notification at its end
-  DWORD m_dwEditbkColor = 0;
+  bool m_dragging = false;
+  bool m_batch = false;  // inside ReplaceSel: one notification at its end
+  DWORD m_editbkColor = 0;
   CStateImages m_images{ImageState::kNormal, ImageState::kHot, ImageState::kFocused,
                         ImageState::kDisabled};
 };

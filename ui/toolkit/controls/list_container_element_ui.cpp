@@ -18,17 +18,17 @@ void CListContainerElementUI::DrawItemText(CRenderContext&, const RECT&) {}
 
 void CListContainerElementUI::DoPaint(CRenderContext& ctx, const RECT& rcPaint) {
   RECT paint;
-  if (!IntersectRect(&paint, rcPaint, m_rcItem)) return;
+  if (!IntersectRect(&paint, rcPaint, m_itemRect)) return;
   {
-    CRenderClip clip(ctx, m_rcItem);
-    DrawItemBk(ctx, m_rcItem);
+    CRenderClip clip(ctx, m_itemRect);
+    DrawItemBk(ctx, m_itemRect);
   }
   CContainerUI::DoPaint(ctx, rcPaint);
 }
 
 void CListContainerElementUI::DrawItemBk(CRenderContext& ctx, const RECT& rcItem) {
-  if (m_pOwner == nullptr) return;
-  const TListInfoUI* info = m_pOwner->GetListInfo();
+  if (m_owner == nullptr) return;
+  const TListInfoUI* info = m_owner->GetListInfo();
   DrawRowBk(ctx, rcItem, info->dwBkColor, info->sBkImage);
 }
 

@@ -18,48 +18,48 @@ void* CListElementUI::GetInterface(std::string_view name) {
 
 void CListElementUI::SetEnabled(bool enabled) {
   CControlUI::SetEnabled(enabled);
-  if (!IsEnabled()) m_uButtonState = 0;
+  if (!IsEnabled()) m_buttonState = 0;
 }
 
 void CListElementUI::Invalidate() { CControlUI::Invalidate(); }
 
 void CListElementUI::DoPaint(CRenderContext& ctx, const RECT& rcPaint) {
-  if (!IntersectRect(&m_rcPaint, rcPaint, m_rcItem)) return;
-  CRenderClip clip(ctx, m_rcItem);
-  DrawItemBk(ctx, m_rcItem);
-  DrawItemText(ctx, m_rcItem);
+  if (!IntersectRect(&m_paintRect, rcPaint, m_itemRect)) return;
+  CRenderClip clip(ctx, m_itemRect);
+  DrawItemBk(ctx, m_itemRect);
+  DrawItemText(ctx, m_itemRect);
 }
 
 void CListElementUI::DrawItemBk(CRenderContext& ctx, const RECT& rcItem) {
-  if (m_pOwner == nullptr) return;
-  const TListInfoUI* info = m_pOwner->GetListInfo();
+  if (m_owner == nullptr) return;
+  const TListInfoUI* info = m_owner->GetListInfo();
   DrawRowBk(ctx, rcItem, GetBkColor() != 0 ? GetBkColor() : info->dwBkColor,
             GetBkImage().empty() ? info->sBkImage : GetBkImage());
 }
 
 DWORD CListElementUI::ItemTextColor() const {
-  if (m_pOwner == nullptr)
-    return m_pManager != nullptr ? m_pManager->GetDefaultFontColor() : stock_colors::kText;
-  const TListInfoUI* info = m_pOwner->GetListInfo();
+  if (m_owner == nullptr)
+    return m_manager != nullptr ? m_manager->GetDefaultFontColor() : stock_colors::kText;
+  const TListInfoUI* info = m_owner->GetListInfo();
   if (!IsEnabled()) return info->dwDisabledTextColor;
   if (IsSelected()) return info->dwSelectedTextColor;
-  if ((m_uButtonState & UISTATE_HOT) != 0) return info->dwHotTextColor;
+  if ((m_buttonState & UISTATE_HOT) != 0) return info->dwHotTextColor;
   return info->dwTextColor;
 }
 
 int CListElementUI::DefaultRowHeight() {
-  TListInfoUI* info = m_pOwner != nullptr ? m_pOwner->GetListInfo() : nullptr;
+  TListInfoUI* info = m_owner != nullptr ? m_owner->GetListInfo() : nullptr;
   const int font = info != nullptr ? info->nFont : -1;
   int textHeight;
   if (info != nullptr && info->nRowTextHeight > 0 && info->nRowTextHeightFont == font &&
-      info->pRowTextHeightManager == m_pManager) {
+      info->pRowTextHeightManager == m_manager) {
     textHeight = info->nRowTextHeight;
   } else {
-    textHeight = CRenderEngine::MeasureText(m_pManager, "Ag", font, false).cy;
+    textHeight = CRenderEngine::MeasureText(m_manager, "Ag", font, false).cy;
     if (info != nullptr) {
       info->nRowTextHeight = textHeight;
       info->nRowTextHeightFont = font;
-      info->pRowTextHeightManager = m_pManager;
+      info->pRowTextHeightManager = m_manager;
     }
   }
   int height = textHeight + 8;

@@ -31,13 +31,13 @@ class CListHeaderItemUI : public CControlUI {
   void SetFont(int index);
   void SetShowHtml(bool show);
   void SetDragable(bool dragable);
-  bool IsDragable() const { return m_bDragable; }
+  bool IsDragable() const { return m_dragable; }
   void SetSepWidth(int width);
-  int GetSepWidth() const { return m_iSepWidth; }
+  int GetSepWidth() const { return m_sepWidth; }
   void SetNormalImage(std::string_view image) { m_images.Set(ImageState::kNormal, image); }
   void SetHotImage(std::string_view image) { m_images.Set(ImageState::kHot, image); }
   void SetPushedImage(std::string_view image) { m_images.Set(ImageState::kPushed, image); }
-  void SetSepImage(std::string_view image) { m_sSepImage = image; }
+  void SetSepImage(std::string_view image) { m_sepImage = image; }
 
   SIZE EstimateSize(SIZE available) override;
   void DoEvent(TEventUI& event) override;
@@ -49,17 +49,17 @@ class CListHeaderItemUI : public CControlUI {
   // The separator strip at the right edge that a drag resizes by.
   RECT GetThumbRect() const;
 
-  bool m_bDragable = true;
-  UINT m_uButtonState = 0;
-  int m_iSepWidth = 4;
-  DWORD m_dwTextColor = 0;
-  int m_iFont = -1;
-  UINT m_uTextStyle;
-  RECT m_rcTextPadding;
-  bool m_bShowHtml = false;
+  bool m_dragable = true;
+  UINT m_buttonState = 0;
+  int m_sepWidth = 4;
+  DWORD m_textColor = 0;
+  int m_font = -1;
+  UINT m_textStyle;
+  RECT m_textPadding;
+  bool m_showHtml = false;
   CStateImages m_images{ImageState::kNormal, ImageState::kHot, ImageState::kPushed};
-  std::string m_sSepImage;
-  POINT m_ptLastMouse;
+  std::string m_sepImage;
+  POINT m_lastMousePos;
 };
 
 }  // namespace zt

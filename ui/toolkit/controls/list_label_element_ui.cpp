@@ -13,14 +13,14 @@ void* CListLabelElementUI::GetInterface(std::string_view name) {
 }
 
 SIZE CListLabelElementUI::EstimateSize(SIZE /*available*/) {
-  SIZE sz = m_cxyFixed;
+  SIZE sz = m_fixedSize;
   if (sz.cy == 0) sz.cy = DefaultRowHeight();
   return sz;
 }
 
 void CListLabelElementUI::DrawItemText(CRenderContext& ctx, const RECT& rcItem) {
-  if (m_sText.empty() || m_pOwner == nullptr) return;
-  const TListInfoUI* info = m_pOwner->GetListInfo();
+  if (m_text.empty() || m_owner == nullptr) return;
+  const TListInfoUI* info = m_owner->GetListInfo();
   RECT rc = rcItem;
   rc.left += info->rcTextPadding.left;
   rc.right -= info->rcTextPadding.right;
@@ -28,10 +28,10 @@ void CListLabelElementUI::DrawItemText(CRenderContext& ctx, const RECT& rcItem) 
   rc.bottom -= info->rcTextPadding.bottom;
   const UINT style = DT_SINGLELINE | info->uTextStyle;
   if (info->bShowHtml) {
-    CRenderEngine::DrawHtmlText(ctx, m_pManager, rc, m_sText, ItemTextColor(), nullptr, info->nFont,
+    CRenderEngine::DrawHtmlText(ctx, m_manager, rc, m_text, ItemTextColor(), nullptr, info->nFont,
                                 style);
   } else {
-    CRenderEngine::DrawText(ctx, m_pManager, rc, m_sText, ItemTextColor(), info->nFont, style);
+    CRenderEngine::DrawText(ctx, m_manager, rc, m_text, ItemTextColor(), info->nFont, style);
   }
 }
 

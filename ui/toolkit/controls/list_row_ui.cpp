@@ -9,7 +9,7 @@ namespace zt {
 
 template <class Base>
 CListRowUI<Base>::CListRowUI(bool repaintAfterInput, bool returnNeedsKeyboard)
-    : m_bRepaintAfterInput(repaintAfterInput), m_bReturnNeedsKeyboard(returnNeedsKeyboard) {}
+    : m_repaintAfterInput(repaintAfterInput), m_returnNeedsKeyboard(returnNeedsKeyboard) {}
 
 template <class Base>
 void* CListRowUI<Base>::GetInterface(std::string_view name) {
@@ -25,42 +25,42 @@ UINT CListRowUI<Base>::GetControlFlags() const {
 template <class Base>
 bool CListRowUI<Base>::Activate() {
   if (!Base::Activate()) return false;
-  if (this->m_pManager != nullptr) this->m_pManager->SendNotify(this, "itemactivate");
+  if (this->m_manager != nullptr) this->m_manager->SendNotify(this, "itemactivate");
   return true;
 }
 
 template <class Base>
 int CListRowUI<Base>::GetIndex() const {
-  return m_iIndex;
+  return m_index;
 }
 
 template <class Base>
 void CListRowUI<Base>::SetIndex(int index) {
-  m_iIndex = index;
+  m_index = index;
 }
 
 template <class Base>
 IListOwnerUI* CListRowUI<Base>::GetOwner() {
-  return m_pOwner;
+  return m_owner;
 }
 
 template <class Base>
 void CListRowUI<Base>::SetOwner(CControlUI* owner) {
-  m_pOwner =
+  m_owner =
       owner != nullptr ? static_cast<IListOwnerUI*>(owner->GetInterface("IListOwner")) : nullptr;
 }
 
 template <class Base>
 bool CListRowUI<Base>::IsSelected() const {
-  return m_bSelected;
+  return m_selected;
 }
 
 template <class Base>
 bool CListRowUI<Base>::Select(bool bSelect) {
   if (bSelect && !this->IsEnabled()) return false;
-  if (bSelect == m_bSelected) return true;
-  m_bSelected = bSelect;
-  if (bSelect && m_pOwner != nullptr) m_pOwner->SelectItem(m_iIndex);
+  if (bSelect == m_selected) return true;
+  m_selected = bSelect;
+  if (bSelect && m_owner != nullptr) m_owner->SelectItem(m_index);
   this->Invalidate();
   return true;
 }
@@ -77,8 +77,8 @@ bool CListRowUI<Base>::Expand(bool) {
 
 template <class Base>
 void CListRowUI<Base>::PassOn(TEventUI& event) {
-  if (m_pOwner != nullptr) {
-    m_pOwner->DoEvent(event);
+  if (m_owner != nullptr) {
+    m_owner->DoEvent(event);
   } else {
     Base::DoEvent(event);
   }
@@ -95,22 +95,22 @@ void CListRowUI<Base>::DoEvent(TEventUI& event) {
     case UIEVENT_DBLCLICK:
       if (enabled) {
         Activate();
-        if (m_bRepaintAfterInput) this->Invalidate();
+        if (m_repaintAfterInput) this->Invalidate();
       }
       return;
     case UIEVENT_KEYDOWN:
       if (enabled && event.chKey == VK_RETURN &&
-          (!m_bReturnNeedsKeyboard || this->IsKeyboardEnabled())) {
+          (!m_returnNeedsKeyboard || this->IsKeyboardEnabled())) {
         Activate();
-        if (m_bRepaintAfterInput) this->Invalidate();
+        if (m_repaintAfterInput) this->Invalidate();
         return;
       }
       break;
     case UIEVENT_BUTTONDOWN:
       if (enabled) {
         Select();
-        if (this->m_pManager != nullptr) this->m_pManager->SendNotify(this, "itemclick");
-        if (m_bRepaintAfterInput) this->Invalidate();
+        if (this->m_manager != nullptr) this->m_manager->SendNotify(this, "itemclick");
+        if (m_repaintAfterInput) this->Invalidate();
       }
       return;
     case UIEVENT_RBUTTONDOWN:
@@ -118,7 +118,7 @@ void CListRowUI<Base>::DoEvent(TEventUI& event) {
       // under the pointer; it is not a click.
       if (enabled) {
         Select();
-        if (m_bRepaintAfterInput) this->Invalidate();
+        if (m_repaintAfterInput) this->Invalidate();
       }
       return;
     case UIEVENT_BUTTONUP:
@@ -126,7 +126,7 @@ void CListRowUI<Base>::DoEvent(TEventUI& event) {
       return;
     case UIEVENT_MOUSEENTER:
     case UIEVENT_MOUSELEAVE:
-      if (TrackHover(m_uButtonState, event.Type, enabled)) this->Invalidate();
+      if (TrackHover(m_buttonState, event.Type, enabled)) this->Invalidate();
       return;
     default:
       break;
@@ -146,8 +146,8 @@ void CListRowUI<Base>::SetAttribute(std::string_view name, std::string_view valu
 template <class Base>
 void CListRowUI<Base>::DrawRowBk(CRenderContext& ctx, const RECT& rcItem, DWORD normalColor,
                                  const std::string& normalImage) {
-  if (m_pOwner == nullptr) return;
-  const TListInfoUI* info = m_pOwner->GetListInfo();
+  if (m_owner == nullptr) return;
+  const TListInfoUI* info = m_owner->GetListInfo();
   DWORD color = 0;
   std::string image;
   if (!this->IsEnabled()) {
@@ -156,7 +156,7 @@ void CListRowUI<Base>::DrawRowBk(CRenderContext& ctx, const RECT& rcItem, DWORD 
   } else if (IsSelected()) {
     color = info->dwSelectedBkColor;
     image = info->sSelectedImage;
-  } else if ((m_uButtonState & UISTATE_HOT) != 0) {
+  } else if ((m_buttonState & UISTATE_HOT) != 0) {
     color = info->dwHotBkColor;
     image = info->sHotImage;
   } else {

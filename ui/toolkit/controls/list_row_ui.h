@@ -50,17 +50,17 @@ class CListRowUI : public Base, public IListItemUI {
   void DrawRowBk(CRenderContext& ctx, const RECT& rcItem, DWORD normalColor,
                  const std::string& normalImage);
 
-  int m_iIndex = -1;
-  bool m_bSelected = false;
-  UINT m_uButtonState = 0;
-  IListOwnerUI* m_pOwner = nullptr;
+  int m_index = -1;
+  bool m_selected = false;
+  UINT m_buttonState = 0;
+  IListOwnerUI* m_owner = nullptr;
 
  private:
   // Hands the event to the owner, or to the base control without one.
   void PassOn(TEventUI& event);
 
-  bool m_bRepaintAfterInput;
-  bool m_bReturnNeedsKeyboard;
+  bool m_repaintAfterInput;
+  bool m_returnNeedsKeyboard;
 };
 
 extern template class CListRowUI<CControlUI>;

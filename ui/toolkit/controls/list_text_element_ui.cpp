@@ -58,14 +58,14 @@ std::string CListTextElementUI::GetText() const { return GetText(0); }
 void CListTextElementUI::SetText(std::string_view text) { SetText(0, text); }
 
 SIZE CListTextElementUI::EstimateSize(SIZE /*available*/) {
-  SIZE sz = m_cxyFixed;
+  SIZE sz = m_fixedSize;
   if (sz.cy == 0) sz.cy = DefaultRowHeight();
   return sz;
 }
 
 void CListTextElementUI::DrawItemText(CRenderContext& ctx, const RECT& rcItem) {
-  if (m_pOwner == nullptr) return;
-  const TListInfoUI* info = m_pOwner->GetListInfo();
+  if (m_owner == nullptr) return;
+  const TListInfoUI* info = m_owner->GetListInfo();
   const DWORD color = ItemTextColor();
   const UINT style = DT_SINGLELINE | info->uTextStyle;
   const int columns = info->nColumns > 0 ? info->nColumns : 1;
@@ -84,9 +84,9 @@ void CListTextElementUI::DrawItemText(CRenderContext& ctx, const RECT& rcItem) {
     if (rc.IsEmpty()) continue;
     CRenderClip clip(ctx, rc);
     if (info->bShowHtml) {
-      CRenderEngine::DrawHtmlText(ctx, m_pManager, rc, text, color, nullptr, info->nFont, style);
+      CRenderEngine::DrawHtmlText(ctx, m_manager, rc, text, color, nullptr, info->nFont, style);
     } else {
-      CRenderEngine::DrawText(ctx, m_pManager, rc, text, color, info->nFont, style);
+      CRenderEngine::DrawText(ctx, m_manager, rc, text, color, info->nFont, style);
     }
   }
 }

@@ -11,15 +11,15 @@ namespace zt {
 
 // --- CListBodyUI -------------------------------------------------------------
 
-CListBodyUI::CListBodyUI(CListUI* owner) : m_pOwner(owner) { EnableScrollBar(true, false); }
+CListBodyUI::CListBodyUI(CListUI* owner) : m_owner(owner) { EnableScrollBar(true, false); }
 
 std::string_view CListBodyUI::GetClass() const { return "ListBodyUI"; }
 
 void CListBodyUI::DoEvent(TEventUI& event) {
   const bool mouse = IsMouseEvent(event.Type);
   const bool key = IsKeyEvent(event.Type);
-  if (m_pOwner != nullptr && (mouse || key)) {
-    m_pOwner->DoEvent(event);
+  if (m_owner != nullptr && (mouse || key)) {
+    m_owner->DoEvent(event);
     return;
   }
   CVerticalLayoutUI::DoEvent(event);
@@ -31,27 +31,27 @@ void CListBodyUI::DoPaint(CRenderContext& ctx, const RECT& rcPaint) {
 
 // --- CListUI -----------------------------------------------------------------
 
-CListUI::CListUI() : m_pList(new CListBodyUI(this)), m_pHeader(new CListHeaderUI) {
+CListUI::CListUI() : m_list(new CListBodyUI(this)), m_header(new CListHeaderUI) {
   m_ListInfo.uTextStyle = DT_VCENTER | DT_SINGLELINE;
   // Qualified calls: the list's own item operations address the rows.
-  CVerticalLayoutUI::AddAt(m_pHeader, 0);
-  CVerticalLayoutUI::AddAt(m_pList, 1);
+  CVerticalLayoutUI::AddAt(m_header, 0);
+  CVerticalLayoutUI::AddAt(m_list, 1);
 }
 
 bool CListUI::ReplaceHeader(CControlUI* header) {
-  if (header == m_pHeader) return false;
+  if (header == m_header) return false;
   // The container's own removal looks items up through GetItemAt, which
   // here means rows; the header is taken out of the layout directly.
-  auto it = std::find(m_items.begin(), m_items.end(), m_pHeader);
+  auto it = std::find(m_items.begin(), m_items.end(), m_header);
   if (it != m_items.end()) {
     m_items.erase(it);
-    if (m_pManager != nullptr) {
-      m_pManager->AddDelayedCleanup(m_pHeader);
+    if (m_manager != nullptr) {
+      m_manager->AddDelayedCleanup(m_header);
     } else {
-      delete m_pHeader;
+      delete m_header;
     }
   }
-  m_pHeader = static_cast<CListHeaderUI*>(header);
+  m_header = static_cast<CListHeaderUI*>(header);
   return CVerticalLayoutUI::AddAt(header, 0);
 }
 
@@ -65,41 +65,41 @@ void* CListUI::GetInterface(std::string_view name) {
 
 UINT CListUI::GetControlFlags() const { return UIFLAG_TABSTOP; }
 
-CControlUI* CListUI::GetItemAt(int index) const { return m_pList->GetItemAt(index); }
+CControlUI* CListUI::GetItemAt(int index) const { return m_list->GetItemAt(index); }
 
-int CListUI::GetItemIndex(CControlUI* control) const { return m_pList->GetItemIndex(control); }
+int CListUI::GetItemIndex(CControlUI* control) const { return m_list->GetItemIndex(control); }
 
 bool CListUI::SetItemIndex(CControlUI* control, int index) {
-  const int old = m_pList->GetItemIndex(control);
-  if (old < 0 || index < 0 || index >= m_pList->GetCount()) return false;
+  const int old = m_list->GetItemIndex(control);
+  if (old < 0 || index < 0 || index >= m_list->GetCount()) return false;
   if (old == index) return true;
-  const bool wasSelected = old == m_iCurSel;
-  if (!m_pList->SetItemIndex(control, index)) return false;
+  const bool wasSelected = old == m_curSel;
+  if (!m_list->SetItemIndex(control, index)) return false;
   Reindex(std::min(old, index));
   if (wasSelected) {
-    m_iCurSel = index;
-  } else if (m_iCurSel >= 0) {
+    m_curSel = index;
+  } else if (m_curSel >= 0) {
     // The selected row kept its object; find where it went.
-    for (int i = 0; i < m_pList->GetCount(); ++i) {
-      IListItemUI* item = AsListItem(m_pList->GetItemAt(i));
-      if (item != nullptr && item->IsSelected()) m_iCurSel = i;
+    for (int i = 0; i < m_list->GetCount(); ++i) {
+      IListItemUI* item = AsListItem(m_list->GetItemAt(i));
+      if (item != nullptr && item->IsSelected()) m_curSel = i;
     }
   }
   return true;
 }
 
-int CListUI::GetCount() const { return m_pList->GetCount(); }
+int CListUI::GetCount() const { return m_list->GetCount(); }
 
 bool CListUI::Add(CControlUI* control) {
   if (control == nullptr) return false;
   if (control->GetInterface("ListHeader") != nullptr) return ReplaceHeader(control);
-  if (control->GetInterface("ListHeaderItem") != nullptr) return m_pHeader->Add(control);
-  if (!m_pList->Add(control)) return false;
+  if (control->GetInterface("ListHeaderItem") != nullptr) return m_header->Add(control);
+  if (!m_list->Add(control)) return false;
   if (IListItemUI* item = AsListItem(control)) {
     item->SetOwner(this);
     item->SetIndex(GetCount() - 1);
     // A row marked selected by its layout becomes the selection.
-    if (m_iCurSel < 0 && item->IsSelected()) m_iCurSel = GetCount() - 1;
+    if (m_curSel < 0 && item->IsSelected()) m_curSel = GetCount() - 1;
   }
   return true;
 }
@@ -107,14 +107,14 @@ bool CListUI::Add(CControlUI* control) {
 bool CListUI::AddAt(CControlUI* control, int index) {
   if (control == nullptr) return false;
   if (control->GetInterface("ListHeader") != nullptr) return ReplaceHeader(control);
-  if (control->GetInterface("ListHeaderItem") != nullptr) return m_pHeader->AddAt(control, index);
+  if (control->GetInterface("ListHeaderItem") != nullptr) return m_header->AddAt(control, index);
   if (index < 0 || index > GetCount()) return false;
-  if (!m_pList->AddAt(control, index)) return false;
+  if (!m_list->AddAt(control, index)) return false;
   IListItemUI* item = AsListItem(control);
   if (item != nullptr) item->SetOwner(this);
   Reindex(index);
-  if (m_iCurSel >= index) ++m_iCurSel;
-  if (m_iCurSel < 0 && item != nullptr && item->IsSelected()) m_iCurSel = index;
+  if (m_curSel >= index) ++m_curSel;
+  if (m_curSel < 0 && item != nullptr && item->IsSelected()) m_curSel = index;
   return true;
 }
 
@@ -124,96 +124,96 @@ bool CListUI::Remove(CControlUI* control) {
     // The list always has a header; the one it has stays.
     return false;
   }
-  if (control->GetInterface("ListHeaderItem") != nullptr) return m_pHeader->Remove(control);
-  const int index = m_pList->GetItemIndex(control);
+  if (control->GetInterface("ListHeaderItem") != nullptr) return m_header->Remove(control);
+  const int index = m_list->GetItemIndex(control);
   if (index < 0) return false;
   return RemoveAt(index);
 }
 
 bool CListUI::RemoveAt(int index) {
   if (index < 0 || index >= GetCount()) return false;
-  if (!m_pList->RemoveAt(index)) return false;
+  if (!m_list->RemoveAt(index)) return false;
   Reindex(index);
-  if (index == m_iCurSel) {
-    m_iCurSel = -1;
-  } else if (index < m_iCurSel) {
-    --m_iCurSel;
+  if (index == m_curSel) {
+    m_curSel = -1;
+  } else if (index < m_curSel) {
+    --m_curSel;
   }
-  if (index == m_iExpandedItem) {
-    m_iExpandedItem = -1;
-  } else if (index < m_iExpandedItem) {
-    --m_iExpandedItem;
+  if (index == m_expandedItem) {
+    m_expandedItem = -1;
+  } else if (index < m_expandedItem) {
+    --m_expandedItem;
   }
   return true;
 }
 
 void CListUI::RemoveAll() {
-  m_iCurSel = -1;
-  m_iExpandedItem = -1;
-  m_pList->RemoveAll();
+  m_curSel = -1;
+  m_expandedItem = -1;
+  m_list->RemoveAll();
 }
 
 void CListUI::Reindex(int from) {
-  for (int i = std::max(from, 0); i < m_pList->GetCount(); ++i) {
-    if (IListItemUI* item = AsListItem(m_pList->GetItemAt(i))) item->SetIndex(i);
+  for (int i = std::max(from, 0); i < m_list->GetCount(); ++i) {
+    if (IListItemUI* item = AsListItem(m_list->GetItemAt(i))) item->SetIndex(i);
   }
 }
 
 TListInfoUI* CListUI::GetListInfo() { return &m_ListInfo; }
 
-int CListUI::GetCurSel() const { return m_iCurSel; }
+int CListUI::GetCurSel() const { return m_curSel; }
 
 bool CListUI::SelectItem(int index, bool bTakeFocus) {
-  if (index == m_iCurSel) return true;
-  const int old = m_iCurSel;
-  if (m_iCurSel >= 0) {
-    CControlUI* previous = GetItemAt(m_iCurSel);
+  if (index == m_curSel) return true;
+  const int old = m_curSel;
+  if (m_curSel >= 0) {
+    CControlUI* previous = GetItemAt(m_curSel);
     if (IListItemUI* item = AsListItem(previous)) item->Select(false);
-    m_iCurSel = -1;
+    m_curSel = -1;
   }
   if (index < 0) {
-    if (old >= 0 && m_pManager != nullptr) m_pManager->SendNotify(this, "itemselect", -1, old);
+    if (old >= 0 && m_manager != nullptr) m_manager->SendNotify(this, "itemselect", -1, old);
     return false;
   }
   CControlUI* control = GetItemAt(index);
   IListItemUI* item = AsListItem(control);
   if (item == nullptr || !control->IsVisible() || !control->IsEnabled()) {
-    if (old >= 0 && m_pManager != nullptr) m_pManager->SendNotify(this, "itemselect", -1, old);
+    if (old >= 0 && m_manager != nullptr) m_manager->SendNotify(this, "itemselect", -1, old);
     return false;
   }
   // Set the selection before the row's Select, which asks the list again.
-  m_iCurSel = index;
+  m_curSel = index;
   if (!item->Select(true)) {
-    m_iCurSel = -1;
-    if (old >= 0 && m_pManager != nullptr) m_pManager->SendNotify(this, "itemselect", -1, old);
+    m_curSel = -1;
+    if (old >= 0 && m_manager != nullptr) m_manager->SendNotify(this, "itemselect", -1, old);
     return false;
   }
   EnsureVisible(index);
   if (bTakeFocus) control->SetFocus();
-  if (m_pManager != nullptr) {
-    m_pManager->SendNotify(this, "itemselect", static_cast<WPARAM>(index), old);
+  if (m_manager != nullptr) {
+    m_manager->SendNotify(this, "itemselect", static_cast<WPARAM>(index), old);
   }
   return true;
 }
 
-CListHeaderUI* CListUI::GetHeader() const { return m_pHeader; }
+CListHeaderUI* CListUI::GetHeader() const { return m_header; }
 
-CContainerUI* CListUI::GetList() const { return m_pList; }
+CContainerUI* CListUI::GetList() const { return m_list; }
 
 bool CListUI::ExpandItem(int index, bool bExpand) {
-  if (m_iExpandedItem >= 0 && !m_ListInfo.bMultiExpandable) {
-    if (IListItemUI* item = AsListItem(GetItemAt(m_iExpandedItem))) item->Expand(false);
-    m_iExpandedItem = -1;
+  if (m_expandedItem >= 0 && !m_ListInfo.bMultiExpandable) {
+    if (IListItemUI* item = AsListItem(GetItemAt(m_expandedItem))) item->Expand(false);
+    m_expandedItem = -1;
   }
   if (bExpand) {
     IListItemUI* item = AsListItem(GetItemAt(index));
     if (item == nullptr || !item->Expand(true)) return false;
-    m_iExpandedItem = index;
+    m_expandedItem = index;
   }
   return true;
 }
 
-int CListUI::GetExpandedItem() const { return m_iExpandedItem; }
+int CListUI::GetExpandedItem() const { return m_expandedItem; }
 
 int CListUI::FindSelectable(int start, bool forward) const {
   const int count = GetCount();
@@ -242,10 +242,10 @@ void CListUI::DoEvent(TEventUI& event) {
     case UIEVENT_KEYDOWN:
       switch (event.chKey) {
         case VK_UP:
-          SelectItem(FindSelectable(m_iCurSel - 1, false), true);
+          SelectItem(FindSelectable(m_curSel - 1, false), true);
           return;
         case VK_DOWN:
-          SelectItem(FindSelectable(m_iCurSel + 1, true), true);
+          SelectItem(FindSelectable(m_curSel + 1, true), true);
           return;
         case VK_PRIOR:
           PageUp();
@@ -260,7 +260,7 @@ void CListUI::DoEvent(TEventUI& event) {
           SelectItem(FindSelectable(GetCount() - 1, false), true);
           return;
         case VK_RETURN:
-          if (m_iCurSel >= 0 && GetItemAt(m_iCurSel) != nullptr) GetItemAt(m_iCurSel)->Activate();
+          if (m_curSel >= 0 && GetItemAt(m_curSel) != nullptr) GetItemAt(m_curSel)->Activate();
           return;
         default:
           break;
@@ -281,9 +281,9 @@ void CListUI::DoEvent(TEventUI& event) {
 
 void CListUI::EnsureVisible(int index) {
   CControlUI* control = GetItemAt(index);
-  if (control == nullptr || m_pList->GetPos().IsEmpty()) return;
+  if (control == nullptr || m_list->GetPos().IsEmpty()) return;
   const RECT item = control->GetPos();
-  const RECT inner = m_pList->GetInnerRect();
+  const RECT inner = m_list->GetInnerRect();
   int dy = 0;
   if (item.top < inner.top) dy = item.top - inner.top;
   if (item.bottom > inner.bottom) dy = item.bottom - inner.bottom;
@@ -292,19 +292,19 @@ void CListUI::EnsureVisible(int index) {
 
 void CListUI::Scroll(int dx, int dy) {
   if (dx == 0 && dy == 0) return;
-  SIZE pos = m_pList->GetScrollPos();
-  m_pList->SetScrollPos(SIZE{pos.cx + dx, pos.cy + dy});
+  SIZE pos = m_list->GetScrollPos();
+  m_list->SetScrollPos(SIZE{pos.cx + dx, pos.cy + dy});
 }
 
-SIZE CListUI::GetScrollPos() const { return m_pList->GetScrollPos(); }
-SIZE CListUI::GetScrollRange() const { return m_pList->GetScrollRange(); }
-void CListUI::SetScrollPos(SIZE pos) { m_pList->SetScrollPos(pos); }
-void CListUI::LineUp() { m_pList->LineUp(); }
-void CListUI::LineDown() { m_pList->LineDown(); }
-void CListUI::PageUp() { m_pList->PageUp(); }
-void CListUI::PageDown() { m_pList->PageDown(); }
-void CListUI::HomeUp() { m_pList->HomeUp(); }
-void CListUI::EndDown() { m_pList->EndDown(); }
+SIZE CListUI::GetScrollPos() const { return m_list->GetScrollPos(); }
+SIZE CListUI::GetScrollRange() const { return m_list->GetScrollRange(); }
+void CListUI::SetScrollPos(SIZE pos) { m_list->SetScrollPos(pos); }
+void CListUI::LineUp() { m_list->LineUp(); }
+void CListUI::LineDown() { m_list->LineDown(); }
+void CListUI::PageUp() { m_list->PageUp(); }
+void CListUI::PageDown() { m_list->PageDown(); }
+void CListUI::HomeUp() { m_list->HomeUp(); }
+void CListUI::EndDown() { m_list->EndDown(); }
 
 template <typename Field, typename Value>
 void CListUI::SetLook(Field TListInfoUI::*field, Value value, LookChange change) {
@@ -370,10 +370,10 @@ void CListUI::SetItemLineColor(DWORD color) {
 
 void CListUI::UpdateColumns() {
   m_ListInfo.nColumns = 0;
-  if (m_pHeader == nullptr || !m_pHeader->IsVisible()) return;
-  const int count = std::min(m_pHeader->GetCount(), TListInfoUI::kMaxColumns);
+  if (m_header == nullptr || !m_header->IsVisible()) return;
+  const int count = std::min(m_header->GetCount(), TListInfoUI::kMaxColumns);
   for (int i = 0; i < count; ++i) {
-    CControlUI* item = m_pHeader->GetItemAt(i);
+    CControlUI* item = m_header->GetItemAt(i);
     if (!item->IsVisible()) {
       // A hidden column keeps its number but has no width.
       m_ListInfo.rcColumn[i] = RECT{item->GetPos().left, 0, item->GetPos().left, 0};
@@ -391,11 +391,11 @@ void CListUI::SetPos(RECT rc, bool needInvalidate) {
 
 void CListUI::SetAttribute(std::string_view name, std::string_view value) {
   if (name == "header") {
-    m_pHeader->SetVisible(value != "hidden");
+    m_header->SetVisible(value != "hidden");
   } else if (name == "headerbkimage") {
-    m_pHeader->SetBkImage(value);
+    m_header->SetBkImage(value);
   } else if (name == "vscrollbar" || name == "hscrollbar" || name == "vscrollbarstyle") {
-    m_pList->SetAttribute(name, value);
+    m_list->SetAttribute(name, value);
   } else if (SetListInfoAttribute(m_ListInfo, name, value)) {
     NeedUpdate();
   } else {

@@ -24,7 +24,7 @@ class CListBodyUI : public CVerticalLayoutUI {
   void DoPaint(CRenderContext& ctx, const RECT& rcPaint) override;
 
  private:
-  CListUI* m_pOwner;
+  CListUI* m_owner;
 };
 
 class CListUI : public CVerticalLayoutUI, public IListUI {
@@ -112,11 +112,11 @@ class CListUI : public CVerticalLayoutUI, public IListUI {
   template <typename Field, typename Value>
   void SetLook(Field TListInfoUI::*field, Value value, LookChange change);
 
-  CListBodyUI* m_pList;
-  CListHeaderUI* m_pHeader;
+  CListBodyUI* m_list;
+  CListHeaderUI* m_header;
   TListInfoUI m_ListInfo;
-  int m_iCurSel = -1;
-  int m_iExpandedItem = -1;
+  int m_curSel = -1;
+  int m_expandedItem = -1;
 };
 
 }  // namespace zt

@@ -8,8 +8,7 @@ namespace zt {
 COptionUI::COptionUI() = default;
 
 COptionUI::~COptionUI() {
-  if (!m_sGroupName.empty() && m_pManager != nullptr)
-    m_pManager->RemoveOptionGroup(m_sGroupName, this);
+  if (!m_groupName.empty() && m_manager != nullptr) m_manager->RemoveOptionGroup(m_groupName, this);
 }
 
 std::string_view COptionUI::GetClass() const { return "OptionUI"; }
@@ -20,44 +19,42 @@ void* COptionUI::GetInterface(std::string_view name) {
 }
 
 void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
-  if (m_pManager != nullptr && m_pManager != manager && !m_sGroupName.empty())
-    m_pManager->RemoveOptionGroup(m_sGroupName, this);
+  if (m_manager != nullptr && m_manager != manager && !m_groupName.empty())
+    m_manager->RemoveOptionGroup(m_groupName, this);
   CButtonUI::SetManager(manager, parent, init);
   // Only joining a tree (init) joins the group: an option being taken out
   // of the tree for destruction is handed to its manager without it, so
   // the group never lists a control that is about to be deleted.
-  if (init && m_pManager != nullptr && !m_sGroupName.empty())
-    m_pManager->AddOptionGroup(m_sGroupName, this);
+  if (init && m_manager != nullptr && !m_groupName.empty())
+    m_manager->AddOptionGroup(m_groupName, this);
 }
 
-std::string COptionUI::GetGroup() const { return m_sGroupName; }
+std::string COptionUI::GetGroup() const { return m_groupName; }
 
 void COptionUI::SetGroup(std::string_view group) {
-  if (group == m_sGroupName) return;
-  if (!m_sGroupName.empty() && m_pManager != nullptr)
-    m_pManager->RemoveOptionGroup(m_sGroupName, this);
-  m_sGroupName = std::string(group);
-  if (!m_sGroupName.empty() && m_pManager != nullptr)
-    m_pManager->AddOptionGroup(m_sGroupName, this);
+  if (group == m_groupName) return;
+  if (!m_groupName.empty() && m_manager != nullptr) m_manager->RemoveOptionGroup(m_groupName, this);
+  m_groupName = std::string(group);
+  if (!m_groupName.empty() && m_manager != nullptr) m_manager->AddOptionGroup(m_groupName, this);
   // Joining a group with a selection keeps the group's one-selection rule.
-  if (m_bSelected) {
-    m_bSelected = false;
+  if (m_selected) {
+    m_selected = false;
     Selected(true, false);
   }
 }
 
-bool COptionUI::IsSelected() const { return m_bSelected; }
+bool COptionUI::IsSelected() const { return m_selected; }
 
 void COptionUI::Selected(bool selected, bool sendNotify) {
-  if (m_bSelected == selected) return;
-  m_bSelected = selected;
+  if (m_selected == selected) return;
+  m_selected = selected;
   if (selected)
-    m_uButtonState |= UISTATE_SELECTED;
+    m_buttonState |= UISTATE_SELECTED;
   else
-    m_uButtonState &= ~UISTATE_SELECTED;
-  if (m_pManager != nullptr) {
-    if (!m_sGroupName.empty() && selected) {
-      if (std::vector<CControlUI*>* group = m_pManager->GetOptionGroup(m_sGroupName)) {
+    m_buttonState &= ~UISTATE_SELECTED;
+  if (m_manager != nullptr) {
+    if (!m_groupName.empty() && selected) {
+      if (std::vector<CControlUI*>* group = m_manager->GetOptionGroup(m_groupName)) {
         std::vector<CControlUI*> members = *group;
         for (CControlUI* c : members) {
           if (c == this) continue;
@@ -66,39 +63,39 @@ void COptionUI::Selected(bool selected, bool sendNotify) {
         }
       }
     }
-    if (sendNotify) m_pManager->SendNotify(this, "selectchanged");
+    if (sendNotify) m_manager->SendNotify(this, "selectchanged");
   }
   Invalidate();
 }
 
 bool COptionUI::Activate() {
   if (!CButtonUI::Activate()) return false;
-  if (!m_sGroupName.empty())
+  if (!m_groupName.empty())
     Selected(true);
   else
-    Selected(!m_bSelected);
+    Selected(!m_selected);
   return true;
 }
 
 void COptionUI::SetEnabled(bool enabled) {
   CButtonUI::SetEnabled(enabled);
-  if (!enabled && m_bSelected) m_uButtonState = UISTATE_SELECTED;
+  if (!enabled && m_selected) m_buttonState = UISTATE_SELECTED;
 }
 
-std::string COptionUI::GetSelectedImage() const { return m_sSelectedImage; }
+std::string COptionUI::GetSelectedImage() const { return m_selectedImage; }
 void COptionUI::SetSelectedImage(std::string_view image) {
-  m_sSelectedImage = std::string(image);
+  m_selectedImage = std::string(image);
   Invalidate();
 }
-std::string COptionUI::GetSelectedHotImage() const { return m_sSelectedHotImage; }
+std::string COptionUI::GetSelectedHotImage() const { return m_selectedHotImage; }
 void COptionUI::SetSelectedHotImage(std::string_view image) {
-  m_sSelectedHotImage = std::string(image);
+  m_selectedHotImage = std::string(image);
   Invalidate();
 }
-void COptionUI::SetSelectedTextColor(DWORD color) { m_dwSelectedTextColor = color; }
-DWORD COptionUI::GetSelectedTextColor() const { return m_dwSelectedTextColor; }
-void COptionUI::SetSelectedBkColor(DWORD color) { m_dwSelectedBkColor = color; }
-DWORD COptionUI::GetSelectedBkColor() const { return m_dwSelectedBkColor; }
+void COptionUI::SetSelectedTextColor(DWORD color) { m_selectedTextColor = color; }
+DWORD COptionUI::GetSelectedTextColor() const { return m_selectedTextColor; }
+void COptionUI::SetSelectedBkColor(DWORD color) { m_selectedBkColor = color; }
+DWORD COptionUI::GetSelectedBkColor() const { return m_selectedBkColor; }
 
 SIZE COptionUI::EstimateSize(SIZE available) { return CButtonUI::EstimateSize(available); }
 
@@ -121,14 +118,14 @@ void COptionUI::SetAttribute(std::string_view name, std::string_view value) {
 }
 
 void COptionUI::PaintStatusImage(CRenderContext& ctx) {
-  if (m_bSelected) {
-    if (m_dwSelectedBkColor) CRenderEngine::DrawColor(ctx, m_rcPaint, m_dwSelectedBkColor);
+  if (m_selected) {
+    if (m_selectedBkColor) CRenderEngine::DrawColor(ctx, m_paintRect, m_selectedBkColor);
     bool drawn = false;
-    if ((m_uButtonState & UISTATE_HOT) && !m_sSelectedHotImage.empty())
-      drawn = DrawImage(ctx, m_sSelectedHotImage);
-    if (!drawn && !m_sSelectedImage.empty()) drawn = DrawImage(ctx, m_sSelectedImage);
-    if (drawn || m_dwSelectedBkColor) {
-      if (!m_sForeImage.empty()) DrawImage(ctx, m_sForeImage);
+    if ((m_buttonState & UISTATE_HOT) && !m_selectedHotImage.empty())
+      drawn = DrawImage(ctx, m_selectedHotImage);
+    if (!drawn && !m_selectedImage.empty()) drawn = DrawImage(ctx, m_selectedImage);
+    if (drawn || m_selectedBkColor) {
+      if (!m_foreImage.empty()) DrawImage(ctx, m_foreImage);
       return;
     }
   }
@@ -136,11 +133,11 @@ void COptionUI::PaintStatusImage(CRenderContext& ctx) {
 }
 
 void COptionUI::PaintText(CRenderContext& ctx) {
-  if (m_bSelected && m_dwSelectedTextColor) {
-    DWORD saved = m_dwTextColor;
-    m_dwTextColor = m_dwSelectedTextColor;
+  if (m_selected && m_selectedTextColor) {
+    DWORD saved = m_textColor;
+    m_textColor = m_selectedTextColor;
     CLabelUI::PaintText(ctx);
-    m_dwTextColor = saved;
+    m_textColor = saved;
     return;
   }
   CButtonUI::PaintText(ctx);

@@ -44,12 +44,12 @@ class COptionUI : public CButtonUI {
   void PaintText(CRenderContext& ctx) override;
 
  protected:
-  bool m_bSelected = false;
-  std::string m_sGroupName;
-  DWORD m_dwSelectedBkColor = 0;
-  DWORD m_dwSelectedTextColor = 0;
-  std::string m_sSelectedImage;
-  std::string m_sSelectedHotImage;
+  bool m_selected = false;
+  std::string m_groupName;
+  DWORD m_selectedBkColor = 0;
+  DWORD m_selectedTextColor = 0;
+  std::string m_selectedImage;
+  std::string m_selectedHotImage;
 };
 
 }  // namespace zt

@@ -6,7 +6,7 @@
 
 namespace zt {
 
-CProgressUI::CProgressUI() { m_uTextStyle = DT_SINGLELINE | DT_CENTER | DT_VCENTER; }
+CProgressUI::CProgressUI() { m_textStyle = DT_SINGLELINE | DT_CENTER | DT_VCENTER; }
 
 std::string_view CProgressUI::GetClass() const { return "ProgressUI"; }
 
@@ -15,37 +15,37 @@ void* CProgressUI::GetInterface(std::string_view name) {
   return CLabelUI::GetInterface(name);
 }
 
-bool CProgressUI::IsHorizontal() const { return m_bHorizontal; }
+bool CProgressUI::IsHorizontal() const { return m_horizontal; }
 void CProgressUI::SetHorizontal(bool horizontal) {
-  if (m_bHorizontal == horizontal) return;
-  m_bHorizontal = horizontal;
+  if (m_horizontal == horizontal) return;
+  m_horizontal = horizontal;
   Invalidate();
 }
-bool CProgressUI::IsStretchForeImage() const { return m_bStretchForeImage; }
+bool CProgressUI::IsStretchForeImage() const { return m_stretchForeImage; }
 void CProgressUI::SetStretchForeImage(bool stretch) {
-  m_bStretchForeImage = stretch;
+  m_stretchForeImage = stretch;
   Invalidate();
 }
-int CProgressUI::GetMinValue() const { return m_nMin; }
+int CProgressUI::GetMinValue() const { return m_min; }
 void CProgressUI::SetMinValue(int min) {
-  m_nMin = min;
+  m_min = min;
   Invalidate();
 }
-int CProgressUI::GetMaxValue() const { return m_nMax; }
+int CProgressUI::GetMaxValue() const { return m_max; }
 void CProgressUI::SetMaxValue(int max) {
-  m_nMax = max;
+  m_max = max;
   Invalidate();
 }
-int CProgressUI::GetValue() const { return m_nValue; }
+int CProgressUI::GetValue() const { return m_value; }
 void CProgressUI::SetValue(int value) {
-  if (value == m_nValue) return;
-  m_nValue = value;
+  if (value == m_value) return;
+  m_value = value;
   Invalidate();
 }
-std::string CProgressUI::GetForeImage() const { return m_sForeImage; }
+std::string CProgressUI::GetForeImage() const { return m_foreImage; }
 void CProgressUI::SetForeImage(std::string_view image) {
-  if (m_sForeImage == image) return;
-  m_sForeImage = image;
+  if (m_foreImage == image) return;
+  m_foreImage = image;
   Invalidate();
 }
 
@@ -68,15 +68,15 @@ void CProgressUI::SetAttribute(std::string_view name, std::string_view value) {
 }
 
 RECT CProgressUI::ForeRect() const {
-  const long long min = m_nMin;
-  long long max = m_nMax;
+  const long long min = m_min;
+  long long max = m_max;
   if (max <= min) max = min + 1;
-  long long value = m_nValue;
+  long long value = m_value;
   if (value < min) value = min;
   if (value > max) value = max;
-  const long long width = m_rcItem.right - m_rcItem.left;
-  const long long height = m_rcItem.bottom - m_rcItem.top;
-  if (m_bHorizontal) {
+  const long long width = m_itemRect.right - m_itemRect.left;
+  const long long height = m_itemRect.bottom - m_itemRect.top;
+  if (m_horizontal) {
     return RECT{0, 0, static_cast<int>((value - min) * width / (max - min)),
                 static_cast<int>(height)};
   }
@@ -85,11 +85,11 @@ RECT CProgressUI::ForeRect() const {
 }
 
 void CProgressUI::PaintStatusImage(CRenderContext& ctx) {
-  if (m_sForeImage.empty()) return;
+  if (m_foreImage.empty()) return;
   const RECT fore = ForeRect();
   if (fore.IsEmpty()) return;
   char modify[160];
-  if (m_bStretchForeImage) {
+  if (m_stretchForeImage) {
     std::snprintf(modify, sizeof modify, "dest='%d,%d,%d,%d'", fore.left, fore.top, fore.right,
                   fore.bottom);
   } else {
@@ -97,7 +97,7 @@ void CProgressUI::PaintStatusImage(CRenderContext& ctx) {
     std::snprintf(modify, sizeof modify, "dest='%d,%d,%d,%d' source='%d,%d,%d,%d'", fore.left,
                   fore.top, fore.right, fore.bottom, fore.left, fore.top, fore.right, fore.bottom);
   }
-  if (!DrawImage(ctx, m_sForeImage, modify)) m_sForeImage.clear();
+  if (!DrawImage(ctx, m_foreImage, modify)) m_foreImage.clear();
 }
 
 }  // namespace zt

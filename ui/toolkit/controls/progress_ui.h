@@ -36,12 +36,12 @@ class CProgressUI : public CLabelUI {
   // The filled part in control-relative coordinates.
   RECT ForeRect() const;
 
-  bool m_bHorizontal = true;
-  bool m_bStretchForeImage = true;
-  int m_nMin = 0;
-  int m_nMax = 100;
-  int m_nValue = 0;
-  std::string m_sForeImage;
+  bool m_horizontal = true;
+  bool m_stretchForeImage = true;
+  int m_min = 0;
+  int m_max = 100;
+  int m_value = 0;
+  std::string m_foreImage;
 };
 
 }  // namespace zt

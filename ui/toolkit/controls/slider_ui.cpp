@@ -9,7 +9,7 @@
 
 namespace zt {
 
-CSliderUI::CSliderUI() { m_uTextStyle = DT_SINGLELINE | DT_CENTER; }
+CSliderUI::CSliderUI() { m_textStyle = DT_SINGLELINE | DT_CENTER; }
 
 std::string_view CSliderUI::GetClass() const { return "SliderUI"; }
 
@@ -24,64 +24,64 @@ UINT CSliderUI::GetControlFlags() const {
 
 void CSliderUI::SetEnabled(bool enabled) {
   CProgressUI::SetEnabled(enabled);
-  if (!IsEnabled()) m_uButtonState = 0;
+  if (!IsEnabled()) m_buttonState = 0;
 }
 
-int CSliderUI::GetChangeStep() const { return m_nStep; }
-void CSliderUI::SetChangeStep(int step) { m_nStep = step; }
-SIZE CSliderUI::GetThumbSize() const { return m_szThumb; }
-void CSliderUI::SetThumbSize(SIZE size) { m_szThumb = size; }
-std::string CSliderUI::GetThumbImage() const { return m_sThumbImage; }
+int CSliderUI::GetChangeStep() const { return m_step; }
+void CSliderUI::SetChangeStep(int step) { m_step = step; }
+SIZE CSliderUI::GetThumbSize() const { return m_thumbSize; }
+void CSliderUI::SetThumbSize(SIZE size) { m_thumbSize = size; }
+std::string CSliderUI::GetThumbImage() const { return m_thumbImage; }
 void CSliderUI::SetThumbImage(std::string_view image) {
-  m_sThumbImage = image;
+  m_thumbImage = image;
   Invalidate();
 }
-std::string CSliderUI::GetThumbHotImage() const { return m_sThumbHotImage; }
+std::string CSliderUI::GetThumbHotImage() const { return m_thumbHotImage; }
 void CSliderUI::SetThumbHotImage(std::string_view image) {
-  m_sThumbHotImage = image;
+  m_thumbHotImage = image;
   Invalidate();
 }
-std::string CSliderUI::GetThumbPushedImage() const { return m_sThumbPushedImage; }
+std::string CSliderUI::GetThumbPushedImage() const { return m_thumbPushedImage; }
 void CSliderUI::SetThumbPushedImage(std::string_view image) {
-  m_sThumbPushedImage = image;
+  m_thumbPushedImage = image;
   Invalidate();
 }
 
 RECT CSliderUI::GetThumbRect() const {
-  long long min = m_nMin;
-  long long max = m_nMax;
+  long long min = m_min;
+  long long max = m_max;
   if (max <= min) max = min + 1;
-  long long value = m_nValue;
+  long long value = m_value;
   if (value < min) value = min;
   if (value > max) value = max;
-  const int w = m_szThumb.cx;
-  const int h = m_szThumb.cy;
-  if (m_bHorizontal) {
-    const int left = m_rcItem.left + static_cast<int>((m_rcItem.right - m_rcItem.left - w) *
-                                                      (value - min) / (max - min));
-    const int top = (m_rcItem.bottom + m_rcItem.top - h) / 2;
+  const int w = m_thumbSize.cx;
+  const int h = m_thumbSize.cy;
+  if (m_horizontal) {
+    const int left = m_itemRect.left + static_cast<int>((m_itemRect.right - m_itemRect.left - w) *
+                                                        (value - min) / (max - min));
+    const int top = (m_itemRect.bottom + m_itemRect.top - h) / 2;
     return RECT{left, top, left + w, top + h};
   }
-  const int left = (m_rcItem.right + m_rcItem.left - w) / 2;
+  const int left = (m_itemRect.right + m_itemRect.left - w) / 2;
   const int top =
-      m_rcItem.bottom - h -
-      static_cast<int>((m_rcItem.bottom - m_rcItem.top - h) * (value - min) / (max - min));
+      m_itemRect.bottom - h -
+      static_cast<int>((m_itemRect.bottom - m_itemRect.top - h) * (value - min) / (max - min));
   return RECT{left, top, left + w, top + h};
 }
 
 int CSliderUI::ValueFromPoint(POINT pt) const {
-  long long min = m_nMin;
-  long long max = m_nMax;
-  if (max <= min) return m_nMin;
+  long long min = m_min;
+  long long max = m_max;
+  if (max <= min) return m_min;
   long long value;
-  if (m_bHorizontal) {
-    const long long track = m_rcItem.right - m_rcItem.left - m_szThumb.cx;
-    if (track <= 0) return m_nMin;
-    value = min + (max - min) * (pt.x - m_rcItem.left - m_szThumb.cx / 2) / track;
+  if (m_horizontal) {
+    const long long track = m_itemRect.right - m_itemRect.left - m_thumbSize.cx;
+    if (track <= 0) return m_min;
+    value = min + (max - min) * (pt.x - m_itemRect.left - m_thumbSize.cx / 2) / track;
   } else {
-    const long long track = m_rcItem.bottom - m_rcItem.top - m_szThumb.cy;
-    if (track <= 0) return m_nMin;
-    value = min + (max - min) * (m_rcItem.bottom - pt.y - m_szThumb.cy / 2) / track;
+    const long long track = m_itemRect.bottom - m_itemRect.top - m_thumbSize.cy;
+    if (track <= 0) return m_min;
+    value = min + (max - min) * (m_itemRect.bottom - pt.y - m_thumbSize.cy / 2) / track;
   }
   if (value < min) value = min;
   if (value > max) value = max;
@@ -95,29 +95,29 @@ void CSliderUI::DoEvent(TEventUI& event) {
     case UIEVENT_DBLCLICK:
       if (IsEnabled()) {
         // A press on the track jumps the thumb there and starts a drag.
-        m_uButtonState |= UISTATE_CAPTURED;
+        m_buttonState |= UISTATE_CAPTURED;
         if (!PtInRect(GetThumbRect(), event.ptMouse)) SetValue(ValueFromPoint(event.ptMouse));
         Invalidate();
       }
       return;
     case UIEVENT_BUTTONUP:
-      if ((m_uButtonState & UISTATE_CAPTURED) != 0) {
-        m_uButtonState &= ~UISTATE_CAPTURED;
+      if ((m_buttonState & UISTATE_CAPTURED) != 0) {
+        m_buttonState &= ~UISTATE_CAPTURED;
         SetValue(ValueFromPoint(event.ptMouse));
-        if (m_pManager != nullptr) m_pManager->SendNotify(this, "valuechanged");
+        if (m_manager != nullptr) m_manager->SendNotify(this, "valuechanged");
         Invalidate();
       }
       return;
     case UIEVENT_MOUSEMOVE:
-      if ((m_uButtonState & UISTATE_CAPTURED) != 0) {
+      if ((m_buttonState & UISTATE_CAPTURED) != 0) {
         SetValue(ValueFromPoint(event.ptMouse));
         Invalidate();
       }
       return;
     case UIEVENT_CAPTURELOST:
       // The thumb stays where the drag left it.
-      if ((m_uButtonState & UISTATE_CAPTURED) != 0) {
-        m_uButtonState &= ~UISTATE_CAPTURED;
+      if ((m_buttonState & UISTATE_CAPTURED) != 0) {
+        m_buttonState &= ~UISTATE_CAPTURED;
         Invalidate();
       }
       return;
@@ -125,18 +125,18 @@ void CSliderUI::DoEvent(TEventUI& event) {
       return;
     case UIEVENT_SCROLLWHEEL: {
       if (!IsEnabled()) return;
-      long long value = m_nValue;
+      long long value = m_value;
       if (LOWORD(event.wParam) == SB_LINEUP) {
-        value += m_nStep;
+        value += m_step;
       } else if (LOWORD(event.wParam) == SB_LINEDOWN) {
-        value -= m_nStep;
+        value -= m_step;
       } else {
         return;
       }
-      if (value > m_nMax) value = m_nMax;
-      if (value < m_nMin) value = m_nMin;
+      if (value > m_max) value = m_max;
+      if (value < m_min) value = m_min;
       SetValue(static_cast<int>(value));
-      if (m_pManager != nullptr) m_pManager->SendNotify(this, "valuechanged");
+      if (m_manager != nullptr) m_manager->SendNotify(this, "valuechanged");
       return;
     }
     case UIEVENT_SETCURSOR:
@@ -148,13 +148,13 @@ void CSliderUI::DoEvent(TEventUI& event) {
       return;
     case UIEVENT_MOUSEENTER:
       if (IsEnabled()) {
-        m_uButtonState |= UISTATE_HOT;
+        m_buttonState |= UISTATE_HOT;
         Invalidate();
       }
       return;
     case UIEVENT_MOUSELEAVE:
       if (IsEnabled()) {
-        m_uButtonState &= ~UISTATE_HOT;
+        m_buttonState &= ~UISTATE_HOT;
         Invalidate();
       }
       return;
@@ -183,19 +183,19 @@ void CSliderUI::SetAttribute(std::string_view name, std::string_view value) {
 void CSliderUI::PaintStatusImage(CRenderContext& ctx) {
   CProgressUI::PaintStatusImage(ctx);
   RECT thumb = GetThumbRect();
-  thumb.Offset(-m_rcItem.left, -m_rcItem.top);
+  thumb.Offset(-m_itemRect.left, -m_itemRect.top);
   char modify[96];
   std::snprintf(modify, sizeof modify, "dest='%d,%d,%d,%d'", thumb.left, thumb.top, thumb.right,
                 thumb.bottom);
-  if ((m_uButtonState & UISTATE_CAPTURED) != 0 && !m_sThumbPushedImage.empty()) {
-    if (DrawImage(ctx, m_sThumbPushedImage, modify)) return;
-    m_sThumbPushedImage.clear();
+  if ((m_buttonState & UISTATE_CAPTURED) != 0 && !m_thumbPushedImage.empty()) {
+    if (DrawImage(ctx, m_thumbPushedImage, modify)) return;
+    m_thumbPushedImage.clear();
   }
-  if ((m_uButtonState & UISTATE_HOT) != 0 && !m_sThumbHotImage.empty()) {
-    if (DrawImage(ctx, m_sThumbHotImage, modify)) return;
-    m_sThumbHotImage.clear();
+  if ((m_buttonState & UISTATE_HOT) != 0 && !m_thumbHotImage.empty()) {
+    if (DrawImage(ctx, m_thumbHotImage, modify)) return;
+    m_thumbHotImage.clear();
   }
-  if (!m_sThumbImage.empty() && !DrawImage(ctx, m_sThumbImage, modify)) m_sThumbImage.clear();
+  if (!m_thumbImage.empty() && !DrawImage(ctx, m_thumbImage, modify)) m_thumbImage.clear();
 }
 
 }  // namespace zt

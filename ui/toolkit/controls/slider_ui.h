@@ -39,12 +39,12 @@ class CSliderUI : public CProgressUI {
   // The value a pointer at `pt` stands for, within the range.
   int ValueFromPoint(POINT pt) const;
 
-  UINT m_uButtonState = 0;
-  int m_nStep = 1;
-  SIZE m_szThumb{10, 10};
-  std::string m_sThumbImage;
-  std::string m_sThumbHotImage;
-  std::string m_sThumbPushedImage;
+  UINT m_buttonState = 0;
+  int m_step = 1;
+  SIZE m_thumbSize{10, 10};
+  std::string m_thumbImage;
+  std::string m_thumbHotImage;
+  std::string m_thumbPushedImage;
 };
 
 }  // namespace zt

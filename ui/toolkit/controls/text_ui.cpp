@@ -5,7 +5,7 @@
 
 namespace zt {
 
-CTextUI::CTextUI() { m_uTextStyle = DT_WORDBREAK; }
+CTextUI::CTextUI() { m_textStyle = DT_WORDBREAK; }
 
 std::string_view CTextUI::GetClass() const { return "TextUI"; }
 
@@ -37,15 +37,15 @@ void CTextUI::DoEvent(TEventUI& event) {
       return;
     case UIEVENT_MOUSEMOVE: {
       int hot = HitTestLink(event.ptMouse);
-      if (hot != m_iHotLink) {
-        m_iHotLink = hot;
+      if (hot != m_hotLink) {
+        m_hotLink = hot;
         Invalidate();
       }
       break;
     }
     case UIEVENT_MOUSELEAVE:
-      if (m_iHotLink >= 0) {
-        m_iHotLink = -1;
+      if (m_hotLink >= 0) {
+        m_hotLink = -1;
         Invalidate();
       }
       return;
@@ -57,7 +57,7 @@ void CTextUI::DoEvent(TEventUI& event) {
       if (IsEnabled()) {
         int link = HitTestLink(event.ptMouse);
         if (link >= 0) {
-          if (m_pManager) m_pManager->SendNotify(this, "link", static_cast<WPARAM>(link));
+          if (m_manager) m_manager->SendNotify(this, "link", static_cast<WPARAM>(link));
           return;
         }
       }

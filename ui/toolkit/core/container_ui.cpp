@@ -16,7 +16,7 @@ CContainerUI::~CContainerUI() {
   std::vector<CControlUI*> items;
   items.swap(m_items);
   for (CControlUI* c : items) delete c;
-  delete m_pVerticalScrollBar;
+  delete m_verticalScrollBar;
 }
 
 std::string_view CContainerUI::GetClass() const { return "ContainerUI"; }
@@ -61,7 +61,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
   m_items.insert(m_items.begin() + index, control);
   // A child added to a live tree is initialised at once; one added while a
   // layout is being built waits for the tree to be attached.
-  control->SetManager(m_pManager, this, m_bInited);
+  control->SetManager(m_manager, this, m_inited);
   if (!IsVisible()) control->SetInternVisible(false);
   NeedUpdate();
   return true;
@@ -73,9 +73,9 @@ bool CContainerUI::RemoveAt(int index) {
   CControlUI* control = GetItemAt(index);
   if (control == nullptr) return false;
   m_items.erase(m_items.begin() + index);
-  if (m_bAutoDestroy) {
-    if (m_bDelayedDestroy && m_pManager != nullptr)
-      m_pManager->AddDelayedCleanup(control);
+  if (m_autoDestroy) {
+    if (m_delayedDestroy && m_manager != nullptr)
+      m_manager->AddDelayedCleanup(control);
     else
       delete control;
   }
@@ -87,140 +87,137 @@ void CContainerUI::RemoveAll() {
   std::vector<CControlUI*> items;
   items.swap(m_items);
   for (CControlUI* c : items) {
-    if (!m_bAutoDestroy) continue;
-    if (m_bDelayedDestroy && m_pManager != nullptr)
-      m_pManager->AddDelayedCleanup(c);
+    if (!m_autoDestroy) continue;
+    if (m_delayedDestroy && m_manager != nullptr)
+      m_manager->AddDelayedCleanup(c);
     else
       delete c;
   }
-  m_szScrollPos = SIZE{};
+  m_scrollPos = SIZE{};
   NeedUpdate();
 }
 
-bool CContainerUI::IsAutoDestroy() const { return m_bAutoDestroy; }
-void CContainerUI::SetAutoDestroy(bool autoDestroy) { m_bAutoDestroy = autoDestroy; }
-bool CContainerUI::IsDelayedDestroy() const { return m_bDelayedDestroy; }
-void CContainerUI::SetDelayedDestroy(bool delayed) { m_bDelayedDestroy = delayed; }
+bool CContainerUI::IsAutoDestroy() const { return m_autoDestroy; }
+void CContainerUI::SetAutoDestroy(bool autoDestroy) { m_autoDestroy = autoDestroy; }
+bool CContainerUI::IsDelayedDestroy() const { return m_delayedDestroy; }
+void CContainerUI::SetDelayedDestroy(bool delayed) { m_delayedDestroy = delayed; }
 
-RECT CContainerUI::GetInset() const { return m_rcInset; }
+RECT CContainerUI::GetInset() const { return m_inset; }
 void CContainerUI::SetInset(RECT inset) {
-  m_rcInset = inset;
+  m_inset = inset;
   NeedUpdate();
 }
-int CContainerUI::GetChildPadding() const { return m_iChildPadding; }
+int CContainerUI::GetChildPadding() const { return m_childPadding; }
 void CContainerUI::SetChildPadding(int padding) {
-  m_iChildPadding = padding;
+  m_childPadding = padding;
   NeedUpdate();
 }
-bool CContainerUI::IsMouseChildEnabled() const { return m_bMouseChildEnabled; }
-void CContainerUI::SetMouseChildEnabled(bool enabled) { m_bMouseChildEnabled = enabled; }
+bool CContainerUI::IsMouseChildEnabled() const { return m_mouseChildEnabled; }
+void CContainerUI::SetMouseChildEnabled(bool enabled) { m_mouseChildEnabled = enabled; }
 
 void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
-  m_bVScroll = vertical;
-  m_bHScroll = horizontal;
-  if (vertical && m_pVerticalScrollBar == nullptr) {
-    m_pVerticalScrollBar = new CScrollBarUI(this);
-    m_bVScrollBarShown = false;
-    m_bScrollBarStyled = false;
-    if (m_pManager != nullptr) {
-      m_pVerticalScrollBar->SetManager(m_pManager, this, true);
+  m_verticalScroll = vertical;
+  m_horizontalScroll = horizontal;
+  if (vertical && m_verticalScrollBar == nullptr) {
+    m_verticalScrollBar = new CScrollBarUI(this);
+    m_verticalScrollBarShown = false;
+    m_scrollBarStyled = false;
+    if (m_manager != nullptr) {
+      m_verticalScrollBar->SetManager(m_manager, this, true);
       StyleScrollBar();
     }
-  } else if (!vertical && m_pVerticalScrollBar != nullptr) {
-    delete m_pVerticalScrollBar;
-    m_pVerticalScrollBar = nullptr;
-    m_bVScrollBarShown = false;
+  } else if (!vertical && m_verticalScrollBar != nullptr) {
+    delete m_verticalScrollBar;
+    m_verticalScrollBar = nullptr;
+    m_verticalScrollBarShown = false;
   }
   NeedUpdate();
 }
 
 void CContainerUI::StyleScrollBar() {
-  if (m_pVerticalScrollBar == nullptr || m_pManager == nullptr) return;
-  m_bScrollBarStyled = true;
-  const std::string defaults = m_pManager->GetDefaultAttributeList("VScrollBar");
-  if (!defaults.empty()) m_pVerticalScrollBar->ApplyAttributeList(defaults);
-  if (!m_sVScrollBarStyle.empty()) m_pVerticalScrollBar->ApplyAttributeList(m_sVScrollBarStyle);
+  if (m_verticalScrollBar == nullptr || m_manager == nullptr) return;
+  m_scrollBarStyled = true;
+  const std::string defaults = m_manager->GetDefaultAttributeList("VScrollBar");
+  if (!defaults.empty()) m_verticalScrollBar->ApplyAttributeList(defaults);
+  if (!m_verticalScrollBarStyle.empty())
+    m_verticalScrollBar->ApplyAttributeList(m_verticalScrollBarStyle);
   // Whether it shows is the layout's business, whatever the style says.
-  m_pVerticalScrollBar->SetVisible(m_bVScrollBarShown);
+  m_verticalScrollBar->SetVisible(m_verticalScrollBarShown);
 }
 
-SIZE CContainerUI::GetScrollPos() const { return m_szScrollPos; }
-SIZE CContainerUI::GetScrollRange() const { return m_szScrollRange; }
+SIZE CContainerUI::GetScrollPos() const { return m_scrollPos; }
+SIZE CContainerUI::GetScrollRange() const { return m_scrollRange; }
 
 void CContainerUI::SetScrollPos(SIZE pos) {
-  pos.cx = std::clamp(pos.cx, 0, std::max(0, m_szScrollRange.cx));
-  pos.cy = std::clamp(pos.cy, 0, std::max(0, m_szScrollRange.cy));
-  if (pos == m_szScrollPos) return;
-  m_szScrollPos = pos;
+  pos.cx = std::clamp(pos.cx, 0, std::max(0, m_scrollRange.cx));
+  pos.cy = std::clamp(pos.cy, 0, std::max(0, m_scrollRange.cy));
+  if (pos == m_scrollPos) return;
+  m_scrollPos = pos;
   NeedUpdate();
 }
 
-void CContainerUI::LineUp() {
-  SetScrollPos(SIZE{m_szScrollPos.cx, m_szScrollPos.cy - m_nScrollLine});
-}
-void CContainerUI::LineDown() {
-  SetScrollPos(SIZE{m_szScrollPos.cx, m_szScrollPos.cy + m_nScrollLine});
-}
+void CContainerUI::LineUp() { SetScrollPos(SIZE{m_scrollPos.cx, m_scrollPos.cy - m_scrollLine}); }
+void CContainerUI::LineDown() { SetScrollPos(SIZE{m_scrollPos.cx, m_scrollPos.cy + m_scrollLine}); }
 void CContainerUI::PageUp() {
-  SetScrollPos(SIZE{m_szScrollPos.cx, m_szScrollPos.cy - std::max(1, GetInnerRect().Height())});
+  SetScrollPos(SIZE{m_scrollPos.cx, m_scrollPos.cy - std::max(1, GetInnerRect().Height())});
 }
 void CContainerUI::PageDown() {
-  SetScrollPos(SIZE{m_szScrollPos.cx, m_szScrollPos.cy + std::max(1, GetInnerRect().Height())});
+  SetScrollPos(SIZE{m_scrollPos.cx, m_scrollPos.cy + std::max(1, GetInnerRect().Height())});
 }
-void CContainerUI::HomeUp() { SetScrollPos(SIZE{m_szScrollPos.cx, 0}); }
-void CContainerUI::EndDown() { SetScrollPos(SIZE{m_szScrollPos.cx, m_szScrollRange.cy}); }
+void CContainerUI::HomeUp() { SetScrollPos(SIZE{m_scrollPos.cx, 0}); }
+void CContainerUI::EndDown() { SetScrollPos(SIZE{m_scrollPos.cx, m_scrollRange.cy}); }
 
 RECT CContainerUI::GetInnerRect() const {
-  RECT rc{m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
-          m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
-  if (m_pVerticalScrollBar != nullptr && m_bVScrollBarShown)
-    rc.right -= m_pVerticalScrollBar->GetFixedWidth();
+  RECT rc{m_itemRect.left + m_inset.left, m_itemRect.top + m_inset.top,
+          m_itemRect.right - m_inset.right, m_itemRect.bottom - m_inset.bottom};
+  if (m_verticalScrollBar != nullptr && m_verticalScrollBarShown)
+    rc.right -= m_verticalScrollBar->GetFixedWidth();
   if (rc.right < rc.left) rc.right = rc.left;
   if (rc.bottom < rc.top) rc.bottom = rc.top;
   return rc;
 }
 
 void CContainerUI::ProcessScrollBar(RECT inner, int cxRequired, int cyRequired) {
-  m_szScrollRange.cy = m_bVScroll ? std::max(0, cyRequired - inner.Height()) : 0;
-  m_szScrollRange.cx = m_bHScroll ? std::max(0, cxRequired - inner.Width()) : 0;
-  SIZE clamped{std::clamp(m_szScrollPos.cx, 0, m_szScrollRange.cx),
-               std::clamp(m_szScrollPos.cy, 0, m_szScrollRange.cy)};
-  if (!(clamped == m_szScrollPos)) {
-    m_szScrollPos = clamped;
+  m_scrollRange.cy = m_verticalScroll ? std::max(0, cyRequired - inner.Height()) : 0;
+  m_scrollRange.cx = m_horizontalScroll ? std::max(0, cxRequired - inner.Width()) : 0;
+  SIZE clamped{std::clamp(m_scrollPos.cx, 0, m_scrollRange.cx),
+               std::clamp(m_scrollPos.cy, 0, m_scrollRange.cy)};
+  if (!(clamped == m_scrollPos)) {
+    m_scrollPos = clamped;
     // Lay out again at the clamped position.
-    m_bUpdateNeeded = true;
-    if (m_pManager) m_pManager->NeedUpdate();
+    m_updateNeeded = true;
+    if (m_manager) m_manager->NeedUpdate();
   }
-  if (m_pVerticalScrollBar == nullptr) return;
-  const bool needed = m_szScrollRange.cy > 0;
-  if (needed != m_bVScrollBarShown) {
+  if (m_verticalScrollBar == nullptr) return;
+  const bool needed = m_scrollRange.cy > 0;
+  if (needed != m_verticalScrollBarShown) {
     // The inner area changes with the scrollbar: lay out again. Content
     // whose height does not grow with the width settles in this one round.
-    m_bVScrollBarShown = needed;
-    m_pVerticalScrollBar->SetVisible(needed);
-    m_bUpdateNeeded = true;
-    if (m_pManager) m_pManager->NeedUpdate();
+    m_verticalScrollBarShown = needed;
+    m_verticalScrollBar->SetVisible(needed);
+    m_updateNeeded = true;
+    if (m_manager) m_manager->NeedUpdate();
     if (!needed) return;
   }
   if (!needed) return;
-  const int width = m_pVerticalScrollBar->GetFixedWidth();
-  m_pVerticalScrollBar->SetScrollRange(m_szScrollRange.cy);
-  m_pVerticalScrollBar->SetScrollPos(m_szScrollPos.cy);
-  m_pVerticalScrollBar->SetPos(RECT{inner.right, inner.top, inner.right + width, inner.bottom},
-                               false);
+  const int width = m_verticalScrollBar->GetFixedWidth();
+  m_verticalScrollBar->SetScrollRange(m_scrollRange.cy);
+  m_verticalScrollBar->SetScrollPos(m_scrollPos.cy);
+  m_verticalScrollBar->SetPos(RECT{inner.right, inner.top, inner.right + width, inner.bottom},
+                              false);
 }
 
 void CContainerUI::SetVisible(bool visible) {
-  if (m_bVisible == visible) return;
+  if (m_visible == visible) return;
   CControlUI::SetVisible(visible);
   for (CControlUI* c : m_items) c->SetInternVisible(IsVisible());
-  if (m_pVerticalScrollBar != nullptr) m_pVerticalScrollBar->SetInternVisible(IsVisible());
+  if (m_verticalScrollBar != nullptr) m_verticalScrollBar->SetInternVisible(IsVisible());
 }
 
 void CContainerUI::SetInternVisible(bool visible) {
   CControlUI::SetInternVisible(visible);
   for (CControlUI* c : m_items) c->SetInternVisible(IsVisible());
-  if (m_pVerticalScrollBar != nullptr) m_pVerticalScrollBar->SetInternVisible(IsVisible());
+  if (m_verticalScrollBar != nullptr) m_verticalScrollBar->SetInternVisible(IsVisible());
 }
 
 void CContainerUI::SetMouseEnabled(bool enabled) { CControlUI::SetMouseEnabled(enabled); }
@@ -228,17 +225,17 @@ void CContainerUI::SetMouseEnabled(bool enabled) { CControlUI::SetMouseEnabled(e
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   for (CControlUI* c : m_items) c->SetManager(manager, this, init);
   CControlUI::SetManager(manager, parent, init);
-  if (m_pVerticalScrollBar != nullptr) {
-    m_pVerticalScrollBar->SetManager(manager, this, init);
-    if (!m_bScrollBarStyled) StyleScrollBar();
+  if (m_verticalScrollBar != nullptr) {
+    m_verticalScrollBar->SetManager(manager, this, init);
+    if (!m_scrollBarStyled) StyleScrollBar();
   }
 }
 
 CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags) {
   if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
   if ((flags & UIFIND_ENABLED) && !IsEnabled()) return nullptr;
-  if ((flags & UIFIND_HITTEST) && !m_rcItem.Contains(*static_cast<POINT*>(data))) return nullptr;
-  if ((flags & UIFIND_HITTEST) && !m_bMouseChildEnabled) {
+  if ((flags & UIFIND_HITTEST) && !m_itemRect.Contains(*static_cast<POINT*>(data))) return nullptr;
+  if ((flags & UIFIND_HITTEST) && !m_mouseChildEnabled) {
     return CControlUI::FindControl(proc, data, flags);
   }
   if (flags & UIFIND_ME_FIRST) {
@@ -249,9 +246,9 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT fla
     // (float children anywhere in the container); the scrollbar lies
     // beside it.
     POINT pt = *static_cast<POINT*>(data);
-    if (m_pVerticalScrollBar != nullptr && m_bVScrollBarShown &&
-        m_pVerticalScrollBar->GetPos().Contains(pt)) {
-      if (CControlUI* bar = m_pVerticalScrollBar->FindControl(proc, data, flags)) return bar;
+    if (m_verticalScrollBar != nullptr && m_verticalScrollBarShown &&
+        m_verticalScrollBar->GetPos().Contains(pt)) {
+      if (CControlUI* bar = m_verticalScrollBar->FindControl(proc, data, flags)) return bar;
     }
     RECT inner = GetInnerRect();
     for (int i = static_cast<int>(m_items.size()) - 1; i >= 0; --i) {
@@ -284,11 +281,11 @@ void CContainerUI::SetFloatPos(int index) {
   if (c == nullptr) return;
   SIZE xy = c->GetFixedXY();
   int cx = c->GetFixedWidth(), cy = c->GetFixedHeight();
-  RECT rc{m_rcItem.left + xy.cx, m_rcItem.top + xy.cy, m_rcItem.left + xy.cx + cx,
-          m_rcItem.top + xy.cy + cy};
+  RECT rc{m_itemRect.left + xy.cx, m_itemRect.top + xy.cy, m_itemRect.left + xy.cx + cx,
+          m_itemRect.top + xy.cy + cy};
   // A float control without a size fills the rest of its container.
-  if (cx == 0) rc.right = m_rcItem.right;
-  if (cy == 0) rc.bottom = m_rcItem.bottom;
+  if (cx == 0) rc.right = m_itemRect.right;
+  if (cy == 0) rc.bottom = m_itemRect.bottom;
   c->SetPos(rc, false);
 }
 
@@ -310,7 +307,7 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
     if (sz.cx > 0) child.right = child.left + std::clamp(sz.cx, c->GetMinWidth(), c->GetMaxWidth());
     if (sz.cy > 0)
       child.bottom = child.top + std::clamp(sz.cy, c->GetMinHeight(), c->GetMaxHeight());
-    child.Offset(-m_szScrollPos.cx, -m_szScrollPos.cy);
+    child.Offset(-m_scrollPos.cx, -m_scrollPos.cy);
     c->SetPos(child, false);
     cxNeeded = std::max(cxNeeded, child.Width() + pad.left + pad.right);
     cyNeeded = std::max(cyNeeded, child.Height() + pad.top + pad.bottom);
@@ -319,7 +316,7 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
 }
 
 void CContainerUI::DoEvent(TEventUI& event) {
-  if (event.Type == UIEVENT_SCROLLWHEEL && m_bVScroll && m_szScrollRange.cy > 0) {
+  if (event.Type == UIEVENT_SCROLLWHEEL && m_verticalScroll && m_scrollRange.cy > 0) {
     if (LOWORD(event.wParam) == SB_LINEUP)
       LineUp();
     else
@@ -331,20 +328,20 @@ void CContainerUI::DoEvent(TEventUI& event) {
 
 void CContainerUI::DoPaint(CRenderContext& ctx, const RECT& rcPaint) {
   RECT rcTemp;
-  if (!IntersectRect(&rcTemp, rcPaint, m_rcItem)) return;
+  if (!IntersectRect(&rcTemp, rcPaint, m_itemRect)) return;
   CRenderClip clip(ctx, rcTemp);
-  m_rcPaint = rcTemp;
+  m_paintRect = rcTemp;
   PaintBkColor(ctx);
   PaintBkImage(ctx);
   PaintStatusImage(ctx);
   PaintText(ctx);
   PaintChildren(ctx, rcTemp);
-  if (m_pVerticalScrollBar != nullptr && m_bVScrollBarShown) {
-    m_pVerticalScrollBar->DoPaint(ctx, rcTemp);
+  if (m_verticalScrollBar != nullptr && m_verticalScrollBarShown) {
+    m_verticalScrollBar->DoPaint(ctx, rcTemp);
   }
   // The frame lies over the children, so a child that fills the container
   // does not hide it.
-  m_rcPaint = rcTemp;
+  m_paintRect = rcTemp;
   PaintBorder(ctx);
 }
 
@@ -375,14 +372,14 @@ void CContainerUI::SetAttribute(std::string_view name, std::string_view value) {
   } else if (name == "mousechild") {
     SetMouseChildEnabled(ParseBool(value));
   } else if (name == "vscrollbar") {
-    EnableScrollBar(ParseBool(value), m_bHScroll);
+    EnableScrollBar(ParseBool(value), m_horizontalScroll);
   } else if (name == "hscrollbar") {
-    EnableScrollBar(m_bVScroll, ParseBool(value));
+    EnableScrollBar(m_verticalScroll, ParseBool(value));
   } else if (name == "vscrollbarstyle") {
-    m_sVScrollBarStyle = std::string(value);
-    if (m_pVerticalScrollBar != nullptr && m_pManager != nullptr) StyleScrollBar();
+    m_verticalScrollBarStyle = std::string(value);
+    if (m_verticalScrollBar != nullptr && m_manager != nullptr) StyleScrollBar();
   } else if (name == "scrollline") {
-    m_nScrollLine = std::max(1, ParseInt(value));
+    m_scrollLine = std::max(1, ParseInt(value));
   } else {
     CControlUI::SetAttribute(name, value);
   }

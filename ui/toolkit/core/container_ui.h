@@ -67,8 +67,8 @@ class CContainerUI : public CControlUI, public IContainerUI {
 
   // Scrolling. The range is what the content needs beyond the visible area.
   void EnableScrollBar(bool vertical = true, bool horizontal = false);
-  bool IsVScrollEnabled() const { return m_bVScroll; }
-  bool IsHScrollEnabled() const { return m_bHScroll; }
+  bool IsVScrollEnabled() const { return m_verticalScroll; }
+  bool IsHScrollEnabled() const { return m_horizontalScroll; }
   virtual SIZE GetScrollPos() const;
   virtual SIZE GetScrollRange() const;
   virtual void SetScrollPos(SIZE pos);
@@ -78,10 +78,10 @@ class CContainerUI : public CControlUI, public IContainerUI {
   virtual void PageDown();
   virtual void HomeUp();
   virtual void EndDown();
-  int GetScrollLineSize() const { return m_nScrollLine; }
+  int GetScrollLineSize() const { return m_scrollLine; }
   // The vertical scrollbar (null unless vertical scrolling is enabled); it
   // is shown only while the content does not fit.
-  CScrollBarUI* GetVerticalScrollBar() const { return m_pVerticalScrollBar; }
+  CScrollBarUI* GetVerticalScrollBar() const { return m_verticalScrollBar; }
   // The rectangle inside which children are laid out and clipped.
   RECT GetInnerRect() const;
 
@@ -108,24 +108,24 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void ProcessScrollBar(RECT inner, int cxRequired, int cyRequired);
 
   std::vector<CControlUI*> m_items;
-  RECT m_rcInset;
-  int m_iChildPadding = 0;
-  bool m_bAutoDestroy = true;
-  bool m_bDelayedDestroy = true;
-  bool m_bMouseChildEnabled = true;
-  bool m_bVScroll = false;
-  bool m_bHScroll = false;
-  SIZE m_szScrollPos;
-  SIZE m_szScrollRange;
-  int m_nScrollLine = 8;
+  RECT m_inset;
+  int m_childPadding = 0;
+  bool m_autoDestroy = true;
+  bool m_delayedDestroy = true;
+  bool m_mouseChildEnabled = true;
+  bool m_verticalScroll = false;
+  bool m_horizontalScroll = false;
+  SIZE m_scrollPos;
+  SIZE m_scrollRange;
+  int m_scrollLine = 8;
 
  private:
   // Applies the window's "VScrollBar" defaults and "vscrollbarstyle".
   void StyleScrollBar();
-  CScrollBarUI* m_pVerticalScrollBar = nullptr;
-  bool m_bVScrollBarShown = false;
-  bool m_bScrollBarStyled = false;
-  std::string m_sVScrollBarStyle;
+  CScrollBarUI* m_verticalScrollBar = nullptr;
+  bool m_verticalScrollBarShown = false;
+  bool m_scrollBarStyled = false;
+  std::string m_verticalScrollBarStyle;
 };
 
 }  // namespace zt

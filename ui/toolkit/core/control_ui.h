@@ -160,32 +160,32 @@ class CControlUI {
 
  protected:
   // The paint area of the pass in progress (valid inside DoPaint).
-  RECT m_rcPaint;
-  CPaintManagerUI* m_pManager = nullptr;
-  CControlUI* m_pParent = nullptr;
-  std::string m_sText;
-  std::string m_sUserData;
-  UINT_PTR m_pTag = 0;
-  RECT m_rcItem;
-  RECT m_rcPadding;
-  SIZE m_cXY;
-  SIZE m_cxyFixed;
-  SIZE m_cxyMin;
-  SIZE m_cxyMax;
-  bool m_bUpdateNeeded = true;
-  bool m_bVisible = true;
-  bool m_bInternVisible = true;
-  bool m_bEnabled = true;
-  bool m_bMouseEnabled = true;
-  bool m_bKeyboardEnabled = true;
-  bool m_bFocused = false;
-  bool m_bFloat = false;
-  bool m_bMenuUsed = false;
-  bool m_bInited = false;  // Init has run
-  DWORD m_dwBackColor = 0;
-  DWORD m_dwBorderColor = 0;
-  int m_nBorderSize = 0;
-  std::string m_sBkImage;
+  RECT m_paintRect;
+  CPaintManagerUI* m_manager = nullptr;
+  CControlUI* m_parent = nullptr;
+  std::string m_text;
+  std::string m_userData;
+  UINT_PTR m_tag = 0;
+  RECT m_itemRect;
+  RECT m_padding;
+  SIZE m_fixedXY;
+  SIZE m_fixedSize;
+  SIZE m_minSize;
+  SIZE m_maxSize;
+  bool m_updateNeeded = true;
+  bool m_visible = true;
+  bool m_internVisible = true;
+  bool m_enabled = true;
+  bool m_mouseEnabled = true;
+  bool m_keyboardEnabled = true;
+  bool m_focused = false;
+  bool m_float = false;
+  bool m_menuUsed = false;
+  bool m_inited = false;  // Init has run
+  DWORD m_backColor = 0;
+  DWORD m_borderColor = 0;
+  int m_borderSize = 0;
+  std::string m_bkImage;
 
  private:
   // The name and the tooltip, kept apart once one of them is set: the rows
@@ -196,7 +196,7 @@ class CControlUI {
     std::string toolTip;
   };
   NamedTexts& Named();
-  std::unique_ptr<NamedTexts> m_pNamed;
+  std::unique_ptr<NamedTexts> m_named;
 };
 
 }  // namespace zt

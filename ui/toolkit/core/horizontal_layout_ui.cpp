@@ -14,7 +14,7 @@ void* CHorizontalLayoutUI::GetInterface(std::string_view name) {
 void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
   RECT inner = GetInnerRect();
-  SIZE needed = LayOutBox(BoxAxis::kHorizontal, m_items, inner, m_szScrollPos, m_iChildPadding,
+  SIZE needed = LayOutBox(BoxAxis::kHorizontal, m_items, inner, m_scrollPos, m_childPadding,
                           [this](int index) { SetFloatPos(index); });
   ProcessScrollBar(inner, needed.cx, needed.cy);
 }

@@ -38,15 +38,15 @@ class CLabelUI : public CControlUI {
   const std::vector<TLinkRegion>& GetLinks() const { return m_links; }
 
  protected:
-  DWORD m_dwTextColor = 0;
-  DWORD m_dwDisabledTextColor = 0;
-  int m_iFont = -1;
-  UINT m_uTextStyle = DT_VCENTER | DT_SINGLELINE;
-  RECT m_rcTextPadding;
-  bool m_bShowHtml = false;
-  bool m_bAutoCalcWidth = false;
+  DWORD m_textColor = 0;
+  DWORD m_disabledTextColor = 0;
+  int m_font = -1;
+  UINT m_textStyle = DT_VCENTER | DT_SINGLELINE;
+  RECT m_textPadding;
+  bool m_showHtml = false;
+  bool m_autoCalcWidth = false;
   std::vector<TLinkRegion> m_links;
-  int m_iHotLink = -1;
+  int m_hotLink = -1;
 };
 
 }  // namespace zt

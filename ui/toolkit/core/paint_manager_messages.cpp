@@ -54,14 +54,14 @@ void CPaintManagerUI::DispatchMouseEvent(CControlUI* target, int type, POINT pt,
 bool CPaintManagerUI::IsInTree(CControlUI* control) const {
   if (control == nullptr) return false;
   for (CControlUI* c = control; c != nullptr; c = c->GetParent())
-    if (c == m_pRoot) return true;
+    if (c == m_root) return true;
   return false;
 }
 
 POINT CPaintManagerUI::TrackMousePoint(LPARAM lParam, bool screen) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  if (screen && m_hWnd) ScreenToClient(m_hWnd, &pt);
-  m_ptLastMousePos = pt;
+  if (screen && m_windowHandle) ScreenToClient(m_windowHandle, &pt);
+  m_lastMousePos = pt;
   return pt;
 }
 
@@ -77,25 +77,25 @@ void CPaintManagerUI::HideToolTip() {
 void CPaintManagerUI::CancelMouseTracking() {
   HideToolTip();
   ReleaseCapture();
-  m_pEventKey = nullptr;
-  if (CControlUI* pressed = m_pEventClick) {
-    m_pEventClick = nullptr;
-    DispatchMouseEvent(pressed, UIEVENT_CAPTURELOST, m_ptLastMousePos, 0);
+  m_eventKey = nullptr;
+  if (CControlUI* pressed = m_eventClick) {
+    m_eventClick = nullptr;
+    DispatchMouseEvent(pressed, UIEVENT_CAPTURELOST, m_lastMousePos, 0);
   }
-  if (CControlUI* hover = m_pEventHover) {
-    m_pEventHover = nullptr;
-    DispatchMouseEvent(hover, UIEVENT_MOUSELEAVE, m_ptLastMousePos, 0);
+  if (CControlUI* hover = m_eventHover) {
+    m_eventHover = nullptr;
+    DispatchMouseEvent(hover, UIEVENT_MOUSELEAVE, m_lastMousePos, 0);
   }
 }
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   if (OfferToFilters(m_filters, uMsg, wParam, lParam, lRes)) return true;
   switch (uMsg) {
-    case WM_ZT_ASYNC_NOTIFY:
+    case kAsyncNotifyMessage:
       ProcessAsyncNotifies();
       lRes = 0;
       return true;
-    case WM_ZT_CLEANUP:
+    case kCleanupMessage:
       CleanupDelayed();
       lRes = 0;
       return true;
@@ -138,9 +138,9 @@ bool CPaintManagerUI::OnPaint(WPARAM wParam, LRESULT& lRes) {
   PaintNow();
   // wParam 1: the window system needs the whole surface on screen, not
   // only the parts painted now.
-  if (wParam == 1 && m_hWnd) {
+  if (wParam == 1 && m_windowHandle) {
     SIZE sz = GetClientSize();
-    WindowSystem::Instance().Present(m_hWnd, m_surface, RECT{0, 0, sz.cx, sz.cy},
+    WindowSystem::Instance().Present(m_windowHandle, m_surface, RECT{0, 0, sz.cx, sz.cy},
                                      PresentsTransparent());
   }
   lRes = 0;
@@ -152,11 +152,11 @@ bool CPaintManagerUI::OnSize(WPARAM wParam, LRESULT& lRes) {
   EnsureSurface();
   NeedUpdate();
   Invalidate();
-  if (m_pFocus != nullptr) {
+  if (m_focus != nullptr) {
     TEventUI ev;
     ev.Type = UIEVENT_WINDOWSIZE;
-    ev.pSender = m_pFocus;
-    m_pFocus->Event(ev);
+    ev.pSender = m_focus;
+    m_focus->Event(ev);
   }
   lRes = 0;
   return true;
@@ -165,10 +165,10 @@ bool CPaintManagerUI::OnSize(WPARAM wParam, LRESULT& lRes) {
 bool CPaintManagerUI::OnGetMinMaxInfo(LPARAM lParam) {
   auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
   if (info == nullptr) return false;
-  if (m_szMinWindow.cx > 0) info->ptMinTrackSize.x = m_szMinWindow.cx;
-  if (m_szMinWindow.cy > 0) info->ptMinTrackSize.y = m_szMinWindow.cy;
-  if (m_szMaxWindow.cx > 0) info->ptMaxTrackSize.x = m_szMaxWindow.cx;
-  if (m_szMaxWindow.cy > 0) info->ptMaxTrackSize.y = m_szMaxWindow.cy;
+  if (m_minWindow.cx > 0) info->ptMinTrackSize.x = m_minWindow.cx;
+  if (m_minWindow.cy > 0) info->ptMinTrackSize.y = m_minWindow.cy;
+  if (m_maxWindow.cx > 0) info->ptMaxTrackSize.x = m_maxWindow.cx;
+  if (m_maxWindow.cy > 0) info->ptMaxTrackSize.y = m_maxWindow.cy;
   // The window's own handling still runs and may narrow the limits further.
   return false;
 }
@@ -185,7 +185,7 @@ bool CPaintManagerUI::OnTimer(WPARAM wParam, LRESULT& lRes) {
     ev.Type = UIEVENT_TIMER;
     ev.pSender = t.control;
     ev.wParam = t.localId;
-    ev.ptMouse = m_ptLastMousePos;
+    ev.ptMouse = m_lastMousePos;
     ev.dwTimestamp = static_cast<DWORD>(WindowSystem::Instance().NowMs());
     t.control->Event(ev);
     break;
@@ -197,27 +197,27 @@ bool CPaintManagerUI::OnTimer(WPARAM wParam, LRESULT& lRes) {
 bool CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   const POINT pt = TrackMousePoint(lParam, false);
   CControlUI* hit = FindOwnControl(pt);
-  if (hit != m_pEventHover) {
-    CControlUI* old = m_pEventHover;
-    m_pEventHover = hit;
+  if (hit != m_eventHover) {
+    CControlUI* old = m_eventHover;
+    m_eventHover = hit;
     if (old != nullptr) DispatchMouseEvent(old, UIEVENT_MOUSELEAVE, pt, wParam);
     // The leave handler may have moved the hover on already.
-    if (hit != nullptr && m_pEventHover == hit)
+    if (hit != nullptr && m_eventHover == hit)
       DispatchMouseEvent(hit, UIEVENT_MOUSEENTER, pt, wParam);
   }
-  if (m_pEventClick != nullptr) {
+  if (m_eventClick != nullptr) {
     HideToolTip();
   } else {
     if (m_toolTip == nullptr) m_toolTip = std::make_unique<CToolTip>(*this);
-    m_toolTip->PointerAt(m_pEventHover, pt);
+    m_toolTip->PointerAt(m_eventHover, pt);
   }
-  if (m_pEventClick != nullptr) {
+  if (m_eventClick != nullptr) {
     // A pressed control follows the pointer wherever it goes.
-    DispatchMouseEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam);
-  } else if (m_pEventHover != nullptr) {
+    DispatchMouseEvent(m_eventClick, UIEVENT_MOUSEMOVE, pt, wParam);
+  } else if (m_eventHover != nullptr) {
     SetCursorShape(CursorShape::kArrow);
-    DispatchMouseEvent(m_pEventHover, UIEVENT_SETCURSOR, pt, wParam);
-    if (m_pEventHover != nullptr) DispatchMouseEvent(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam);
+    DispatchMouseEvent(m_eventHover, UIEVENT_SETCURSOR, pt, wParam);
+    if (m_eventHover != nullptr) DispatchMouseEvent(m_eventHover, UIEVENT_MOUSEMOVE, pt, wParam);
   }
   lRes = 0;
   return true;
@@ -236,7 +236,7 @@ bool CPaintManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, LRES
                                               : UIEVENT_RBUTTONDOWN;
   // Only the left button is tracked to its release.
   if (uMsg != WM_RBUTTONDOWN) {
-    m_pEventClick = control;
+    m_eventClick = control;
     SetCapture();
   }
   DispatchMouseEvent(control, type, pt, wParam);
@@ -247,8 +247,8 @@ bool CPaintManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, LRES
 bool CPaintManagerUI::OnLeftButtonUp(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   const POINT pt = TrackMousePoint(lParam, false);
   ReleaseCapture();
-  CControlUI* control = m_pEventClick;
-  m_pEventClick = nullptr;
+  CControlUI* control = m_eventClick;
+  m_eventClick = nullptr;
   if (control == nullptr) return false;
   DispatchMouseEvent(control, UIEVENT_BUTTONUP, pt, wParam);
   lRes = 0;
@@ -279,10 +279,10 @@ bool CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam, LRESULT& lRes) 
   // One scroll-wheel event per notch (WHEEL_DELTA); finer wheels add up
   // until they make a notch, and a change of direction starts afresh.
   const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-  if ((delta < 0) != (m_iWheelRemainder < 0)) m_iWheelRemainder = 0;
-  m_iWheelRemainder += delta;
-  const int notches = m_iWheelRemainder / WHEEL_DELTA;
-  m_iWheelRemainder -= notches * WHEEL_DELTA;
+  if ((delta < 0) != (m_wheelRemainder < 0)) m_wheelRemainder = 0;
+  m_wheelRemainder += delta;
+  const int notches = m_wheelRemainder / WHEEL_DELTA;
+  m_wheelRemainder -= notches * WHEEL_DELTA;
   for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
     // Each step finds the control again: the previous one may have
     // scrolled another control under the pointer or removed itself.
@@ -299,19 +299,19 @@ bool CPaintManagerUI::OnKey(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lR
   if (uMsg == WM_KEYDOWN) HideToolTip();
   // A key's release goes to the control that saw it pressed, even when the
   // focus moved in between.
-  CControlUI* target = (uMsg == WM_KEYUP && m_pEventKey) ? m_pEventKey : m_pFocus;
+  CControlUI* target = (uMsg == WM_KEYUP && m_eventKey) ? m_eventKey : m_focus;
   if (target == nullptr) return false;
-  if (uMsg == WM_KEYDOWN) m_pEventKey = target;
+  if (uMsg == WM_KEYDOWN) m_eventKey = target;
   TEventUI ev;
   ev.Type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : uMsg == WM_KEYUP ? UIEVENT_KEYUP : UIEVENT_CHAR;
   ev.pSender = target;
   ev.chKey = static_cast<unsigned int>(wParam);
-  ev.ptMouse = m_ptLastMousePos;
+  ev.ptMouse = m_lastMousePos;
   ev.wParam = wParam;
   ev.lParam = lParam;
   ev.dwTimestamp = static_cast<DWORD>(WindowSystem::Instance().NowMs());
   target->Event(ev);
-  if (uMsg == WM_KEYUP) m_pEventKey = nullptr;
+  if (uMsg == WM_KEYUP) m_eventKey = nullptr;
   lRes = 0;
   return true;
 }
@@ -326,10 +326,10 @@ bool CPaintManagerUI::OnEnable(WPARAM wParam) {
 
 bool CPaintManagerUI::OnMouseLeave() {
   HideToolTip();
-  if (m_pEventHover != nullptr) {
-    CControlUI* old = m_pEventHover;
-    m_pEventHover = nullptr;
-    DispatchMouseEvent(old, UIEVENT_MOUSELEAVE, m_ptLastMousePos, 0);
+  if (m_eventHover != nullptr) {
+    CControlUI* old = m_eventHover;
+    m_eventHover = nullptr;
+    DispatchMouseEvent(old, UIEVENT_MOUSELEAVE, m_lastMousePos, 0);
   }
   return false;
 }

@@ -77,12 +77,12 @@ CPaintManagerUI::~CPaintManagerUI() {
   m_toolTip.reset();
   RemoveAllTimers();
   CleanupDelayed();
-  CControlUI* root = m_pRoot;
-  m_pRoot = nullptr;
+  CControlUI* root = m_root;
+  m_root = nullptr;
   delete root;
   CleanupDelayed();
-  if (m_hWnd != nullptr && FromWindow(m_hWnd) == this)
-    WindowSystem::Instance().SetWindowHooks(m_hWnd, {});
+  if (m_windowHandle != nullptr && FromWindow(m_windowHandle) == this)
+    WindowSystem::Instance().SetWindowHooks(m_windowHandle, {});
   if (m_surface) cairo_surface_destroy(m_surface);
 }
 
@@ -156,8 +156,8 @@ void CPaintManagerUI::Term() { ResourceStore::Reset(); }
 // --- Window ------------------------------------------------------------------
 
 void CPaintManagerUI::Init(HWND hWnd) {
-  m_hWnd = hWnd;
-  m_bOffscreen = false;
+  m_windowHandle = hWnd;
+  m_offscreen = false;
   WindowSystem::WindowHooks hooks;
   hooks.client = this;
   hooks.preTranslate = [this](const QueuedMessage& msg) {
@@ -171,7 +171,7 @@ void CPaintManagerUI::Init(HWND hWnd) {
 }
 
 bool CPaintManagerUI::PresentsTransparent() const {
-  const CPaintManagerUI* painter = FromWindow(m_hWnd);
+  const CPaintManagerUI* painter = FromWindow(m_windowHandle);
   return painter != nullptr && painter->IsBackgroundTransparent();
 }
 
@@ -181,9 +181,9 @@ CPaintManagerUI* CPaintManagerUI::FromWindow(HWND hWnd) {
 }
 
 void CPaintManagerUI::InitOffscreen(int width, int height) {
-  m_hWnd = nullptr;
-  m_bOffscreen = true;
-  m_szSurface = SIZE{std::max(width, 1), std::max(height, 1)};
+  m_windowHandle = nullptr;
+  m_offscreen = true;
+  m_surfaceSize = SIZE{std::max(width, 1), std::max(height, 1)};
   if (m_surface) cairo_surface_destroy(m_surface);
   m_surface = nullptr;
   EnsureSurface();
@@ -195,71 +195,71 @@ void CPaintManagerUI::EnsureSurface() {
   SIZE want = GetClientSize();
   want.cx = std::max(want.cx, 1);
   want.cy = std::max(want.cy, 1);
-  if (m_surface && m_szSurface == want) return;
+  if (m_surface && m_surfaceSize == want) return;
   if (m_surface) cairo_surface_destroy(m_surface);
   m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, want.cx, want.cy);
-  m_szSurface = want;
-  m_rcInvalid = RECT{0, 0, want.cx, want.cy};
+  m_surfaceSize = want;
+  m_invalidRect = RECT{0, 0, want.cx, want.cy};
 }
 
-HWND CPaintManagerUI::GetPaintWindow() const { return m_hWnd; }
-POINT CPaintManagerUI::GetMousePos() const { return m_ptLastMousePos; }
+HWND CPaintManagerUI::GetPaintWindow() const { return m_windowHandle; }
+POINT CPaintManagerUI::GetMousePos() const { return m_lastMousePos; }
 
 SIZE CPaintManagerUI::GetClientSize() const {
-  if (m_bOffscreen || m_hWnd == nullptr) return m_szSurface;
+  if (m_offscreen || m_windowHandle == nullptr) return m_surfaceSize;
   RECT rc;
-  if (!GetClientRect(m_hWnd, &rc)) return m_szSurface;
+  if (!GetClientRect(m_windowHandle, &rc)) return m_surfaceSize;
   return SIZE{rc.Width(), rc.Height()};
 }
 
-SIZE CPaintManagerUI::GetInitSize() const { return m_szInitWindowSize; }
+SIZE CPaintManagerUI::GetInitSize() const { return m_initWindowSize; }
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
-  m_szInitWindowSize = SIZE{cx, cy};
-  if (m_hWnd != nullptr && m_pRoot == nullptr && cx > 0 && cy > 0)
-    SetWindowPos(m_hWnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER);
-  else if (m_bOffscreen && cx > 0 && cy > 0)
+  m_initWindowSize = SIZE{cx, cy};
+  if (m_windowHandle != nullptr && m_root == nullptr && cx > 0 && cy > 0)
+    SetWindowPos(m_windowHandle, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER);
+  else if (m_offscreen && cx > 0 && cy > 0)
     InitOffscreen(cx, cy);
 }
 
-RECT CPaintManagerUI::GetSizeBox() const { return m_rcSizeBox; }
-void CPaintManagerUI::SetSizeBox(RECT rc) { m_rcSizeBox = rc; }
-RECT CPaintManagerUI::GetCaptionRect() const { return m_rcCaption; }
-void CPaintManagerUI::SetCaptionRect(RECT rc) { m_rcCaption = rc; }
-SIZE CPaintManagerUI::GetRoundCorner() const { return m_szRoundCorner; }
-void CPaintManagerUI::SetRoundCorner(int cx, int cy) { m_szRoundCorner = SIZE{cx, cy}; }
-SIZE CPaintManagerUI::GetMinInfo() const { return m_szMinWindow; }
-void CPaintManagerUI::SetMinInfo(int cx, int cy) { m_szMinWindow = SIZE{cx, cy}; }
-SIZE CPaintManagerUI::GetMaxInfo() const { return m_szMaxWindow; }
-void CPaintManagerUI::SetMaxInfo(int cx, int cy) { m_szMaxWindow = SIZE{cx, cy}; }
-bool CPaintManagerUI::IsBackgroundTransparent() const { return m_bBackgroundTransparent; }
+RECT CPaintManagerUI::GetSizeBox() const { return m_sizeBox; }
+void CPaintManagerUI::SetSizeBox(RECT rc) { m_sizeBox = rc; }
+RECT CPaintManagerUI::GetCaptionRect() const { return m_captionRect; }
+void CPaintManagerUI::SetCaptionRect(RECT rc) { m_captionRect = rc; }
+SIZE CPaintManagerUI::GetRoundCorner() const { return m_roundCorner; }
+void CPaintManagerUI::SetRoundCorner(int cx, int cy) { m_roundCorner = SIZE{cx, cy}; }
+SIZE CPaintManagerUI::GetMinInfo() const { return m_minWindow; }
+void CPaintManagerUI::SetMinInfo(int cx, int cy) { m_minWindow = SIZE{cx, cy}; }
+SIZE CPaintManagerUI::GetMaxInfo() const { return m_maxWindow; }
+void CPaintManagerUI::SetMaxInfo(int cx, int cy) { m_maxWindow = SIZE{cx, cy}; }
+bool CPaintManagerUI::IsBackgroundTransparent() const { return m_backgroundTransparent; }
 void CPaintManagerUI::SetBackgroundTransparent(bool transparent) {
-  m_bBackgroundTransparent = transparent;
+  m_backgroundTransparent = transparent;
 }
-bool CPaintManagerUI::IsShowUpdateRect() const { return m_bShowUpdateRect; }
-void CPaintManagerUI::SetShowUpdateRect(bool show) { m_bShowUpdateRect = show; }
+bool CPaintManagerUI::IsShowUpdateRect() const { return m_showUpdateRect; }
+void CPaintManagerUI::SetShowUpdateRect(bool show) { m_showUpdateRect = show; }
 
 // --- Shared resources --------------------------------------------------------
 
 void CPaintManagerUI::UseParentResource(CPaintManagerUI* parent) {
-  if (SetParentResources(parent)) m_pParentResourcePM = parent;
+  if (SetParentResources(parent)) m_parentResourceManager = parent;
 }
 
-CPaintManagerUI* CPaintManagerUI::GetParentResource() const { return m_pParentResourcePM; }
+CPaintManagerUI* CPaintManagerUI::GetParentResource() const { return m_parentResourceManager; }
 
 // --- Control tree ------------------------------------------------------------
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   if (root == nullptr) return false;
-  if (m_pRoot != nullptr && m_pRoot != root) {
-    CControlUI* old = m_pRoot;
-    m_pRoot = nullptr;
+  if (m_root != nullptr && m_root != root) {
+    CControlUI* old = m_root;
+    m_root = nullptr;
     ReapObjects(old);
     delete old;
   }
-  m_pFocus = m_pEventHover = m_pEventClick = m_pEventKey = nullptr;
-  m_pRoot = root;
-  m_bFirstLayout = true;
+  m_focus = m_eventHover = m_eventClick = m_eventKey = nullptr;
+  m_root = root;
+  m_firstLayout = true;
   NeedUpdate();
   Invalidate();
   return InitControls(root);
@@ -283,16 +283,16 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
   auto within = [&](const CControlUI* c) {
     return leaf ? c == control : IsSelfOrDescendant(c, control);
   };
-  if (within(m_pFocus)) m_pFocus = nullptr;
-  if (within(m_pEventHover)) m_pEventHover = nullptr;
-  if (within(m_pEventClick)) {
-    m_pEventClick = nullptr;
-    m_bCaptured = false;
+  if (within(m_focus)) m_focus = nullptr;
+  if (within(m_eventHover)) m_eventHover = nullptr;
+  if (within(m_eventClick)) {
+    m_eventClick = nullptr;
+    m_captured = false;
   }
-  if (within(m_pEventKey)) m_pEventKey = nullptr;
+  if (within(m_eventKey)) m_eventKey = nullptr;
   for (auto it = m_timers.begin(); it != m_timers.end();) {
     if (within(it->control)) {
-      if (m_hWnd) WindowSystem::Instance().KillTimer(m_hWnd, it->nativeId);
+      if (m_windowHandle) WindowSystem::Instance().KillTimer(m_windowHandle, it->nativeId);
       it = m_timers.erase(it);
     } else {
       ++it;
@@ -335,44 +335,44 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
                       m_asyncNotify.end());
 }
 
-CControlUI* CPaintManagerUI::GetRoot() const { return m_pRoot; }
+CControlUI* CPaintManagerUI::GetRoot() const { return m_root; }
 
 CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
-  if (m_pRoot == nullptr) return nullptr;
+  if (m_root == nullptr) return nullptr;
   // Hit tests answer with the current layout; a new one (and "windowinit")
   // waits for the next message when the question comes from the native
   // event pump.
   if (!WindowSystem::Instance().InNativeCallback())
     const_cast<CPaintManagerUI*>(this)->UpdateLayout();
-  if (m_pRoot == nullptr) return nullptr;
-  return m_pRoot->FindControl(FindByPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
+  if (m_root == nullptr) return nullptr;
+  return m_root->FindControl(FindByPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
 }
 
 CControlUI* CPaintManagerUI::FindControl(std::string_view name) const {
-  if (m_pRoot == nullptr || name.empty()) return nullptr;
-  return m_pRoot->FindControl(FindByName, &name, UIFIND_ALL);
+  if (m_root == nullptr || name.empty()) return nullptr;
+  return m_root->FindControl(FindByName, &name, UIFIND_ALL);
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT pt) const {
-  if (parent == nullptr) parent = m_pRoot;
+  if (parent == nullptr) parent = m_root;
   if (parent == nullptr) return nullptr;
   return parent->FindControl(FindByPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, std::string_view name) const {
-  if (parent == nullptr) parent = m_pRoot;
+  if (parent == nullptr) parent = m_root;
   if (parent == nullptr || name.empty()) return nullptr;
   return parent->FindControl(FindByName, &name, UIFIND_ALL);
 }
 
-CControlUI* CPaintManagerUI::GetFocus() const { return m_pFocus; }
+CControlUI* CPaintManagerUI::GetFocus() const { return m_focus; }
 
 void CPaintManagerUI::SetFocus(CControlUI* control) {
-  if (control == m_pFocus) return;
+  if (control == m_focus) return;
   if (control != nullptr && (control->GetManager() != this || !control->IsKeyboardEnabled()))
     return;
-  CControlUI* old = m_pFocus;
-  m_pFocus = control;
+  CControlUI* old = m_focus;
+  m_focus = control;
   if (old != nullptr) {
     TEventUI ev;
     ev.Type = UIEVENT_KILLFOCUS;
@@ -381,7 +381,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     old->Event(ev);
   }
   // The kill-focus handlers may have moved the focus elsewhere.
-  if (m_pFocus == control && control != nullptr) {
+  if (m_focus == control && control != nullptr) {
     TEventUI ev;
     ev.Type = UIEVENT_SETFOCUS;
     ev.pSender = old;
@@ -390,16 +390,16 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
   }
 }
 
-void CPaintManagerUI::SetCapture() { m_bCaptured = true; }
-void CPaintManagerUI::ReleaseCapture() { m_bCaptured = false; }
-bool CPaintManagerUI::IsCaptured() const { return m_bCaptured; }
+void CPaintManagerUI::SetCapture() { m_captured = true; }
+void CPaintManagerUI::ReleaseCapture() { m_captured = false; }
+bool CPaintManagerUI::IsCaptured() const { return m_captured; }
 
 void CPaintManagerUI::Invalidate(const RECT& rc) {
   SIZE sz = GetClientSize();
   RECT clipped;
   if (!IntersectRect(&clipped, rc, RECT{0, 0, sz.cx, sz.cy})) return;
-  m_rcInvalid = UnionRect(m_rcInvalid, clipped);
-  if (m_hWnd) WindowSystem::Instance().InvalidateWindow(m_hWnd);
+  m_invalidRect = UnionRect(m_invalidRect, clipped);
+  if (m_windowHandle) WindowSystem::Instance().InvalidateWindow(m_windowHandle);
 }
 
 void CPaintManagerUI::Invalidate() {
@@ -408,21 +408,21 @@ void CPaintManagerUI::Invalidate() {
 }
 
 void CPaintManagerUI::NeedUpdate() {
-  m_bUpdateNeeded = true;
+  m_updateNeeded = true;
   Invalidate();
 }
 
 void CPaintManagerUI::UpdateLayout() {
   // The "windowinit" handler usually fills controls, which asks for another
   // layout; a few rounds settle it.
-  for (int round = 0; round < 4 && m_pRoot != nullptr; ++round) {
-    if (!m_bUpdateNeeded && !m_pRoot->IsUpdateNeeded()) break;
-    m_bUpdateNeeded = false;
+  for (int round = 0; round < 4 && m_root != nullptr; ++round) {
+    if (!m_updateNeeded && !m_root->IsUpdateNeeded()) break;
+    m_updateNeeded = false;
     SIZE sz = GetClientSize();
-    if (sz.cx > 0 && sz.cy > 0) m_pRoot->SetPos(RECT{0, 0, sz.cx, sz.cy}, true);
-    if (m_bFirstLayout) {
-      m_bFirstLayout = false;
-      SendNotify(m_pRoot, "windowinit", 0, 0, false);
+    if (sz.cx > 0 && sz.cy > 0) m_root->SetPos(RECT{0, 0, sz.cx, sz.cy}, true);
+    if (m_firstLayout) {
+      m_firstLayout = false;
+      SendNotify(m_root, "windowinit", 0, 0, false);
     }
   }
 }
@@ -436,11 +436,11 @@ bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
 }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
-  msg.ptMouse = m_ptLastMousePos;
+  msg.ptMouse = m_lastMousePos;
   msg.dwTimestamp = static_cast<DWORD>(WindowSystem::Instance().NowMs());
   if (async) {
     m_asyncNotify.push_back(msg);
-    if (m_hWnd) WindowSystem::Instance().Post(m_hWnd, WM_ZT_ASYNC_NOTIFY, 0, 0);
+    if (m_windowHandle) WindowSystem::Instance().Post(m_windowHandle, kAsyncNotifyMessage, 0, 0);
     return;
   }
   Deliver(m_notifiers, msg);
@@ -483,24 +483,24 @@ bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
 // --- Timers --------------------------------------------------------------------
 
 bool CPaintManagerUI::SetTimer(CControlUI* control, UINT timerId, UINT elapse) {
-  if (control == nullptr || m_hWnd == nullptr) return false;
+  if (control == nullptr || m_windowHandle == nullptr) return false;
   for (TimerInfo& t : m_timers) {
     if (t.control == control && t.localId == timerId) {
       t.elapse = elapse;
-      WindowSystem::Instance().SetTimer(m_hWnd, t.nativeId, elapse);
+      WindowSystem::Instance().SetTimer(m_windowHandle, t.nativeId, elapse);
       return true;
     }
   }
   TimerInfo t{control, timerId, g_nextTimerId++, elapse};
   m_timers.push_back(t);
-  WindowSystem::Instance().SetTimer(m_hWnd, t.nativeId, elapse);
+  WindowSystem::Instance().SetTimer(m_windowHandle, t.nativeId, elapse);
   return true;
 }
 
 bool CPaintManagerUI::KillTimer(CControlUI* control, UINT timerId) {
   for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
     if (it->control == control && it->localId == timerId) {
-      if (m_hWnd) WindowSystem::Instance().KillTimer(m_hWnd, it->nativeId);
+      if (m_windowHandle) WindowSystem::Instance().KillTimer(m_windowHandle, it->nativeId);
       m_timers.erase(it);
       return true;
     }
@@ -511,7 +511,7 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, UINT timerId) {
 void CPaintManagerUI::KillTimer(CControlUI* control) {
   for (auto it = m_timers.begin(); it != m_timers.end();) {
     if (it->control == control) {
-      if (m_hWnd) WindowSystem::Instance().KillTimer(m_hWnd, it->nativeId);
+      if (m_windowHandle) WindowSystem::Instance().KillTimer(m_windowHandle, it->nativeId);
       it = m_timers.erase(it);
     } else {
       ++it;
@@ -521,7 +521,7 @@ void CPaintManagerUI::KillTimer(CControlUI* control) {
 
 void CPaintManagerUI::RemoveAllTimers() {
   for (const TimerInfo& t : m_timers)
-    if (m_hWnd) WindowSystem::Instance().KillTimer(m_hWnd, t.nativeId);
+    if (m_windowHandle) WindowSystem::Instance().KillTimer(m_windowHandle, t.nativeId);
   m_timers.clear();
 }
 
@@ -581,12 +581,12 @@ void CPaintManagerUI::RemoveAllOptionGroups() {
 // --- Painting ------------------------------------------------------------------------
 
 void CPaintManagerUI::PaintNow() {
-  if (!m_asyncNotify.empty() && m_hWnd == nullptr) ProcessAsyncNotifies();
-  if (m_hWnd == nullptr) CleanupDelayed();
+  if (!m_asyncNotify.empty() && m_windowHandle == nullptr) ProcessAsyncNotifies();
+  if (m_windowHandle == nullptr) CleanupDelayed();
   EnsureSurface();
   UpdateLayout();
-  RECT rc = m_rcInvalid;
-  m_rcInvalid = RECT{};
+  RECT rc = m_invalidRect;
+  m_invalidRect = RECT{};
   if (rc.IsEmpty() || m_surface == nullptr) return;
   cairo_t* cr = cairo_create(m_surface);
   cairo_save(cr);
@@ -597,26 +597,27 @@ void CPaintManagerUI::PaintNow() {
   {
     CRenderContext ctx(cr);
     ctx.PushClip(rc);
-    if (m_pRoot != nullptr) m_pRoot->DoPaint(ctx, rc);
-    if (m_bShowUpdateRect) CRenderEngine::DrawRect(ctx, rc, 1, stock_colors::kUpdateOutline);
+    if (m_root != nullptr) m_root->DoPaint(ctx, rc);
+    if (m_showUpdateRect) CRenderEngine::DrawRect(ctx, rc, 1, stock_colors::kUpdateOutline);
     ctx.PopClip();
   }
   cairo_destroy(cr);
   cairo_surface_flush(m_surface);
-  if (m_hWnd) WindowSystem::Instance().Present(m_hWnd, m_surface, rc, PresentsTransparent());
+  if (m_windowHandle)
+    WindowSystem::Instance().Present(m_windowHandle, m_surface, rc, PresentsTransparent());
 }
 
 void CPaintManagerUI::PaintAll() {
   Invalidate();
-  if (m_bOffscreen) {
-    SIZE sz = m_szSurface;
-    m_rcInvalid = RECT{0, 0, sz.cx, sz.cy};
+  if (m_offscreen) {
+    SIZE sz = m_surfaceSize;
+    m_invalidRect = RECT{0, 0, sz.cx, sz.cy};
   }
   PaintNow();
 }
 
 DWORD CPaintManagerUI::GetPixel(int x, int y) const {
-  if (m_surface == nullptr || x < 0 || y < 0 || x >= m_szSurface.cx || y >= m_szSurface.cy)
+  if (m_surface == nullptr || x < 0 || y < 0 || x >= m_surfaceSize.cx || y >= m_surfaceSize.cy)
     return 0;
   cairo_surface_flush(m_surface);
   const unsigned char* data = cairo_image_surface_get_data(m_surface);
@@ -642,7 +643,8 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
   // only the first of a batch (a long list emptied) posts one.
   const bool firstWaiting = m_delayedCleanup.empty();
   m_delayedCleanup.push_back(control);
-  if (m_hWnd && firstWaiting) WindowSystem::Instance().Post(m_hWnd, WM_ZT_CLEANUP, 0, 0);
+  if (m_windowHandle && firstWaiting)
+    WindowSystem::Instance().Post(m_windowHandle, kCleanupMessage, 0, 0);
 }
 
 bool CPaintManagerUI::CleanupDelayedNow() {

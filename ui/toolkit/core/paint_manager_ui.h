@@ -247,34 +247,34 @@ class CPaintManagerUI : public PaintResources {
   // one of another manager.
   CControlUI* FindOwnControl(POINT pt) const;
 
-  HWND m_hWnd = nullptr;
+  HWND m_windowHandle = nullptr;
   cairo_surface_t* m_surface = nullptr;
-  SIZE m_szSurface;
-  bool m_bOffscreen = false;
-  RECT m_rcInvalid;
-  CControlUI* m_pRoot = nullptr;
-  CControlUI* m_pFocus = nullptr;
-  CControlUI* m_pEventHover = nullptr;
-  CControlUI* m_pEventClick = nullptr;
+  SIZE m_surfaceSize;
+  bool m_offscreen = false;
+  RECT m_invalidRect;
+  CControlUI* m_root = nullptr;
+  CControlUI* m_focus = nullptr;
+  CControlUI* m_eventHover = nullptr;
+  CControlUI* m_eventClick = nullptr;
   // The tooltip of the control under the pointer (made on first use).
   std::unique_ptr<CToolTip> m_toolTip;
   void HideToolTip();
-  CControlUI* m_pEventKey = nullptr;
-  POINT m_ptLastMousePos;
-  bool m_bCaptured = false;
-  int m_iWheelRemainder = 0;  // wheel delta short of a whole notch
-  bool m_bUpdateNeeded = true;
-  bool m_bFirstLayout = true;
-  bool m_bMouseTracking = false;
-  bool m_bShowUpdateRect = false;
-  bool m_bBackgroundTransparent = false;
-  SIZE m_szInitWindowSize;
-  SIZE m_szMinWindow;
-  SIZE m_szMaxWindow;
-  SIZE m_szRoundCorner;
-  RECT m_rcSizeBox;
-  RECT m_rcCaption;
-  CPaintManagerUI* m_pParentResourcePM = nullptr;
+  CControlUI* m_eventKey = nullptr;
+  POINT m_lastMousePos;
+  bool m_captured = false;
+  int m_wheelRemainder = 0;  // wheel delta short of a whole notch
+  bool m_updateNeeded = true;
+  bool m_firstLayout = true;
+  bool m_mouseTracking = false;
+  bool m_showUpdateRect = false;
+  bool m_backgroundTransparent = false;
+  SIZE m_initWindowSize;
+  SIZE m_minWindow;
+  SIZE m_maxWindow;
+  SIZE m_roundCorner;
+  RECT m_sizeBox;
+  RECT m_captionRect;
+  CPaintManagerUI* m_parentResourceManager = nullptr;
   std::vector<INotifyUI*> m_notifiers;
   std::vector<IMessageFilterUI*> m_preFilters;
   std::vector<IMessageFilterUI*> m_filters;

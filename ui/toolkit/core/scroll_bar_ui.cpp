@@ -16,10 +16,10 @@ constexpr int kDefaultWidth = 12;
 
 }  // namespace
 
-CScrollBarUI::CScrollBarUI(CContainerUI* owner) : m_pOwner(owner) {
-  m_cxyFixed.cx = kDefaultWidth;
-  m_dwBackColor = stock_colors::kScrollTrack;
-  m_bVisible = false;
+CScrollBarUI::CScrollBarUI(CContainerUI* owner) : m_owner(owner) {
+  m_fixedSize.cx = kDefaultWidth;
+  m_backColor = stock_colors::kScrollTrack;
+  m_visible = false;
 }
 
 std::string_view CScrollBarUI::GetClass() const { return "ScrollBarUI"; }
@@ -31,92 +31,92 @@ void* CScrollBarUI::GetInterface(std::string_view name) {
 
 void CScrollBarUI::SetScrollRange(int range) {
   range = std::max(0, range);
-  if (range == m_nRange) return;
-  m_nRange = range;
-  m_nPos = std::clamp(m_nPos, 0, m_nRange);
+  if (range == m_range) return;
+  m_range = range;
+  m_pos = std::clamp(m_pos, 0, m_range);
   Invalidate();
 }
 
 void CScrollBarUI::SetScrollPos(int pos) {
-  pos = std::clamp(pos, 0, m_nRange);
-  if (pos == m_nPos) return;
-  m_nPos = pos;
+  pos = std::clamp(pos, 0, m_range);
+  if (pos == m_pos) return;
+  m_pos = pos;
   Invalidate();
 }
 
 RECT CScrollBarUI::GetThumbRect() const {
-  const int track = m_rcItem.Height();
-  if (m_nRange <= 0 || track <= 0) return RECT{};
+  const int track = m_itemRect.Height();
+  if (m_range <= 0 || track <= 0) return RECT{};
   // The thumb is to the track what the visible part is to the content.
   const long long page = track;
-  int height = static_cast<int>(page * track / (page + m_nRange));
-  height = std::clamp(height, std::min(m_nThumbMin, track), track);
+  int height = static_cast<int>(page * track / (page + m_range));
+  height = std::clamp(height, std::min(m_thumbMin, track), track);
   const int top =
-      m_rcItem.top + static_cast<int>(static_cast<long long>(track - height) * m_nPos / m_nRange);
-  return RECT{m_rcItem.left, top, m_rcItem.right, top + height};
+      m_itemRect.top + static_cast<int>(static_cast<long long>(track - height) * m_pos / m_range);
+  return RECT{m_itemRect.left, top, m_itemRect.right, top + height};
 }
 
 int CScrollBarUI::PosFromThumbTop(int thumbTop) const {
   const RECT thumb = GetThumbRect();
-  const int travel = m_rcItem.Height() - thumb.Height();
+  const int travel = m_itemRect.Height() - thumb.Height();
   if (travel <= 0) return 0;
-  const long long offset = std::clamp(thumbTop - m_rcItem.top, 0, travel);
+  const long long offset = std::clamp(thumbTop - m_itemRect.top, 0, travel);
   // Rounded, so that a thumb put back where it was gives the same position.
-  return static_cast<int>((offset * m_nRange + travel / 2) / travel);
+  return static_cast<int>((offset * m_range + travel / 2) / travel);
 }
 
 void CScrollBarUI::ScrollOwnerTo(int pos) {
-  if (m_pOwner == nullptr) return;
-  const SIZE now = m_pOwner->GetScrollPos();
-  m_pOwner->SetScrollPos(SIZE{now.cx, pos});
-  SetScrollPos(m_pOwner->GetScrollPos().cy);
+  if (m_owner == nullptr) return;
+  const SIZE now = m_owner->GetScrollPos();
+  m_owner->SetScrollPos(SIZE{now.cx, pos});
+  SetScrollPos(m_owner->GetScrollPos().cy);
 }
 
 void CScrollBarUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK: {
-      if (!IsEnabled() || m_nRange <= 0) return;
+      if (!IsEnabled() || m_range <= 0) return;
       const RECT thumb = GetThumbRect();
       if (event.ptMouse.y < thumb.top) {
-        if (m_pOwner != nullptr) m_pOwner->PageUp();
+        if (m_owner != nullptr) m_owner->PageUp();
       } else if (event.ptMouse.y >= thumb.bottom) {
-        if (m_pOwner != nullptr) m_pOwner->PageDown();
+        if (m_owner != nullptr) m_owner->PageDown();
       } else {
-        m_uThumbState |= UISTATE_CAPTURED;
-        m_nDragOffset = event.ptMouse.y - thumb.top;
+        m_thumbState |= UISTATE_CAPTURED;
+        m_dragOffset = event.ptMouse.y - thumb.top;
       }
-      if (m_pOwner != nullptr) SetScrollPos(m_pOwner->GetScrollPos().cy);
+      if (m_owner != nullptr) SetScrollPos(m_owner->GetScrollPos().cy);
       Invalidate();
       return;
     }
     case UIEVENT_MOUSEMOVE:
-      if ((m_uThumbState & UISTATE_CAPTURED) != 0)
-        ScrollOwnerTo(PosFromThumbTop(event.ptMouse.y - m_nDragOffset));
+      if ((m_thumbState & UISTATE_CAPTURED) != 0)
+        ScrollOwnerTo(PosFromThumbTop(event.ptMouse.y - m_dragOffset));
       return;
     case UIEVENT_BUTTONUP:
     case UIEVENT_CAPTURELOST:
-      if ((m_uThumbState & UISTATE_CAPTURED) != 0) {
-        m_uThumbState &= ~UISTATE_CAPTURED;
+      if ((m_thumbState & UISTATE_CAPTURED) != 0) {
+        m_thumbState &= ~UISTATE_CAPTURED;
         Invalidate();
       }
       return;
     case UIEVENT_MOUSEENTER:
       if (IsEnabled()) {
-        m_uThumbState |= UISTATE_HOT;
+        m_thumbState |= UISTATE_HOT;
         Invalidate();
       }
       return;
     case UIEVENT_MOUSELEAVE:
-      if ((m_uThumbState & UISTATE_HOT) != 0) {
-        m_uThumbState &= ~UISTATE_HOT;
+      if ((m_thumbState & UISTATE_HOT) != 0) {
+        m_thumbState &= ~UISTATE_HOT;
         Invalidate();
       }
       return;
     case UIEVENT_SCROLLWHEEL:
     case UIEVENT_KEYDOWN:
       // As over the content.
-      if (m_pOwner != nullptr) m_pOwner->DoEvent(event);
+      if (m_owner != nullptr) m_owner->DoEvent(event);
       return;
     case UIEVENT_SETCURSOR:
     case UIEVENT_RBUTTONDOWN:
@@ -130,19 +130,19 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
 
 void CScrollBarUI::SetAttribute(std::string_view name, std::string_view value) {
   if (name == "thumbnormalimage") {
-    m_sThumbNormalImage = std::string(value);
+    m_thumbNormalImage = std::string(value);
     Invalidate();
   } else if (name == "thumbhotimage") {
-    m_sThumbHotImage = std::string(value);
+    m_thumbHotImage = std::string(value);
     Invalidate();
   } else if (name == "thumbpushedimage") {
-    m_sThumbPushedImage = std::string(value);
+    m_thumbPushedImage = std::string(value);
     Invalidate();
   } else if (name == "thumbcolor") {
-    m_dwThumbColor = ParseColor(value);
+    m_thumbColor = ParseColor(value);
     Invalidate();
   } else if (name == "thumbminsize") {
-    m_nThumbMin = std::max(1, ParseInt(value));
+    m_thumbMin = std::max(1, ParseInt(value));
     Invalidate();
   } else {
     CControlUI::SetAttribute(name, value);
@@ -153,22 +153,22 @@ void CScrollBarUI::PaintStatusImage(CRenderContext& ctx) {
   RECT thumb = GetThumbRect();
   if (thumb.IsEmpty()) return;
   const RECT onScreen = thumb;
-  thumb.Offset(-m_rcItem.left, -m_rcItem.top);
+  thumb.Offset(-m_itemRect.left, -m_itemRect.top);
   char modify[96];
   std::snprintf(modify, sizeof modify, "dest='%d,%d,%d,%d'", thumb.left, thumb.top, thumb.right,
                 thumb.bottom);
-  const std::string* image = &m_sThumbNormalImage;
-  if ((m_uThumbState & UISTATE_CAPTURED) != 0 && !m_sThumbPushedImage.empty()) {
-    image = &m_sThumbPushedImage;
-  } else if ((m_uThumbState & UISTATE_HOT) != 0 && !m_sThumbHotImage.empty()) {
-    image = &m_sThumbHotImage;
+  const std::string* image = &m_thumbNormalImage;
+  if ((m_thumbState & UISTATE_CAPTURED) != 0 && !m_thumbPushedImage.empty()) {
+    image = &m_thumbPushedImage;
+  } else if ((m_thumbState & UISTATE_HOT) != 0 && !m_thumbHotImage.empty()) {
+    image = &m_thumbHotImage;
   }
   if (!image->empty() && DrawImage(ctx, *image, modify)) return;
-  if (!m_sThumbNormalImage.empty() && image != &m_sThumbNormalImage &&
-      DrawImage(ctx, m_sThumbNormalImage, modify))
+  if (!m_thumbNormalImage.empty() && image != &m_thumbNormalImage &&
+      DrawImage(ctx, m_thumbNormalImage, modify))
     return;
   RECT rc;
-  if (IntersectRect(&rc, onScreen, m_rcPaint)) CRenderEngine::DrawColor(ctx, rc, m_dwThumbColor);
+  if (IntersectRect(&rc, onScreen, m_paintRect)) CRenderEngine::DrawColor(ctx, rc, m_thumbColor);
 }
 
 }  // namespace zt

@@ -29,16 +29,16 @@ class CScrollBarUI : public CControlUI {
 
   std::string_view GetClass() const override;          // "ScrollBarUI"
   void* GetInterface(std::string_view name) override;  // also "ScrollBar"
-  CContainerUI* GetOwner() const { return m_pOwner; }
+  CContainerUI* GetOwner() const { return m_owner; }
 
   // Content beyond the visible part (pixels) and the scrolled offset.
-  int GetScrollRange() const { return m_nRange; }
-  int GetScrollPos() const { return m_nPos; }
+  int GetScrollRange() const { return m_range; }
+  int GetScrollPos() const { return m_pos; }
   void SetScrollRange(int range);
   void SetScrollPos(int pos);
   // The thumb, in client coordinates (empty when there is nothing to scroll).
   RECT GetThumbRect() const;
-  UINT GetThumbState() const { return m_uThumbState; }
+  UINT GetThumbState() const { return m_thumbState; }
 
   // A press on the scrollbar leaves the keyboard focus where it was.
   void SetFocus() override {}
@@ -51,16 +51,16 @@ class CScrollBarUI : public CControlUI {
   int PosFromThumbTop(int thumbTop) const;
   void ScrollOwnerTo(int pos);
 
-  CContainerUI* m_pOwner;
-  int m_nRange = 0;
-  int m_nPos = 0;
-  int m_nThumbMin = 16;
-  UINT m_uThumbState = 0;  // UISTATE_HOT, UISTATE_CAPTURED (dragged)
-  int m_nDragOffset = 0;   // pointer y less the thumb's top while dragged
-  DWORD m_dwThumbColor = stock_colors::kScrollThumb;
-  std::string m_sThumbNormalImage;
-  std::string m_sThumbHotImage;
-  std::string m_sThumbPushedImage;
+  CContainerUI* m_owner;
+  int m_range = 0;
+  int m_pos = 0;
+  int m_thumbMin = 16;
+  UINT m_thumbState = 0;  // UISTATE_HOT, UISTATE_CAPTURED (dragged)
+  int m_dragOffset = 0;   // pointer y less the thumb's top while dragged
+  DWORD m_thumbColor = stock_colors::kScrollThumb;
+  std::string m_thumbNormalImage;
+  std::string m_thumbHotImage;
+  std::string m_thumbPushedImage;
 };
 
 }  // namespace zt

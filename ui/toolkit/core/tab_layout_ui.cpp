@@ -16,15 +16,15 @@ bool CTabLayoutUI::Add(CControlUI* control) { return AddAt(control, GetCount());
 
 bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
   if (!CContainerUI::AddAt(control, index)) return false;
-  if (m_iCurSel < 0) {
+  if (m_curSel < 0) {
     // The first page is shown until something else is selected.
-    m_iCurSel = index;
-  } else if (index <= m_iCurSel) {
-    ++m_iCurSel;
+    m_curSel = index;
+  } else if (index <= m_curSel) {
+    ++m_curSel;
   }
-  if (m_iInitSel >= 0 && m_iInitSel < GetCount()) {
-    m_iCurSel = m_iInitSel;
-    m_iInitSel = -1;
+  if (m_initSel >= 0 && m_initSel < GetCount()) {
+    m_curSel = m_initSel;
+    m_initSel = -1;
   }
   ApplySelection();
   return true;
@@ -37,32 +37,32 @@ bool CTabLayoutUI::Remove(CControlUI* control) {
 
 bool CTabLayoutUI::RemoveAt(int index) {
   if (!CContainerUI::RemoveAt(index)) return false;
-  if (index < m_iCurSel) {
-    --m_iCurSel;
-  } else if (index == m_iCurSel) {
+  if (index < m_curSel) {
+    --m_curSel;
+  } else if (index == m_curSel) {
     // The page before takes the removed one's place.
-    m_iCurSel = GetCount() == 0 ? -1 : (index > 0 ? index - 1 : 0);
+    m_curSel = GetCount() == 0 ? -1 : (index > 0 ? index - 1 : 0);
   }
   ApplySelection();
   return true;
 }
 
 void CTabLayoutUI::RemoveAll() {
-  m_iCurSel = -1;
+  m_curSel = -1;
   CContainerUI::RemoveAll();
   NeedParentUpdate();
 }
 
-int CTabLayoutUI::GetCurSel() const { return m_iCurSel; }
+int CTabLayoutUI::GetCurSel() const { return m_curSel; }
 
 bool CTabLayoutUI::SelectItem(int index) {
   if (index < 0 || index >= GetCount()) return false;
-  if (index == m_iCurSel) return true;
-  const int old = m_iCurSel;
-  m_iCurSel = index;
+  if (index == m_curSel) return true;
+  const int old = m_curSel;
+  m_curSel = index;
   ApplySelection();
-  if (m_pManager != nullptr) {
-    m_pManager->SendNotify(this, "tabselect", static_cast<WPARAM>(index), old);
+  if (m_manager != nullptr) {
+    m_manager->SendNotify(this, "tabselect", static_cast<WPARAM>(index), old);
   }
   return true;
 }
@@ -70,7 +70,7 @@ bool CTabLayoutUI::SelectItem(int index) {
 bool CTabLayoutUI::SelectItem(CControlUI* control) { return SelectItem(GetItemIndex(control)); }
 
 void CTabLayoutUI::ApplySelection() {
-  for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetVisible(i == m_iCurSel);
+  for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetVisible(i == m_curSel);
   NeedUpdate();
 }
 
@@ -81,7 +81,7 @@ void CTabLayoutUI::SetAttribute(std::string_view name, std::string_view value) {
       SelectItem(index);
     } else {
       // Pages come after the attributes; remember the wish for them.
-      m_iInitSel = index;
+      m_initSel = index;
     }
   } else {
     CContainerUI::SetAttribute(name, value);

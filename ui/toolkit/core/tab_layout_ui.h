@@ -29,8 +29,8 @@ class CTabLayoutUI : public CContainerUI {
   // Shows the selected page only.
   void ApplySelection();
 
-  int m_iCurSel = -1;
-  int m_iInitSel = -1;  // "selectedid" given before its page exists
+  int m_curSel = -1;
+  int m_initSel = -1;  // "selectedid" given before its page exists
 };
 
 }  // namespace zt

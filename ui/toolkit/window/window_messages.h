@@ -58,9 +58,9 @@ inline constexpr UINT WM_MOUSELAST = 0x020A;
 inline constexpr UINT WM_MOUSEHOVER = 0x02A1;
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 // Toolkit-internal: delivers the paint manager's asynchronous notifications.
-inline constexpr UINT WM_ZT_ASYNC_NOTIFY = 0x0390;
+inline constexpr UINT kAsyncNotifyMessage = 0x0390;
 // Toolkit-internal: deletes controls removed during an event, once it is over.
-inline constexpr UINT WM_ZT_CLEANUP = 0x0391;
+inline constexpr UINT kCleanupMessage = 0x0391;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 

@@ -144,7 +144,7 @@ bool WindowSystem::Destroy(HWND hWnd) {
   m_zOrder.erase(std::remove(m_zOrder.begin(), m_zOrder.end(), hWnd), m_zOrder.end());
   if (m_focus == hWnd) m_focus = nullptr;
   if (wnd != nullptr) {
-    wnd->m_hWnd = nullptr;
+    wnd->m_windowHandle = nullptr;
     wnd->OnFinalMessage(hWnd);  // may delete wnd
   }
   // The owner takes the focus back when a window it owns goes away.

@@ -65,7 +65,7 @@ class CWindowWnd {
 
  private:
   friend class WindowSystem;
-  HWND m_hWnd = nullptr;
+  HWND m_windowHandle = nullptr;
 };
 
 }  // namespace zt
