@@ -28,8 +28,8 @@
 #include "ui/controls/disk_list_ui.h"
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void UseDisks(int argc, char** argv, int first) {
 }
 
 BenchFrame* OpenWindow() {
-  zt::CPaintManagerUI::SetInstance(const_cast<zt::ResourceModule*>(zt::ProgramResources()));
+  zt::CPaintManagerUI::SetInstance(*zt::ProgramResources());
   auto* window = new BenchFrame;
   window->SetOwnsItself(false);
   if (window->Create(nullptr, "Zelvaran Tessaly", 0x10CF0000, 0x60000, 0, 0, 930, 650) == nullptr) {

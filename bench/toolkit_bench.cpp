@@ -29,9 +29,9 @@
 #include "ui/controls/disk_list_ui.h"
 #include "ui/controls/program_controls.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/dialog_builder.h"
-#include "ui/toolkit/list_container_element_ui.h"
-#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/builder/dialog_builder.h"
+#include "ui/toolkit/controls/list_container_element_ui.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
 
 namespace {
 

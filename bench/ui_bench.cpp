@@ -23,10 +23,10 @@
 #include "process_usage.h"
 #include "ui/demo/sample_window.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/list_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ using zt::bench::PeakKiB;
 
 // The sample window at 930 x 650 with a full list.
 zt::CSampleWnd* OpenWindow(zt::CSampleWnd::FinalAction action) {
-  zt::CPaintManagerUI::SetInstance(const_cast<zt::ResourceModule*>(zt::ProgramResources()));
+  zt::CPaintManagerUI::SetInstance(*zt::ProgramResources());
   auto* window = new zt::CSampleWnd(action);
   if (window->Create(nullptr, "ui_bench", zt::UI_WNDSTYLE_FRAME, 0, 0, 0, 930, 650) == nullptr) {
     std::fprintf(stderr, "ui_bench: cannot create the window\n");

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ui/resource_table.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 
@@ -308,6 +308,22 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
   if (m_PaintManager.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+bool WindowImplBase::OnClick(CControlUI* sender) {
+  const std::string name = sender->GetName();
+  if (name == "closebtn") {
+    Close(1);
+  } else if (name == "minbtn") {
+    SendMessageA(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  } else if (name == "maxbtn") {
+    SendMessageA(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  } else if (name == "restorebtn") {
+    SendMessageA(WM_SYSCOMMAND, SC_RESTORE, 0);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zt

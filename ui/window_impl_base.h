@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "ui/toolkit/dialog_builder.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_wnd.h"
+#include "ui/toolkit/builder/dialog_builder.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_wnd.h"
 
 namespace zt {
 
@@ -87,6 +87,12 @@ class WindowImplBase : public CWindowWnd,
   CControlUI* CreateControl(const char* pstrClass) override;
 
   CPaintManagerUI& GetPaintManager() { return m_PaintManager; }
+
+  // The caption buttons every window shares: "closebtn" closes the window
+  // with result 1; "minbtn", "maxbtn" and "restorebtn" send the matching
+  // WM_SYSCOMMAND. True when `sender` is one of them. A window's click
+  // handling calls it before its own buttons.
+  bool OnClick(CControlUI* sender);
 
  protected:
   // The hit test for a point in client coordinates; windows that add

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "sample_window_fixture.h"
-#include "ui/toolkit/combo_drop_wnd.h"
-#include "ui/toolkit/combo_ui.h"
-#include "ui/toolkit/progress_ui.h"
-#include "ui/toolkit/slider_ui.h"
-#include "ui/toolkit/tab_layout_ui.h"
+#include "ui/toolkit/controls/combo_drop_wnd.h"
+#include "ui/toolkit/controls/combo_ui.h"
+#include "ui/toolkit/controls/progress_ui.h"
+#include "ui/toolkit/controls/slider_ui.h"
+#include "ui/toolkit/core/tab_layout_ui.h"
 
 namespace zt::testing {
 namespace {

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "sample_window_fixture.h"
-#include "ui/toolkit/button_ui.h"
-#include "ui/toolkit/list_container_element_ui.h"
-#include "ui/toolkit/list_label_element_ui.h"
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/list_ui.h"
-#include "ui/toolkit/scroll_bar_ui.h"
+#include "ui/toolkit/controls/button_ui.h"
+#include "ui/toolkit/controls/list_container_element_ui.h"
+#include "ui/toolkit/controls/list_label_element_ui.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
+#include "ui/toolkit/core/scroll_bar_ui.h"
 
 namespace zt::testing {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "ui/demo/sample_window.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt::testing {
 
@@ -30,7 +30,7 @@ inline std::string ArtifactPath(const std::string& name) {
 
 inline void StartHeadlessToolkit() {
   headless::Enable();
-  CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
+  CPaintManagerUI::SetInstance(*ProgramResources());
 }
 
 class SampleWindowTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "sample_window_fixture.h"
-#include "ui/toolkit/list_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
 
 namespace zt::testing {
 namespace {
@@ -227,7 +227,7 @@ void InFreshProcess(Body body) {
 void MissingSkinResourceLeavesTheWindowEmpty() {
   StartHeadlessToolkit();
   static const ResourceModule kEmpty;
-  CPaintManagerUI::SetResourceDll(const_cast<ResourceModule*>(&kEmpty));
+  CPaintManagerUI::SetResourceDll(kEmpty);
   CSampleWnd window;
   HWND hwnd = window.Create(nullptr, "empty", UI_WNDSTYLE_FRAME, 0, 0, 0, 640, 480);
   ASSERT_NE(hwnd, nullptr);
@@ -306,7 +306,7 @@ void EmptySkinResourceLeavesTheWindowEmpty() {
   StartHeadlessToolkit();
   static const ResourceEntry kEmpty[] = {{"ZIPRES", 101, nullptr, 0}};
   static const ResourceModule kModule{kEmpty};
-  CPaintManagerUI::SetResourceDll(const_cast<ResourceModule*>(&kModule));
+  CPaintManagerUI::SetResourceDll(kModule);
   CSampleWnd window;
   HWND hwnd = window.Create(nullptr, "empty", UI_WNDSTYLE_FRAME, 0, 0, 0, 640, 480);
   ASSERT_NE(hwnd, nullptr);

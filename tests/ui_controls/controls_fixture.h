@@ -16,8 +16,8 @@
 
 #include "ui/controls/program_controls.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/window/window_api.h"
 #include "ui/window_impl_base.h"
 
 namespace zt::testing {
@@ -83,7 +83,7 @@ class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::Enable();
-    CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
+    CPaintManagerUI::SetInstance(*ProgramResources());
   }
 
   void TearDown() override {

@@ -9,9 +9,9 @@
 #include "ui/controls/disk_bar_builder.h"
 #include "ui/controls/disk_list_ui.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
-#include "ui/toolkit/list_container_element_ui.h"
-#include "ui/toolkit/progress_ui.h"
-#include "ui/toolkit/text_ui.h"
+#include "ui/toolkit/controls/list_container_element_ui.h"
+#include "ui/toolkit/controls/progress_ui.h"
+#include "ui/toolkit/controls/text_ui.h"
 
 namespace zt::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include "ui/controls/horizontal_layout_option_ui.h"
 #include "ui/controls/list_text_node_ui.h"
 #include "ui/controls/operation_list_ui.h"
-#include "ui/toolkit/list_label_element_ui.h"
-#include "ui/toolkit/list_text_element_ui.h"
+#include "ui/toolkit/controls/list_label_element_ui.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
 
 namespace zt::testing {
 namespace {

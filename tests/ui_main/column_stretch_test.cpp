@@ -3,7 +3,7 @@
 // the room to the "Partition" column, so a long label is cut no more than
 // it must be and the columns always fill the list.
 #include "main_window_fixture.h"
-#include "ui/toolkit/list_interfaces.h"
+#include "ui/toolkit/controls/list_interfaces.h"
 
 namespace zt::testing {
 namespace {

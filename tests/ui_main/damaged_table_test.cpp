@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "main_window_fixture.h"
-#include "ui/toolkit/list_interfaces.h"
-#include "ui/toolkit/tool_tip.h"
-#include "ui/toolkit/ui_inspector.h"
+#include "ui/toolkit/controls/list_interfaces.h"
+#include "ui/toolkit/core/tool_tip.h"
+#include "ui/toolkit/inspect/ui_inspector.h"
 
 namespace zt::testing {
 namespace {

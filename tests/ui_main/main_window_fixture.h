@@ -23,10 +23,10 @@
 #include "ui/controls/operation_list_ui.h"
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/window_api.h"
-#include "ui/toolkit/window_system.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_system.h"
 
 namespace zt::testing {
 
@@ -39,7 +39,7 @@ class MainWindowTest : public ::testing::Test {
 
   void SetUp() override {
     headless::Enable();
-    CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
+    CPaintManagerUI::SetInstance(*ProgramResources());
     MakeDemoDisks();
   }
 
@@ -139,7 +139,7 @@ class MainWindowTest : public ::testing::Test {
 
   // The control `name` of the window hWnd (a dialog, a box, a menu).
   static CControlUI* ControlOf(HWND h, const char* name) {
-    CPaintManagerUI* pm = WindowSystem::Instance().Painter(h);
+    CPaintManagerUI* pm = CPaintManagerUI::FromWindow(h);
     return pm != nullptr ? pm->FindControl(name) : nullptr;
   }
 

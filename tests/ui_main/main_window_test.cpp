@@ -10,9 +10,9 @@
 #include "stand_in.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
 #include "ui/controls/menu_option_ui.h"
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/tab_layout_ui.h"
-#include "ui/toolkit/ui_inspector.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/core/tab_layout_ui.h"
+#include "ui/toolkit/inspect/ui_inspector.h"
 
 namespace zt::testing {
 namespace {

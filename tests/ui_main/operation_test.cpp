@@ -12,10 +12,10 @@
 #include "partition/partition_manager_item_interface.h"
 #include "tests/support/validators.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
-#include "ui/toolkit/combo_ui.h"
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/progress_ui.h"
-#include "ui/toolkit/window_system.h"
+#include "ui/toolkit/controls/combo_ui.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/controls/progress_ui.h"
+#include "ui/toolkit/window/window_system.h"
 
 namespace zt::testing {
 namespace {

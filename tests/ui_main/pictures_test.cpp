@@ -8,10 +8,10 @@
 
 #include "main_window_fixture.h"
 #include "ui/partition_dialog/pop_up_wnd.h"
-#include "ui/toolkit/list_header_ui.h"
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/render_engine.h"
-#include "ui/toolkit/text_ui.h"
+#include "ui/toolkit/controls/list_header_ui.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/controls/text_ui.h"
+#include "ui/toolkit/gfx/render_engine.h"
 
 namespace zt::testing {
 namespace {

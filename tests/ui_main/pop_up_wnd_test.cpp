@@ -14,9 +14,9 @@
 #include "partition/format_size.h"
 #include "partition/partition_manager_item_interface.h"
 #include "ui/controls/slider_ex_ui.h"
-#include "ui/toolkit/combo_ui.h"
-#include "ui/toolkit/edit_ui.h"
-#include "ui/toolkit/label_ui.h"
+#include "ui/toolkit/controls/combo_ui.h"
+#include "ui/toolkit/controls/edit_ui.h"
+#include "ui/toolkit/core/label_ui.h"
 
 namespace zt::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "popups_fixture.h"
 #include "ui/menu/menu_wnd.h"
-#include "ui/toolkit/tab_layout_ui.h"
+#include "ui/toolkit/core/tab_layout_ui.h"
 
 namespace zt::testing {
 namespace {

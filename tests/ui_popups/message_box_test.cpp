@@ -6,8 +6,8 @@
 
 #include "popups_fixture.h"
 #include "ui/message_box/message_box.h"
-#include "ui/toolkit/label_ui.h"
-#include "ui/toolkit/render_engine.h"
+#include "ui/toolkit/core/label_ui.h"
+#include "ui/toolkit/gfx/render_engine.h"
 
 namespace zt::testing {
 namespace {

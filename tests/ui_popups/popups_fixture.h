@@ -17,10 +17,10 @@
 #include "ui/demo/sample_window.h"
 #include "ui/menu/operation_request_sink.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/control_ui.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/window_api.h"
-#include "ui/toolkit/window_system.h"
+#include "ui/toolkit/core/control_ui.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_system.h"
 
 namespace zt::testing {
 
@@ -28,7 +28,7 @@ inline constexpr UINT kOperationRequest = WM_USER + 1;
 
 inline void StartHeadlessToolkit() {
   headless::Enable();
-  CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
+  CPaintManagerUI::SetInstance(*ProgramResources());
 }
 
 // A main window stand-in: operation requests are posted to its own window,

@@ -17,8 +17,8 @@
 #include "ui/menu/menu_wnd.h"
 #include "ui/message_box/message_box.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  zt::CPaintManagerUI::SetInstance(const_cast<zt::ResourceModule*>(zt::ProgramResources()));
+  zt::CPaintManagerUI::SetInstance(*zt::ProgramResources());
   auto* window = new zt::CSampleWnd(zt::CSampleWnd::FinalAction::kQuit);
   CPrintingSink sink;
   window->SetObserver([window, menu, &sink](const zt::TNotifyUI& msg) {

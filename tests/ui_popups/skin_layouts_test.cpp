@@ -14,9 +14,9 @@
 #include "popups_fixture.h"
 #include "ui/menu/menu_wnd.h"
 #include "ui/message_box/message_box.h"
-#include "ui/toolkit/container_ui.h"
-#include "ui/toolkit/label_ui.h"
-#include "ui/toolkit/tab_layout_ui.h"
+#include "ui/toolkit/core/container_ui.h"
+#include "ui/toolkit/core/label_ui.h"
+#include "ui/toolkit/core/tab_layout_ui.h"
 
 namespace zt::testing {
 namespace {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui_toolkit/test_window.h"
-#include "ui/toolkit/container_ui.h"
-#include "ui/toolkit/edit_ui.h"
-#include "ui/toolkit/layout_share.h"
-#include "ui/toolkit/option_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/controls/edit_ui.h"
+#include "ui/toolkit/controls/option_ui.h"
+#include "ui/toolkit/core/container_ui.h"
+#include "ui/toolkit/core/layout_share.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 namespace {

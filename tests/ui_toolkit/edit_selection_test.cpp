@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui_toolkit/test_window.h"
-#include "ui/toolkit/edit_ui.h"
-#include "ui/toolkit/stock_colors.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/controls/edit_ui.h"
+#include "ui/toolkit/gfx/stock_colors.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "tests/ui_toolkit/test_window.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "tests/ui_toolkit/test_window.h"
-#include "ui/toolkit/window_api.h"
-#include "ui/toolkit/window_system.h"
+#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_system.h"
 
 namespace zt {
 namespace {

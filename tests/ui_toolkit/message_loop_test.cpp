@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/ui_toolkit/test_window.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 namespace {

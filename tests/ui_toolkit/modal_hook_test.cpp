@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/ui_toolkit/test_window.h"
-#include "ui/toolkit/button_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/controls/button_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 namespace {

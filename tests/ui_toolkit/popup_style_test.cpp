@@ -3,7 +3,7 @@
 // message boxes or the main window.
 #include <gtest/gtest.h>
 
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "tests/ui_toolkit/test_images.h"
 #include "tests/ui_toolkit/test_window.h"
-#include "ui/toolkit/dialog_builder.h"
-#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/builder/dialog_builder.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
 
 namespace zt {
 namespace {

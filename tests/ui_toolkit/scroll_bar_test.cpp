@@ -7,11 +7,11 @@
 #include <string>
 
 #include "tests/ui_toolkit/test_window.h"
-#include "ui/toolkit/list_label_element_ui.h"
-#include "ui/toolkit/list_ui.h"
-#include "ui/toolkit/scroll_bar_ui.h"
-#include "ui/toolkit/ui_inspector.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/controls/list_label_element_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
+#include "ui/toolkit/core/scroll_bar_ui.h"
+#include "ui/toolkit/inspect/ui_inspector.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/toolkit/dialog_builder.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_api.h"
-#include "ui/toolkit/window_wnd.h"
+#include "ui/toolkit/builder/dialog_builder.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_wnd.h"
 
 namespace {
 

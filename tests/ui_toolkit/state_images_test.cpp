@@ -3,7 +3,7 @@
 // skipping states without an image, down to the normal one.
 #include <gtest/gtest.h>
 
-#include "ui/toolkit/state_images.h"
+#include "ui/toolkit/gfx/state_images.h"
 
 namespace zt {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui_toolkit/test_window.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit/control_ui.h"
-#include "ui/toolkit/dialog_builder.h"
-#include "ui/toolkit/headless.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_wnd.h"
+#include "ui/toolkit/builder/dialog_builder.h"
+#include "ui/toolkit/core/control_ui.h"
+#include "ui/toolkit/core/headless.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_wnd.h"
 
 namespace zt::test {
 

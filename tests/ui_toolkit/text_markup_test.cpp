@@ -3,9 +3,9 @@
 // stays text.
 #include <gtest/gtest.h>
 
-#include "ui/toolkit/attribute_parse.h"
-#include "ui/toolkit/image_description.h"
-#include "ui/toolkit/text_markup.h"
+#include "ui/toolkit/gfx/attribute_parse.h"
+#include "ui/toolkit/gfx/image_description.h"
+#include "ui/toolkit/gfx/text_markup.h"
 
 namespace zt {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "tests/ui_toolkit/test_window.h"
-#include "ui/toolkit/ui_inspector.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/inspect/ui_inspector.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/toolkit/window_shape.h"
+#include "ui/toolkit/window/backend/window_shape.h"
 
 namespace zt {
 namespace {

@@ -2,7 +2,7 @@
 // go (or never held) is the server answering a request that raced with the
 // window's destruction; the same error about a window still held is a real
 // fault and goes to the previous handler.
-#include "ui/toolkit/backend/x11_errors.h"
+#include "ui/toolkit/window/backend/x11_errors.h"
 
 #include <gtest/gtest.h>
 

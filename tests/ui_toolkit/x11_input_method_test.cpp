@@ -2,7 +2,7 @@
 // asked for; from that key on it composes as the real one does (a dead key
 // then a letter gives the accented letter) and plain keys give their text.
 // Needs an X server (DISPLAY); Xlib's own method, whatever runs on the desk.
-#include "ui/toolkit/backend/x11_input_method.h"
+#include "ui/toolkit/window/backend/x11_input_method.h"
 
 #include <gtest/gtest.h>
 

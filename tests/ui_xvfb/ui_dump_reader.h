@@ -1,5 +1,5 @@
 // Reading what a program prints with ZT_UI_DUMP: its windows and their
-// control trees, one line each (format in ui/toolkit/ui_inspector.h). The
+// control trees, one line each (format in ui/toolkit/inspect/ui_inspector.h). The
 // end-to-end tests find windows and controls of the program under test
 // from it.
 #pragma once

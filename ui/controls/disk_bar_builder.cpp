@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "ui/toolkit/label_ui.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/progress_ui.h"
-#include "ui/toolkit/text_ui.h"
-#include "ui/toolkit/vertical_layout_ui.h"
+#include "ui/toolkit/controls/progress_ui.h"
+#include "ui/toolkit/controls/text_ui.h"
+#include "ui/toolkit/core/label_ui.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/core/vertical_layout_ui.h"
 
 namespace zt {
 

@@ -8,7 +8,7 @@
 #include "ui/controls/disk_bar_builder.h"
 #include "ui/controls/horizontal_layout_option_ui.h"
 #include "ui/controls/list_text_node_ui.h"
-#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
 
 namespace zt {
 
@@ -88,8 +88,8 @@ bool CDiskListUI::RemoveAt(int index) {
 bool CDiskListUI::SelectItem(int index, bool bTakeFocus) {
   if (index == GetCurSel()) return true;
   const bool result = CListExUI::SelectItem(index, bTakeFocus);
-  if (index < 0 || m_pManager == nullptr) return result;
-  std::vector<CControlUI*>* group = m_pManager->GetOptionGroup(kDiskOptionGroup);
+  if (index < 0 || m_manager == nullptr) return result;
+  std::vector<CControlUI*>* group = m_manager->GetOptionGroup(kDiskOptionGroup);
   if (group == nullptr) return result;
   // A block not made yet (its disk not shown in the bar) is selected when
   // it is made.

@@ -6,7 +6,7 @@
 
 #include "ui/controls/block_widths.h"
 
-#include "ui/toolkit/paint_manager_ui.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
 
 namespace zt {
 
@@ -30,7 +30,7 @@ bool OutsideClient(const CPaintManagerUI* pm, RECT rc) {
 }  // namespace
 
 CHorizontalLayoutOptionUI::~CHorizontalLayoutOptionUI() {
-  if (!groupName.empty() && m_pManager != nullptr) m_pManager->RemoveOptionGroup(groupName, this);
+  if (!groupName.empty() && m_manager != nullptr) m_manager->RemoveOptionGroup(groupName, this);
 }
 
 std::string_view CHorizontalLayoutOptionUI::GetClass() const { return "HorizontalLayoutOptionUI"; }
@@ -42,13 +42,13 @@ void* CHorizontalLayoutOptionUI::GetInterface(std::string_view name) {
 
 void CHorizontalLayoutOptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent,
                                            bool init) {
-  if (m_pManager != nullptr && m_pManager != manager && !groupName.empty())
-    m_pManager->RemoveOptionGroup(groupName, this);
+  if (m_manager != nullptr && m_manager != manager && !groupName.empty())
+    m_manager->RemoveOptionGroup(groupName, this);
   CHorizontalLayoutUI::SetManager(manager, parent, init);
   // Only joining a tree (init) joins the group: a block being taken out of
   // the tree for destruction is handed to its manager without it.
-  if (init && m_pManager != nullptr && !groupName.empty())
-    m_pManager->AddOptionGroup(groupName, this);
+  if (init && m_manager != nullptr && !groupName.empty())
+    m_manager->AddOptionGroup(groupName, this);
 }
 
 void CHorizontalLayoutOptionUI::SetGroup(std::string_view name) {
@@ -56,14 +56,14 @@ void CHorizontalLayoutOptionUI::SetGroup(std::string_view name) {
     if (groupName.empty()) return;
     // The block leaves the manager's group too, so that the group never
     // holds a block that believes it has none.
-    if (m_pManager != nullptr) m_pManager->RemoveOptionGroup(groupName, this);
+    if (m_manager != nullptr) m_manager->RemoveOptionGroup(groupName, this);
     groupName.clear();
   } else {
     if (groupName == name) return;
-    if (!groupName.empty() && m_pManager != nullptr) m_pManager->RemoveOptionGroup(groupName, this);
+    if (!groupName.empty() && m_manager != nullptr) m_manager->RemoveOptionGroup(groupName, this);
     groupName = std::string(name);
   }
-  if (!groupName.empty() && m_pManager != nullptr) m_pManager->AddOptionGroup(groupName, this);
+  if (!groupName.empty() && m_manager != nullptr) m_manager->AddOptionGroup(groupName, this);
   SetSelected(selected);
 }
 
@@ -75,8 +75,8 @@ void CHorizontalLayoutOptionUI::SetSelected(bool flag) {
   } else {
     buttonState &= ~UISTATE_SELECTED;
   }
-  if (selected && m_pManager != nullptr && !groupName.empty()) {
-    if (std::vector<CControlUI*>* group = m_pManager->GetOptionGroup(groupName)) {
+  if (selected && m_manager != nullptr && !groupName.empty()) {
+    if (std::vector<CControlUI*>* group = m_manager->GetOptionGroup(groupName)) {
       // A copy: selecting the owner list's row runs code that may look at
       // the group while it is walked.
       const std::vector<CControlUI*> members = *group;
@@ -100,8 +100,8 @@ void CHorizontalLayoutOptionUI::SetSelectedImage(std::string_view image) {
 void CHorizontalLayoutOptionUI::SetOwnerList(CListUI* list) {
   if (ownerList != nullptr) return;
   ownerList = list;
-  if (groupName.empty() || m_pManager == nullptr) return;
-  std::vector<CControlUI*>* group = m_pManager->GetOptionGroup(groupName);
+  if (groupName.empty() || m_manager == nullptr) return;
+  std::vector<CControlUI*>* group = m_manager->GetOptionGroup(groupName);
   if (group == nullptr) return;
   // One pass over the group hands the list on: the members that receive it
   // would each only pass it to members that already have it.
@@ -119,9 +119,9 @@ bool CHorizontalLayoutOptionUI::Activate() {
   SetSelected(true);
   // The click is reported as a click on the row the block stands for; with
   // no owner list or no selected row there is nothing to report.
-  if (ownerList != nullptr && m_pManager != nullptr) {
+  if (ownerList != nullptr && m_manager != nullptr) {
     if (CControlUI* row = ownerList->GetItemAt(ownerList->GetCurSel())) {
-      m_pManager->SendNotify(row, "itemclick");
+      m_manager->SendNotify(row, "itemclick");
     }
   }
   return true;
@@ -135,14 +135,14 @@ void CHorizontalLayoutOptionUI::DoEvent(TEventUI& event) {
       break;
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:
-      if (m_rcItem.Contains(event.ptMouse) && IsEnabled()) {
+      if (m_itemRect.Contains(event.ptMouse) && IsEnabled()) {
         buttonState |= UISTATE_PUSHED | UISTATE_CAPTURED;
         Invalidate();
       }
       return;
     case UIEVENT_BUTTONUP:
       if ((buttonState & UISTATE_CAPTURED) != 0) {
-        if (m_rcItem.Contains(event.ptMouse)) Activate();
+        if (m_itemRect.Contains(event.ptMouse)) Activate();
         buttonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
         Invalidate();
       }
@@ -183,7 +183,7 @@ void CHorizontalLayoutOptionUI::SetPos(RECT rc, bool needInvalidate) {
   // place but leaves its children where they are: nothing of them can be
   // drawn or hit there, and every layout places the whole tree again, so
   // they are placed in the pass that brings the block into view.
-  if (OutsideClient(m_pManager, rc)) {
+  if (OutsideClient(m_manager, rc)) {
     CControlUI::SetPos(rc, needInvalidate);
     return;
   }
@@ -215,7 +215,7 @@ void CHorizontalLayoutOptionUI::SetPos(RECT rc, bool needInvalidate) {
   int available = inner.right - inner.left;
   for (size_t i = 0; i < placed.size(); ++i) {
     const RECT pad = placed[i]->GetPadding();
-    available -= pad.left + pad.right + (i > 0 ? m_iChildPadding : 0);
+    available -= pad.left + pad.right + (i > 0 ? m_childPadding : 0);
     if (!shared(placed[i])) available -= placed[i]->GetFixedWidth();
   }
   const std::vector<int> widths = BlockWidths(std::max(0, available), shares, kMinShareWidth);
@@ -226,7 +226,7 @@ void CHorizontalLayoutOptionUI::SetPos(RECT rc, bool needInvalidate) {
     const int width = shared(item) ? widths[next++] : item->GetFixedWidth();
     x += pad.left;
     item->SetPos(RECT{x, inner.top + pad.top, x + width, inner.bottom - pad.bottom}, false);
-    x += width + pad.right + m_iChildPadding;
+    x += width + pad.right + m_childPadding;
   }
 }
 

@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/toolkit/horizontal_layout_ui.h"
-#include "ui/toolkit/list_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
+#include "ui/toolkit/core/horizontal_layout_ui.h"
 
 namespace zt {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ui/toolkit/list_label_element_ui.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_messages.h"
+#include "ui/toolkit/controls/list_label_element_ui.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_messages.h"
 
 namespace zt {
 
@@ -203,7 +203,7 @@ void CListExUI::OnWheelTimer() {
   wheelSpeed = 0;
   wheelSteps = 0;
   wheelStepsLeft = 0;
-  if (m_pManager != nullptr) m_pManager->KillTimer(this, kWheelTimerId);
+  if (m_manager != nullptr) m_manager->KillTimer(this, kWheelTimerId);
 }
 
 void CListExUI::OnWheel(const TEventUI& event) {
@@ -227,7 +227,7 @@ void CListExUI::OnWheel(const TEventUI& event) {
   wheelSpeed = std::clamp(wheelSpeed, -kMaxWheelSpeed, kMaxWheelSpeed);
   wheelSteps = 4 * static_cast<unsigned int>(std::sqrt(static_cast<double>(std::abs(wheelSpeed))));
   wheelStepsLeft = wheelSteps;
-  if (m_pManager != nullptr) m_pManager->SetTimer(this, kWheelTimerId, kWheelTimerElapse);
+  if (m_manager != nullptr) m_manager->SetTimer(this, kWheelTimerId, kWheelTimerElapse);
 }
 
 }  // namespace zt

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/toolkit/list_element_ui.h"
-#include "ui/toolkit/list_ui.h"
+#include "ui/toolkit/controls/list_element_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
 
 namespace zt {
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/toolkit/list_interfaces.h"
-#include "ui/toolkit/render_context.h"
-#include "ui/toolkit/render_engine.h"
+#include "ui/toolkit/controls/list_interfaces.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/gfx/render_context.h"
+#include "ui/toolkit/gfx/render_engine.h"
 
 namespace zt {
 
@@ -40,9 +41,9 @@ void ClistTextNodeUI::DrawItemText(CRenderContext& ctx, const RECT& rcItem) {
     if (rc.IsEmpty()) continue;
     CRenderClip clip(ctx, rc);
     if (info->bShowHtml) {
-      CRenderEngine::DrawHtmlText(ctx, m_pManager, rc, text, color, nullptr, info->nFont, style);
+      CRenderEngine::DrawHtmlText(ctx, m_manager, rc, text, color, nullptr, info->nFont, style);
     } else {
-      CRenderEngine::DrawText(ctx, m_pManager, rc, text, color, info->nFont, style);
+      CRenderEngine::DrawText(ctx, m_manager, rc, text, color, info->nFont, style);
     }
   }
 }

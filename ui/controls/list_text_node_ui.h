@@ -8,7 +8,7 @@
 #pragma once
 
 #include "ui/controls/list_ex_ui.h"
-#include "ui/toolkit/list_text_element_ui.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
 
 namespace zt {
 

@@ -1,7 +1,7 @@
 #include "ui/controls/menu_option_ui.h"
 
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 
@@ -23,7 +23,7 @@ bool CMenuOptionUI::IsMenuShown() { return menuShown; }
 void CMenuOptionUI::DoEvent(TEventUI& event) {
   if (event.Type == UIEVENT_BUTTONUP) {
     menuShown = true;
-    if (m_pManager != nullptr) m_pManager->SendNotify(this, "showmenu");
+    if (m_manager != nullptr) m_manager->SendNotify(this, "showmenu");
     CButtonUI::DoEvent(event);
     return;
   }

@@ -4,7 +4,7 @@
 // menus of a menu bar open one after another as the pointer travels along.
 #pragma once
 
-#include "ui/toolkit/option_ui.h"
+#include "ui/toolkit/controls/option_ui.h"
 
 namespace zt {
 

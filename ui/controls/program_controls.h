@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "ui/toolkit/control_ui.h"
+#include "ui/toolkit/core/control_ui.h"
 
 namespace zt {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/render_engine.h"
-#include "ui/toolkit/window_api.h"
-#include "ui/toolkit/window_messages.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/gfx/render_engine.h"
+#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_messages.h"
 
 namespace zt {
 
@@ -33,27 +33,27 @@ void* CSliderExUI::GetInterface(std::string_view name) {
 
 void CSliderExUI::SetLeftValue(int value) {
   leftValue = value;
-  m_nValue = rightValue - leftValue;
+  m_value = rightValue - leftValue;
   Invalidate();
 }
 
 void CSliderExUI::SetRightValue(int value) {
   rightValue = value;
-  m_nValue = rightValue - leftValue;
+  m_value = rightValue - leftValue;
   Invalidate();
 }
 
 RECT CSliderExUI::ThumbRectAt(int position) const {
-  if (!m_bHorizontal) return RECT{};
-  const long long min = m_nMin;
+  if (!m_horizontal) return RECT{};
+  const long long min = m_min;
   // A range that is empty is taken as one unit wide, as painting does.
-  const long long max = m_nMax > m_nMin ? m_nMax : min + 1;
-  const int w = m_szThumb.cx;
-  const int h = m_szThumb.cy;
+  const long long max = m_max > m_min ? m_max : min + 1;
+  const int w = m_thumbSize.cx;
+  const int h = m_thumbSize.cy;
   const int x =
-      static_cast<int>((m_rcItem.right - m_rcItem.left - w) * (position - min) / (max - min)) +
-      m_rcItem.left;
-  const int y = (m_rcItem.bottom + m_rcItem.top - h) / 2;
+      static_cast<int>((m_itemRect.right - m_itemRect.left - w) * (position - min) / (max - min)) +
+      m_itemRect.left;
+  const int y = (m_itemRect.bottom + m_itemRect.top - h) / 2;
   return RECT{x, y, x + w, y + h};
 }
 
@@ -61,34 +61,34 @@ RECT CSliderExUI::GetLeftThumbRect() const { return ThumbRectAt(leftValue); }
 RECT CSliderExUI::GetRightThumbRect() const { return ThumbRectAt(rightValue); }
 
 int CSliderExUI::PositionFromX(int x) const {
-  const long long track = m_rcItem.right - m_rcItem.left - m_szThumb.cx;
+  const long long track = m_itemRect.right - m_itemRect.left - m_thumbSize.cx;
   // A track no wider than the thumb has one place only.
-  if (track <= 0) return m_nMin;
-  const long long half = m_szThumb.cx / 2;
+  if (track <= 0) return m_min;
+  const long long half = m_thumbSize.cx / 2;
   return static_cast<int>(
-      static_cast<long long>(m_nMax - m_nMin) * (x - m_rcItem.left - half) / track + m_nMin);
+      static_cast<long long>(m_max - m_min) * (x - m_itemRect.left - half) / track + m_min);
 }
 
 void CSliderExUI::PlaceActiveThumb(int x) {
-  const int half = m_szThumb.cx / 2;
+  const int half = m_thumbSize.cx / 2;
   if (activeThumb == kLeftThumb) {
     if (x >= GetRightThumbRect().right - half) {
       leftValue = rightValue - minGap;
-    } else if (x <= m_rcItem.left + half) {
-      leftValue = m_nMin;
+    } else if (x <= m_itemRect.left + half) {
+      leftValue = m_min;
     } else {
       leftValue = std::min(PositionFromX(x), rightValue - minGap);
     }
   } else {
-    if (x >= m_rcItem.right - half) {
-      rightValue = m_nMax;
+    if (x >= m_itemRect.right - half) {
+      rightValue = m_max;
     } else if (x <= GetLeftThumbRect().left + half) {
       rightValue = leftValue + minGap;
     } else {
       rightValue = std::max(PositionFromX(x), leftValue + minGap);
     }
   }
-  m_nValue = rightValue - leftValue;
+  m_value = rightValue - leftValue;
 }
 
 void CSliderExUI::DoEvent(TEventUI& event) {
@@ -100,30 +100,30 @@ void CSliderExUI::DoEvent(TEventUI& event) {
       const RECT active = activeThumb == kLeftThumb ? GetLeftThumbRect() : GetRightThumbRect();
       const RECT other = activeThumb == kLeftThumb ? GetRightThumbRect() : GetLeftThumbRect();
       if (active.Contains(event.ptMouse)) {
-        m_uButtonState |= UISTATE_CAPTURED;
+        m_buttonState |= UISTATE_CAPTURED;
         SetFocus();
       } else if (other.Contains(event.ptMouse)) {
         activeThumb = activeThumb == kLeftThumb ? kRightThumb : kLeftThumb;
-        m_uButtonState |= UISTATE_CAPTURED;
+        m_buttonState |= UISTATE_CAPTURED;
         SetFocus();
       }
       return;
     }
     case UIEVENT_KEYDOWN:
-      if (IsEnabled() && m_bHorizontal && OnKey(event.chKey)) return;
+      if (IsEnabled() && m_horizontal && OnKey(event.chKey)) return;
       break;
     case UIEVENT_SETFOCUS:
     case UIEVENT_KILLFOCUS:
       Invalidate();
       return;
     case UIEVENT_BUTTONUP: {
-      m_uButtonState &= ~UISTATE_CAPTURED;
-      if (m_bHorizontal) {
+      m_buttonState &= ~UISTATE_CAPTURED;
+      if (m_horizontal) {
         PlaceActiveThumb(event.ptMouse.x);
       } else {
         SetValue(ValueFromPoint(event.ptMouse));
       }
-      if (m_pManager != nullptr) m_pManager->SendNotify(this, "valuechanged");
+      if (m_manager != nullptr) m_manager->SendNotify(this, "valuechanged");
       Invalidate();
       return;
     }
@@ -134,8 +134,8 @@ void CSliderExUI::DoEvent(TEventUI& event) {
       if (IsEnabled()) OnWheel(event);
       return;
     case UIEVENT_MOUSEMOVE:
-      if ((m_uButtonState & UISTATE_CAPTURED) != 0) {
-        if (m_bHorizontal) {
+      if ((m_buttonState & UISTATE_CAPTURED) != 0) {
+        if (m_horizontal) {
           PlaceActiveThumb(event.ptMouse.x);
         } else {
           SetValue(ValueFromPoint(event.ptMouse));
@@ -156,9 +156,9 @@ void CSliderExUI::DoEvent(TEventUI& event) {
     case UIEVENT_MOUSELEAVE:
       if (IsEnabled()) {
         if (event.Type == UIEVENT_MOUSEENTER) {
-          m_uButtonState |= UISTATE_HOT;
+          m_buttonState |= UISTATE_HOT;
         } else {
-          m_uButtonState &= ~UISTATE_HOT;
+          m_buttonState &= ~UISTATE_HOT;
         }
         Invalidate();
       }
@@ -177,9 +177,9 @@ bool CSliderExUI::MoveActiveThumb(long long delta) {
   // The active thumb stays inside the range and keeps the minimum gap to
   // the other one.
   const long long low =
-      activeThumb == kLeftThumb ? m_nMin : static_cast<long long>(leftValue) + minGap;
+      activeThumb == kLeftThumb ? m_min : static_cast<long long>(leftValue) + minGap;
   const long long high =
-      activeThumb == kLeftThumb ? static_cast<long long>(rightValue) - minGap : m_nMax;
+      activeThumb == kLeftThumb ? static_cast<long long>(rightValue) - minGap : m_max;
   const int current = activeThumb == kLeftThumb ? leftValue : rightValue;
   if (high < low) return false;
   const int moved = static_cast<int>(std::clamp(current + delta, low, high));
@@ -189,7 +189,7 @@ bool CSliderExUI::MoveActiveThumb(long long delta) {
   } else {
     SetRightValue(moved);
   }
-  if (m_pManager != nullptr) m_pManager->SendNotify(this, "valuechanged");
+  if (m_manager != nullptr) m_manager->SendNotify(this, "valuechanged");
   return true;
 }
 
@@ -197,7 +197,7 @@ bool CSliderExUI::OnKey(unsigned int key) {
   // The arrows make the finest move there is; a page is the wheel's step or
   // a tenth of the range, whichever is more.
   const long long step = 1;
-  const long long range = static_cast<long long>(m_nMax) - m_nMin;
+  const long long range = static_cast<long long>(m_max) - m_min;
   const long long page = std::max<long long>({step, GetChangeStep(), range / 10});
   switch (key) {
     case VK_LEFT:
@@ -237,14 +237,14 @@ void CSliderExUI::OnWheel(const TEventUI& event) {
         const int moved = leftValue + step;
         if (rightValue - moved >= minGap) SetLeftValue(moved);
       } else {
-        if (rightValue == m_nMax) return;
-        SetRightValue(std::min(rightValue + step, m_nMax));
+        if (rightValue == m_max) return;
+        SetRightValue(std::min(rightValue + step, m_max));
       }
       break;
     case SB_LINEDOWN:
       if (activeThumb == kLeftThumb) {
-        if (leftValue == m_nMin) return;
-        SetLeftValue(std::max(leftValue - step, m_nMin));
+        if (leftValue == m_min) return;
+        SetLeftValue(std::max(leftValue - step, m_min));
       } else {
         const int moved = rightValue - step;
         if (moved - leftValue >= minGap) SetRightValue(moved);
@@ -253,8 +253,8 @@ void CSliderExUI::OnWheel(const TEventUI& event) {
     default:
       break;
   }
-  m_nValue = rightValue - leftValue;
-  if (m_nValue > minGap && m_pManager != nullptr) m_pManager->SendNotify(this, "valuechanged");
+  m_value = rightValue - leftValue;
+  if (m_value > minGap && m_manager != nullptr) m_manager->SendNotify(this, "valuechanged");
 }
 
 void CSliderExUI::SetAttribute(std::string_view name, std::string_view value) {
@@ -275,7 +275,7 @@ void CSliderExUI::SetAttribute(std::string_view name, std::string_view value) {
   }
   CSliderUI::SetAttribute(name, value);
   // The base's "value" would break value == rightValue - leftValue.
-  m_nValue = rightValue - leftValue;
+  m_value = rightValue - leftValue;
 }
 
 void CSliderExUI::DrawThumb(CRenderContext& ctx, std::string& image, const std::string& modify) {
@@ -284,26 +284,26 @@ void CSliderExUI::DrawThumb(CRenderContext& ctx, std::string& image, const std::
 }
 
 void CSliderExUI::PaintStatusImage(CRenderContext& ctx) {
-  long long min = m_nMin;
-  long long max = m_nMax;
+  long long min = m_min;
+  long long max = m_max;
   if (max <= min) max = min + 1;
-  m_nValue = static_cast<int>(std::clamp<long long>(rightValue - leftValue, min, max));
+  m_value = static_cast<int>(std::clamp<long long>(rightValue - leftValue, min, max));
 
-  if (m_bHorizontal && !m_sForeImage.empty()) {
-    const long long width = m_rcItem.right - m_rcItem.left;
+  if (m_horizontal && !m_foreImage.empty()) {
+    const long long width = m_itemRect.right - m_itemRect.left;
     const RECT range{static_cast<int>((leftValue - min) * width / (max - min)), 0,
                      static_cast<int>((rightValue - min) * width / (max - min)),
-                     m_rcItem.bottom - m_rcItem.top};
-    if (!DrawImage(ctx, m_sForeImage, DestModifier(range))) m_sForeImage.clear();
+                     m_itemRect.bottom - m_itemRect.top};
+    if (!DrawImage(ctx, m_foreImage, DestModifier(range))) m_foreImage.clear();
   }
 
   RECT left = GetLeftThumbRect();
   RECT right = GetRightThumbRect();
-  left.Offset(-m_rcItem.left, -m_rcItem.top);
-  right.Offset(-m_rcItem.left, -m_rcItem.top);
+  left.Offset(-m_itemRect.left, -m_itemRect.top);
+  right.Offset(-m_itemRect.left, -m_itemRect.top);
   leftModify = DestModifier(left);
   rightModify = DestModifier(right);
-  if (thumbImage1.empty()) thumbImage1 = m_sThumbImage;
+  if (thumbImage1.empty()) thumbImage1 = m_thumbImage;
 
   // The active thumb is drawn second, so it lies on top.
   auto drawPair = [&](std::string& rightImage, std::string& leftImage) {
@@ -315,13 +315,13 @@ void CSliderExUI::PaintStatusImage(CRenderContext& ctx) {
       DrawThumb(ctx, leftImage, leftModify);
     }
   };
-  if ((m_uButtonState & UISTATE_CAPTURED) != 0 && !m_sThumbPushedImage.empty()) {
-    drawPair(m_sThumbPushedImage, thumbPushedImage1);
-  } else if ((m_uButtonState & UISTATE_HOT) != 0 && !m_sThumbHotImage.empty()) {
-    drawPair(m_sThumbHotImage, thumbHotImage1);
+  if ((m_buttonState & UISTATE_CAPTURED) != 0 && !m_thumbPushedImage.empty()) {
+    drawPair(m_thumbPushedImage, thumbPushedImage1);
+  } else if ((m_buttonState & UISTATE_HOT) != 0 && !m_thumbHotImage.empty()) {
+    drawPair(m_thumbHotImage, thumbHotImage1);
   }
-  if (!m_sThumbImage.empty()) drawPair(m_sThumbImage, thumbImage1);
-  if (IsFocused() && m_bHorizontal) {
+  if (!m_thumbImage.empty()) drawPair(m_thumbImage, thumbImage1);
+  if (IsFocused() && m_horizontal) {
     // The thumb the keys move.
     RECT focus = activeThumb == kLeftThumb ? GetLeftThumbRect() : GetRightThumbRect();
     CRenderEngine::DrawRect(ctx,

@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "ui/toolkit/slider_ui.h"
+#include "ui/toolkit/controls/slider_ui.h"
 
 namespace zt {
 
@@ -41,7 +41,7 @@ class CSliderExUI : public CSliderUI {
   int GetMinGap() const { return minGap; }
   void SetMinGap(int gap) { minGap = gap; }
   int GetActiveThumb() const { return activeThumb; }
-  UINT GetButtonState() const { return m_uButtonState; }
+  UINT GetButtonState() const { return m_buttonState; }
   UINT GetControlFlags() const override;
 
   // Thumb rectangles in client coordinates (empty for a vertical slider).

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/list_ui.h"
-#include "ui/toolkit/tab_layout_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
+#include "ui/toolkit/core/tab_layout_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 
@@ -16,7 +16,7 @@ std::string CSampleWnd::GetSkinFolder() { return CPaintManagerUI::GetInstancePat
 std::string CSampleWnd::GetSkinFile() { return m_skinFile; }
 
 void CSampleWnd::Init() {
-  m_bInitialised = true;
+  m_initialised = true;
   auto* list = static_cast<CListUI*>(m_PaintManager.FindControl("samplelist"));
   if (list == nullptr) return;
   static const char* const kRows[][3] = {
@@ -40,18 +40,10 @@ void CSampleWnd::Init() {
 
 void CSampleWnd::Notify(TNotifyUI& msg) {
   if (m_observer) m_observer(msg);
-  if (msg.sType != "click" || msg.pSender == nullptr) return;
+  if (msg.sType != "click" || msg.pSender == nullptr || OnClick(msg.pSender)) return;
   const std::string name = msg.pSender->GetName();
-  if (name == "closebtn") {
-    Close(1);
-  } else if (name == "okbtn") {
+  if (name == "okbtn") {
     Close(2);
-  } else if (name == "minbtn") {
-    SendMessageA(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  } else if (name == "maxbtn") {
-    SendMessageA(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-  } else if (name == "restorebtn") {
-    SendMessageA(WM_SYSCOMMAND, SC_RESTORE, 0);
   } else if (name == "tabbtn") {
     auto* tabs = static_cast<CTabLayoutUI*>(m_PaintManager.FindControl("tabs"));
     if (tabs != nullptr && tabs->GetCount() > 0) {

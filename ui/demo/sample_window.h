@@ -33,13 +33,13 @@ class CSampleWnd : public WindowImplBase {
   void SetObserver(std::function<void(const TNotifyUI&)> observer) {
     m_observer = std::move(observer);
   }
-  bool IsInitialised() const { return m_bInitialised; }
+  bool IsInitialised() const { return m_initialised; }
 
  private:
   FinalAction m_final;
   std::string m_skinFile = "demo/sample.xml";
   std::function<void(const TNotifyUI&)> m_observer;
-  bool m_bInitialised = false;
+  bool m_initialised = false;
 };
 
 }  // namespace zt

@@ -7,7 +7,7 @@
 // rectangles of the named controls are printed as "control NAME L T R B"
 // (client coordinates) once the window has its first layout. --rows N adds
 // N rows to the sample list (so that it scrolls). ZT_UI_DUMP prints the
-// windows and controls (see ui/toolkit/ui_inspector.h).
+// windows and controls (see ui/toolkit/inspect/ui_inspector.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +15,10 @@
 
 #include "ui/demo/sample_window.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/list_ui.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 int main(int argc, char** argv) {
   bool trace = false;
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  zt::CPaintManagerUI::SetInstance(const_cast<zt::ResourceModule*>(zt::ProgramResources()));
+  zt::CPaintManagerUI::SetInstance(*zt::ProgramResources());
   auto* window = new zt::CSampleWnd(zt::CSampleWnd::FinalAction::kQuit);
   if (!skin.empty()) window->SetSkinFile(skin);
   if (trace) {

@@ -22,9 +22,9 @@
 #include "ui/main_frame/administrator_rights.h"
 #include "ui/main_frame/disk_row_data.h"
 #include "ui/main_frame/main_frame_wnd.h"
-#include "ui/toolkit/list_container_element_ui.h"
-#include "ui/toolkit/list_ui.h"
-#include "ui/toolkit/text_ui.h"
+#include "ui/toolkit/controls/list_container_element_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
+#include "ui/toolkit/controls/text_ui.h"
 
 namespace zt {
 

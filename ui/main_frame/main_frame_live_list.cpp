@@ -19,8 +19,8 @@
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 #include "ui/main_frame/main_frame_wnd.h"
-#include "ui/toolkit/window_system.h"
-#include "ui/toolkit/window_wnd.h"
+#include "ui/toolkit/window/window_system.h"
+#include "ui/toolkit/window/window_wnd.h"
 
 namespace zt {
 

@@ -10,12 +10,12 @@
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/message_box/message_box.h"
 #include "ui/partition_dialog/pop_up_wnd.h"
-#include "ui/toolkit/label_ui.h"
-#include "ui/toolkit/list_text_element_ui.h"
-#include "ui/toolkit/progress_ui.h"
-#include "ui/toolkit/ui_inspector.h"
-#include "ui/toolkit/window_api.h"
-#include "ui/toolkit/window_system.h"
+#include "ui/toolkit/controls/list_text_element_ui.h"
+#include "ui/toolkit/controls/progress_ui.h"
+#include "ui/toolkit/core/label_ui.h"
+#include "ui/toolkit/inspect/ui_inspector.h"
+#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_system.h"
 
 namespace zt {
 

@@ -8,7 +8,7 @@
 #include "ui/main_frame/disk_row_data.h"
 #include "ui/main_frame/web_page.h"
 #include "ui/menu/menu_wnd.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 
@@ -213,17 +213,9 @@ void CMainFrameWnd::Notify(TNotifyUI& msg) {
 }
 
 void CMainFrameWnd::OnClick(CControlUI* sender) {
-  if (sender == nullptr) return;
+  if (sender == nullptr || WindowImplBase::OnClick(sender)) return;
   const std::string name = sender->GetName();
-  if (name == "closebtn") {
-    Close(1);
-  } else if (name == "minbtn") {
-    SendMessageA(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  } else if (name == "maxbtn") {
-    SendMessageA(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-  } else if (name == "restorebtn") {
-    SendMessageA(WM_SYSCOMMAND, SC_RESTORE, 0);
-  } else if (name == "reloadbtn") {
+  if (name == "reloadbtn") {
     PostMessageA(kReloadRequest, 0, 0);
   } else if (name == "linkerbtn" || name == "updatebtn") {
     // Running as root for nobody, the window opens no browser; the user

@@ -1,7 +1,7 @@
 #include "ui/menu/menu_wnd.h"
 
-#include "ui/toolkit/tab_layout_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/tab_layout_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/toolkit/label_ui.h"
-#include "ui/toolkit/render_engine.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/core/label_ui.h"
+#include "ui/toolkit/gfx/render_engine.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 

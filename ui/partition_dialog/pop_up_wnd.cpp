@@ -16,12 +16,12 @@
 #include "ui/controls/slider_ex_ui.h"
 #include "ui/message_box/message_box.h"
 #include "ui/partition_dialog/dialog_target_text.h"
-#include "ui/toolkit/combo_ui.h"
-#include "ui/toolkit/edit_ui.h"
-#include "ui/toolkit/label_ui.h"
-#include "ui/toolkit/list_label_element_ui.h"
-#include "ui/toolkit/list_ui.h"
-#include "ui/toolkit/window_api.h"
+#include "ui/toolkit/controls/combo_ui.h"
+#include "ui/toolkit/controls/edit_ui.h"
+#include "ui/toolkit/controls/list_label_element_ui.h"
+#include "ui/toolkit/controls/list_ui.h"
+#include "ui/toolkit/core/label_ui.h"
+#include "ui/toolkit/window/window_api.h"
 
 namespace zt {
 
@@ -128,7 +128,7 @@ void CPopUpWnd::Initialise() {
     FillList(m_pFileSystem, DialogFileSystemChoices(), 0);
     FillList(m_pClusterSize, ClusterSizeChoices(SectorBytes()), 0);
   }
-  m_bInitialised = true;
+  m_initialised = true;
 }
 
 void CPopUpWnd::FillList(CComboUI* list, const std::vector<std::string>& entries,
@@ -367,7 +367,7 @@ void CPopUpWnd::Notify(TNotifyUI& msg) {
       ApplyTypedNumber(sender);
     }
   } else if (msg.sType == "itemselect") {
-    if (m_bInitialised && m_nMode == kCreateMode &&
+    if (m_initialised && m_nMode == kCreateMode &&
         (name == "file_system" || name == "cluster_size" || name == "partition_type")) {
       ComputeSizeLimits();
     }

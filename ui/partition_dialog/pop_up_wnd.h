@@ -120,7 +120,7 @@ class CPopUpWnd : public WindowImplBase {
   uint32_t m_gapMegabytes = 0;
   bool m_bSizesWork = true;
   std::string m_noSizeText;
-  bool m_bInitialised = false;
+  bool m_initialised = false;
   bool m_bSliderInMegabytes = false;
   bool m_bShiftDown = false;
   bool m_bDeleteOnFinal = true;

@@ -25,9 +25,9 @@
 #include "ui/main_frame/main_frame_wnd.h"
 #include "ui/message_box/message_box.h"
 #include "ui/resource_table.h"
-#include "ui/toolkit/paint_manager_ui.h"
-#include "ui/toolkit/window_api.h"
-#include "ui/toolkit/window_system.h"
+#include "ui/toolkit/core/paint_manager_ui.h"
+#include "ui/toolkit/window/window_api.h"
+#include "ui/toolkit/window/window_system.h"
 
 namespace zt {
 
@@ -46,9 +46,7 @@ class WindowProgramHost : public IProgramHost {
  public:
   explicit WindowProgramHost(bool rightsMissing) : m_rightsMissing(rightsMissing) {}
 
-  void SetInstance() override {
-    CPaintManagerUI::SetInstance(const_cast<ResourceModule*>(ProgramResources()));
-  }
+  void SetInstance() override { CPaintManagerUI::SetInstance(*ProgramResources()); }
   void ShowAlreadyRunning(const char* text) override {
     auto* box = new CMessageBox;  // deletes itself
     box->Show(nullptr, CMessageBox::kError, nullptr, text, kAlreadyRunningWidth,

@@ -1,0 +1,44 @@
+// CListTextElementUI: a list row with one text per column of the owner's
+// header, each drawn inside its column (plain or as markup when the owner's
+// rows show markup). Without header columns the first text spans the row.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/toolkit/controls/list_element_ui.h"
+
+namespace zt {
+
+class CListTextElementUI : public CListElementUI {
+ public:
+  std::string_view GetClass() const override;  // "ListTextElementUI"
+  void* GetInterface(std::string_view name) override;
+
+  // The text of column `column` (counted from 0); empty when unset.
+  std::string GetText(int column) const;
+  void SetText(int column, std::string_view text);
+  // Replaces every column's text at once: column i gets texts[i]; columns
+  // past the list's limit are dropped.
+  void SetTexts(std::span<const std::string_view> texts);
+  std::string GetText() const override;          // column 0
+  void SetText(std::string_view text) override;  // column 0
+  int GetColumnCount() const { return static_cast<int>(m_ends.size()); }
+
+  SIZE EstimateSize(SIZE available) override;
+  void DrawItemText(CRenderContext& ctx, const RECT& rcItem) override;
+
+ private:
+  // Column `i`'s text, a view into m_texts.
+  std::string_view ColumnText(int column) const;
+
+  // Every column's text back to back, column i ending at m_ends[i]: a row
+  // of many columns costs two blocks of memory rather than one per column.
+  std::string m_texts;
+  std::vector<uint32_t> m_ends;
+};
+
+}  // namespace zt
