@@ -11,6 +11,10 @@ bool IsNtfsName(const char* fileSystemName) {
   return fileSystemName != nullptr && strncasecmp(fileSystemName, "NTFS", 4) == 0;
 }
 
+bool IsExfatName(const char* fileSystemName) {
+  return fileSystemName != nullptr && strcasecmp(fileSystemName, "exFAT") == 0;
+}
+
 uint32_t FatTypeForName(const char* fileSystemName) {
   if (fileSystemName != nullptr) {
     if (strcasecmp(fileSystemName, "FAT16") == 0) return kFatType16;
@@ -20,7 +24,8 @@ uint32_t FatTypeForName(const char* fileSystemName) {
 }
 
 uint8_t PartitionTypeForName(const char* fileSystemName) {
-  if (IsNtfsName(fileSystemName)) return kTypeNtfs;
+  // exFAT shares NTFS's type byte.
+  if (IsNtfsName(fileSystemName) || IsExfatName(fileSystemName)) return kTypeNtfs;
   switch (FatTypeForName(fileSystemName)) {
     case kFatType12:
       return kTypeFat12;

@@ -4,6 +4,7 @@
 
 #include "base/diagnostics.h"
 #include "base/error_table.h"
+#include "format/exfat/exfat_format.h"
 #include "format/fat/fat_format.h"
 #include "format/fat_format_request.h"
 #include "format/file_system_choice.h"
@@ -49,6 +50,25 @@ int32_t FormatNtfs(IPartitionManagerItemInterface* partition, const char* volume
   return rc;
 }
 
+int32_t FormatExfat(IPartitionManagerItemInterface* partition, const char* volumeLabel,
+                    int32_t sectorsPerCluster, const FormatProgress& progress,
+                    const FormatPhaseReport& phase, FormatFailure* failure) {
+  ExfatFormatOptions options;
+  options.sectorsPerCluster = sectorsPerCluster;
+  // The whole label: its limit is 11 UTF-16 units, not 11 bytes.
+  if (volumeLabel != nullptr) options.label = volumeLabel;
+  IPartitionMangerInterface* manager = partition->GetPartitionManager();
+  IDiskManagerItemInterface* disk =
+      manager != nullptr ? FindDisk(manager->GetDiskNumber()) : nullptr;
+  CExfatFormat formatter;
+  if (progress) formatter.SetProgressCallback(progress);
+  if (phase) formatter.SetPhaseCallback(phase);
+  const int32_t rc =
+      formatter.Format(disk, partition->GetStartSector(), partition->GetSectorCount(), options);
+  *failure = formatter.Failure();
+  return rc;
+}
+
 int32_t FormatFat(IPartitionManagerItemInterface* partition, uint32_t fatType,
                   const char* volumeLabel, int32_t sectorsPerCluster,
                   const FormatProgress& progress, const FormatPhaseReport& phase,
@@ -75,7 +95,13 @@ int32_t CFormat::Format(IPartitionManagerItemInterface* partition, const char* f
   m_failure = FormatFailure();
   try {
     const bool ntfs = IsNtfsName(fileSystemName);
-    if (partition == nullptr) return ntfs ? kErrFormatNtfs : kErrFormatFat;
+    const bool exfat = IsExfatName(fileSystemName);
+    if (partition == nullptr)
+      return ntfs ? kErrFormatNtfs : exfat ? kErrFormatVolume : kErrFormatFat;
+    if (exfat) {
+      return FormatExfat(partition, volumeLabel, sectorsPerCluster, m_progress, m_phase,
+                         &m_failure);
+    }
     if (ntfs) {
       return FormatNtfs(partition, volumeLabel, sectorsPerCluster, m_progress, m_phase, &m_failure);
     }

@@ -22,7 +22,8 @@ class IFormatInterface {
 class CFormat : public IFormatInterface {
  public:
   // "NTFS" (first four characters, any case) selects the NTFS formatter,
-  // every other name the FAT formatter.
+  // "exFAT" (any case) the exFAT formatter, every other name the FAT
+  // formatter.
   int32_t Format(IPartitionManagerItemInterface* partition, const char* fileSystemName,
                  const char* volumeLabel, int32_t sectorsPerCluster) override;
 

@@ -1,0 +1,44 @@
+#include "format/exfat/exfat_boot_region.h"
+
+#include <cstring>
+
+#include "base/byte_order.h"
+#include "base/layout/exfat_layout.h"
+
+namespace zt::exfat {
+
+std::vector<uint8_t> BuildBootRegion(const VolumeLayout& layout, const BootRegionFields& fields) {
+  const uint32_t bps = layout.bytesPerSector;
+  std::vector<uint8_t> region(uint64_t{kBootRegionSectors} * bps, 0);
+  uint8_t* b = region.data();
+  std::memcpy(b + boot::kJump, boot::kJumpBytes, sizeof boot::kJumpBytes);
+  std::memcpy(b + boot::kFileSystemName, boot::kName, boot::kNameSize);
+  StoreLE64(b + boot::kPartitionOffset, fields.partitionOffset);
+  StoreLE64(b + boot::kVolumeLength, layout.volumeSectors);
+  StoreLE32(b + boot::kFatOffset, layout.fatOffset);
+  StoreLE32(b + boot::kFatLength, layout.fatLength);
+  StoreLE32(b + boot::kClusterHeapOffset, layout.clusterHeapOffset);
+  StoreLE32(b + boot::kClusterCount, layout.clusterCount);
+  StoreLE32(b + boot::kRootCluster, layout.rootCluster);
+  StoreLE32(b + boot::kVolumeSerialNumber, fields.volumeSerialNumber);
+  StoreLE16(b + boot::kFileSystemRevision, boot::kRevision);
+  StoreLE16(b + boot::kVolumeFlags, 0);
+  b[boot::kBytesPerSectorShift] = static_cast<uint8_t>(layout.bytesPerSectorShift);
+  b[boot::kSectorsPerClusterShift] = static_cast<uint8_t>(layout.sectorsPerClusterShift);
+  b[boot::kNumberOfFats] = 1;
+  b[boot::kDriveSelect] = boot::kDriveNumber;
+  b[boot::kPercentInUse] = layout.percentInUse;
+  std::memset(b + boot::kBootCode, boot::kHalt, boot::kBootCodeSize);
+  b[boot::kBootSignature] = 0x55;
+  b[boot::kBootSignature + 1] = 0xAA;
+
+  for (uint32_t s = 1; s <= kExtendedBootSectors; ++s)
+    StoreLE32(b + uint64_t{s + 1} * bps - 4, kExtendedBootSignature);
+
+  const uint32_t sum = BootChecksum(b, bps);
+  uint8_t* checksum = b + uint64_t{kChecksumSector} * bps;
+  for (uint32_t i = 0; i < bps; i += 4) StoreLE32(checksum + i, sum);
+  return region;
+}
+
+}  // namespace zt::exfat
