@@ -177,8 +177,16 @@ uint32_t CExfatFormat::Write(const std::vector<uint8_t>& data, uint64_t volumeSe
 uint32_t CExfatFormat::Zero(uint64_t volumeSector, uint64_t sectors) {
   if (sectors == 0) return 0;
   const uint64_t sector = m_start + volumeSector;
-  const uint32_t err =
-      m_storage->ZeroSectors(sector, sectors, static_cast<int32_t>(m_layout.bytesPerSector));
+  // A range the storage knows reads as zeros (a hole of an image, a range
+  // the device zeroed itself) needs nothing: on a fresh image that is every
+  // range, and the flushes after them then have nothing to put on the
+  // medium.
+  const int32_t bps = static_cast<int32_t>(m_layout.bytesPerSector);
+  if (m_storage->HoleSectorsAt(sector, sectors, bps) >= sectors) {
+    Progress(sectors * m_layout.bytesPerSector);
+    return 0;
+  }
+  const uint32_t err = m_storage->ZeroSectors(sector, sectors, bps);
   if (err != 0) {
     Diag("exfat: zeroing %llu sectors at %llu failed (errno %u)",
          static_cast<unsigned long long>(sectors), static_cast<unsigned long long>(sector), err);

@@ -13,7 +13,8 @@
 // the nonzero heads of FAT and bitmap, the up-case table and the root
 // directory are written and flushed; the backup boot region and then the main
 // boot region come last, flushed again. Zero ranges go through ZeroSectors
-// (hole punching or the device's zeroing command), never as written zeros.
+// (hole punching or the device's zeroing command), never as written zeros,
+// and are passed over where the storage knows they read as zeros already.
 #pragma once
 
 #include <cstdint>
