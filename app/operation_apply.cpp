@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/apply_exit.h"
+#include "app/partition_choices.h"
 #include "base/diagnostics.h"
 #include "base/error_table.h"
 #include "base/layout/mbr_layout.h"
@@ -38,8 +40,6 @@ namespace zt {
 
 namespace {
 
-// The sector size assumed for an item that reports none.
-constexpr int32_t kDefaultSectorBytes = 512;
 // The longest wait for the kernel to show a new partition's node, in ms.
 constexpr int kPartitionSettleMs = 2000;
 
@@ -73,11 +73,6 @@ void ReportFormatFailure(IApplyReporter& reporter, const char* caption, int32_t 
     reason += PrintableText(cause);
   }
   reporter.ShowFormatError(caption, GetErrorMessage(kErrFormatVolume), reason);
-}
-
-int32_t BytesPerSectorOf(IPartitionManagerItemInterface* item) {
-  const int32_t bps = item->GetBytesPerSector();
-  return bps == 0 ? kDefaultSectorBytes : bps;
 }
 
 std::string DiskName(IDiskManagerItemInterface* disk) {
@@ -166,8 +161,8 @@ std::string DevicePathOf(const std::string& volumePath) {
 // Opens and locks the volume's drive (the volume's lock is the whole
 // drive's lock) and reads the table again under the lock: the partition
 // must still be where the model says, and lie clear of anything a damaged
-// table claims. 0 with *handle held; else the code, reported, with nothing
-// held and the disks reloaded.
+// table claims. 0 with *handle held; else the code, reported (the caller's
+// exit releases what is held).
 int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInterface* manager,
                             uint64_t start, IDiskManagerItemInterface* disk,
                             IApplyReporter& reporter, VolumeHandle* handle) {
@@ -176,14 +171,11 @@ int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInter
   *handle = OpenAndLockVolume(devicePath.c_str(), &lockError, &heldThrough);
   if (!handle->IsValid()) {
     ReportLocked(reporter, kFormatCaption, lockError == EWOULDBLOCK ? disk : nullptr, heldThrough);
-    reporter.ReloadDisks();
     return kErrLockVolume;
   }
   std::string why;
   if (int32_t rc = manager->CheckFormat(start, &why)) {
     reporter.ShowError(kFormatCaption, PrintableText(why));
-    ReleaseVolume(*handle);
-    reporter.ReloadDisks();
     return rc;
   }
   return 0;
@@ -192,7 +184,7 @@ int32_t LockVolumeForFormat(const std::string& devicePath, IPartitionMangerInter
 // Takes the locked volume out of use, through whichever path of its medium
 // it is mounted or held, and checks that no other device showing some of
 // its lengthBytes is in use; on failure the code, reported with the node
-// that stayed in use, with the lock released and the disks reloaded.
+// that stayed in use.
 int32_t DismountLockedVolume(VolumeHandle& handle, uint64_t lengthBytes,
                              IDiskManagerItemInterface* disk, IApplyReporter& reporter) {
   if (DismountVolume(handle) == 0 && CheckNothingElseShowsVolume(handle, lengthBytes) == 0)
@@ -209,8 +201,6 @@ int32_t DismountLockedVolume(VolumeHandle& handle, uint64_t lengthBytes,
     text += " cannot be taken out of use; nothing was written";
   }
   reporter.ShowError(kFormatCaption, text);
-  ReleaseVolume(handle);
-  reporter.ReloadDisks();
   return kErrDismountVolume;
 }
 
@@ -249,28 +239,20 @@ int32_t FlushAndReleaseVolume(VolumeHandle& handle, int32_t result, const Format
 
 // A formatted partition whose entry's type is outside the FAT and NTFS
 // family gets the new file system's type, while the drive is still locked;
-// the volume's own sectors reach the medium first. 0, or kErrFormatVolume,
-// reported, with the lock released and the disks reloaded.
-int32_t FitFormattedType(IDiskManagerItemInterface* disk, uint64_t start,
-                         const OperationRecord& record, VolumeHandle& handle,
-                         IApplyReporter& reporter) {
-  if (disk == nullptr) return 0;
-  std::string cause;
+// the volume's own sectors reach the medium first. Empty when that worked,
+// else the cause of the failed format.
+std::string FitFormattedType(IDiskManagerItemInterface* disk, uint64_t start,
+                             const OperationRecord& record, VolumeHandle& handle) {
+  if (disk == nullptr) return std::string();
   // The volume's data reaches the medium before its entry says what it is.
-  if (const uint32_t err = handle.lockFd >= 0 ? FlushVolume(handle) : 0; err != 0) {
-    cause = VolumeFlushCause(disk, err);
-  } else {
-    bool changed = false;
-    const int32_t rc = disk->FitPartitionType(
-        start, PartitionTypeForName(record.m_strFileSystem.c_str()), &changed);
-    if (rc == 0) return 0;
-    cause = CausePrefix(disk) + "writing its partition type failed: " + std::strerror(rc) +
-            "; the volume was formatted, but the partition table still gives its old type";
-  }
-  ReleaseVolume(handle);
-  ReportFormatFailure(reporter, kFormatCaption, kErrFormatVolume, cause);
-  reporter.ReloadDisks();
-  return kErrFormatVolume;
+  if (const uint32_t err = handle.lockFd >= 0 ? FlushVolume(handle) : 0; err != 0)
+    return VolumeFlushCause(disk, err);
+  bool changed = false;
+  const int32_t rc =
+      disk->FitPartitionType(start, PartitionTypeForName(record.m_strFileSystem.c_str()), &changed);
+  if (rc == 0) return std::string();
+  return CausePrefix(disk) + "writing its partition type failed: " + std::strerror(rc) +
+         "; the volume was formatted, but the partition table still gives its old type";
 }
 
 // Gives a formatted volume its letter back ('*': none to give). When it
@@ -363,12 +345,9 @@ int32_t CheckCreateTarget(IPartitionMangerInterface* manager, IDiskManagerItemIn
   return RefuseWriteProtected(reporter, kCreateCaption, disk);
 }
 
-// Locks the whole drive and reads the table again under the lock: the
-// record's partition must still fit. 0 with *lock held; else the code,
-// reported, with nothing held (the disks are reloaded after a refused
-// check).
-int32_t LockDriveForCreate(const OperationRecord& record, IPartitionMangerInterface* manager,
-                           IDiskManagerItemInterface* disk, IApplyReporter& reporter,
+// Locks the whole drive. 0 with *lock held; else the code, reported, with
+// nothing held.
+int32_t LockDriveForCreate(IDiskManagerItemInterface* disk, IApplyReporter& reporter,
                            DriveLock* lock) {
   int lockError = 0;
   std::string heldThrough;
@@ -377,12 +356,17 @@ int32_t LockDriveForCreate(const OperationRecord& record, IPartitionMangerInterf
     ReportLocked(reporter, kCreateCaption, lockError == EWOULDBLOCK ? disk : nullptr, heldThrough);
     return kErrLockVolume;
   }
+  return 0;
+}
+
+// Reads the table again under the drive's lock: the record's partition
+// must still fit. 0, or the code, reported.
+int32_t CheckTableUnderLock(const OperationRecord& record, IPartitionMangerInterface* manager,
+                            IApplyReporter& reporter) {
   std::string why;
   if (int32_t rc = manager->CheckCreate(record.m_fileSystemType, record.startSector,
                                         record.m_n64SectorCount, record.m_bPrimary, &why)) {
     reporter.ShowError(kCreateCaption, PrintableText(why) + "; nothing was written");
-    lock->Release();
-    reporter.ReloadDisks();
     return rc;
   }
   return 0;
@@ -548,7 +532,7 @@ bool CanCreateInGap(IPartitionManagerItemInterface* gap) {
 int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   IPartitionManagerItemInterface* item = record.m_pPartitionItem;
   if (!item || !item->GetPartitionManager()) return kApplyNothingDone;
-  const int32_t bps = BytesPerSectorOf(item);
+  const int32_t bps = SectorBytesOf(*item);
   const uint64_t start = item->GetStartSector();
   IPartitionMangerInterface* manager = item->GetPartitionManager();
   const int32_t partitionNumber = manager->GetPartitionNumber(start);
@@ -560,8 +544,10 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   if (volumePath.empty()) return kApplyNothingDone;
   if (int32_t rc = RefuseWriteProtected(reporter, kFormatCaption, disk)) return rc;
 
-  // The lock is held until the formatted volume is flushed.
+  // The lock is held until the formatted volume is flushed; from here every
+  // return releases it and reloads the disks.
   VolumeHandle handle;
+  ApplyExit exit(reporter, [&handle] { ReleaseVolume(handle); });
   if (int32_t rc =
           LockVolumeForFormat(DevicePathOf(volumePath), manager, start, disk, reporter, &handle))
     return rc;
@@ -574,15 +560,15 @@ int32_t ApplyFormat(const OperationRecord& record, IApplyReporter& reporter) {
   FormatFailure failure;
   int32_t result = RunFormatter(item, record, bps, reporter, &failure);
   if (result == 0) {
-    if (int32_t rc = FitFormattedType(disk, start, record, handle, reporter)) return rc;
+    if (const std::string cause = FitFormattedType(disk, start, record, handle); !cause.empty()) {
+      exit.Release();
+      ReportFormatFailure(reporter, kFormatCaption, kErrFormatVolume, cause);
+      return kErrFormatVolume;
+    }
   }
   result = FlushAndReleaseVolume(handle, result, failure, disk, reporter);
-
-  int32_t code = result == 0 ? 0 : kErrFormatVolume;
-  if (result == 0)
-    code = RestoreVolumeLetter(letter, diskNumber, partitionNumber, volumePath, reporter);
-  reporter.ReloadDisks();
-  return code;
+  if (result != 0) return kErrFormatVolume;
+  return RestoreVolumeLetter(letter, diskNumber, partitionNumber, volumePath, reporter);
 }
 
 int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
@@ -594,16 +580,19 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   if (int32_t rc = CheckCreateTarget(manager, disk, reporter)) return rc;
 
   // The whole drive is locked before the table is read again, and stays
-  // locked until the new table is flushed and the kernel has been told.
+  // locked until the new table is flushed and the kernel has been told;
+  // from here every return releases it and reloads the disks.
   DriveLock lock;
-  if (int32_t rc = LockDriveForCreate(record, manager, disk, reporter, &lock)) return rc;
-  const int32_t bps = BytesPerSectorOf(item);
+  if (int32_t rc = LockDriveForCreate(disk, reporter, &lock)) return rc;
+  ApplyExit exit(reporter, [&lock] { lock.Release(); });
+  if (int32_t rc = CheckTableUnderLock(record, manager, reporter)) return rc;
+  const int32_t bps = SectorBytesOf(*item);
+  // Declared after the exit, so the pending item goes before the lock.
   std::unique_ptr<IPartitionManagerItemInterface> newItem(manager->AddPendingPartition(
       record.m_fileSystemType, record.startSector, record.m_n64SectorCount, record.m_bPrimary,
       record.m_cDriveLetter));
   if (!newItem) {
     ReportCode(reporter, kCreateCaption, kErrInvalidParams);
-    reporter.ReloadDisks();
     return kErrInvalidParams;
   }
 
@@ -615,9 +604,6 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     // space, which no entry describes.
     PutBackTableSectors(disk, covered, bps);
     ReportFormatFailure(reporter, kCreateCaption, formatResult, CreateFormatCause(disk, failure));
-    newItem.reset();
-    lock.Release();
-    reporter.ReloadDisks();
     return kErrFormatVolume;
   }
   // The new volume reaches the medium before any table entry points at it,
@@ -627,9 +613,6 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
     reporter.ShowFormatError(
         kCreateCaption, GetErrorMessage(kErrFormatVolume),
         PrintableText(why) + "; the partition table on the disk was not changed");
-    newItem.reset();
-    lock.Release();
-    reporter.ReloadDisks();
     return kErrFormatVolume;
   }
   reporter.WritingPartitionTable();
@@ -638,14 +621,14 @@ int32_t ApplyCreate(const OperationRecord& record, IApplyReporter& reporter) {
   manager->KeepCheckedTable(true);
   int32_t result = WriteCreatedPartition(record, manager, disk, reporter);
   manager->KeepCheckedTable(false);
-  lock.Release();
+  exit.Release();
 
   const CreatedPlace place = PlaceOfCreated(record, newItem.get());
   const std::string letterFailure = AssignCreatedLetter(record.m_cDriveLetter, place);
   UpdateBootConfigAfter(place, bps);
   newItem.reset();
   WaitForPartitionNode(disk->GetDrivePath(), place.partitionNumber, reporter);
-  reporter.ReloadDisks();
+  exit.Finish();
   // Reported after the reload, so the message can name the new row.
   if (!letterFailure.empty()) {
     ReportLetterFailure(reporter, result == 0, place, ListedIndexOf(place, record.startSector),

@@ -4,30 +4,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/layout/fat_layout.h"
+#include <strings.h>
+
 #include "disk/mount_point_list.h"
 #include "format/cluster_size.h"
-#include "format/fat/fat_geometry.h"
-#include "format/fat_format_request.h"
+#include "format/file_system_choice.h"
 #include "partition/file_system_type.h"
+#include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 
 namespace zt {
 
 namespace {
 
-// The size from which the file system list offers FAT32 (NTFS from its
-// smallest size, below), and the fixed size the dialog applies that rule to,
-// so that it always lists both.
-constexpr uint64_t kFat32ChoiceMinSectors = 68544;
+// The fixed size the dialog applies the file system list's rule to, so that
+// it always lists every file system it formats.
 constexpr uint64_t kDialogChoiceSectors = 68545;
 
-// The partition sizes of each file system, in sectors. FAT32's smallest is
-// this many clusters of the chosen size.
-constexpr uint64_t kFat32MinClustersForSize = 65535;
-constexpr uint64_t kFat32MaxSectors = 0xFFFFFF7Full;
-constexpr uint64_t kNtfsMinSectors = 16065;
-constexpr uint64_t kNtfsMaxSectors = 0xFFFFFFFFull;
 // A size in MiB is handed on as a 32-bit number.
 constexpr uint64_t kMaxMegabytes = 0xFFFFFFFFull;
 // The sector size assumed when a disk reports none.
@@ -36,10 +29,16 @@ constexpr double kKiBInBytes = 1024.0;
 
 }  // namespace
 
+int32_t SectorBytesOf(IPartitionManagerItemInterface& item) {
+  const int32_t bps = item.GetBytesPerSector();
+  return bps > 0 ? bps : static_cast<int32_t>(kDefaultSectorBytes);
+}
+
 std::vector<std::string> FileSystemChoices(uint64_t sectors) {
   std::vector<std::string> out;
-  if (sectors >= kFat32ChoiceMinSectors) out.push_back("FAT32");
-  if (sectors >= kNtfsMinSectors) out.push_back("NTFS");
+  for (const FileSystemDescriptor& fs : FileSystemDescriptors()) {
+    if (fs.formattable && sectors >= fs.offerFromSectors) out.push_back(fs.name);
+  }
   return out;
 }
 
@@ -47,26 +46,60 @@ std::vector<std::string> DialogFileSystemChoices() {
   return FileSystemChoices(kDialogChoiceSectors);
 }
 
-std::vector<std::string> ClusterSizeChoices() {
+std::vector<std::string> ClusterSizeChoices(int32_t bytesPerSector) {
   std::vector<std::string> out;
   int32_t count = 0;
   const ClusterSizeName* names = ClusterSizeNames(&count);
   for (int32_t i = 0; i < count; ++i) {
-    if (names[i].name[0] != '\0') out.push_back(names[i].name);
+    if (names[i].name[0] == '\0') continue;
+    // A cluster is a whole number of sectors.
+    if (names[i].bytes != 0 && bytesPerSector > 0 &&
+        names[i].bytes < static_cast<uint32_t>(bytesPerSector))
+      continue;
+    out.push_back(names[i].name);
   }
   return out;
 }
 
-std::vector<std::string> PartitionTypeChoices(IPartitionMangerInterface& manager, uint64_t gapStart,
-                                              int32_t* selected) {
-  std::vector<std::string> out;
+bool ClusterFitsSectors(const std::string& clusterName, int32_t bytesPerSector,
+                        std::string* refused) {
+  int32_t count = 0;
+  const ClusterSizeName* names = ClusterSizeNames(&count);
+  for (int32_t i = 0; i < count; ++i) {
+    if (names[i].bytes == 0 || strcasecmp(names[i].name, clusterName.c_str()) != 0) continue;
+    if (bytesPerSector <= 0 || names[i].bytes >= static_cast<uint32_t>(bytesPerSector)) return true;
+    *refused = "a " + std::to_string(names[i].bytes) + "-byte cluster is smaller than the disk's " +
+               std::to_string(bytesPerSector) +
+               "-byte sectors; a cluster holds at least one sector";
+    return false;
+  }
+  return true;
+}
+
+const char* PartitionKindName(PartitionKind kind) {
+  return kind == PartitionKind::kPrimary ? "Primary" : "Logic";
+}
+
+bool PartitionKindFromName(const std::string& name, PartitionKind* kind) {
+  for (const PartitionKind k : {PartitionKind::kPrimary, PartitionKind::kLogical}) {
+    if (name == PartitionKindName(k)) {
+      *kind = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<PartitionKind> PartitionTypeChoices(IPartitionMangerInterface& manager,
+                                                uint64_t gapStart, int32_t* selected) {
+  std::vector<PartitionKind> out;
   *selected = -1;
   if (manager.CanCreateLogical(gapStart)) {
-    out.push_back("Logic");
+    out.push_back(PartitionKind::kLogical);
     *selected = 0;
   }
   if (manager.CanCreatePrimary()) {
-    out.push_back("Primary");
+    out.push_back(PartitionKind::kPrimary);
     if (*selected < 0) *selected = static_cast<int32_t>(out.size()) - 1;
   }
   return out;
@@ -92,10 +125,8 @@ std::string FilterDigits(const std::string& text) {
 }
 
 int32_t FileSystemTypeFromName(const std::string& name, int32_t previous) {
-  if (name == "FAT16") return kFsFat16;
-  if (name == "FAT32") return kFsFat32;
-  if (name == "NTFS") return kFsNtfs;
-  return previous;
+  const FileSystemDescriptor* fs = FindFileSystemNamed(name.c_str());
+  return fs != nullptr && (fs->formattable || fs->code == kFsFat16) ? fs->code : previous;
 }
 
 GapSlider SliderForGap(uint64_t gapBytes) {
@@ -118,18 +149,11 @@ GapSlider SliderForGap(uint64_t gapBytes) {
 SizeLimits SizeLimitsFor(int32_t fileSystemType, uint32_t clusterBytes, int32_t bytesPerSector) {
   const uint64_t bps =
       bytesPerSector > 0 ? static_cast<uint64_t>(bytesPerSector) : kDefaultSectorBytes;
-  uint64_t minimum;
-  uint64_t maximum;
-  if (fileSystemType == kFsNtfs) {
-    minimum = kNtfsMinSectors;
-    maximum = kNtfsMaxSectors;
-  } else {
-    minimum = (clusterBytes / bps) * kFat32MinClustersForSize;
-    maximum = kFat32MaxSectors;
-  }
+  const FileSystemDescriptor& fs = FormatRulesFor(fileSystemType);
+  const uint64_t minimum = std::max(fs.minSectors, (clusterBytes / bps) * fs.minClusters);
   SizeLimits limits;
   limits.minMB = static_cast<uint32_t>(minimum * bps / kMiB);
-  limits.maxMB = static_cast<uint32_t>(maximum * bps / kMiB);
+  limits.maxMB = static_cast<uint32_t>(fs.maxSectors * bps / kMiB);
   return limits;
 }
 
@@ -153,17 +177,12 @@ bool PartitionSizeWorks(int32_t fileSystemType, const std::string& clusterName,
       ClusterSizeFromName(clusterName.c_str(), fileSystemType, bytesPerSector, chosenSectors);
   const uint64_t sectorsPerCluster = clusterBytes / bps;
   if (sectorsPerCluster == 0) return false;
-  if (fileSystemType == kFsNtfs) return volume >= kNtfsMinSectors && volume <= kNtfsMaxSectors;
-  if (volume > kFat32MaxSectors || sectorsPerCluster > fat::kMaxSectorsPerCluster) return false;
-  const auto total = static_cast<uint32_t>(volume);
-  const auto spc = static_cast<uint32_t>(sectorsPerCluster);
-  fat::FatLayoutPlan plan;
-  if (!fat::PlanFatLayout(kFatType32, total, spc, static_cast<uint32_t>(bps), &plan) ||
-      plan.fatSectors == 0)
-    return false;
-  fat::FinishFatLayout(kFatType32, total, spc, static_cast<uint32_t>(bps), &plan);
-  const uint64_t clusters = fat::GeometricClusterCount(total, spc, plan);
-  return clusters >= fat::kFat32MinClusters && clusters <= fat::kFat32MaxClusters;
+  const FileSystemDescriptor& fs = FormatRulesFor(fileSystemType);
+  if (volume < fs.minSectors || volume > fs.maxSectors) return false;
+  const FileSystemFormatter& formatter = FormatterFor(fs.code);
+  return formatter.clusterCountWorks == nullptr ||
+         formatter.clusterCountWorks(volume, static_cast<uint32_t>(sectorsPerCluster),
+                                     static_cast<uint32_t>(bps));
 }
 
 WorkingSizes WorkingSizesForGap(int32_t fileSystemType, const std::string& clusterName,
@@ -171,7 +190,7 @@ WorkingSizes WorkingSizesForGap(int32_t fileSystemType, const std::string& clust
   WorkingSizes sizes;
   if (bytesPerSector <= 0) return sizes;
   const uint64_t bps = static_cast<uint64_t>(bytesPerSector);
-  const uint64_t fsMaxSectors = fileSystemType == kFsNtfs ? kNtfsMaxSectors : kFat32MaxSectors;
+  const uint64_t fsMaxSectors = FormatRulesFor(fileSystemType).maxSectors;
   const uint64_t top = std::min(gapBytes, (fsMaxSectors + lostSectors) * bps) / kMiB;
   auto works = [&](uint64_t mb) {
     return PartitionSizeWorks(fileSystemType, clusterName, bytesPerSector, mb * kMiB / bps,

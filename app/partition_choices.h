@@ -15,23 +15,42 @@
 
 namespace zt {
 
+class IPartitionManagerItemInterface;
 class IPartitionMangerInterface;
 
 inline constexpr uint64_t kMiB = 1048576;
 
-// "FAT32" when sectors >= 68,544, then "NTFS" when sectors >= 16,065.
+// The item's bytes per sector, 512 for an item that reports none: the one
+// sector size every choice and the apply compute with.
+int32_t SectorBytesOf(IPartitionManagerItemInterface& item);
+
+// The formattable file systems of the file system table, in its order,
+// each from the size it is offered at: "FAT32" when sectors >= 68,544, then
+// "NTFS" when sectors >= 16,065.
 std::vector<std::string> FileSystemChoices(uint64_t sectors);
 // What the dialog lists: the rule above for 68,545 sectors ("FAT32", "NTFS").
 std::vector<std::string> DialogFileSystemChoices();
 
-// "Default", "512Bytes", "1K" ... "64K".
-std::vector<std::string> ClusterSizeChoices();
+// "Default", "512Bytes", "1K" ... "64K", without the sizes smaller than one
+// sector of bytesPerSector (all of them for 512-byte sectors, or 0).
+std::vector<std::string> ClusterSizeChoices(int32_t bytesPerSector = 0);
+// Whether the named cluster size holds at least one sector ("Default" and
+// names of no size always do); false with *refused naming both sizes.
+bool ClusterFitsSectors(const std::string& clusterName, int32_t bytesPerSector,
+                        std::string* refused);
 
-// "Logic" when a logical partition can be made at gapStart, then "Primary"
-// when a primary one can. *selected: the preselected index ("Logic" when
+// A new partition's kind, as the dialog's "Create As:" list names it:
+// "Primary" and "Logic".
+enum class PartitionKind { kPrimary, kLogical };
+const char* PartitionKindName(PartitionKind kind);
+// false for a name that is neither.
+bool PartitionKindFromName(const std::string& name, PartitionKind* kind);
+
+// Logical when a logical partition can be made at gapStart, then primary
+// when a primary one can. *selected: the preselected index (logical when
 // both are offered), -1 for an empty list.
-std::vector<std::string> PartitionTypeChoices(IPartitionMangerInterface& manager, uint64_t gapStart,
-                                              int32_t* selected);
+std::vector<PartitionKind> PartitionTypeChoices(IPartitionMangerInterface& manager,
+                                                uint64_t gapStart, int32_t* selected);
 
 // The free letters as "X:", in ListFreeDriveLetters order.
 std::vector<std::string> DriveLetterChoices();
@@ -41,7 +60,8 @@ std::string FilterLabel(const std::string& text);
 // A number field cut before its first character that is not a digit.
 std::string FilterDigits(const std::string& text);
 
-// 3, 4 or 5 for "FAT16", "FAT32", "NTFS"; previous for any other name.
+// The code of a file system the program formats, by its exact name: 3, 4
+// or 5 for "FAT16", "FAT32", "NTFS"; previous for any other name.
 int32_t FileSystemTypeFromName(const std::string& name, int32_t previous);
 
 // The slider of a gap: 0 .. maximum, both thumbs at the ends. A gap of 1 MiB
@@ -56,9 +76,9 @@ struct GapSlider {
 };
 GapSlider SliderForGap(uint64_t gapBytes);
 
-// The smallest and largest partition of a file system, in whole MiB:
-// FAT32 (clusterBytes / bps) x 65,535 to 0xFFFFFF7F sectors, NTFS 16,065 to
-// 0xFFFFFFFF sectors.
+// The smallest and largest partition of a file system, in whole MiB, by its
+// row of the file system table: FAT32 (clusterBytes / bps) x 65,535 to
+// 0xFFFFFF7F sectors, NTFS 16,065 to 0xFFFFFFFF sectors.
 struct SizeLimits {
   uint32_t minMB = 0;
   uint32_t maxMB = 0;
@@ -76,9 +96,10 @@ uint32_t LimitedMaximum(const GapSlider& slider, const SizeLimits& limits);
 // gap (what the record's sector count holds), lostSectors the part of it
 // that is not the volume (the EBR track of a logical partition, 0 for a
 // primary one). The cluster size is the one the record gets for that space;
-// FAT32 then needs a cluster count in FAT32's range by the FAT formatter's
-// own layout arithmetic, NTFS at least 16,065 sectors; both need a cluster
-// of at least one sector and a volume that 32-bit sector counts reach.
+// the volume must lie within its file system's sizes and meet its
+// formatter's cluster-count rule (FAT32: a count in FAT32's range by the FAT
+// formatter's own layout arithmetic; NTFS: at least 16,065 sectors), with a
+// cluster of at least one sector.
 bool PartitionSizeWorks(int32_t fileSystemType, const std::string& clusterName,
                         int32_t bytesPerSector, uint64_t chosenSectors, uint64_t lostSectors);
 

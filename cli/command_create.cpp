@@ -1,8 +1,10 @@
-// create D:I: the create dialog's placement, size limits and lists from the
-// options, then the request handling and ApplyCreate of the application
-// core. A value the dialog would not let the user pick is a usage error.
+// create D:I: the options collected as the create dialog's choices, the
+// record built from them by the application core's builder, then the
+// request handling and ApplyCreate. A value the dialog would not let the
+// user pick is a usage error.
 #include <cstdio>
 
+#include "app/create_choices.h"
 #include "app/operation_apply.h"
 #include "app/operation_messages.h"
 #include "app/partition_choices.h"
@@ -11,10 +13,7 @@
 #include "cli/cli_host.h"
 #include "cli/command_table.h"
 #include "cli/listed_item.h"
-#include "format/cluster_size.h"
-#include "partition/partition_entry_interface.h"
 #include "partition/partition_manager_item_interface.h"
-#include "partition/partition_manger_interface.h"
 
 namespace zt {
 
@@ -37,78 +36,37 @@ struct CreateOptions {
 // error, 1 when the record holds the operation.
 int32_t FillCreateRecord(const CreateOptions& o, IPartitionManagerItemInterface* gap,
                          OperationRecord& record) {
-  IPartitionMangerInterface* manager = gap->GetPartitionManager();
-  const int32_t bps = gap->GetBytesPerSector();
-
-  int32_t selected = -1;
-  const std::vector<std::string> types =
-      PartitionTypeChoices(*manager, gap->GetStartSector(), &selected);
-  const std::string wanted = o.type == "primary" ? "Primary" : "Logic";
-  if (MatchChoice(wanted, types).empty()) {
-    UsageError("create", "a " + o.type + " partition cannot be created in this gap");
-    return 2;
-  }
-
-  const std::vector<std::string> letters = DriveLetterChoices();
-  char letter = 0;
-  if (o.letter == "none") {
-    letter = '*';
-  } else if (o.letter.empty()) {
-    letter = letters.empty() ? 0 : letters.front()[0];
-  } else {
-    const std::string choice =
-        MatchChoice(o.letter.size() == 1 ? o.letter + ":" : o.letter, letters);
-    if (choice.empty()) {
+  CreateChoices choices;
+  choices.frontMB = o.frontMB;
+  choices.sizeMB = o.sizeMB;
+  choices.kind = o.type == "primary" ? PartitionKind::kPrimary : PartitionKind::kLogical;
+  choices.driveLetter = o.letter == "none" ? "*" : o.letter;
+  choices.fileSystem = o.fs;
+  choices.clusterName = o.cluster;
+  choices.label = o.label;
+  ChoiceRefusal refused;
+  if (BuildCreateRecord(*gap, choices, record, &refused)) return 1;
+  switch (refused.field) {
+    case ChoiceField::kLabel:
+      UsageError("create", "--label: " + refused.text);
+      break;
+    case ChoiceField::kDriveLetter:
       UsageError("create", "drive letter " + o.letter + " is not free");
-      return 2;
-    }
-    letter = choice[0];
+      break;
+    case ChoiceField::kCluster:
+      UsageError("create", "--cluster " + o.cluster + ": " + refused.text);
+      break;
+    case ChoiceField::kSize:
+      UsageError("create", "--size-mb must lie between " + std::to_string(refused.minMB) + " and " +
+                               std::to_string(refused.maxMB) + " minus --front-mb (" + o.fs +
+                               ", cluster " + o.cluster + ", gap of " +
+                               std::to_string(refused.gapMB) + " whole MB)");
+      break;
+    default:
+      UsageError("create", refused.text);
+      break;
   }
-
-  const GapSlider slider = SliderForGap(gap->GetTotalBytes());
-  if (!slider.inMegabytes) {
-    UsageError("create", "the gap is too small");
-    return 2;
-  }
-  const int32_t fsType = FileSystemTypeFromName(o.fs, record.GetPendingFileSystemType());
-  // The limits stated and checked are the ones that format: whole MiB that
-  // fit the gap, and the cluster size the new partition itself will get.
-  // A free region's hidden sectors are the disk's sectors per track, the
-  // EBR track a logical partition takes from the chosen space.
-  const uint64_t lost = wanted == "Primary" || !gap->GetPartitionEntry()
-                            ? 0
-                            : gap->GetPartitionEntry()->GetHiddenSectors();
-  const WorkingSizes sizes = WorkingSizesForGap(fsType, o.cluster, bps, gap->GetTotalBytes(), lost);
-  const uint32_t maximum = sizes.maxMB;
-  if (!sizes.any) {
-    UsageError("create", "no " + o.fs + " partition with cluster size " + o.cluster +
-                             " fits this gap of " + std::to_string(gap->GetTotalBytes() / kMiB) +
-                             " whole MB");
-    return 2;
-  }
-  const uint64_t chosen = static_cast<uint64_t>(o.sizeMB) * kMiB / static_cast<uint64_t>(bps);
-  if (o.sizeMB < sizes.minMB || o.sizeMB > maximum ||
-      static_cast<uint64_t>(o.frontMB) + o.sizeMB > gap->GetTotalBytes() / kMiB ||
-      !PartitionSizeWorks(fsType, o.cluster, bps, chosen, lost)) {
-    UsageError("create", "--size-mb must lie between " + std::to_string(sizes.minMB) + " and " +
-                             std::to_string(maximum) + " minus --front-mb (" + o.fs + ", cluster " +
-                             o.cluster + ", gap of " + std::to_string(gap->GetTotalBytes() / kMiB) +
-                             " whole MB)");
-    return 2;
-  }
-
-  const Placement place = PlaceInGap(gap->GetStartSector(), bps, o.frontMB, o.sizeMB);
-  record.SetStartSector(place.startSector);
-  record.SetSectorCount(place.sectorCount);
-  record.SetPrimary(wanted == "Primary" ? 1 : 0);
-  record.SetDriveLetter(letter);
-  record.SetLabel(o.label);
-  record.SetFileSystemName(o.fs);
-  record.SetFileSystemType(fsType);
-  record.SetClusterBytes(static_cast<int32_t>(ClusterSizeFromName(
-      o.cluster.c_str(), record.GetPendingFileSystemType(), bps, place.sectorCount)));
-  record.SetPartitionItem(gap);
-  return 1;
+  return 2;
 }
 
 // Reads and checks the options (sizes, type, letter, file system, label,
@@ -142,8 +100,11 @@ bool ParseCreateOptions(const std::vector<std::string>& args, CreateOptions* o) 
                       DialogFileSystemChoices());
   if (o->fs.empty()) return refuse("--fs FAT32|NTFS is required");
   if (parsed.values.count("--label")) o->label = parsed.values["--label"];
+  // The builder checks the label too; refused here, it is refused before
+  // the gap is looked up, as every other malformed option is.
+  std::string stored;
   std::string refused;
-  if (!CheckVolumeLabel(o->fs, o->label, &o->label, &refused)) return refuse("--label: " + refused);
+  if (!CheckVolumeLabel(o->fs, o->label, &stored, &refused)) return refuse("--label: " + refused);
   if (parsed.values.count("--cluster")) {
     o->cluster = MatchChoice(parsed.values["--cluster"], ClusterSizeChoices());
     if (o->cluster.empty()) return refuse("unknown cluster size " + parsed.values["--cluster"]);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/create_choices.h"
 #include "app/partition_choices.h"
 #include "base/error_table.h"
 #include "cli/cli_args.h"
@@ -24,10 +25,8 @@
 #include "cli/command_table.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
-#include "format/cluster_size.h"
 #include "format/format_interface.h"
 #include "partition/disk_manager.h"
-#include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 
@@ -54,25 +53,34 @@ IPartitionManagerItemInterface* FirstGap() {
   return nullptr;
 }
 
-// Creates a partition at the start of the first gap of disk 0: the pending
-// item is formatted first, then the table is written. 0 or a code.
-int32_t CreateInFirstGap(int32_t fsType, const char* fsName, uint32_t sizeMB, int32_t primary,
+// Creates a partition at the start of the first gap of disk 0 with the
+// record the create builder makes of the choices: the pending item is
+// formatted first, then the table is written. 0 or a code.
+int32_t CreateInFirstGap(const char* fsName, uint32_t sizeMB, PartitionKind kind,
                          const char* label) {
   IPartitionManagerItemInterface* gap = FirstGap();
   if (!gap) return kErrNotEnoughFreeSpace;
+  CreateChoices choices;
+  choices.sizeMB = sizeMB;
+  choices.kind = kind;
+  choices.driveLetter = "*";
+  choices.fileSystem = fsName;
+  choices.label = label;
+  OperationRecord record;
+  ChoiceRefusal refused;
+  if (!BuildCreateRecord(*gap, choices, record, &refused)) return kErrInvalidParams;
   IPartitionMangerInterface* manager = gap->GetPartitionManager();
-  const int32_t bps = gap->GetBytesPerSector();
-  const Placement place = PlaceInGap(gap->GetStartSector(), bps, 0, sizeMB);
-  std::unique_ptr<IPartitionManagerItemInterface> pending(
-      manager->AddPendingPartition(fsType, place.startSector, place.sectorCount, primary, '*'));
+  const int32_t bps = SectorBytesOf(*gap);
+  std::unique_ptr<IPartitionManagerItemInterface> pending(manager->AddPendingPartition(
+      record.m_fileSystemType, record.startSector, record.m_n64SectorCount, record.m_bPrimary,
+      record.m_cDriveLetter));
   if (!pending) return kErrInvalidParams;
-  const uint32_t clusterBytes =
-      ClusterSizeFromName("Default", fsType, bps, pending->GetSectorCount());
   CFormat format;
-  int32_t rc =
-      format.Format(pending.get(), fsName, label, static_cast<int32_t>(clusterBytes) / bps);
+  int32_t rc = format.Format(pending.get(), record.m_strFileSystem.c_str(),
+                             record.m_strLabel.c_str(), record.m_nClusterBytes / bps);
   if (rc != 0) return kErrFormatVolume;
-  rc = manager->CreatePartition(fsType, place.startSector, place.sectorCount, primary, '*');
+  rc = manager->CreatePartition(record.m_fileSystemType, record.startSector,
+                                record.m_n64SectorCount, record.m_bPrimary, record.m_cDriveLetter);
   pending.reset();
   DiskManager::Instance().Refresh();
   return rc;
@@ -110,8 +118,8 @@ int RunDemoCommand(const std::vector<std::string>& args) {
   DiskSource::Instance().SetDrives({d1, d2, d3});
   DiskManager::Instance().Refresh();
 
-  int32_t rc = CreateInFirstGap(kFsNtfs, "NTFS", 96, 1, "DEMONTFS");
-  if (rc == 0) rc = CreateInFirstGap(kFsFat32, "FAT32", 100, 0, "DEMOFAT32");
+  int32_t rc = CreateInFirstGap("NTFS", 96, PartitionKind::kPrimary, "DEMONTFS");
+  if (rc == 0) rc = CreateInFirstGap("FAT32", 100, PartitionKind::kLogical, "DEMOFAT32");
   if (rc != 0) {
     PrintMessage("Create Partition", GetErrorMessage(rc));
     return kExitFailed;

@@ -1,16 +1,16 @@
-// format D:I: the format dialog's choices from the options, then the
-// request handling and ApplyFormat of the application core.
+// format D:I: the options collected as the format dialog's choices, the
+// record built from them by the application core's builder, then the
+// request handling and ApplyFormat.
 #include <cstdio>
 
+#include "app/format_choices.h"
 #include "app/operation_apply.h"
 #include "app/operation_messages.h"
 #include "app/partition_choices.h"
-#include "app/volume_label_rule.h"
 #include "cli/cli_args.h"
 #include "cli/cli_host.h"
 #include "cli/command_table.h"
 #include "cli/listed_item.h"
-#include "format/cluster_size.h"
 #include "partition/partition_manager_item_interface.h"
 
 namespace zt {
@@ -64,37 +64,38 @@ bool CheckFormattable(IPartitionManagerItemInterface* item, const std::string& r
   return false;
 }
 
-// The label the volume gets: --label, else the volume's own, checked by
-// the volume label rule (and for FAT made a FAT label). False after a usage
-// error was reported.
-bool ChooseLabel(const ParsedArgs& parsed, const FormatOptions& o,
-                 IPartitionManagerItemInterface* item, std::string* label) {
+// The label the volume gets: --label, else the volume's own.
+std::string ChosenLabel(const ParsedArgs& parsed, IPartitionManagerItemInterface* item) {
   const auto given = parsed.values.find("--label");
-  const bool haveLabel = given != parsed.values.end();
-  const char* current = item->GetVolumeLabel() ? item->GetVolumeLabel() : "";
-  std::string refused;
-  if (CheckVolumeLabel(o.fs, haveLabel ? given->second : std::string(current), label, &refused))
-    return true;
-  UsageError("format", std::string(haveLabel ? "--label" : "the volume's label") + ": " + refused +
-                           (haveLabel ? "" : "; give another with --label"));
-  return false;
+  if (given != parsed.values.end()) return given->second;
+  return item->GetVolumeLabel() ? item->GetVolumeLabel() : "";
 }
 
 // Runs the format request on item as the confirmed dialog would; returns
-// the exit code.
-int RunFormatRequest(IPartitionManagerItemInterface* item, const FormatOptions& o,
-                     const std::string& label) {
+// the exit code. A choice the builder refuses (a label the file system
+// cannot hold, a cluster smaller than a sector) is a usage error.
+int RunFormatRequest(IPartitionManagerItemInterface* item, const ParsedArgs& parsed,
+                     const FormatOptions& o) {
+  FormatChoices choices;
+  choices.fileSystem = o.fs;
+  choices.clusterName = o.cluster;
+  choices.label = ChosenLabel(parsed, item);
+  const bool haveLabel = parsed.values.count("--label") != 0;
+  // Checked before the request, as the dialog refuses before it closes.
+  OperationRecord checked;
+  ChoiceRefusal refused;
+  if (!BuildFormatRecord(*item, choices, checked, &refused)) {
+    if (refused.field == ChoiceField::kCluster) {
+      UsageError("format", "--cluster " + o.cluster + ": " + refused.text);
+    } else {
+      UsageError("format", std::string(haveLabel ? "--label" : "the volume's label") + ": " +
+                               refused.text + (haveLabel ? "" : "; give another with --label"));
+    }
+    return kExitUsage;
+  }
   CliHost host(item, [&](int32_t, OperationRecord& record) {
-    IPartitionManagerItemInterface* target = host.SelectedItem();
-    record.SetDriveLetter(target->GetDriveLetter());
-    record.SetLabel(label);
-    record.SetFileSystemName(o.fs);
-    record.SetFileSystemType(FileSystemTypeFromName(o.fs, record.GetPendingFileSystemType()));
-    record.SetClusterBytes(static_cast<int32_t>(
-        ClusterSizeFromName(o.cluster.c_str(), record.GetPendingFileSystemType(),
-                            target->GetBytesPerSector(), target->GetSectorCount())));
-    record.SetPartitionItem(target);
-    return 1;
+    ChoiceRefusal again;
+    return BuildFormatRecord(*host.SelectedItem(), choices, record, &again) ? 1 : 2;
   });
   const int32_t result = OnOperationRequest(kOperationFormat, host);
   if (result == kApplyNothingDone) {
@@ -114,9 +115,7 @@ int RunFormatCommand(const std::vector<std::string>& args) {
   IPartitionManagerItemInterface* item = FindListedItem(o.diskNumber, o.index, &error);
   if (!item) return UsageError("format", error);
   if (!CheckFormattable(item, o.ref)) return kExitUsage;
-  std::string label;
-  if (!ChooseLabel(parsed, o, item, &label)) return kExitUsage;
-  return RunFormatRequest(item, o, label);
+  return RunFormatRequest(item, parsed, o);
 }
 
 }  // namespace zt

@@ -21,9 +21,10 @@ class IFormatInterface {
 
 class CFormat : public IFormatInterface {
  public:
-  // "NTFS" (first four characters, any case) selects the NTFS formatter,
-  // "exFAT" (any case) the exFAT formatter, every other name the FAT
-  // formatter.
+  // The name selects a row of the file system table and with it the
+  // formatter (FileSystemForFormatName): "NTFS" (first four characters, any
+  // case) the NTFS formatter, "exFAT" (any case) the exFAT formatter, every
+  // other name the FAT formatter.
   int32_t Format(IPartitionManagerItemInterface* partition, const char* fileSystemName,
                  const char* volumeLabel, int32_t sectorsPerCluster) override;
 

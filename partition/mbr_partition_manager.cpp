@@ -59,16 +59,8 @@ IPartitionManagerItemInterface* CMBRPartitionManager::GetItem(uint32_t index) {
 }
 
 uint8_t CMBRPartitionManager::PartitionTypeForFileSystem(int32_t fileSystemType) {
-  switch (fileSystemType) {
-    case kFsFat16:
-      return kTypeFat16;
-    case kFsFat32:
-      return kTypeFat32;
-    case kFsNtfs:
-      return kTypeNtfs;
-    default:
-      return kTypeEmpty;
-  }
+  const FileSystemDescriptor* fs = FindFileSystem(fileSystemType);
+  return fs != nullptr ? fs->newPartitionType : kTypeEmpty;
 }
 
 bool CMBRPartitionManager::IsRecognizedPartitionType(uint8_t t) {
@@ -96,9 +88,7 @@ bool CMBRPartitionManager::IsRecognizedPartitionType(uint8_t t) {
 
 int32_t CMBRPartitionManager::FileSystemTypeForName(const std::string& name,
                                                     uint8_t partitionType) {
-  if (name == "NTFS") return kFsNtfs;
-  if (name == "FAT32" || name == "exFAT") return kFsFat32;
-  if (name == "FAT") return kFsFat16;
+  if (const FileSystemDescriptor* fs = FindProbedFileSystem(name.c_str())) return fs->code;
   return IsRecognizedPartitionType(partitionType) ? kFsUnformatted : kFsOther;
 }
 

@@ -68,17 +68,21 @@ std::u16string ToUtf16(const char* label) {
 std::string VolumeLabelProblem(const char* label) {
   if (label == nullptr) return "";
   const std::u16string units = ToUtf16(label);
-  if (units.size() > entry::kMaxLabelUnits) return "more than 11 characters";
   for (char16_t u : units) {
-    if (u < 0x20) return "control characters are not allowed";
+    if (u < 0x20) return "cannot hold control characters";
     for (const char16_t* f = kForbidden; *f != 0; ++f) {
       if (u == *f) {
-        std::string problem = "the character '";
+        std::string problem = "cannot hold '";
         problem += static_cast<char>(u);
-        problem += "' is not allowed";
+        problem += "'";
         return problem;
       }
     }
+  }
+  if (units.size() > entry::kMaxLabelUnits) {
+    std::string problem = "holds at most 11 characters (UTF-16 units); this one has ";
+    problem += std::to_string(units.size());
+    return problem;
   }
   return "";
 }

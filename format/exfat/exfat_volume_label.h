@@ -8,8 +8,9 @@
 
 namespace zt::exfat {
 
-// Why label cannot name an exFAT volume ("more than 11 characters", "the
-// character '?' is not allowed"); empty when it can.
+// Why label cannot name an exFAT volume, as the end of a sentence about the
+// label ("cannot hold '?'", "holds at most 11 characters (UTF-16 units);
+// this one has 12"); empty when it can.
 std::string VolumeLabelProblem(const char* label);
 
 // The label in UTF-16 code units; false (out untouched) when it cannot be

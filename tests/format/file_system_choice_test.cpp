@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "format/fat_format_request.h"
+#include "partition/file_system_type.h"
 
 namespace zt {
 namespace {
@@ -48,6 +52,34 @@ TEST(FileSystemChoice, PartitionTypeOfTheFormattedFileSystem) {
   for (const auto& c : cases) {
     EXPECT_EQ(PartitionTypeForName(c.name), c.type) << (c.name ? c.name : "(null)");
   }
+}
+
+// The file system table and the formatters agree: every formattable row
+// has a formatter of its own, selected by its own name, and every row's
+// name and probe names belong to it alone.
+TEST(FileSystemChoice, EveryFormattableRowHasItsFormatter) {
+  std::set<std::string> names;
+  for (const FileSystemDescriptor& fs : FileSystemDescriptors()) {
+    SCOPED_TRACE(fs.name);
+    EXPECT_TRUE(names.insert(fs.name).second);
+    EXPECT_EQ(FindFileSystem(fs.code), &fs);
+    EXPECT_EQ(FindFileSystemNamed(fs.name), &fs);
+    EXPECT_STREQ(GetFileSystemName(fs.code), fs.name);
+    for (const char* probed : fs.probeNames) {
+      if (probed != nullptr) {
+        EXPECT_EQ(FindProbedFileSystem(probed), &fs) << probed;
+      }
+    }
+    if (!fs.formattable) continue;
+    EXPECT_EQ(FormatterFor(fs.code).code, fs.code);
+    EXPECT_NE(FormatterFor(fs.code).format, nullptr);
+    EXPECT_EQ(&FileSystemForFormatName(fs.name), &fs);
+    EXPECT_EQ(PartitionTypeForName(fs.name), fs.formattedPartitionType);
+    EXPECT_GT(fs.maxSectors, fs.minSectors);
+  }
+  // A code the program does not format follows FAT32's rules.
+  EXPECT_EQ(FormatRulesFor(kFsFat16).code, kFsFat32);
+  EXPECT_EQ(FormatterFor(kFsOther).code, kFsFat32);
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ TEST_F(PopUpWndTest, GapOf10000MiBFillsTheSlider) {
   EXPECT_EQ(Fields(), "0/10000/0");
   EXPECT_EQ(D("label_size")->GetText(), "Your Partition Size: 10000 MB");
   EXPECT_EQ(D("partition_label")->GetText(), "New Volume");
-  EXPECT_EQ(Entries(D<CComboUI>("file_system")), (std::vector<std::string>{"FAT32", "NTFS"}));
+  EXPECT_EQ(Entries(D<CComboUI>("file_system")),
+            (std::vector<std::string>{"FAT32", "NTFS", "exFAT"}));
   EXPECT_EQ(D("file_system")->GetText(), "FAT32");
   EXPECT_EQ(Entries(D<CComboUI>("cluster_size")), ClusterSizeChoices());
   EXPECT_EQ(D("cluster_size")->GetText(), "Default");
@@ -125,8 +126,10 @@ TEST_F(PopUpWndTest, GapOf10000MiBFillsTheSlider) {
   int32_t selected = -1;
   IPartitionManagerItemInterface* gap = m_dialog->GetPartitionItem();
   ASSERT_NE(gap, nullptr);
-  const std::vector<std::string> types =
-      PartitionTypeChoices(*gap->GetPartitionManager(), gap->GetStartSector(), &selected);
+  std::vector<std::string> types;
+  for (const PartitionKind kind :
+       PartitionTypeChoices(*gap->GetPartitionManager(), gap->GetStartSector(), &selected))
+    types.push_back(PartitionKindName(kind));
   EXPECT_EQ(Entries(D<CComboUI>("partition_type")), types);
   EXPECT_EQ(D<CComboUI>("partition_type")->GetCurSel(), selected);
 }
@@ -224,7 +227,8 @@ TEST_F(PopUpWndTest, FormatModeShowsThePartitionsLabelAndNoSizes) {
   ASSERT_GE(row, 0);
   OpenDialog(row, 1);
   EXPECT_EQ(D("partition_label")->GetText(), "DATA");
-  EXPECT_EQ(Entries(D<CComboUI>("file_system")), (std::vector<std::string>{"FAT32", "NTFS"}));
+  EXPECT_EQ(Entries(D<CComboUI>("file_system")),
+            (std::vector<std::string>{"FAT32", "NTFS", "exFAT"}));
   EXPECT_EQ(D<CComboUI>("cluster_size")->GetCurSel(), 0);
   EXPECT_EQ(D("cluster_size")->GetText(), "Default");
   // The cluster size is chosen with the mouse too, as the command line's
@@ -443,6 +447,33 @@ TEST_F(PopUpWndTest, ClusterThatFitsNoSizeSwitchesOkOff) {
   EXPECT_TRUE(D("okbtn")->IsEnabled());
   EXPECT_EQ(D<CSliderExUI>("partition")->GetMinGap(), 257);
   EXPECT_EQ(D("label_size")->GetText(), "Your Partition Size: 999 MB");
+}
+
+// On a disk with 4096-byte sectors neither mode offers a cluster smaller
+// than a sector, in create mode (a gap) or format mode (a partition).
+TEST_F(PopUpWndTest, ClusterListStartsAtTheSectorSize) {
+  CloseWindow();
+  const std::string img = m_dir.File("sectors4k.img");
+  ASSERT_TRUE(test::MakeSparseFile(img, 512ull * 1048576));
+  const std::string spec = img + ",sector=4096";
+  std::string out;
+  ASSERT_EQ(
+      test::RunTool({CliPath(), "--disk=" + spec, "create", "1:0", "--size-mb", "100", "--type",
+                     "primary", "--fs", "NTFS", "--label", "N4K", "--letter", "none"},
+                    "", &out),
+      0)
+      << out;
+  m_specs = {spec};
+  UseDisks(m_specs);
+  OpenWindow();
+  const std::vector<std::string> offered = {"Default", "4K", "8K", "16K", "32K", "64K"};
+  for (const auto& [row, mode] : {std::pair{RowOf("*"), 0}, std::pair{RowOf("* N4K"), 1}}) {
+    SCOPED_TRACE(mode);
+    ASSERT_GE(row, 0);
+    OpenDialog(row, mode);
+    EXPECT_EQ(Entries(D<CComboUI>("cluster_size")), offered);
+    CloseDialog();
+  }
 }
 
 }  // namespace

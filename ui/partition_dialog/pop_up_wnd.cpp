@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/create_choices.h"
+#include "app/format_choices.h"
 #include "app/gap_partition_choices.h"
 #include "app/operation_apply.h"
 #include "app/partition_choices.h"
-#include "app/volume_label_rule.h"
-#include "format/cluster_size.h"
-#include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 #include "ui/controls/slider_ex_ui.h"
@@ -112,7 +111,7 @@ void CPopUpWnd::Initialise() {
     letters.push_back(kNoDriveLetterChoice);
     FillList(m_pDriveLetter, letters, 0);
     FillList(m_pFileSystem, DialogFileSystemChoices(), 0);
-    FillList(m_pClusterSize, ClusterSizeChoices(), 0);
+    FillList(m_pClusterSize, ClusterSizeChoices(SectorBytes()), 0);
     SetUpPartitionType();
     PreselectFileSystem();
     SetUpSlider();
@@ -123,7 +122,7 @@ void CPopUpWnd::Initialise() {
                                                     : "New Volume");
     }
     FillList(m_pFileSystem, DialogFileSystemChoices(), 0);
-    FillList(m_pClusterSize, ClusterSizeChoices(), 0);
+    FillList(m_pClusterSize, ClusterSizeChoices(SectorBytes()), 0);
   }
   m_bInitialised = true;
 }
@@ -148,13 +147,23 @@ void CPopUpWnd::SetUpPartitionType() {
     return;
   }
   int32_t selected = -1;
-  std::vector<std::string> types =
-      PartitionTypeChoices(*m_pPartitionManager, m_pPartitionItem->GetStartSector(), &selected);
+  std::vector<std::string> types;
+  for (const PartitionKind kind :
+       PartitionTypeChoices(*m_pPartitionManager, m_pPartitionItem->GetStartSector(), &selected))
+    types.push_back(PartitionKindName(kind));
   FillList(m_pPartitionType, types, selected);
 }
 
-bool CPopUpWnd::PrimaryChosen() const {
-  return m_pPartitionType != nullptr && m_pPartitionType->GetText() == "Primary";
+PartitionKind CPopUpWnd::ChosenKind() const {
+  PartitionKind kind = PartitionKind::kLogical;
+  if (m_pPartitionType != nullptr) PartitionKindFromName(m_pPartitionType->GetText(), &kind);
+  return kind;
+}
+
+bool CPopUpWnd::PrimaryChosen() const { return ChosenKind() == PartitionKind::kPrimary; }
+
+int32_t CPopUpWnd::SectorBytes() const {
+  return m_pPartitionItem != nullptr ? SectorBytesOf(*m_pPartitionItem) : 0;
 }
 
 void CPopUpWnd::PreselectFileSystem() {
@@ -271,15 +280,8 @@ void CPopUpWnd::ApplyTypedNumber(CControlUI* sender) {
   StoreSizeFields(f);
 }
 
-bool CPopUpWnd::ChosenLabel(std::string* label) {
-  const std::string typed = m_pLabel != nullptr ? m_pLabel->GetText() : "";
-  const std::string fileSystem = m_pFileSystem != nullptr ? m_pFileSystem->GetText() : "";
-  // The command line's rule: FAT keeps its label in upper case and refuses
-  // some characters, and no label is ever cut. The dialog stays open with
-  // the text as typed.
-  std::string refused;
-  if (CheckVolumeLabel(fileSystem, typed, label, &refused)) return true;
-  std::string text = refused;
+void CPopUpWnd::ShowRefusal(const ChoiceRefusal& refused) {
+  std::string text = refused.text;
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
     text[0] = static_cast<char>(text[0] - 'a' + 'A');
   auto* box = new CMessageBox;
@@ -288,44 +290,40 @@ bool CPopUpWnd::ChosenLabel(std::string* label) {
   box->Show(GetHWND(), CMessageBox::kError,
             m_nMode == kCreateMode ? kCreateCaption : kFormatCaption, text.c_str(), kErrorBoxWidth,
             kErrorBoxHeight);
-  if (m_pLabel != nullptr) m_pLabel->SetFocus();
-  return false;
+  if (refused.field == ChoiceField::kLabel && m_pLabel != nullptr) m_pLabel->SetFocus();
 }
 
-void CPopUpWnd::WriteResult(const std::string& label) {
-  IPartitionManagerItemInterface* item = m_pPartitionItem;
-  const int32_t bps =
-      item != nullptr && item->GetBytesPerSector() != 0 ? item->GetBytesPerSector() : 512;
-  uint64_t sectorCount = 0;
+bool CPopUpWnd::WriteResult() {
+  const std::string typed = m_pLabel != nullptr ? m_pLabel->GetText() : "";
+  const std::string fileSystem = m_pFileSystem != nullptr ? m_pFileSystem->GetText() : "";
+  const std::string cluster = m_pClusterSize != nullptr ? m_pClusterSize->GetText() : "";
+  if (m_pPartitionItem == nullptr) return false;
+  // The builder refuses what the controls could not confine, above all a
+  // label the file system cannot hold (FAT keeps its label in upper case
+  // and refuses some characters, and no label is ever cut): the dialog
+  // stays open with the text as typed.
+  ChoiceRefusal refused;
+  bool built;
   if (m_nMode == kCreateMode) {
     const PartitionSizeFields f = SizeFields();
-    const uint64_t gapStart = item != nullptr ? item->GetStartSector() : 0;
-    // A gap of 1 MiB or less counts in kilobytes; its numbers must never
-    // place a partition, so such a gap gets an empty one.
-    const Placement place = m_bSliderInMegabytes
-                                ? PlaceInGap(gapStart, bps, static_cast<uint32_t>(f.left),
-                                             static_cast<uint32_t>(f.Value()))
-                                : Placement{gapStart, 0};
-    m_record.SetStartSector(place.startSector);
-    m_record.SetSectorCount(place.sectorCount);
-    sectorCount = place.sectorCount;
-    const std::string type = m_pPartitionType != nullptr ? m_pPartitionType->GetText() : "";
-    m_record.SetPrimary(type == "Primary" ? 1 : 0);
-    const std::string letter = m_pDriveLetter != nullptr ? m_pDriveLetter->GetText() : "";
-    m_record.SetDriveLetter(letter.empty() ? '\0' : letter[0]);
+    CreateChoices choices;
+    choices.frontMB = static_cast<uint32_t>(f.left);
+    choices.sizeMB = static_cast<uint32_t>(f.Value());
+    choices.kind = ChosenKind();
+    choices.driveLetter = m_pDriveLetter != nullptr ? m_pDriveLetter->GetText() : "";
+    choices.fileSystem = fileSystem;
+    choices.clusterName = cluster;
+    choices.label = typed;
+    built = BuildCreateRecord(*m_pPartitionItem, choices, m_record, &refused);
   } else {
-    m_record.SetDriveLetter(item != nullptr ? item->GetDriveLetter() : '*');
-    sectorCount = item != nullptr ? item->GetSectorCount() : 0;
+    FormatChoices choices;
+    choices.fileSystem = fileSystem;
+    choices.clusterName = cluster;
+    choices.label = typed;
+    built = BuildFormatRecord(*m_pPartitionItem, choices, m_record, &refused);
   }
-  m_record.SetLabel(label);
-  const std::string fileSystem = m_pFileSystem != nullptr ? m_pFileSystem->GetText() : "";
-  m_record.SetFileSystemName(fileSystem);
-  m_record.SetFileSystemType(
-      FileSystemTypeFromName(fileSystem, m_record.GetPendingFileSystemType()));
-  const std::string cluster = m_pClusterSize != nullptr ? m_pClusterSize->GetText() : "";
-  m_record.SetClusterBytes(static_cast<int32_t>(
-      ClusterSizeFromName(cluster.c_str(), m_record.GetPendingFileSystemType(), bps, sectorCount)));
-  m_record.SetPartitionItem(item);
+  if (!built) ShowRefusal(refused);
+  return built;
 }
 
 void CPopUpWnd::Notify(TNotifyUI& msg) {
@@ -345,9 +343,7 @@ void CPopUpWnd::Notify(TNotifyUI& msg) {
         if (field != nullptr && field->IsFocused()) ApplyTypedNumber(field);
       }
       if (m_nMode == kCreateMode && !m_bSizesWork) return;
-      std::string label;
-      if (!ChosenLabel(&label)) return;
-      WriteResult(label);
+      if (!WriteResult()) return;
       Close(1);
     }
   } else if (msg.sType == "valuechanged") {

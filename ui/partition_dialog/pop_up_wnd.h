@@ -6,9 +6,11 @@
 //
 // A line names the target as the main window shows it (disk, partition or
 // gap, sizes). The dialog only lets the user pick sizes that format with
-// the chosen file system and cluster size, and refuses a label FAT cannot
-// hold with a message box, staying open; on OK it writes the choices into
-// the owner's operation record and closes with 1. Cancel, the close button and Escape close with 2
+// the chosen file system and cluster size, and no cluster smaller than a
+// sector. On OK it hands its choices to the application core's record
+// builder, which fills the owner's operation record (the dialog closes
+// with 1) or refuses, for example a label FAT cannot hold (a message box;
+// the dialog stays open). Cancel, the close button and Escape close with 2
 // and write nothing. The object deletes itself after its window is gone, so the opener reads the
 // result from the record, never from the dialog.
 #pragma once
@@ -17,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "app/choice_refusal.h"
 #include "app/operation_record.h"
+#include "app/partition_choices.h"
 #include "ui/partition_dialog/partition_size_fields.h"
 #include "ui/window_impl_base.h"
 
@@ -65,7 +69,11 @@ class CPopUpWnd : public WindowImplBase {
   void Initialise();
   void FillList(CComboUI* list, const std::vector<std::string>& entries, int32_t selected);
   void SetUpPartitionType();
+  PartitionKind ChosenKind() const;
   bool PrimaryChosen() const;
+  // The item's sector size (0 without an item); the cluster list offers no
+  // smaller cluster.
+  int32_t SectorBytes() const;
   void PreselectFileSystem();
   void SetUpSlider();
   void ComputeSizeLimits();
@@ -73,9 +81,10 @@ class CPopUpWnd : public WindowImplBase {
   void FilterText(CControlUI* sender);
   void ApplyTypedNumber(CControlUI* sender);
   void StoreSizeFields(const PartitionSizeFields& fields);
-  // The label the record gets; false after a refused FAT label was shown.
-  bool ChosenLabel(std::string* label);
-  void WriteResult(const std::string& label);
+  // Hands the choices to the record's builder; false after its refusal
+  // was shown (the dialog stays open).
+  bool WriteResult();
+  void ShowRefusal(const ChoiceRefusal& refused);
   void MoveFocus(bool backwards);
   std::vector<CControlUI*> FocusOrder() const;
 

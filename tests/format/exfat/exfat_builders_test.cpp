@@ -75,8 +75,9 @@ TEST(ExfatVolumeLabel, Rules) {
       EXPECT_EQ(units.size(), c.units);
     }
   }
-  EXPECT_EQ(VolumeLabelProblem("a?b"), "the character '?' is not allowed");
-  EXPECT_EQ(VolumeLabelProblem("ABCDEFGHIJKL"), "more than 11 characters");
+  EXPECT_EQ(VolumeLabelProblem("a?b"), "cannot hold '?'");
+  EXPECT_EQ(VolumeLabelProblem("ABCDEFGHIJKL"),
+            "holds at most 11 characters (UTF-16 units); this one has 12");
 }
 
 TEST(ExfatVolumeLayout, DefaultClusterSizes) {
