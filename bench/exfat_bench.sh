@@ -14,7 +14,7 @@
 # the same table), and both end with their target flushed (format_bench
 # flushes the drive as the apply step does; mkfs.exfat syncs the device).
 # Runs of the two sides alternate (bench/interleave.py), RUNS rounds after a
-# warm-up, each on a fresh image made untimed; /usr/bin/time -v gives the
+# warm-up, each on a fresh image made (and synced) untimed; /usr/bin/time -v gives the
 # peak resident memory of one run, and du the KiB each side's image holds
 # after that run (both start as holes, so that is what each wrote, in whole
 # file-system blocks; ours includes the MBR).
@@ -51,8 +51,11 @@ for size in $sizes; do
   total=$(bytes_of "$size")
   psectors=$(( total / 512 - 2048 ))
   [ "$psectors" -gt 4294967295 ] && psectors=4294967295
-  prep_ours="rm -f $img && truncate -s $total $img && echo 'start=2048, size=$psectors, type=7' | sfdisk -q $img >/dev/null 2>&1"
-  prep_peer="rm -f $part && truncate -s $(( psectors * 512 )) $part"
+  # The fresh image is on the medium before the timed run (sync FILE
+  # flushes that file): a format's flushes pay for its own writes only, not
+  # for the table sfdisk has just left in the page cache.
+  prep_ours="rm -f $img && truncate -s $total $img && echo 'start=2048, size=$psectors, type=7' | sfdisk -q $img >/dev/null 2>&1 && sync $img"
+  prep_peer="rm -f $part && truncate -s $(( psectors * 512 )) $part && sync $part"
   for cluster in $clusters; do
     if [ "$cluster" = default ]; then
       ours="$bench $img exFAT Default --label BENCH"

@@ -142,27 +142,51 @@ uint32_t CExfatFormat::WriteSystemData() {
   if (const uint32_t err = Write(m_bitmapHead, l.ClusterSector(l.bitmapCluster)); err != 0)
     return err;
   if (const uint32_t err = Write(m_upCase, l.ClusterSector(l.upCaseCluster)); err != 0) return err;
-  return Write(m_rootDirectory, l.ClusterSector(l.rootCluster));
+  if (const uint32_t err = Write(m_rootDirectory, l.ClusterSector(l.rootCluster)); err != 0)
+    return err;
+  // The sectors of both boot regions between the boot sector and its
+  // checksum sector (extended boot sectors, OEM parameters, reserved): they
+  // describe nothing without a boot sector, and written now the last
+  // writes land on sectors that are already in place (on an image file,
+  // blocks already allocated, so the last flush has no new blocks to
+  // record).
+  const uint8_t* middle = m_bootRegion.data() + l.bytesPerSector;
+  const uint64_t middleSectors = exfat::kChecksumSector - 1;
+  if (const uint32_t err = WriteSectors(middle, middleSectors, exfat::kBackupBootRegion + 1);
+      err != 0)
+    return err;
+  return WriteSectors(middle, middleSectors, 1);
 }
 
 uint32_t CExfatFormat::WriteBootRegions() {
-  // The backup before the main region: a volume whose main boot sector is
-  // on the medium is whole.
-  if (const uint32_t err = Write(m_bootRegion, exfat::kBackupBootRegion); err != 0) return err;
-  if (const uint32_t err = Write(m_bootRegion, 0); err != 0) return err;
+  // The backup region before the main one, and in each the checksum
+  // sector before the boot sector: a boot sector on the medium comes with
+  // its checksum, and a volume whose main boot sector is on the medium is
+  // whole.
+  const uint8_t* boot = m_bootRegion.data();
+  const uint8_t* checksum =
+      m_bootRegion.data() + uint64_t{exfat::kChecksumSector} * m_layout.bytesPerSector;
+  for (const uint64_t region : {uint64_t{exfat::kBackupBootRegion}, uint64_t{0}}) {
+    if (const uint32_t err = WriteSectors(checksum, 1, region + exfat::kChecksumSector); err != 0)
+      return err;
+    if (const uint32_t err = WriteSectors(boot, 1, region); err != 0) return err;
+  }
   // The new volume is whole in the cache; only the last flush is left.
   m_left = FormatFailure::Left::kNewVolumeUnsure;
   return 0;
 }
 
 uint32_t CExfatFormat::Write(const std::vector<uint8_t>& data, uint64_t volumeSector) {
+  return WriteSectors(data.data(), data.size() / m_layout.bytesPerSector, volumeSector);
+}
+
+uint32_t CExfatFormat::WriteSectors(const uint8_t* data, uint64_t sectors, uint64_t volumeSector) {
   const uint64_t bps = m_layout.bytesPerSector;
-  const uint64_t sectors = data.size() / bps;
   for (uint64_t done = 0; done < sectors;) {
     const uint64_t n = std::min(sectors - done, kMaxSectorsPerRequest);
     const uint64_t sector = m_start + volumeSector + done;
-    const uint32_t err = m_storage->WriteSectors(
-        data.data() + done * bps, sector, static_cast<int32_t>(n), static_cast<int32_t>(bps));
+    const uint32_t err = m_storage->WriteSectors(data + done * bps, sector, static_cast<int32_t>(n),
+                                                 static_cast<int32_t>(bps));
     if (err != 0) {
       Diag("exfat: write of %llu sectors at %llu failed (errno %u)",
            static_cast<unsigned long long>(n), static_cast<unsigned long long>(sector), err);

@@ -10,9 +10,11 @@
 // boot sectors (the first 24 sectors, which hold those of FAT32, NTFS and
 // exFAT, and the partition's last sector, NTFS's backup) are zeroed and
 // flushed; the FAT, the system clusters and the gaps before them are zeroed;
-// the nonzero heads of FAT and bitmap, the up-case table and the root
-// directory are written and flushed; the backup boot region and then the main
-// boot region come last, flushed again. Zero ranges go through ZeroSectors
+// the nonzero heads of FAT and bitmap, the up-case table, the root directory
+// and the sectors of both boot regions that describe nothing by themselves
+// (extended boot sectors, OEM parameters, reserved) are written and flushed;
+// the backup region's checksum and boot sector, then the main region's, come
+// last, flushed again. Zero ranges go through ZeroSectors
 // (hole punching or the device's zeroing command), never as written zeros,
 // and are passed over where the storage knows they read as zeros already.
 #pragma once
@@ -59,6 +61,7 @@ class CExfatFormat {
   uint32_t WriteSystemData();
   uint32_t WriteBootRegions();
   uint32_t Write(const std::vector<uint8_t>& data, uint64_t volumeSector);
+  uint32_t WriteSectors(const uint8_t* data, uint64_t sectors, uint64_t volumeSector);
   uint32_t Zero(uint64_t volumeSector, uint64_t sectors);
   uint32_t Flush();
   uint32_t NoteFailure(FormatFailure::Call call, uint64_t sector, uint64_t sectors, uint32_t error);

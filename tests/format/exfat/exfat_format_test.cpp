@@ -234,9 +234,10 @@ TEST(ExfatFormat, ReplacesAnOldVolume) {
 
 // The writes in their order: the old boot sectors zeroed (the first 24
 // sectors, then the last sector) and flushed; one zeroing from sector 24 to
-// the end of the root directory; the FAT head, bitmap head, up-case table
-// and root directory written and flushed; the backup boot region, then the
-// main one, flushed. Nothing is read, nothing outside is touched, and the
+// the end of the root directory; the FAT head, bitmap head, up-case table,
+// root directory and the middle sectors of both boot regions written and
+// flushed; the backup region's checksum and boot sector, then the main
+// region's, flushed. Nothing is read, nothing outside is touched, and the
 // bytes written stay within twice the nonzero sectors the volume holds.
 TEST(ExfatFormat, WriteOrderAndBytesWritten) {
   for (int32_t bps : {512, 4096}) {
@@ -252,21 +253,31 @@ TEST(ExfatFormat, WriteOrderAndBytesWritten) {
     const exfat::VolumeLayout& l = f.Layout();
     EXPECT_EQ(storage.readCalls, 0u);
     const auto& x = storage.transfers;
-    ASSERT_EQ(x.size(), 9u);
-    EXPECT_TRUE(x[0].zero && x[0].first == start && x[0].count == 24);
-    EXPECT_TRUE(x[1].zero && x[1].first == start + sectors - 1 && x[1].count == 1);
+    ASSERT_EQ(x.size(), 13u);
+    auto is = [&](size_t i, bool zero, uint64_t first, uint64_t count) {
+      return x[i].zero == zero && x[i].first == first && x[i].count == count;
+    };
+    EXPECT_TRUE(is(0, true, start, 24));
+    EXPECT_TRUE(is(1, true, start + sectors - 1, 1));
     EXPECT_TRUE(x[2].zero && x[2].first == start + 24 &&
                 x[2].first + x[2].count == start + l.SystemEndSector());
     EXPECT_TRUE(!x[3].zero && x[3].first == start + l.fatOffset);
     EXPECT_TRUE(!x[4].zero && x[4].first == start + l.ClusterSector(l.bitmapCluster));
     EXPECT_TRUE(!x[5].zero && x[5].first == start + l.ClusterSector(l.upCaseCluster));
     EXPECT_TRUE(!x[6].zero && x[6].first == start + l.ClusterSector(l.rootCluster));
-    EXPECT_TRUE(!x[7].zero && x[7].first == start + 12 && x[7].count == 12);
-    EXPECT_TRUE(!x[8].zero && x[8].first == start && x[8].count == 12);
+    // Extended boot sectors, OEM parameters and reserved of both regions.
+    EXPECT_TRUE(is(7, false, start + 13, 10));
+    EXPECT_TRUE(is(8, false, start + 1, 10));
+    // Last: each region's checksum sector, then its boot sector, the backup
+    // region first.
+    EXPECT_TRUE(is(9, false, start + 23, 1));
+    EXPECT_TRUE(is(10, false, start + 12, 1));
+    EXPECT_TRUE(is(11, false, start + 11, 1));
+    EXPECT_TRUE(is(12, false, start, 1));
     ASSERT_EQ(storage.flushes.size(), 3u);
     EXPECT_EQ(storage.flushes[0], 2u);
-    EXPECT_EQ(storage.flushes[1], 7u);
-    EXPECT_EQ(storage.flushes[2], 9u);
+    EXPECT_EQ(storage.flushes[1], 9u);
+    EXPECT_EQ(storage.flushes[2], 13u);
 
     // The nonzero sectors of the image, counted by reading it.
     const int fd = open(image.c_str(), O_RDONLY | O_CLOEXEC);
