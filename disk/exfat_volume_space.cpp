@@ -95,27 +95,52 @@ bool BootChecksumHolds(const VolumeBytes& volume, const ExfatLayout& layout) {
   return true;
 }
 
-// The FAT entry of cluster c in the active FAT.
-bool FatEntry(const VolumeBytes& volume, const ExfatLayout& layout, uint32_t c, uint32_t* next) {
-  uint8_t e[4];
-  const uint64_t at =
-      layout.fatOffset + layout.activeFat * layout.fatBytes + uint64_t{c} * exfat::kFatEntrySize;
-  if (!volume.Read(at, e, sizeof e)) return false;
-  *next = LoadLE32(e);
-  return true;
-}
+// FAT entries of the active FAT, read a block at a time: a long chain
+// (the bitmap of a volume of small clusters) takes one read per block of
+// entries rather than one per entry.
+class FatReader {
+ public:
+  FatReader(const VolumeBytes& volume, const ExfatLayout& layout)
+      : m_volume(volume), m_layout(layout) {}
+
+  bool Entry(uint32_t c, uint32_t* next) {
+    const uint64_t at = uint64_t{c} * exfat::kFatEntrySize;
+    const uint64_t block = at / kBlockBytes;
+    if (block != m_block) {
+      const uint64_t start = block * kBlockBytes;
+      const uint64_t bytes = std::min<uint64_t>(kBlockBytes, m_layout.fatBytes - start);
+      const uint64_t base = m_layout.fatOffset + m_layout.activeFat * m_layout.fatBytes;
+      if (start >= m_layout.fatBytes || !m_volume.Read(base + start, m_data, bytes)) return false;
+      m_block = block;
+      m_blockBytes = bytes;
+    }
+    const uint64_t within = at % kBlockBytes;
+    if (within + exfat::kFatEntrySize > m_blockBytes) return false;
+    *next = LoadLE32(m_data + within);
+    return true;
+  }
+
+ private:
+  static constexpr uint64_t kBlockBytes = 4096;
+  const VolumeBytes& m_volume;
+  const ExfatLayout& m_layout;
+  uint64_t m_block = UINT64_MAX;
+  uint64_t m_blockBytes = 0;
+  uint8_t m_data[kBlockBytes] = {};
+};
 
 // The clusters of the chain from first, at most limit of them; false when
 // the chain leaves the heap, is longer than limit or cannot be read.
 bool FollowChain(const VolumeBytes& volume, const ExfatLayout& layout, uint32_t first,
                  uint64_t limit, std::vector<uint32_t>* chain) {
   chain->clear();
+  FatReader fat(volume, layout);
   uint32_t c = first;
   while (true) {
     if (!layout.IsCluster(c) || chain->size() >= limit) return false;
     chain->push_back(c);
     uint32_t next = 0;
-    if (!FatEntry(volume, layout, c, &next)) return false;
+    if (!fat.Entry(c, &next)) return false;
     if (next == exfat::kFatEndOfChain) return true;
     c = next;
   }

@@ -503,12 +503,11 @@ TEST_P(ExfatFormatMounted, TakesFilesThroughExfatFuse) {
   EXPECT_LE(space.freeBytes + 10 * kMiB, freshFree);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clusters, ExfatFormatMounted,
-                         ::testing::Values(FormatCase{512, 0, 1 * kGiB},
-                                           FormatCase{512, 1, 64 * kMiB},
-                                           FormatCase{512, 0, 32 * kGiB},
-                                           FormatCase{4096, 0, 1 * kGiB},
-                                           FormatCase{4096, 0, 256 * kGiB}));
+INSTANTIATE_TEST_SUITE_P(
+    Clusters, ExfatFormatMounted,
+    ::testing::Values(FormatCase{512, 0, 1 * kGiB}, FormatCase{512, 1, 64 * kMiB},
+                      FormatCase{512, 0, 32 * kGiB}, FormatCase{4096, 0, 1 * kGiB},
+                      FormatCase{4096, 0, 256 * kGiB}, FormatCase{512, 0, 2 * kTiB}));
 
 }  // namespace
 }  // namespace zt
