@@ -42,6 +42,7 @@ int32_t CExfatFormat::FormatUnguarded(IDiskManagerItemInterface* disk, uint64_t 
                                       uint64_t sectorCount, const ExfatFormatOptions& options) {
   m_left = FormatFailure::Left::kNothingWritten;
   m_failure = FormatFailure();
+  m_unflushed = false;
   if (disk == nullptr) return kErrInvalidParams;
   m_storage = disk->GetStorage();
   if (m_storage == nullptr) return kErrInvalidParams;
@@ -185,6 +186,7 @@ uint32_t CExfatFormat::WriteSectors(const uint8_t* data, uint64_t sectors, uint6
   for (uint64_t done = 0; done < sectors;) {
     const uint64_t n = std::min(sectors - done, kMaxSectorsPerRequest);
     const uint64_t sector = m_start + volumeSector + done;
+    m_unflushed = true;
     const uint32_t err = m_storage->WriteSectors(data + done * bps, sector, static_cast<int32_t>(n),
                                                  static_cast<int32_t>(bps));
     if (err != 0) {
@@ -210,6 +212,7 @@ uint32_t CExfatFormat::Zero(uint64_t volumeSector, uint64_t sectors) {
     Progress(sectors * m_layout.bytesPerSector);
     return 0;
   }
+  m_unflushed = true;
   const uint32_t err = m_storage->ZeroSectors(sector, sectors, bps);
   if (err != 0) {
     Diag("exfat: zeroing %llu sectors at %llu failed (errno %u)",
@@ -221,6 +224,10 @@ uint32_t CExfatFormat::Zero(uint64_t volumeSector, uint64_t sectors) {
 }
 
 uint32_t CExfatFormat::Flush() {
+  // Nothing sent since the last flush (the clearing found only zeros):
+  // there is nothing to order.
+  if (!m_unflushed) return 0;
+  m_unflushed = false;
   const uint32_t err = m_storage->Flush();
   if (err != 0) {
     Diag("exfat: flush failed (errno %u)", err);

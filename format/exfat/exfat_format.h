@@ -16,7 +16,8 @@
 // the backup region's checksum and boot sector, then the main region's, come
 // last, flushed again. Zero ranges go through ZeroSectors
 // (hole punching or the device's zeroing command), never as written zeros,
-// and are passed over where the storage knows they read as zeros already.
+// and are passed over where the storage knows they read as zeros already (a
+// flush with nothing sent before it is passed over too).
 #pragma once
 
 #include <cstdint>
@@ -80,6 +81,8 @@ class CExfatFormat {
   FormatPhaseReport m_phase;
   uint64_t m_bytesDone = 0;
   uint64_t m_bytesTotal = 0;
+  // A write or zeroing was sent since the last flush.
+  bool m_unflushed = false;
   FormatFailure::Left m_left = FormatFailure::Left::kNothingWritten;
   FormatFailure m_failure;
 };

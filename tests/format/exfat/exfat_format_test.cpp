@@ -299,6 +299,53 @@ TEST(ExfatFormat, WriteOrderAndBytesWritten) {
   }
 }
 
+// An image device that knows its holes, as the program's own storages do.
+class HoleAwareImage : public ImageDevice {
+ public:
+  explicit HoleAwareImage(const std::string& path)
+      : ImageDevice(path), m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~HoleAwareImage() override {
+    if (m_fd >= 0) close(m_fd);
+  }
+  uint64_t HoleSectorsAt(uint64_t first, uint64_t count, int32_t bps) override {
+    const off_t at = static_cast<off_t>(first * bps);
+    const off_t data = lseek(m_fd, at, SEEK_DATA);
+    const uint64_t holeBytes = data < 0 ? count * bps : static_cast<uint64_t>(data - at);
+    return std::min<uint64_t>(holeBytes / bps, count);
+  }
+
+ private:
+  int m_fd;
+};
+
+// On a fresh image every range to zero is a hole already: nothing is
+// zeroed, the flush after the clearing has nothing to order, and the
+// volume is the same. Over old contents the zeroing happens.
+TEST(ExfatFormat, RangesKnownToBeZeroAreLeftAlone) {
+  if (!HaveExfatTools()) GTEST_SKIP() << "exfatprogs not installed";
+  TempDir dir;
+  const std::string image = dir.File("h.img");
+  const uint64_t sectors = 32 * kGiB / 512;
+  ASSERT_TRUE(MakeSparseFile(image, sectors * 512));
+  for (const bool fresh : {true, false}) {
+    SCOPED_TRACE(fresh ? "fresh image" : "over the first format");
+    HoleAwareImage storage(image);
+    FakeDisk disk(&storage, sectors, 512);
+    CExfatFormat f;
+    ASSERT_EQ(f.Format(&disk, 0, sectors, Options(0, "HOLES")), 0);
+    size_t zeroings = 0;
+    for (const auto& t : storage.transfers) zeroings += t.zero ? 1 : 0;
+    if (fresh) {
+      EXPECT_EQ(zeroings, 0u);
+      EXPECT_EQ(storage.flushes.size(), 2u);
+    } else {
+      EXPECT_GE(zeroings, 2u);
+      EXPECT_EQ(storage.flushes.size(), 3u);
+    }
+    ExpectExfatToolsAccept(image, "HOLES", f.Layout());
+  }
+}
+
 // A failed call ends the format with its name, its sectors, its error and
 // what it leaves; a format refused before its first write names none.
 TEST(ExfatFormat, FailedCallIsNamedWithWhatItLeft) {
