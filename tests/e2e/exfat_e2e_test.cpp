@@ -2,6 +2,7 @@
 // on image files (512- and 4096-byte sectors), lists them as exFAT with the
 // space figures of their own bitmap, and fsck.exfat, blkid and dump.exfat,
 // which we did not write, judge every volume.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/platform/kernel_partition_sync.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/validators.h"
 
@@ -184,6 +186,63 @@ TEST_F(ExfatE2E, CreateOn4096ByteSectors) {
   rows = List(drive);
   ASSERT_FALSE(rows.empty());
   Validate(img, rows[0], 4096, 32 * 1024);
+}
+
+// A loop device over one of this test's images with the given sector size,
+// with no partitions but those the program gives it; detached (its
+// partitions dropped first) when it goes.
+class SectorLoop {
+ public:
+  SectorLoop(const std::string& image, int bytesPerSector) {
+    std::string out;
+    if (test::RunTool(
+            {"losetup", "-f", "--show", "--sector-size", std::to_string(bytesPerSector), image}, "",
+            &out) != 0)
+      return;
+    m_node = out.substr(0, out.find('\n'));
+    m_fd = open(m_node.c_str(), O_RDONLY | O_CLOEXEC);
+    // A detached loop device keeps the partitions it was given.
+    if (m_fd < 0 || SyncKernelPartitions(m_fd, {}, nullptr) != 0) m_node.clear();
+  }
+  ~SectorLoop() {
+    if (m_fd >= 0) {
+      SyncKernelPartitions(m_fd, {}, nullptr);
+      close(m_fd);
+    }
+    if (!m_node.empty()) test::RunTool({"losetup", "-d", m_node});
+  }
+  SectorLoop(const SectorLoop&) = delete;
+  SectorLoop& operator=(const SectorLoop&) = delete;
+  const std::string& node() const { return m_node; }
+
+ private:
+  std::string m_node;
+  int m_fd = -1;
+};
+
+// Through a block device of 4096-byte sectors (the zeroing is the device's
+// own then): a FAT32 volume created there is formatted to exFAT, and the
+// image under the device holds a whole exFAT volume.
+TEST_F(ExfatE2E, FormatThroughALoopDeviceOf4096ByteSectors) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for loop devices";
+  if (access("/dev/loop-control", F_OK) != 0) GTEST_SKIP() << "no /dev/loop-control";
+  if (!test::HaveTool("losetup")) GTEST_SKIP() << "losetup is not installed";
+  const std::string img = m_world.Image("l.img", 4 * 1024);
+  SectorLoop loop(img, 4096);
+  if (loop.node().empty()) GTEST_SKIP() << "no free loop device";
+  auto rows = List(loop.node());
+  const int gap = FirstGap(rows);
+  ASSERT_GE(gap, 0);
+  Run(loop.node(), {"create", "1:" + std::to_string(gap), "--size-mb", "3000", "--type", "primary",
+                    "--fs", "FAT32", "--label", "WASFAT", "--letter", "none"});
+  rows = List(loop.node());
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows[0].fileSystem, "FAT32");
+  Run(loop.node(), {"format", "1:0", "--fs", "exFAT", "--label", "LOOPEXFAT"});
+  rows = List(loop.node());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].label, "LOOPEXFAT");
+  Validate(img, rows[0], 4096, 32 * 1024, 0x0B);
 }
 
 // A label exFAT cannot hold is refused before anything is written.
