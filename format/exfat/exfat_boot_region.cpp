@@ -7,6 +7,22 @@
 
 namespace zt::exfat {
 
+std::vector<uint8_t> OemParametersToKeep(const uint8_t* oldRegion, uint32_t bytesPerSector) {
+  const uint8_t* b = oldRegion;
+  if (std::memcmp(b + boot::kFileSystemName, boot::kName, boot::kNameSize) != 0) return {};
+  if (b[boot::kBootSignature] != 0x55 || b[boot::kBootSignature + 1] != 0xAA) return {};
+  if ((1u << b[boot::kBytesPerSectorShift]) != bytesPerSector) return {};
+  const uint32_t sum = BootChecksum(b, bytesPerSector);
+  const uint8_t* checksum = b + uint64_t{kChecksumSector} * bytesPerSector;
+  for (uint32_t i = 0; i < bytesPerSector; i += 4)
+    if (LoadLE32(checksum + i) != sum) return {};
+  const uint8_t* oem = b + uint64_t{kOemParametersSector} * bytesPerSector;
+  bool any = false;
+  for (uint32_t i = 0; i < bytesPerSector && !any; ++i) any = oem[i] != 0;
+  if (!any) return {};
+  return std::vector<uint8_t>(oem, oem + bytesPerSector);
+}
+
 std::vector<uint8_t> BuildBootRegion(const VolumeLayout& layout, const BootRegionFields& fields) {
   const uint32_t bps = layout.bytesPerSector;
   std::vector<uint8_t> region(uint64_t{kBootRegionSectors} * bps, 0);
@@ -34,6 +50,8 @@ std::vector<uint8_t> BuildBootRegion(const VolumeLayout& layout, const BootRegio
 
   for (uint32_t s = 1; s <= kExtendedBootSectors; ++s)
     StoreLE32(b + uint64_t{s + 1} * bps - 4, kExtendedBootSignature);
+  if (fields.oemParameters.size() == bps)
+    std::memcpy(b + uint64_t{kOemParametersSector} * bps, fields.oemParameters.data(), bps);
 
   const uint32_t sum = BootChecksum(b, bps);
   uint8_t* checksum = b + uint64_t{kChecksumSector} * bps;

@@ -80,8 +80,18 @@ int32_t CExfatFormat::FormatUnguarded(IDiskManagerItemInterface* disk, uint64_t 
       return kErrFormatVolume;
   }
 
-  const uint32_t serial = fat::VolumeSerial(fat::ReadLocalClock());
-  m_bootRegion = exfat::BuildBootRegion(m_layout, {startSector, serial});
+  // The OEM parameters of an exFAT volume formatted over are kept; a region
+  // that cannot be read keeps none (the clearing then reports the disk).
+  exfat::BootRegionFields fields;
+  fields.partitionOffset = startSector;
+  fields.volumeSerialNumber = fat::VolumeSerial(fat::ReadLocalClock());
+  {
+    std::vector<uint8_t> old(uint64_t{exfat::kBootRegionSectors} * m_layout.bytesPerSector);
+    if (m_storage->ReadSectors(old.data(), m_start, static_cast<int32_t>(exfat::kBootRegionSectors),
+                               bps) == 0)
+      fields.oemParameters = exfat::OemParametersToKeep(old.data(), m_layout.bytesPerSector);
+  }
+  m_bootRegion = exfat::BuildBootRegion(m_layout, fields);
   m_fatHead = exfat::BuildFatHead(m_layout);
   m_bitmapHead = exfat::BuildBitmapHead(m_layout);
   m_upCase = exfat::CompressedUpCaseTable();

@@ -147,7 +147,10 @@ TEST(ExfatBootRegion, SignaturesAndChecksum) {
     SCOPED_TRACE(bps);
     VolumeLayout l;
     ASSERT_EQ(ComputeVolumeLayout({bps, 0, 2048, 8 * kGiB / bps}, &l), LayoutResult::kOk);
-    const std::vector<uint8_t> r = BuildBootRegion(l, {2048, 0x12345678});
+    BootRegionFields fields;
+    fields.partitionOffset = 2048;
+    fields.volumeSerialNumber = 0x12345678;
+    const std::vector<uint8_t> r = BuildBootRegion(l, fields);
     ASSERT_EQ(r.size(), 12u * bps);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data()) + 3, 8), "EXFAT   ");
     EXPECT_EQ(r[0], 0xEB);
@@ -178,6 +181,30 @@ TEST(ExfatBootRegion, SignaturesAndChecksum) {
     changed[boot::kVolumeSerialNumber] ^= 1;
     EXPECT_NE(BootChecksum(changed.data(), bps), sum);
   }
+}
+
+// The OEM parameters of a whole exFAT boot region are kept, and only those.
+TEST(ExfatBootRegion, OemParametersOfAWholeRegionAreKept) {
+  VolumeLayout l;
+  ASSERT_EQ(ComputeVolumeLayout({512, 0, 0, 8 * kGiB / 512}, &l), LayoutResult::kOk);
+  BootRegionFields fields;
+  fields.oemParameters.assign(512, 0);
+  for (size_t i = 0; i < 48; ++i) fields.oemParameters[i] = static_cast<uint8_t>(0xA0 + i);
+  const std::vector<uint8_t> region = BuildBootRegion(l, fields);
+  EXPECT_EQ(std::vector<uint8_t>(region.begin() + 9 * 512, region.begin() + 10 * 512),
+            fields.oemParameters);
+  EXPECT_EQ(OemParametersToKeep(region.data(), 512), fields.oemParameters);
+  // Another sector size, a broken checksum, another file system, no
+  // parameters: nothing is kept.
+  EXPECT_TRUE(OemParametersToKeep(region.data(), 4096).empty());
+  std::vector<uint8_t> broken = region;
+  broken[9 * 512 + 100] ^= 1;
+  EXPECT_TRUE(OemParametersToKeep(broken.data(), 512).empty());
+  std::vector<uint8_t> renamed = region;
+  renamed[3] = 'N';
+  EXPECT_TRUE(OemParametersToKeep(renamed.data(), 512).empty());
+  const std::vector<uint8_t> plain = BuildBootRegion(l, BootRegionFields());
+  EXPECT_TRUE(OemParametersToKeep(plain.data(), 512).empty());
 }
 
 TEST(ExfatAllocation, ChainsAndBitsOfTheSystemClusters) {

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "base/error_table.h"
+#include "base/layout/exfat_layout.h"
 #include "disk/volume_space.h"
 #include "format/exfat/exfat_format.h"
 #include "tests/support/fake_disk.h"
@@ -232,7 +234,8 @@ TEST(ExfatFormat, ReplacesAnOldVolume) {
   }
 }
 
-// The writes in their order: the old boot sectors zeroed (the first 24
+// The writes in their order (after one read of the old boot region): the
+// old boot sectors zeroed (the first 24
 // sectors, then the last sector) and flushed; one zeroing from sector 24 to
 // the end of the root directory; the FAT head, bitmap head, up-case table,
 // root directory and the middle sectors of both boot regions written and
@@ -251,7 +254,8 @@ TEST(ExfatFormat, WriteOrderAndBytesWritten) {
     CExfatFormat f;
     ASSERT_EQ(f.Format(&disk, start, sectors, Options(0, "ORDER")), 0);
     const exfat::VolumeLayout& l = f.Layout();
-    EXPECT_EQ(storage.readCalls, 0u);
+    // One read: the old boot region, for OEM parameters to keep.
+    EXPECT_EQ(storage.readCalls, 1u);
     const auto& x = storage.transfers;
     ASSERT_EQ(x.size(), 13u);
     auto is = [&](size_t i, bool zero, uint64_t first, uint64_t count) {
@@ -344,6 +348,37 @@ TEST(ExfatFormat, RangesKnownToBeZeroAreLeftAlone) {
     }
     ExpectExfatToolsAccept(image, "HOLES", f.Layout());
   }
+}
+
+// A new format over an exFAT volume keeps the OEM parameters the old one
+// carried, in both regions, and the volume stays clean.
+TEST(ExfatFormat, KeepsTheOemParametersOfTheVolumeFormattedOver) {
+  if (!HaveExfatTools()) GTEST_SKIP() << "exfatprogs not installed";
+  TempDir dir;
+  const std::string image = dir.File("oem.img");
+  const uint64_t bytes = 4 * kGiB;
+  ASSERT_EQ(FormatImage(image, bytes, 512, 0).rc, 0);
+  // Parameters as a maker would put them: one flash parameters record.
+  std::vector<uint8_t> region(12 * 512);
+  {
+    const int fd = open(image.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pread(fd, region.data(), region.size(), 0), static_cast<ssize_t>(region.size()));
+    for (size_t i = 0; i < 48; ++i) region[9 * 512 + i] = static_cast<uint8_t>(0x30 + i);
+    const uint32_t sum = exfat::BootChecksum(region.data(), 512);
+    for (size_t i = 0; i < 512; i += 4) StoreLE32(region.data() + 11 * 512 + i, sum);
+    ASSERT_EQ(pwrite(fd, region.data(), region.size(), 0), static_cast<ssize_t>(region.size()));
+    close(fd);
+  }
+  ImageDevice storage(image);
+  FakeDisk disk(&storage, bytes / 512, 512);
+  CExfatFormat f;
+  ASSERT_EQ(f.Format(&disk, 0, bytes / 512, Options(0, "AGAIN")), 0);
+  const std::string head = test::ImageHead(image, 24 * 512);
+  const std::string oem(reinterpret_cast<const char*>(region.data()) + 9 * 512, 512);
+  EXPECT_EQ(head.substr(9 * 512, 512), oem);
+  EXPECT_EQ(head.substr(21 * 512, 512), oem);
+  ExpectExfatToolsAccept(image, "AGAIN", f.Layout());
 }
 
 // A failed call ends the format with its name, its sectors, its error and
