@@ -22,27 +22,27 @@ inline constexpr uint32_t kChecksumSector = 11;
 inline constexpr uint32_t kMinFatOffset = 2 * kBootRegionSectors;
 
 namespace boot {
-inline constexpr uint32_t kJump = 0;                   // 3 bytes: EB 76 90
-inline constexpr uint32_t kFileSystemName = 3;         // 8 bytes: "EXFAT   "
-inline constexpr uint32_t kMustBeZero = 11;            // 53 bytes
+inline constexpr uint32_t kJump = 0;            // 3 bytes: EB 76 90
+inline constexpr uint32_t kFileSystemName = 3;  // 8 bytes: "EXFAT   "
+inline constexpr uint32_t kMustBeZero = 11;     // 53 bytes
 inline constexpr uint32_t kMustBeZeroSize = 53;
-inline constexpr uint32_t kPartitionOffset = 64;       // 64-bit, sectors on the medium
-inline constexpr uint32_t kVolumeLength = 72;          // 64-bit, sectors
-inline constexpr uint32_t kFatOffset = 80;             // 32-bit, sectors
-inline constexpr uint32_t kFatLength = 84;             // 32-bit, sectors
-inline constexpr uint32_t kClusterHeapOffset = 88;     // 32-bit, sectors
-inline constexpr uint32_t kClusterCount = 92;          // 32-bit
-inline constexpr uint32_t kRootCluster = 96;           // 32-bit
-inline constexpr uint32_t kVolumeSerialNumber = 100;   // 32-bit
-inline constexpr uint32_t kFileSystemRevision = 104;   // 16-bit, 0x0100 (1.00)
-inline constexpr uint32_t kVolumeFlags = 106;          // 16-bit, not in the checksum
-inline constexpr uint32_t kBytesPerSectorShift = 108;  // 8-bit, 9..12
+inline constexpr uint32_t kPartitionOffset = 64;          // 64-bit, sectors on the medium
+inline constexpr uint32_t kVolumeLength = 72;             // 64-bit, sectors
+inline constexpr uint32_t kFatOffset = 80;                // 32-bit, sectors
+inline constexpr uint32_t kFatLength = 84;                // 32-bit, sectors
+inline constexpr uint32_t kClusterHeapOffset = 88;        // 32-bit, sectors
+inline constexpr uint32_t kClusterCount = 92;             // 32-bit
+inline constexpr uint32_t kRootCluster = 96;              // 32-bit
+inline constexpr uint32_t kVolumeSerialNumber = 100;      // 32-bit
+inline constexpr uint32_t kFileSystemRevision = 104;      // 16-bit, 0x0100 (1.00)
+inline constexpr uint32_t kVolumeFlags = 106;             // 16-bit, not in the checksum
+inline constexpr uint32_t kBytesPerSectorShift = 108;     // 8-bit, 9..12
 inline constexpr uint32_t kSectorsPerClusterShift = 109;  // 8-bit, up to 25 - the above
-inline constexpr uint32_t kNumberOfFats = 110;         // 8-bit, 1
-inline constexpr uint32_t kDriveSelect = 111;          // 8-bit, 0x80
-inline constexpr uint32_t kPercentInUse = 112;         // 8-bit, not in the checksum
-inline constexpr uint32_t kBootCode = 120;             // 390 bytes of 0xF4 (halt)
-inline constexpr uint32_t kBootSignature = 510;        // 0x55 0xAA
+inline constexpr uint32_t kNumberOfFats = 110;            // 8-bit, 1
+inline constexpr uint32_t kDriveSelect = 111;             // 8-bit, 0x80
+inline constexpr uint32_t kPercentInUse = 112;            // 8-bit, not in the checksum
+inline constexpr uint32_t kBootCode = 120;                // 390 bytes of 0xF4 (halt)
+inline constexpr uint32_t kBootSignature = 510;           // 0x55 0xAA
 inline constexpr uint32_t kBootCodeSize = kBootSignature - kBootCode;
 static_assert(kBootCodeSize == 390);
 
@@ -70,7 +70,7 @@ inline constexpr uint64_t kMaxClusterCount = 0xFFFFFFF5u;
 
 // --------------------------------------------------------------------- FAT
 inline constexpr uint32_t kFatEntrySize = 4;
-inline constexpr uint32_t kFirstCluster = 2;  // the cluster heap's first cluster
+inline constexpr uint32_t kFirstCluster = 2;             // the cluster heap's first cluster
 inline constexpr uint32_t kFatMediaEntry = 0xFFFFFFF8u;  // entry 0
 inline constexpr uint32_t kFatEntry1 = 0xFFFFFFFFu;
 inline constexpr uint32_t kFatEndOfChain = 0xFFFFFFFFu;
