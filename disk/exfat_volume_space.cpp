@@ -8,10 +8,10 @@
 // one of two on a volume with two) gives the bitmap, one bit per cluster,
 // set for a cluster in use, whose clusters are followed through the FAT
 // too. Every chain must stay inside the cluster heap and end; the bitmap
-// must be long enough for every cluster and must mark its own first cluster
-// and the root directory's as used, which a volume left half-written does
-// not. Any doubt ends the reading without figures. Holes of an image count
-// as clear bits without being read.
+// must be one bit per cluster (its stated length and its chain) and must
+// mark its own first cluster and the root directory's as used, which a
+// volume left half-written does not. Any doubt ends the reading without
+// figures. Holes of an image count as clear bits without being read.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -194,13 +194,15 @@ uint64_t CountSetBits(const uint8_t* p, uint64_t bits) {
 // are marked.
 bool CountUsed(const VolumeBytes& volume, const ExfatLayout& layout, const BitmapPlace& bitmap,
                uint64_t* used) {
+  // The bitmap is exactly one bit per cluster, rounded up to whole bytes;
+  // its chain then has a known length, which also bounds a chain that
+  // loops.
   const uint64_t bytes = (uint64_t{layout.clusters} + 7) / 8;
-  if (bitmap.bytes < bytes) return false;
+  if (bitmap.bytes != bytes) return false;
   const uint64_t clustersNeeded = (bytes + layout.clusterBytes - 1) / layout.clusterBytes;
   std::vector<uint32_t> chain;
-  const uint64_t chainLength = (bitmap.bytes + layout.clusterBytes - 1) / layout.clusterBytes;
-  if (!FollowChain(volume, layout, bitmap.firstCluster, chainLength, &chain) ||
-      chain.size() < clustersNeeded)
+  if (!FollowChain(volume, layout, bitmap.firstCluster, clustersNeeded, &chain) ||
+      chain.size() != clustersNeeded)
     return false;
   // The bits of the bitmap's first cluster and of the root's first cluster.
   const uint64_t marks[] = {uint64_t{bitmap.firstCluster} - 2, uint64_t{layout.rootCluster} - 2};

@@ -90,6 +90,16 @@ TEST(ExfatSpaceReader, WholeVolumesOnlyGiveFigures) {
        [](const ImageBytes& i, const L& l) {
          i.Store32(uint64_t{l.fatOffset} * l.bytesPerSector + 4 * l.rootCluster, l.rootCluster);
        }},
+      {"bitmap entry's length is not one bit per cluster", false,
+       [](const ImageBytes& i, const L& l) {
+         // The bitmap entry follows the label entry in the root directory.
+         const uint64_t entry = l.ClusterSector(l.rootCluster) * l.bytesPerSector + 32;
+         i.Store32(entry + 24, static_cast<uint32_t>(l.bitmapBytes + 1));
+       }},
+      {"bitmap chain loops", false,
+       [](const ImageBytes& i, const L& l) {
+         i.Store32(uint64_t{l.fatOffset} * l.bytesPerSector + 4 * l.bitmapCluster, l.bitmapCluster);
+       }},
       {"bitmap chain leaves the heap", false,
        [](const ImageBytes& i, const L& l) {
          i.Store32(uint64_t{l.fatOffset} * l.bytesPerSector + 4 * l.bitmapCluster,
