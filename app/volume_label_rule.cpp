@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/partition_choices.h"
+#include "format/exfat/exfat_volume_label.h"
 
 namespace zt {
 
@@ -41,6 +42,22 @@ size_t FirstNonUtf8Byte(const std::string& text) {
 
 bool CheckVolumeLabel(const std::string& fileSystem, const std::string& label, std::string* stored,
                       std::string* refused) {
+  if (fileSystem == "exFAT") {
+    // Stored as given, in UTF-16: the limit counts UTF-16 units, not bytes.
+    if (const size_t bad = FirstNonUtf8Byte(label); bad != std::string::npos) {
+      char named[64];
+      std::snprintf(named, sizeof named, "byte 0x%02X (not a whole UTF-8 character)",
+                    static_cast<unsigned char>(label[bad]));
+      *refused = std::string("an exFAT volume label cannot hold ") + named;
+      return false;
+    }
+    if (const std::string why = exfat::VolumeLabelProblem(label.c_str()); !why.empty()) {
+      *refused = "an exFAT volume label " + why;
+      return false;
+    }
+    *stored = label;
+    return true;
+  }
   const bool ntfs = fileSystem == "NTFS";
   std::string result = label;
   if (!ntfs) {

@@ -6,7 +6,9 @@
 // label must also pass FatVolumeLabel (ASCII without * ? . , ; : / \ | + =
 // < > [ ] " or control characters, not only spaces) and is stored upper
 // case; an NTFS label is stored as given, UTF-8 characters counting with
-// all their bytes, and must be UTF-8 text throughout.
+// all their bytes, and must be UTF-8 text throughout. An exFAT label is
+// stored as given and must be UTF-8 text of at most 11 UTF-16 units without
+// control characters or " * / : < > ? \ | (exfat::VolumeLabelProblem).
 #pragma once
 
 #include <cstddef>
@@ -16,8 +18,8 @@ namespace zt {
 
 inline constexpr size_t kVolumeLabelBytes = 11;
 
-// fileSystem: the file system name as chosen ("NTFS", "FAT32", "FAT16";
-// every name but NTFS follows the FAT rule). true with *stored the label as
+// fileSystem: the file system name as chosen ("NTFS", "exFAT", "FAT32",
+// "FAT16"; every other name follows the FAT rule). true with *stored the label as
 // the volume will hold it; false with *refused a sentence that names the
 // first character the label cannot hold or states the limit (for example
 // "a FAT volume label cannot hold ':'", "an NTFS volume label takes at most

@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
   const int32_t bps = partition->GetBytesPerSector() > 0 ? partition->GetBytesPerSector() : 512;
   const int32_t fsType = zt::IsNtfsName(fsName.c_str()) ? zt::kFsNtfs : zt::kFsFat32;
   uint32_t clusterBytes = 0;
-  if (!cluster.empty() && cluster.find_first_not_of("0123456789") == std::string::npos) {
+  if (zt::IsExfatName(fsName.c_str()) && cluster == "Default") {
+    // The exFAT formatter picks its own default (sectors per cluster 0).
+  } else if (!cluster.empty() && cluster.find_first_not_of("0123456789") == std::string::npos) {
     clusterBytes = static_cast<uint32_t>(std::strtoul(cluster.c_str(), nullptr, 10));
   } else {
     clusterBytes =

@@ -104,7 +104,7 @@ bool ParseCreateOptions(const std::vector<std::string>& args, CreateOptions* o) 
   }
   o->fs = MatchChoice(parsed.values.count("--fs") ? parsed.values["--fs"] : "",
                       DialogFileSystemChoices());
-  if (o->fs.empty()) return refuse("--fs FAT32|NTFS is required");
+  if (o->fs.empty()) return refuse("--fs FAT32|NTFS|exFAT is required");
   if (parsed.values.count("--label")) o->label = parsed.values["--label"];
   // The builder checks the label too; refused here, it is refused before
   // the gap is looked up, as every other malformed option is.

@@ -39,9 +39,9 @@ bool ParseFormatOptions(const std::vector<std::string>& args, ParsedArgs* parsed
     return refuse(error);
   if (!ParseItemArgument("format", *parsed, "item", &o->diskNumber, &o->index)) return false;
   o->ref = parsed->positional[0];
-  if (!parsed->values.count("--fs")) return refuse("--fs FAT32|NTFS is required");
+  if (!parsed->values.count("--fs")) return refuse("--fs FAT32|NTFS|exFAT is required");
   o->fs = MatchChoice(parsed->values["--fs"], DialogFileSystemChoices());
-  if (o->fs.empty()) return refuse("--fs must be FAT32 or NTFS");
+  if (o->fs.empty()) return refuse("--fs must be FAT32, NTFS or exFAT");
   o->cluster =
       MatchChoice(parsed->values.count("--cluster") ? parsed->values["--cluster"] : "Default",
                   ClusterSizeChoices());

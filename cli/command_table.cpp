@@ -25,8 +25,8 @@ const std::vector<CliCommand>& CliCommands() {
        "--json lists both under \"skipped\" with the reason. list only reads, so\n"
        "it runs beside another copy of the program.\n",
        RunListCommand, false},
-      {"format", "format a partition to FAT32 or NTFS",
-       "usage: diskformatter-cli [--disk SPEC]... format D:I --fs FAT32|NTFS\n"
+      {"format", "format a partition to FAT32, NTFS or exFAT",
+       "usage: diskformatter-cli [--disk SPEC]... format D:I --fs FAT32|NTFS|exFAT\n"
        "                         [--label TEXT] [--cluster NAME]\n"
        "\n"
        "Formats item I of disk D, both as list shows them (disks count from 1).\n"
@@ -37,7 +37,7 @@ const std::vector<CliCommand>& CliCommands() {
        "The whole disk is locked while it is written; when another program holds\n"
        "that lock, the command waits at most half a second and then fails.\n"
        "\n"
-       "  --fs FAT32|NTFS   the new file system\n"
+       "  --fs FAT32|NTFS|exFAT  the new file system\n"
        "  --label TEXT      volume label (default: the current one), at most 11\n"
        "                    bytes, stored whole or refused, never cut. A FAT label\n"
        "                    is stored upper case and refused when it holds a\n"
@@ -45,7 +45,9 @@ const std::vector<CliCommand>& CliCommands() {
        "                    * ? . , ; : / \\ | + = < > [ ] \") or only spaces; an\n"
        "                    NTFS label stays as given (UTF-8 characters count\n"
        "                    with all their bytes; bytes that are no UTF-8 text\n"
-       "                    are refused)\n"
+       "                    are refused); an exFAT label stays as given, at most\n"
+       "                    11 characters (UTF-16 units, not bytes), without\n"
+       "                    control characters or \" * / : < > ? \\ |\n"
        "  --cluster NAME    Default, 512Bytes, 1K, 2K, 4K, 8K, 16K, 32K or 64K\n"
        "                    (default: Default); a cluster smaller than the\n"
        "                    disk's sector (512Bytes to 2K on 4096-byte sectors)\n"
@@ -54,7 +56,7 @@ const std::vector<CliCommand>& CliCommands() {
       {"create", "create and format a partition in a gap",
        "usage: diskformatter-cli [--disk SPEC]... create D:I --size-mb N\n"
        "                         [--front-mb N] --type primary|logical\n"
-       "                         [--letter X|none] --fs FAT32|NTFS\n"
+       "                         [--letter X|none] --fs FAT32|NTFS|exFAT\n"
        "                         [--label TEXT] [--cluster NAME] [--align 1MiB]\n"
        "\n"
        "Creates a partition in the unallocated gap I of disk D (as list shows\n"
@@ -70,7 +72,7 @@ const std::vector<CliCommand>& CliCommands() {
        "  --type T          primary or logical, as the gap allows\n"
        "  --letter X|none   a free drive letter (default: the first free one);\n"
        "                    none assigns no letter\n"
-       "  --fs FAT32|NTFS   the file system\n"
+       "  --fs FAT32|NTFS|exFAT  the file system\n"
        "  --label TEXT      volume label (default: New Volume), as for format\n"
        "  --cluster NAME    as for format (default: Default)\n"
        "  --align 1MiB      start the partition, and a logical partition's EBR,\n"
@@ -85,8 +87,9 @@ const std::vector<CliCommand>& CliCommands() {
        "\n"
        "The sizes offered are those that format: at most the whole MiB the gap\n"
        "holds, at least what the file system needs with the cluster size the new\n"
-       "partition gets (NTFS 16,065 sectors; FAT32 65,525 clusters after its FATs,\n"
-       "Default meaning the default cluster size for the new partition's size).\n"
+       "partition gets (NTFS 16,065 sectors; exFAT 1 MiB; FAT32 65,525 clusters\n"
+       "after its FATs, Default meaning the default cluster size for the new\n"
+       "partition's size).\n"
        "A size outside them is refused with the range.\n",
        RunCreateCommand, true},
       {"demo", "make the demo disk images",

@@ -193,7 +193,8 @@ bool QueryPartitionSpace(int32_t diskNumber, const DriveSpec& spec, uint64_t byt
     return MountSpace(r, totalBytes, freeBytes);
   }
   const bool fat = fileSystemName == "FAT32" || fileSystemName == "FAT";
-  if (!fat && fileSystemName != "NTFS") return false;
+  const bool exfat = fileSystemName == "exFAT";
+  if (!fat && !exfat && fileSystemName != "NTFS") return false;
   DriveFile* drive = ProbeDriveFor(spec);
   if (drive == nullptr) return false;
   const ProbeKey key{spec.path, byteOffset, byteLength};
@@ -203,8 +204,9 @@ bool QueryPartitionSpace(int32_t diskNumber, const DriveSpec& spec, uint64_t byt
   } else {
     const VolumeBytes volume(drive->Fd(), drive->IsBlockDevice(), byteOffset, byteLength,
                              drive->SizeBytes());
-    space.ok = fat ? ReadFatVolumeSpace(volume, &space.figures)
-                   : ReadNtfsVolumeSpace(volume, &space.figures);
+    space.ok = fat     ? ReadFatVolumeSpace(volume, &space.figures)
+               : exfat ? ReadExfatVolumeSpace(volume, &space.figures)
+                       : ReadNtfsVolumeSpace(volume, &space.figures);
     space.ok = space.ok && space.figures.freeBytes <= space.figures.totalBytes;
     RememberedSpaces().Remember(key, space);
   }

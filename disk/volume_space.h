@@ -1,6 +1,6 @@
 // Space figures of a volume as its file system counts them, and the bounded,
-// read-only view of one volume's bytes that the readers of FAT and NTFS
-// structures work on.
+// read-only view of one volume's bytes that the readers of FAT, NTFS and
+// exFAT structures work on.
 //
 // Figures are in whole clusters, as the mounted file system reports them:
 // total bytes = data clusters x cluster size, free bytes = free clusters x
@@ -49,5 +49,8 @@ class VolumeBytes {
 // sector describes, each checked against the volume's length first.
 bool ReadFatVolumeSpace(const VolumeBytes& volume, VolumeSpace* out);
 bool ReadNtfsVolumeSpace(const VolumeBytes& volume, VolumeSpace* out);
+// exFAT from the boot region (checksum included), the root directory's
+// allocation bitmap entry and the bitmap, following the FAT's chains.
+bool ReadExfatVolumeSpace(const VolumeBytes& volume, VolumeSpace* out);
 
 }  // namespace zt

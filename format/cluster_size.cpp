@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "format/exfat/exfat_volume_layout.h"
 #include "partition/file_system_type.h"
 
 namespace zt {
@@ -66,6 +67,10 @@ uint32_t DefaultClusterSize(int32_t fileSystemType, int32_t bytesPerSector,
       }
     }
     if (result > kMaxFat32DefaultBytes) result = 64 * bps;
+  } else if (fileSystemType == kFsExfat) {
+    result = bps != 0
+                 ? exfat::DefaultClusterBytes(partitionSectors * bps, static_cast<uint32_t>(bps))
+                 : 0;
   } else if (fileSystemType == kFsNtfs) {
     const uint64_t unit = bps / 512;
     const uint64_t t1 = unit * 7 * (uint64_t{1} << 20);

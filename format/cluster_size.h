@@ -22,7 +22,8 @@ const ClusterSizeName* ClusterSizeNames(int32_t* count);
 uint32_t ClusterSizeFromName(const char* name, int32_t fileSystemType, int32_t bytesPerSector,
                              uint64_t partitionSectors);
 
-// The default cluster size in bytes for fileSystemType (kFsFat32, kFsNtfs, or
+// The default cluster size in bytes for fileSystemType (kFsFat32, kFsNtfs,
+// kFsExfat (4 KiB up to 256 MiB, 32 KiB up to 32 GiB, 128 KiB above), or
 // any other code for the generic 8 sectors).
 uint32_t DefaultClusterSize(int32_t fileSystemType, int32_t bytesPerSector,
                             uint64_t partitionSectors);

@@ -6,6 +6,8 @@
 
 #include "base/error_table.h"
 #include "base/layout/mbr_layout.h"
+#include "format/exfat/exfat_format.h"
+#include "format/exfat/exfat_volume_layout.h"
 #include "format/fat/fat_format.h"
 #include "format/fat/fat_geometry.h"
 #include "format/fat_format_request.h"
@@ -68,6 +70,32 @@ int32_t FormatFat(const FormatJob& job) {
   return rc;
 }
 
+int32_t FormatExfat(const FormatJob& job) {
+  ExfatFormatOptions options;
+  options.sectorsPerCluster = job.sectorsPerCluster;
+  // The whole label: its limit is 11 UTF-16 units, not 11 bytes.
+  if (job.volumeLabel != nullptr) options.label = job.volumeLabel;
+  IPartitionManagerItemInterface* partition = job.partition;
+  IPartitionMangerInterface* manager = partition->GetPartitionManager();
+  IDiskManagerItemInterface* disk =
+      manager != nullptr ? FindDisk(manager->GetDiskNumber()) : nullptr;
+  CExfatFormat formatter;
+  if (job.progress) formatter.SetProgressCallback(job.progress);
+  if (job.phase) formatter.SetPhaseCallback(job.phase);
+  const int32_t rc =
+      formatter.Format(disk, partition->GetStartSector(), partition->GetSectorCount(), options);
+  *job.failure = formatter.Failure();
+  return rc;
+}
+
+// exFAT's layout has room for the system clusters and a file's cluster.
+bool ExfatClusterCountWorks(uint64_t volumeSectors, uint32_t sectorsPerCluster,
+                            uint32_t bytesPerSector) {
+  exfat::VolumeLayout layout;
+  return exfat::ComputeVolumeLayout({bytesPerSector, sectorsPerCluster, 0, volumeSectors},
+                                    &layout) == exfat::LayoutResult::kOk;
+}
+
 // FAT32's cluster count by the FAT formatter's own layout arithmetic.
 bool Fat32ClusterCountWorks(uint64_t volumeSectors, uint32_t sectorsPerCluster,
                             uint32_t bytesPerSector) {
@@ -87,6 +115,7 @@ bool Fat32ClusterCountWorks(uint64_t volumeSectors, uint32_t sectorsPerCluster,
 constexpr FileSystemFormatter kFormatters[] = {
     {kFsFat32, FormatFat, Fat32ClusterCountWorks, kErrFormatFat},
     {kFsNtfs, FormatNtfs, nullptr, kErrFormatNtfs},
+    {kFsExfat, FormatExfat, ExfatClusterCountWorks, kErrFormatVolume},
 };
 
 bool NameSelects(const FileSystemDescriptor& fs, const char* name) {
@@ -115,6 +144,10 @@ const FileSystemDescriptor& FileSystemForFormatName(const char* fileSystemName) 
 
 bool IsNtfsName(const char* fileSystemName) {
   return FileSystemForFormatName(fileSystemName).code == kFsNtfs;
+}
+
+bool IsExfatName(const char* fileSystemName) {
+  return FileSystemForFormatName(fileSystemName).code == kFsExfat;
 }
 
 uint32_t FatTypeForName(const char* fileSystemName) {

@@ -51,12 +51,13 @@ const FileSystemFormatter& FormatterFor(int32_t code);
 const FileSystemDescriptor& FileSystemForFormatName(const char* fileSystemName);
 
 bool IsNtfsName(const char* fileSystemName);
+bool IsExfatName(const char* fileSystemName);
 
 // 2 (FAT12), 3 (FAT16) or 4 (FAT32) for a name that is not NTFS.
 uint32_t FatTypeForName(const char* fileSystemName);
 
-// The MBR type byte for a partition the name formats: 0x07 NTFS, 0x01
-// FAT12, 0x0E FAT16, 0x0C FAT32.
+// The MBR type byte for a partition the name formats: 0x07 NTFS and exFAT,
+// 0x01 FAT12, 0x0E FAT16, 0x0C FAT32.
 uint8_t PartitionTypeForName(const char* fileSystemName);
 
 }  // namespace zt

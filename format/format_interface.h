@@ -23,7 +23,8 @@ class CFormat : public IFormatInterface {
  public:
   // The name selects a row of the file system table and with it the
   // formatter (FileSystemForFormatName): "NTFS" (first four characters, any
-  // case) the NTFS formatter, every other name the FAT formatter.
+  // case) the NTFS formatter, "exFAT" (any case) the exFAT formatter, every
+  // other name the FAT formatter.
   int32_t Format(IPartitionManagerItemInterface* partition, const char* fileSystemName,
                  const char* volumeLabel, int32_t sectorsPerCluster) override;
 

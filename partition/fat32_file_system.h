@@ -1,4 +1,4 @@
-// The file system item of a FAT32 volume (also any volume that reports "exFAT").
+// The file system item of a FAT32 volume.
 // It only names its type; the boot sector is never judged invalid.
 #pragma once
 

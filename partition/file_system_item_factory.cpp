@@ -3,6 +3,7 @@
 #include "disk/disk_entry_interface.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/file_system_storage.h"
+#include "partition/exfat_file_system.h"
 #include "partition/fat16_file_system.h"
 #include "partition/fat32_file_system.h"
 #include "partition/ntfs_file_system.h"
@@ -33,6 +34,8 @@ IFileSystemItemInterface* FileSystemItemFactory::CreateFileSystemItem(
       return new CFat32FileSystem(storage, bps);
     case kFsNtfs:
       return new CNtfsFileSystem(storage, bps);
+    case kFsExfat:
+      return new CExfatFileSystem(storage, bps);
     default:
       return new COtherFileSystem(storage, bps);
   }

@@ -13,8 +13,7 @@ constexpr FileSystemDescriptor kFileSystems[] = {
     {
         .code = kFsFat32,
         .name = "FAT32",
-        // An exFAT volume is listed as FAT32.
-        .probeNames = {"FAT32", "exFAT", nullptr},
+        .probeNames = {"FAT32", nullptr, nullptr},
         .newPartitionType = kTypeFat32,
         .formattedPartitionType = kTypeFat32Lba,
         .formattable = true,
@@ -37,6 +36,22 @@ constexpr FileSystemDescriptor kFileSystems[] = {
         .minClusters = 0,
         // "ntfs" and "NTFS5" choose NTFS too.
         .formatNameMatch = 4,
+    },
+    {
+        .code = kFsExfat,
+        .name = "exFAT",
+        .probeNames = {"exFAT", nullptr, nullptr},
+        // exFAT shares NTFS's type byte.
+        .newPartitionType = kTypeNtfs,
+        .formattedPartitionType = kTypeNtfs,
+        .formattable = true,
+        // A volume is at least 1 MiB (2048 sectors of 512 bytes, more than
+        // that on larger sectors).
+        .offerFromSectors = 2048,
+        .minSectors = 2048,
+        .maxSectors = 0xFFFFFFFFull,
+        .minClusters = 0,
+        .formatNameMatch = 0,
     },
     {
         .code = kFsFat16,

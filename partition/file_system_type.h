@@ -23,6 +23,7 @@ enum FileSystemType : int32_t {
   kFsFat16 = 3,
   kFsFat32 = 4,
   kFsNtfs = 5,
+  kFsExfat = 6,
   kFsOther = 9,
 };
 
@@ -74,7 +75,8 @@ const FileSystemDescriptor* FindProbedFileSystem(const char* probeName);
 // formats it, else FAT32's, the formatter every other choice falls back to.
 const FileSystemDescriptor& FormatRulesFor(int32_t code);
 
-// "Unformatted", "FAT16", "FAT32", "NTFS"; "Other" for any other code.
+// "Unformatted", "FAT16", "FAT32", "NTFS", "exFAT"; "Other" for any other
+// code.
 const char* GetFileSystemName(int32_t code);
 
 }  // namespace zt

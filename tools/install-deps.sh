@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libx11-dev libxext-dev libcairo2-dev libpango1.0-dev libstb-dev libzip-dev libpugixml-dev
   librsvg2-bin zip
   libgtk-3-dev
-  dosfstools ntfs-3g mtools fdisk util-linux fuse3 e2fsprogs exfatprogs
+  dosfstools ntfs-3g mtools fdisk util-linux fuse3 e2fsprogs exfatprogs exfat-fuse
   xvfb xdotool openbox x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
   hyperfine time python3 binutils strace
   desktop-file-utils man-db dpkg-dev file

@@ -83,7 +83,7 @@ ${synopsis}
 .SH DESCRIPTION
 .B diskformatter-cli
 lists the disks of the machine or disk image files with their MBR partitions and
-unallocated gaps, formats a partition to FAT32 or NTFS with its own formatter,
+unallocated gaps, formats a partition to FAT32, NTFS or exFAT with its own formatters,
 and creates primary and logical partitions in a gap and formats them.
 It is the command-line front end of
 .BR diskformatter (1)

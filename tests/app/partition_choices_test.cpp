@@ -8,9 +8,10 @@ namespace zt {
 namespace {
 
 TEST(PartitionChoices, Lists) {
-  EXPECT_EQ(DialogFileSystemChoices(), (std::vector<std::string>{"FAT32", "NTFS"}));
-  EXPECT_EQ(FileSystemChoices(68543), (std::vector<std::string>{"NTFS"}));
-  EXPECT_EQ(FileSystemChoices(16064), (std::vector<std::string>{}));
+  EXPECT_EQ(DialogFileSystemChoices(), (std::vector<std::string>{"FAT32", "NTFS", "exFAT"}));
+  EXPECT_EQ(FileSystemChoices(68543), (std::vector<std::string>{"NTFS", "exFAT"}));
+  EXPECT_EQ(FileSystemChoices(16064), (std::vector<std::string>{"exFAT"}));
+  EXPECT_EQ(FileSystemChoices(2047), (std::vector<std::string>{}));
   EXPECT_EQ(ClusterSizeChoices(), (std::vector<std::string>{"Default", "512Bytes", "1K", "2K", "4K",
                                                             "8K", "16K", "32K", "64K"}));
 }

@@ -172,14 +172,25 @@ TEST_F(DiskList, SfdiskTableWithCylinderAlignment) {
                           });
 }
 
-TEST_F(DiskList, ExfatVolumeIsShownAsFat32) {
+// An exFAT volume another program made is listed as exFAT, with the space
+// figures of its own allocation bitmap (4 KiB clusters, all free but the
+// bitmap's, the up-case table's and the root directory's).
+TEST_F(DiskList, ExfatVolumeIsShownAsExfat) {
   if (!test::HaveTool("mkfs.exfat")) GTEST_SKIP() << "mkfs.exfat is not installed";
   const std::string image = m_dir.File("exfat.img");
   test::MakeSparseFile(image, 64ull << 20);
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=100000, type=7\n"));
-  Format(image, 2048, 100000, {"mkfs.exfat", "-L", "EXVOL"});
-  ExpectRows(Open(image), {{2048, 100000, 0, 1, 0, kFsFat32, "EXVOL"},
-                           {102048, 131071 - 102048, 1, 0, 0, 0, ""}});
+  Format(image, 2048, 100000, {"mkfs.exfat", "-c", "4096", "-L", "EXVOL"});
+  IPartitionMangerInterface* m = Open(image);
+  ExpectRows(
+      m, {{2048, 100000, 0, 1, 0, kFsExfat, "EXVOL"}, {102048, 131071 - 102048, 1, 0, 0, 0, ""}});
+  IPartitionManagerItemInterface* it = m->GetItem(0);
+  EXPECT_STREQ(GetFileSystemName(it->GetFileSystemType()), "exFAT");
+  EXPECT_GT(it->GetTotalBytes(), 0u);
+  EXPECT_EQ(it->GetTotalBytes() % 4096, 0u);
+  EXPECT_GE(it->GetUsedBytes(), 3 * 4096u);
+  EXPECT_LE(it->GetUsedBytes(), 8 * 4096u);
+  EXPECT_EQ(it->GetFreeBytes() + it->GetUsedBytes(), it->GetTotalBytes());
 }
 
 TEST_F(DiskList, RemovableMediumWithoutTableIsOneVolume) {

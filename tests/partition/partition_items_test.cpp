@@ -112,7 +112,7 @@ TEST(PartitionTypes, FileSystemNamesMapExactlyAndCaseSensitively) {
     int32_t want;
   } cases[] = {
       {"NTFS", 0x83, kFsNtfs},        {"FAT32", 0x83, kFsFat32},
-      {"exFAT", 0x07, kFsFat32},      {"FAT", 0x83, kFsFat16},
+      {"exFAT", 0x07, kFsExfat},      {"FAT", 0x83, kFsFat16},
       {"ntfs", 0x07, kFsUnformatted}, {"EXFAT", 0x83, kFsOther},
       {"vfat", 0x0B, kFsUnformatted}, {"", 0x07, kFsUnformatted},
       {"", 0x83, kFsOther},           {"ext4", 0x83, kFsOther},

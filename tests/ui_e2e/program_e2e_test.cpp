@@ -120,6 +120,42 @@ TEST_F(ProgramE2eTest, FormatToNtfsWithTheMouse) {
   Capture("ui_e2e_after_format.png");
 }
 
+// exFAT is offered after FAT32 and NTFS; chosen there, the partition holds
+// an exFAT volume with the typed label, listed as exFAT.
+TEST_F(ProgramE2eTest, FormatToExfatWithTheMouse) {
+  StartProgram();
+  ClickAt(WaitFor("ZelvaranFormatter", "", "* DEMOFAT32"));
+  ClickAt(WaitFor("ZelvaranFormatter", "", "~Format partition"));
+  ASSERT_TRUE(WaitFor("UIPopUpWnd", "okbtn")) << "the format dialog did not open";
+  Choose("file_system", "exFAT");
+  ClickAt(WaitFor("UIPopUpWnd", "partition_label"));
+  ClearField();
+  Type("CARD");
+  const auto typed = Wait([](const auto& d) { return TextOf(d, "partition_label") == "CARD"; });
+  ASSERT_EQ(TextOf(typed, "partition_label"), "CARD");
+  ClickAt(WaitFor("UIPopUpWnd", "okbtn"));
+  const auto after = Wait(
+      [](const auto& d) {
+        return !FindWindowLine(d, "UIPopUpWnd") && RowIn(d, "* CARD").has_value();
+      },
+      kBound);
+  ASSERT_TRUE(RowIn(after, "* CARD")) << "the list was not reloaded with the new label";
+  EXPECT_FALSE(FindWindowLine(after, "UIMessageBox")) << "an error box is open";
+  std::string json;
+  ASSERT_EQ(test::RunTool({kCli, m_disks[0], "list", "--json"}, "", &json), 0);
+  const size_t at = json.find("\"CARD\"");
+  ASSERT_NE(at, std::string::npos) << json;
+  EXPECT_NE(json.find("\"exFAT\"", at), std::string::npos);
+  const size_t start = json.rfind("\"start\":", at);
+  const uint64_t sector = std::stoull(json.substr(start + 8));
+  std::string type;
+  ASSERT_EQ(test::RunTool({"blkid", "-p", "-O", std::to_string(sector * 512), "-o", "value", "-s",
+                           "TYPE", m_image0},
+                          "", &type),
+            0);
+  EXPECT_EQ(type, "exfat\n");
+}
+
 // A drop-down opened from the keyboard and closed with Return, over and
 // over: its window is destroyed while requests about it (focus, raise,
 // shape) may still be on their way to the X server, whose BadWindow answer

@@ -117,7 +117,8 @@ TEST_F(PopUpWndTest, GapOf10000MiBFillsTheSlider) {
   EXPECT_EQ(Fields(), "0/10000/0");
   EXPECT_EQ(D("label_size")->GetText(), "Your Partition Size: 10000 MB");
   EXPECT_EQ(D("partition_label")->GetText(), "New Volume");
-  EXPECT_EQ(Entries(D<CComboUI>("file_system")), (std::vector<std::string>{"FAT32", "NTFS"}));
+  EXPECT_EQ(Entries(D<CComboUI>("file_system")),
+            (std::vector<std::string>{"FAT32", "NTFS", "exFAT"}));
   EXPECT_EQ(D("file_system")->GetText(), "FAT32");
   EXPECT_EQ(Entries(D<CComboUI>("cluster_size")), ClusterSizeChoices());
   EXPECT_EQ(D("cluster_size")->GetText(), "Default");
@@ -228,7 +229,8 @@ TEST_F(PopUpWndTest, FormatModeShowsThePartitionsLabelAndNoSizes) {
   ASSERT_GE(row, 0);
   OpenDialog(row, 1);
   EXPECT_EQ(D("partition_label")->GetText(), "DATA");
-  EXPECT_EQ(Entries(D<CComboUI>("file_system")), (std::vector<std::string>{"FAT32", "NTFS"}));
+  EXPECT_EQ(Entries(D<CComboUI>("file_system")),
+            (std::vector<std::string>{"FAT32", "NTFS", "exFAT"}));
   EXPECT_EQ(D<CComboUI>("cluster_size")->GetCurSel(), 0);
   EXPECT_EQ(D("cluster_size")->GetText(), "Default");
   // The cluster size is chosen with the mouse too, as the command line's
