@@ -37,9 +37,9 @@ bool QueryVolumeSpace(char driveLetter, uint64_t* totalBytes, uint64_t* freeByte
 // Space figures of the volume at bytes [byteOffset, byteOffset + byteLength)
 // of the drive, disk diskNumber of the volume list. Mounted anywhere (with a letter or without):
 // statvfs of its mount point. Not mounted: read from the volume itself, read-only, when
-// fileSystemName (as ProbeVolume reports it) is "FAT32", "FAT", "NTFS" or "exFAT". false when neither gives
-// figures (no file system we can read, a damaged one, a drive that cannot be read); the caller
-// keeps its own.
+// fileSystemName (as ProbeVolume reports it) is "FAT32", "FAT", "NTFS" or "exFAT". false when
+// neither gives figures (no file system we can read, a damaged one, a drive that cannot be read);
+// the caller keeps its own.
 bool QueryPartitionSpace(int32_t diskNumber, const DriveSpec& drive, uint64_t byteOffset,
                          uint64_t byteLength, const std::string& fileSystemName,
                          uint64_t* totalBytes, uint64_t* freeBytes);
