@@ -90,8 +90,7 @@ void ExpectExfatToolsAccept(const std::string& image, const std::string& label,
   }
   EXPECT_EQ(RunToolMerged({test::FindTool("dump.exfat"), image}, &out), 0) << out;
   auto field = [&](const std::string& name, uint64_t value) {
-    const std::string line = name;
-    const size_t at = out.find(line);
+    const size_t at = out.find(name);
     ASSERT_NE(at, std::string::npos) << name << "\n" << out;
     const size_t colon = out.find(':', at);
     EXPECT_EQ(std::strtoull(out.c_str() + colon + 1, nullptr, 0), value) << name << "\n" << out;

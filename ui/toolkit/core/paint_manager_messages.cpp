@@ -18,6 +18,8 @@ namespace {
 // walked and a filter removed meanwhile is skipped.
 bool OfferToFilters(const std::vector<IMessageFilterUI*>& filters, UINT uMsg, WPARAM wParam,
                     LPARAM lParam, LRESULT& lRes) {
+  // The snapshot is the point: `filters` may change under the loop.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::vector<IMessageFilterUI*> copy = filters;
   for (IMessageFilterUI* f : copy) {
     if (std::find(filters.begin(), filters.end(), f) == filters.end()) continue;

@@ -62,6 +62,8 @@ bool RemoveOnce(std::vector<T*>& list, T* item) {
 // and still registered gets the message.
 void Deliver(const std::vector<INotifyUI*>& notifiers, TNotifyUI& msg) {
   const CPaintManagerUI::ControlCodeScope scope;
+  // The snapshot is the point: `notifiers` may change under the loop.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::vector<INotifyUI*> atStart = notifiers;
   for (INotifyUI* n : atStart) {
     if (std::find(notifiers.begin(), notifiers.end(), n) == notifiers.end()) continue;
