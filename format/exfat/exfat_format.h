@@ -26,15 +26,14 @@
 
 #include "format/exfat/exfat_format_options.h"
 #include "format/exfat/exfat_volume_layout.h"
-#include "format/format_failure.h"
-#include "format/format_progress.h"
+#include "format/format_report.h"
 
 namespace zt {
 
 class IDiskManagerItemInterface;
 class IDeviceOperateInterface;
 
-class CExfatFormat {
+class CExfatFormat : public FormatReport {
  public:
   // startSector and sectorCount are absolute on the disk. Returns 0;
   // kErrInvalidParams for a disk, range, cluster size or label that cannot
@@ -44,14 +43,8 @@ class CExfatFormat {
   int32_t Format(IDiskManagerItemInterface* disk, uint64_t startSector, uint64_t sectorCount,
                  const ExfatFormatOptions& options);
 
-  void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
-  // Told as each phase of the writes begins.
-  void SetPhaseCallback(FormatPhaseReport phase) { m_phase = std::move(phase); }
-
   // The layout of the last Format (valid once it got past layout).
   const exfat::VolumeLayout& Layout() const { return m_layout; }
-  // The disk call that ended the last Format, when one did.
-  const FormatFailure& Failure() const { return m_failure; }
 
  private:
   int32_t FormatUnguarded(IDiskManagerItemInterface* disk, uint64_t startSector,
@@ -65,9 +58,6 @@ class CExfatFormat {
   uint32_t WriteSectors(const uint8_t* data, uint64_t sectors, uint64_t volumeSector);
   uint32_t Zero(uint64_t volumeSector, uint64_t sectors);
   uint32_t Flush();
-  uint32_t NoteFailure(FormatFailure::Call call, uint64_t sector, uint64_t sectors, uint32_t error);
-  void Progress(uint64_t bytes);
-  void ReportPhase(FormatPhase phase) const;
 
   IDeviceOperateInterface* m_storage = nullptr;
   uint64_t m_start = 0;
@@ -77,14 +67,8 @@ class CExfatFormat {
   std::vector<uint8_t> m_bitmapHead;
   std::vector<uint8_t> m_upCase;
   std::vector<uint8_t> m_rootDirectory;
-  FormatProgress m_progress;
-  FormatPhaseReport m_phase;
-  uint64_t m_bytesDone = 0;
-  uint64_t m_bytesTotal = 0;
   // A write or zeroing was sent since the last flush.
   bool m_unflushed = false;
-  FormatFailure::Left m_left = FormatFailure::Left::kNothingWritten;
-  FormatFailure m_failure;
 };
 
 }  // namespace zt

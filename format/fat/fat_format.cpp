@@ -154,7 +154,7 @@ int32_t CFatFormat::FormatUnguarded() {
   ReportPhase(FormatPhase::kFlushing);
   if (!Flush()) return kErrFormatFat;
   // The clearing was counted before the total was known.
-  Report(m_bytesTotal - std::min(m_bytesDone, m_bytesTotal));
+  Progress(m_bytesTotal - std::min(m_bytesDone, m_bytesTotal));
   return 0;
 }
 
@@ -360,7 +360,7 @@ bool CFatFormat::ZeroUnlessZero(uint64_t sector, uint64_t count) {
   // moved by a grown reserved area, the root directory) is zeroed now.
   const uint64_t known = std::min(
       m_pStorage->HoleSectorsAt(sector, count, static_cast<int32_t>(m_bytesPerSector)), count);
-  Report(known * m_bytesPerSector);
+  Progress(known * m_bytesPerSector);
   return Zero(sector + known, count - known);
 }
 
@@ -481,7 +481,7 @@ bool CFatFormat::Write(const void* buffer, uint64_t sector, uint64_t count) {
       NoteFailure(&m_failure, FormatFailure::Call::kWrite, sector, n, rc);
       return false;
     }
-    Report(n * m_bytesPerSector);
+    Progress(n * m_bytesPerSector);
     bytes += n * m_bytesPerSector;
     sector += n;
     count -= n;
@@ -499,7 +499,7 @@ bool CFatFormat::Zero(uint64_t sector, uint64_t count) {
     NoteFailure(&m_failure, FormatFailure::Call::kZero, sector, count, rc);
     return false;
   }
-  Report(count * m_bytesPerSector);
+  Progress(count * m_bytesPerSector);
   return true;
 }
 
@@ -518,18 +518,6 @@ void CFatFormat::NoteFailure(FormatFailure* into, FormatFailure::Call call, uint
   into->sectors = count;
   into->error = error;
   into->left = m_left;
-}
-
-void CFatFormat::Report(uint64_t bytes) {
-  m_bytesDone += bytes;
-  // Before the total is known (while the old volume is cleared) there is
-  // nothing to report against.
-  if (m_progress && m_bytesTotal != 0)
-    m_progress(std::min(m_bytesDone, m_bytesTotal), m_bytesTotal);
-}
-
-void CFatFormat::ReportPhase(FormatPhase phase) const {
-  if (m_phase) m_phase(phase);
 }
 
 }  // namespace zt

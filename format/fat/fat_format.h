@@ -15,8 +15,7 @@
 #include "base/layout/fat_layout.h"
 #include "format/fat/fat_geometry.h"
 #include "format/fat_format_request.h"
-#include "format/format_failure.h"
-#include "format/format_progress.h"
+#include "format/format_report.h"
 
 namespace zt {
 
@@ -24,7 +23,7 @@ class IDeviceOperateInterface;
 class IDiskManagerItemInterface;
 class IPartitionManagerItemInterface;
 
-class CFatFormat {
+class CFatFormat : public FormatReport {
  public:
   // Finds the disk manager item of a disk number; null when there is none.
   using DiskLookup = std::function<IDiskManagerItemInterface*(int32_t diskNumber)>;
@@ -43,19 +42,13 @@ class CFatFormat {
   // every other failure. Never throws.
   int32_t Format();
 
-  void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
-  // Told as each phase of the writes begins.
-  void SetPhaseCallback(FormatPhaseReport phase) { m_phase = std::move(phase); }
-
   // The layout of the last Format, for callers that report it.
   uint32_t GetReservedSectors() const { return m_reservedSectors; }
   uint32_t GetFatSectors() const { return m_fatSectors; }
   uint32_t GetClusterCount() const { return m_clusterCount; }
   uint32_t GetRootCluster() const { return m_rootCluster; }
   const uint8_t* GetBootSector() const { return m_bootSector; }
-  // The disk call that ended the last Format, when one did (sectors on
-  // the whole disk); nothing for a format that failed without one.
-  const FormatFailure& Failure() const { return m_failure; }
+  // Failure() names the sectors of a failed call on the whole disk.
 
  private:
   int32_t FormatUnguarded();
@@ -98,8 +91,6 @@ class CFatFormat {
   // format has left so far.
   void NoteFailure(FormatFailure* into, FormatFailure::Call call, uint64_t sector, uint64_t count,
                    uint32_t error) const;
-  void Report(uint64_t bytes);
-  void ReportPhase(FormatPhase phase) const;
 
   IPartitionManagerItemInterface* m_pPartition = nullptr;
   const FatFormatRequest* m_pRequest = nullptr;
@@ -120,14 +111,8 @@ class CFatFormat {
   uint32_t m_badClusters = 0;
   IDeviceOperateInterface* m_pStorage = nullptr;
   DiskLookup m_findDisk;
-  FormatProgress m_progress;
-  FormatPhaseReport m_phase;
-  uint64_t m_bytesDone = 0;
-  uint64_t m_bytesTotal = 0;
   // Where the partition starts on its disk, for the sectors of a failure.
   uint64_t m_partitionStart = 0;
-  FormatFailure::Left m_left = FormatFailure::Left::kNothingWritten;
-  FormatFailure m_failure;
   FormatFailure m_lastRead;
 };
 

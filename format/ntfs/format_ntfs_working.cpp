@@ -358,23 +358,4 @@ uint32_t CFormatNTFS_Working::Zero(uint64_t sector, uint64_t sectors) {
   return err != 0 ? NoteFailure(FormatFailure::Call::kZero, sector, sectors, err) : 0;
 }
 
-uint32_t CFormatNTFS_Working::NoteFailure(FormatFailure::Call call, uint64_t sector,
-                                          uint64_t sectors, uint32_t error) {
-  m_failure.call = call;
-  m_failure.sector = sector;
-  m_failure.sectors = sectors;
-  m_failure.error = error;
-  m_failure.left = m_left;
-  return error;
-}
-
-void CFormatNTFS_Working::Progress(uint64_t bytes) {
-  m_bytesDone += bytes;
-  if (m_progress) m_progress(std::min(m_bytesDone, m_bytesTotal), m_bytesTotal);
-}
-
-void CFormatNTFS_Working::ReportPhase(FormatPhase phase) const {
-  if (m_phase) m_phase(phase);
-}
-
 }  // namespace zt

@@ -20,8 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "format/format_failure.h"
-#include "format/format_progress.h"
+#include "format/format_report.h"
 #include "format/ntfs/ntfs_format_options.h"
 #include "format/ntfs/ntfs_volume_layout.h"
 
@@ -30,7 +29,7 @@ namespace zt {
 class IDiskManagerItemInterface;
 class IDeviceOperateInterface;
 
-class CFormatNTFS_Working {
+class CFormatNTFS_Working : public FormatReport {
  public:
   virtual ~CFormatNTFS_Working() = default;
 
@@ -40,16 +39,8 @@ class CFormatNTFS_Working {
                          uint64_t sectorCount, uint32_t hiddenSectors,
                          const NtfsFormatOptions& options);
 
-  void SetProgressCallback(FormatProgress progress) { m_progress = std::move(progress); }
-  // Told as each phase of the writes begins.
-  void SetPhaseCallback(FormatPhaseReport phase) { m_phase = std::move(phase); }
-
   // The volume figures of the last Format (valid once it got past layout).
   const ntfs::NtfsVolumeLayout& Layout() const { return m_layout; }
-
-  // The disk call that ended the last Format, when one did; nothing for a
-  // format that failed before its first write.
-  const FormatFailure& Failure() const { return m_failure; }
 
  private:
   struct FreeDeleter {
@@ -114,13 +105,8 @@ class CFormatNTFS_Working {
   // left so far. 0 or the errno.
   uint32_t Write(const uint8_t* data, uint64_t sector, uint64_t sectors);
   uint32_t Zero(uint64_t sector, uint64_t sectors);
-  uint32_t NoteFailure(FormatFailure::Call call, uint64_t sector, uint64_t sectors, uint32_t error);
   uint64_t SectorOfLcn(uint64_t lcn) const { return m_start + lcn * m_layout.sectorsPerCluster; }
-  void Progress(uint64_t bytes);
-  void ReportPhase(FormatPhase phase) const;
 
-  FormatProgress m_progress;
-  FormatPhaseReport m_phase;
   int32_t m_heads = 255;
   int32_t m_sectorsPerTrack = 63;
   uint64_t m_start = 0;
@@ -132,10 +118,6 @@ class CFormatNTFS_Working {
   uint64_t m_formatTime = 0;
   std::u16string m_label;
   IDeviceOperateInterface* m_storage = nullptr;
-  uint64_t m_bytesDone = 0;
-  uint64_t m_bytesTotal = 0;
-  FormatFailure::Left m_left = FormatFailure::Left::kNothingWritten;
-  FormatFailure m_failure;
 };
 
 }  // namespace zt
