@@ -4,45 +4,12 @@
 #include <vector>
 
 #include "base/layout/exfat_layout.h"
+#include "base/utf8_decode.h"
 
 namespace zt::exfat {
 namespace {
 
 constexpr char16_t kForbidden[] = u"\"*/:<>?\\|";
-
-// Code points of s when it is valid UTF-8 (no overlong forms, no
-// surrogates); ok tells whether it was.
-std::vector<char32_t> DecodeUtf8(const unsigned char* s, size_t n, bool* ok) {
-  std::vector<char32_t> out;
-  *ok = false;
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    size_t len = 0;
-    char32_t cp = 0;
-    if (c < 0x80) {
-      len = 1, cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07;
-    } else {
-      return {};
-    }
-    if (i + len > n) return {};
-    for (size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return {};
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-    out.push_back(cp);
-    i += len;
-  }
-  *ok = true;
-  return out;
-}
 
 std::u16string ToUtf16(const char* label) {
   const auto* s = reinterpret_cast<const unsigned char*>(label);

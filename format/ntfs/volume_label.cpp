@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/utf8_decode.h"
+
 namespace zt::ntfs {
 namespace {
 
@@ -34,45 +36,6 @@ constexpr Decomposition kLatin1[64] = {
     {u'u', kDiaeresis},  {u'y', kAcute},     {0x00FE, 0},         {u'y', kDiaeresis},
 };
 
-// Code points of s when it is valid UTF-8 (no overlong forms, no
-// surrogates); ok tells whether it was.
-std::vector<char32_t> DecodeUtf8(const unsigned char* s, size_t n, bool* ok) {
-  std::vector<char32_t> out;
-  *ok = false;
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    size_t len;
-    char32_t cp;
-    if (c < 0x80)
-      len = 1, cp = c;
-    else if ((c & 0xE0) == 0xC0)
-      len = 2, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0)
-      len = 3, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0)
-      len = 4, cp = c & 0x07;
-    else
-      return {};
-    if (i + len > n) {
-      // The label arrives cut to a fixed number of bytes, which can split
-      // the last character: drop that piece, keep the rest as UTF-8.
-      for (size_t k = i + 1; k < n; ++k)
-        if ((s[k] & 0xC0) != 0x80) return {};
-      break;
-    }
-    for (size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return {};
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-    out.push_back(cp);
-    i += len;
-  }
-  *ok = true;
-  return out;
-}
-
 void AppendUtf16(std::u16string& out, char32_t cp) {
   if (cp >= 0xC0 && cp <= 0xFF) {
     const Decomposition& d = kLatin1[cp - 0xC0];
@@ -95,7 +58,7 @@ std::u16string VolumeLabelToUtf16(const char* label) {
   const auto* s = reinterpret_cast<const unsigned char*>(label);
   const size_t n = std::strlen(label);
   bool utf8 = false;
-  std::vector<char32_t> cps = DecodeUtf8(s, n, &utf8);
+  std::vector<char32_t> cps = DecodeUtf8(s, n, &utf8, Utf8CutEnd::kDrop);
   if (!utf8) cps.assign(s, s + n);
   for (char32_t cp : cps) {
     std::u16string piece;
