@@ -40,9 +40,9 @@ int32_t OnOperationRequest(int32_t mode, IOperationRequestHost& host) {
       host.ShowError("", kFourPrimariesText);
       return kRequestRefused;
     }
-    // A gap in which no size formats as either file system offers nothing
-    // a dialog could confirm.
-    if (!GapTakesAnyPartition(*gap)) {
+    // A gap in which no size formats as either file system, placed as the
+    // dialog will place it, offers nothing a dialog could confirm.
+    if (!GapTakesAnyPartition(*gap, AlignmentSetting())) {
       host.ShowError(kCreateCaption, kGapTooSmallText);
       return kRequestRefused;
     }

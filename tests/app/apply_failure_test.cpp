@@ -4,22 +4,27 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/disk_autoplay.h"
 #include "app/gap_partition_choices.h"
 #include "app/operation_apply.h"
 #include "app/operation_request.h"
+#include "app/partition_alignment.h"
 #include "base/error_table.h"
 #include "disk/disk_manager_item_interface.h"
 #include "disk/disk_source.h"
 #include "disk/mount_point_list.h"
 #include "disk/platform/mount_wait.h"
+#include "disk/private_profile.h"
 #include "partition/disk_manager.h"
 #include "partition/file_system_type.h"
 #include "partition/partition_manager_item_interface.h"
 #include "partition/partition_manger_interface.h"
 #include "tests/support/listed_disks.h"
+#include "tests/support/private_runtime.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"
@@ -98,6 +103,8 @@ class ApplyFailureTest : public ::testing::Test {
   }
 
   test::TempDir m_dir;
+  // No setting of the machine (such as Alignment) reaches these tests.
+  test::PrivateRuntime m_runtime{m_dir.path()};
 };
 
 TEST_F(ApplyFailureTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
@@ -140,6 +147,42 @@ TEST_F(ApplyFailureTest, GapTooSmallForEveryFileSystemOpensNoDialog) {
                  "The unallocated space is too small for a FAT32 or an NTFS partition"}}));
   EXPECT_TRUE(host.dialogs.empty());
   EXPECT_EQ(test::ImageHead(img, 8 << 20), before);
+}
+
+// With Alignment=1MiB set, the window asks whether the gap takes a partition
+// placed as the dialog will place it: a gap (63 to 17,407) that holds 8 whole
+// MiB from its track start but only 7 from its first MiB boundary takes an
+// NTFS partition on the track and none aligned, so no dialog opens.
+TEST_F(ApplyFailureTest, GapTooSmallOnceAlignedOpensNoDialog) {
+  const std::string img =
+      MakeImage("aligned.img", 16, "label: dos\nstart=17408, size=15360, type=83\n");
+  UseDrives({{img, 512, false}});
+  IPartitionManagerItemInterface* gap = FirstGapOf(0);
+  ASSERT_NE(gap, nullptr);
+  ASSERT_EQ(gap->GetStartSector(), 63u);
+  EXPECT_TRUE(GapTakesAnyPartition(*gap, PartitionAlignment::kTrack));
+  EXPECT_FALSE(GapTakesAnyPartition(*gap, PartitionAlignment::kMiB));
+
+  const std::string settings = SettingsFilePath();
+  ASSERT_FALSE(settings.empty());
+  std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+  ASSERT_EQ(WritePrivateProfileString(settings, "Partitions", "Alignment", "1MiB"), 0);
+  const std::string before = test::ImageHead(img, 16 << 20);
+  FakeHost host;
+  host.selected = gap;
+  EXPECT_EQ(OnOperationRequest(0, host), kRequestRefused);
+  EXPECT_EQ(host.messages,
+            (std::vector<Message>{
+                {"Create Partition",
+                 "The unallocated space is too small for a FAT32 or an NTFS partition"}}));
+  EXPECT_TRUE(host.dialogs.empty());
+  EXPECT_EQ(test::ImageHead(img, 16 << 20), before);
+
+  ASSERT_EQ(WritePrivateProfileString(settings, "Partitions", "Alignment", "track"), 0);
+  FakeHost onTrack;
+  onTrack.selected = gap;
+  OnOperationRequest(0, onTrack);
+  EXPECT_EQ(onTrack.dialogs.size(), 1u);
 }
 
 // What the dialog preselects follows the sizes that format: FAT32 where a
