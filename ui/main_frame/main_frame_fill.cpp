@@ -234,6 +234,10 @@ void CMainFrameWnd::ReloadDisks() {
   CControlUI* focus = m_PaintManager.GetFocus();
   const bool listHadFocus = m_pDiskList != nullptr && focus != nullptr &&
                             (focus == m_pDiskList || m_pDiskList->GetItemIndex(focus) != -1);
+  // The old rows and blocks point into the model the rescan replaces; they
+  // go first, so that the old views, the new model and what the rescan
+  // reads are never all held at once.
+  if (m_pDiskList != nullptr) ClearDiskViews();
   if (!m_bRightsMissing) DiskManager::Instance().Refresh();
   FillDiskList();
   RestorePlace(place, scroll, listHadFocus);
