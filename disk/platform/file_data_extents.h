@@ -18,7 +18,7 @@ class FileDataExtents {
   // written back first (FIEMAP_FLAG_SYNC), so data still in the page cache
   // is mapped too. Unwritten (preallocated) extents count as data: a range
   // they cover is read, never assumed to be zeros.
-  static std::optional<FileDataExtents> Read(int fd, size_t maxExtents = 65536);
+  static std::optional<FileDataExtents> Read(int fd, size_t maxExtents = 4096);
 
   // True when some byte of [offset, offset + length) lies in an extent.
   bool HasDataIn(uint64_t offset, uint64_t length) const;
