@@ -51,6 +51,8 @@ std::optional<FileDataExtents> FileDataExtents::Read(int fd, size_t maxExtents) 
       if ((e.fe_flags & FIEMAP_EXTENT_LAST) != 0) last = true;
     }
     if (last || map->fm_mapped_extents < kBatch) return result;
+    // A full batch that mapped nothing new would be asked for again.
+    if (next <= map->fm_start) return std::nullopt;
   }
 }
 
