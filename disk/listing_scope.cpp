@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace zt {
 namespace {
 
@@ -14,7 +16,19 @@ std::map<std::string, int>& HeldDevices() {
   return held;
 }
 
+std::vector<ScopeEndForgetter*>& Forgetters() {
+  static std::vector<ScopeEndForgetter*> forgetters;
+  return forgetters;
+}
+
 }  // namespace
+
+ScopeEndForgetter::ScopeEndForgetter() { Forgetters().push_back(this); }
+
+ScopeEndForgetter::~ScopeEndForgetter() {
+  auto& all = Forgetters();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
 
 ListingScope::ListingScope() {
   if (g_depth++ == 0) ++g_generation;
@@ -25,6 +39,7 @@ ListingScope::~ListingScope() {
   ++g_generation;
   for (const auto& [path, fd] : HeldDevices()) close(fd);
   HeldDevices().clear();
+  for (ScopeEndForgetter* forgetter : Forgetters()) forgetter->ForgetAtScopeEnd();
 }
 
 bool ListingScope::Active() { return g_depth > 0; }

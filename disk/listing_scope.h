@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zt {
 
@@ -39,12 +40,26 @@ void NoteDriveWrite();
 // probes, table reads and space figures share one warm cache.
 void HoldBlockDeviceOpen(const std::string& path);
 
+// A store of answers that the end of the outermost listing scope empties:
+// nothing it holds could be used again, and its memory goes back before the
+// views built from the listing are made.
+class ScopeEndForgetter {
+ public:
+  ScopeEndForgetter();
+  virtual ~ScopeEndForgetter();
+  ScopeEndForgetter(const ScopeEndForgetter&) = delete;
+  ScopeEndForgetter& operator=(const ScopeEndForgetter&) = delete;
+
+  virtual void ForgetAtScopeEnd() = 0;
+};
+
 // Answers remembered within the current listing scope, by key. Find gives
 // nothing outside a scope or once the generation has moved on (a write, or
-// a new scope); Remember does nothing outside a scope. Used outside a scope,
-// the store empties itself, so no answer outlives the listing that read it.
+// a new scope); Remember does nothing outside a scope. The end of the
+// outermost scope empties the store, so no answer outlives the listing that
+// read it.
 template <typename Key, typename Value>
-class ListingScopeCache {
+class ListingScopeCache : public ScopeEndForgetter {
  public:
   const Value* Find(const Key& key) {
     if (!ListingScope::Active()) {
@@ -63,6 +78,8 @@ class ListingScopeCache {
   }
 
   void Clear() { m_entries.clear(); }
+  size_t Size() const { return m_entries.size(); }
+  void ForgetAtScopeEnd() override { Clear(); }
 
  private:
   struct Entry {

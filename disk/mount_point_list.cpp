@@ -1,7 +1,9 @@
 #include "disk/mount_point_list.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "base/diagnostics.h"
 #include "disk/drive_letters.h"
@@ -30,16 +32,43 @@ void MountPointList::SetRecordsForTest(std::vector<MountedVolumeRecord> records)
   BuildIndex();
 }
 
+namespace {
+
+template <typename A, typename B>
+bool PlaceBefore(const A& a, const B& b) {
+  return std::tie(a.diskNumber, a.startOffset) < std::tie(b.diskNumber, b.startOffset);
+}
+
+}  // namespace
+
 void MountPointList::BuildIndex() {
   m_byPlace.clear();
+  m_byPlace.reserve(m_records.size());
   for (size_t i = 0; i < m_records.size(); ++i)
-    m_byPlace.emplace(std::make_pair(m_records[i].diskNumber, m_records[i].startOffset), i);
+    m_byPlace.push_back(Place{m_records[i].diskNumber, m_records[i].startOffset, i});
+  // The list comes sorted by place already (but for volumes of no listed
+  // disk); a stable sort keeps the first record of a place first.
+  std::stable_sort(m_byPlace.begin(), m_byPlace.end(),
+                   [](const Place& a, const Place& b) { return PlaceBefore(a, b); });
+  m_byPlace.erase(std::unique(m_byPlace.begin(), m_byPlace.end(),
+                              [](const Place& a, const Place& b) {
+                                return a.diskNumber == b.diskNumber &&
+                                       a.startOffset == b.startOffset;
+                              }),
+                  m_byPlace.end());
 }
 
 const MountedVolumeRecord* MountPointList::FindRecord(uint32_t diskNumber,
                                                       int64_t byteOffset) const {
-  auto it = m_byPlace.find(std::make_pair(diskNumber, byteOffset));
-  return it == m_byPlace.end() ? nullptr : &m_records[it->second];
+  const struct {
+    uint32_t diskNumber;
+    int64_t startOffset;
+  } wanted{diskNumber, byteOffset};
+  auto it = std::lower_bound(m_byPlace.begin(), m_byPlace.end(), wanted,
+                             [](const Place& a, const auto& b) { return PlaceBefore(a, b); });
+  if (it == m_byPlace.end() || it->diskNumber != diskNumber || it->startOffset != byteOffset)
+    return nullptr;
+  return &m_records[it->index];
 }
 
 char MountPointList::FindDriveLetter(uint32_t diskNumber, int64_t byteOffset) const {

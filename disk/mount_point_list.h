@@ -58,8 +58,15 @@ class MountPointList {
   void BuildIndex();
 
   std::vector<MountedVolumeRecord> m_records;
-  // (disk number, start offset) -> index of the first such record.
-  std::map<std::pair<uint32_t, int64_t>, size_t> m_byPlace;
+  // One entry per (disk number, start offset), sorted by it, with the index
+  // of the first such record: one block for the whole list rather than a
+  // tree node per record.
+  struct Place {
+    uint32_t diskNumber;
+    int64_t startOffset;
+    size_t index;
+  };
+  std::vector<Place> m_byPlace;
   std::set<uint32_t> m_inUse;
 };
 

@@ -328,9 +328,19 @@ void VolumeListBuilder::AddTableVolumes() {
   for (size_t i = 0; i < m_volumes.size(); ++i)
     placeIndex.emplace(
         std::make_pair(m_volumes[i].record.diskNumber, m_volumes[i].record.startOffset), i);
+  // Every table is read first, so that the volumes are made in one block
+  // of the size they need rather than in copies of a growing one.
+  std::vector<DriveLayout> drives(static_cast<size_t>(std::max(m_driveCount, 0)));
+  std::vector<bool> listed(drives.size(), false);
+  size_t parts = 0;
   for (int32_t n = 0; n < m_driveCount; ++n) {
-    DriveLayout drive;
-    if (!ReadListedLayout(n, &drive)) continue;
+    listed[static_cast<size_t>(n)] = ReadListedLayout(n, &drives[static_cast<size_t>(n)]);
+    if (listed[static_cast<size_t>(n)]) parts += drives[static_cast<size_t>(n)].parts.size();
+  }
+  m_volumes.reserve(m_volumes.size() + parts);
+  for (int32_t n = 0; n < m_driveCount; ++n) {
+    if (!listed[static_cast<size_t>(n)]) continue;
+    const DriveLayout& drive = drives[static_cast<size_t>(n)];
     const std::vector<PartitionLayoutRecord>& layout = drive.parts;
     const uint64_t bps = drive.bytesPerSector;
     const DriveSpec* spec = &m_drives[n];

@@ -1,5 +1,6 @@
 #include "disk/volume_path.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace zt {
@@ -18,7 +19,14 @@ bool ParseUnsigned(const std::string& text, uint64_t* out) {
 
 std::string MakeOffsetVolumePath(const std::string& drivePath, int32_t diskNumber,
                                  uint64_t offset) {
-  std::string full = drivePath + "@" + std::to_string(offset);
+  // Built in one block: a listing makes one for every partition.
+  char digits[24];
+  const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, offset).ptr;
+  std::string full;
+  full.reserve(drivePath.size() + 1 + static_cast<size_t>(digitsEnd - digits));
+  full += drivePath;
+  full += '@';
+  full.append(digits, static_cast<size_t>(digitsEnd - digits));
   if (full.size() <= kMaxVolumePathChars) return full;
   return "disk" + std::to_string(diskNumber) + "@" + std::to_string(offset);
 }

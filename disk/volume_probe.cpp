@@ -8,40 +8,71 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "disk/drive_file.h"
 #include "disk/listing_scope.h"
 #include "disk/mount_point_list.h"
+#include "disk/platform/file_data_extents.h"
 #include "disk/platform/file_system_space.h"
 #include "disk/volume_space.h"
 
 namespace zt {
 namespace {
 
+// A drive kept open for probing, with the map of where its image file
+// holds data while one listing lasts.
+struct ProbeDrive {
+  std::unique_ptr<DriveFile> file;
+  uint64_t extentsGeneration = 0;  // 0: not read in this listing
+  std::optional<FileDataExtents> extents;
+};
+
 // The probing handles, one a drive path.
-std::map<std::string, std::unique_ptr<DriveFile>>& ProbeDrives() {
-  static std::map<std::string, std::unique_ptr<DriveFile>> drives;
+std::map<std::string, ProbeDrive>& ProbeDrives() {
+  static std::map<std::string, ProbeDrive> drives;
   return drives;
 }
 
-DriveFile* ProbeDriveFor(const DriveSpec& spec) {
-  auto& drives = ProbeDrives();
-  auto it = drives.find(spec.path);
-  if (it != drives.end()) return it->second.get();
-  auto drive = std::make_unique<DriveFile>(spec);
-  if (drive->Open(spec, /*readOnly=*/true) != 0) return nullptr;
-  return drives.emplace(spec.path, std::move(drive)).first->second.get();
+// The drive asked for last: a listing probes the partitions of one drive
+// after another, so most lookups are answered here without the map.
+struct LastProbeDrive {
+  const std::string* path = nullptr;  // the key in ProbeDrives
+  ProbeDrive* drive = nullptr;
+};
+
+LastProbeDrive& LastProbed() {
+  static LastProbeDrive last;
+  return last;
 }
 
-void ProbeRange(DriveFile& drive, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out);
+ProbeDrive* ProbeDriveFor(const DriveSpec& spec) {
+  LastProbeDrive& last = LastProbed();
+  if (last.path != nullptr && *last.path == spec.path) return last.drive;
+  auto& drives = ProbeDrives();
+  auto it = drives.find(spec.path);
+  if (it == drives.end()) {
+    auto drive = std::make_unique<DriveFile>(spec);
+    if (drive->Open(spec, /*readOnly=*/true) != 0) return nullptr;
+    ProbeDrive probed;
+    probed.file = std::move(drive);
+    it = drives.emplace(spec.path, std::move(probed)).first;
+  }
+  last = LastProbeDrive{&it->first, &it->second};
+  return &it->second;
+}
 
+void ProbeRange(ProbeDrive& drive, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out);
+
+// Answers are kept by drive handle, which lives as long as the answers do
+// (ResetVolumeProbeCache drops both), so no path is copied or compared.
 struct ProbeKey {
-  std::string drivePath;
+  const ProbeDrive* drive;
   uint64_t offset;
   uint64_t length;
   bool operator<(const ProbeKey& o) const {
-    return std::tie(drivePath, offset, length) < std::tie(o.drivePath, o.offset, o.length);
+    return std::tie(drive, offset, length) < std::tie(o.drive, o.offset, o.length);
   }
 };
 
@@ -72,6 +103,7 @@ std::string VolumeNameFor(const std::string& type, const std::string& version) {
 }
 
 void ResetVolumeProbeCache() {
+  LastProbed() = LastProbeDrive{};
   ProbeDrives().clear();
   RememberedProbes().Clear();
   RememberedSpaces().Clear();
@@ -79,9 +111,9 @@ void ResetVolumeProbeCache() {
 
 bool ProbeVolume(const DriveSpec& spec, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
   *out = VolumeInfo();
-  DriveFile* drive = ProbeDriveFor(spec);
+  ProbeDrive* drive = ProbeDriveFor(spec);
   if (drive == nullptr) return false;
-  const ProbeKey key{spec.path, byteOffset, byteLength};
+  const ProbeKey key{drive, byteOffset, byteLength};
   if (const VolumeInfo* known = RememberedProbes().Find(key)) {
     *out = *known;
     return true;
@@ -94,12 +126,21 @@ bool ProbeVolume(const DriveSpec& spec, uint64_t byteOffset, uint64_t byteLength
 namespace {
 
 // True when the range of an image file holds no data at all: it reads as
-// zeros, so no signature can be in it and libblkid need not look. One
-// lseek instead of the dozens of reads a probe makes; block devices (which
+// zeros, so no signature can be in it and libblkid need not look. Inside a
+// listing one extent map of the file answers for all its partitions;
+// otherwise (or where the file system keeps no such map) one lseek per
+// range instead of the dozens of reads a probe makes. Block devices (which
 // do not report holes) are always probed.
-bool IsHoleOnly(int fd, bool blockDevice, uint64_t offset, uint64_t length) {
-  if (blockDevice) return false;
-  const off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+bool IsHoleOnly(ProbeDrive& drive, uint64_t offset, uint64_t length) {
+  if (drive.file->IsBlockDevice()) return false;
+  if (ListingScope::Active()) {
+    if (drive.extentsGeneration != ListingScope::Generation()) {
+      drive.extents = FileDataExtents::Read(drive.file->Fd());
+      drive.extentsGeneration = ListingScope::Generation();
+    }
+    if (drive.extents) return !drive.extents->HasDataIn(offset, length);
+  }
+  const off_t data = lseek(drive.file->Fd(), static_cast<off_t>(offset), SEEK_DATA);
   if (data < 0) return errno == ENXIO;
   return static_cast<uint64_t>(data) >= offset + length;
 }
@@ -153,11 +194,12 @@ int SafeProbeRange(int fd, uint64_t byteOffset, uint64_t byteLength, bool onlyNa
   return result;
 }
 
-void ProbeRange(DriveFile& drive, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
+void ProbeRange(ProbeDrive& probed, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
+  const DriveFile& drive = *probed.file;
   if (byteOffset >= drive.SizeBytes()) return;
   if (byteLength > drive.SizeBytes() - byteOffset) byteLength = drive.SizeBytes() - byteOffset;
   if (byteLength == 0) return;
-  if (IsHoleOnly(drive.Fd(), drive.IsBlockDevice(), byteOffset, byteLength)) return;
+  if (IsHoleOnly(probed, byteOffset, byteLength)) return;
   // FAT, NTFS and exFAT first: a handful of reads where probing every type
   // costs a few dozen, and they are what the partition model names. Only
   // when none of them is there does the full probe look for the rest.
@@ -195,9 +237,10 @@ bool QueryPartitionSpace(int32_t diskNumber, const DriveSpec& spec, uint64_t byt
   const bool fat = fileSystemName == "FAT32" || fileSystemName == "FAT";
   const bool exfat = fileSystemName == "exFAT";
   if (!fat && !exfat && fileSystemName != "NTFS") return false;
-  DriveFile* drive = ProbeDriveFor(spec);
-  if (drive == nullptr) return false;
-  const ProbeKey key{spec.path, byteOffset, byteLength};
+  ProbeDrive* probed = ProbeDriveFor(spec);
+  if (probed == nullptr) return false;
+  const DriveFile* drive = probed->file.get();
+  const ProbeKey key{probed, byteOffset, byteLength};
   RememberedSpace space;
   if (const RememberedSpace* known = RememberedSpaces().Find(key)) {
     space = *known;

@@ -2,6 +2,7 @@
 // from DiskManager, and the operations list for the selected row.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,13 @@ void CMainFrameWnd::FillDiskList() {
   DiskManager& disks = DiskManager::Instance();
   const int32_t count = disks.GetDiskCount();
   Diag("window: listing %d disks", count);
+  size_t rows = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    IDiskManagerItemInterface* disk = disks.GetDiskItem(i);
+    IPartitionMangerInterface* manager = disk != nullptr ? disk->GetPartitionManager() : nullptr;
+    rows += 1 + (manager != nullptr ? manager->GetItemCount() : 0);
+  }
+  m_rowPlaces.reserve(rows);
   CHorizontalLayoutOptionUI* lastDiskBlock = nullptr;
   for (int32_t i = 0; i < count; ++i) {
     IDiskManagerItemInterface* disk = disks.GetDiskItem(i);
@@ -111,7 +119,7 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(IDiskManagerItemInterface&
     // The reason shows on the row itself too, for a pointer resting there.
     if (diskNode->element != nullptr) diskNode->element->SetToolTip(m_tableProblems[diskNode]);
   }
-  const std::string drivePath = disk.GetDrivePath();
+  const auto drivePath = std::make_shared<const std::string>(disk.GetDrivePath());
   if (diskNode != nullptr) m_rowPlaces.push_back(RowPlace{drivePath, true, 0, 0});
 
   CHorizontalLayoutOptionUI* diskBlock = nullptr;
@@ -146,7 +154,7 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskBarRow(std::string_view headerT
 
 void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
                                     bool trusted, std::vector<PartitionBlockSpec>* blocks,
-                                    const std::string& drivePath) {
+                                    const std::shared_ptr<const std::string>& drivePath) {
   // One set of column texts gives the row and the block.
   const DiskListColumns columns = DiskListColumnsOf(item);
   const std::string rowText = DiskListRowText(columns);
@@ -234,6 +242,10 @@ void CMainFrameWnd::ReloadDisks() {
   CControlUI* focus = m_PaintManager.GetFocus();
   const bool listHadFocus = m_pDiskList != nullptr && focus != nullptr &&
                             (focus == m_pDiskList || m_pDiskList->GetItemIndex(focus) != -1);
+  // The old rows and blocks point into the model the rescan replaces; they
+  // go first, so that the old views, the new model and what the rescan
+  // reads are never all held at once.
+  if (m_pDiskList != nullptr) ClearDiskViews();
   if (!m_bRightsMissing) DiskManager::Instance().Refresh();
   FillDiskList();
   RestorePlace(place, scroll, listHadFocus);

@@ -147,7 +147,7 @@ class CMainFrameWnd : public WindowImplBase,
   // the disk's blocks to be made later.
   void AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
                        bool trusted, std::vector<PartitionBlockSpec>* blocks,
-                       const std::string& drivePath);
+                       const std::shared_ptr<const std::string>& drivePath);
   // The selected row's place (nullopt without a selection) and, after a
   // fill, the same place selected again with the scroll position put back.
   std::optional<RowPlace> SelectedPlace() const;

@@ -6,7 +6,8 @@ std::optional<int> FindRowPlace(const std::vector<RowPlace>& rows, const RowPlac
   std::optional<int> disk, covering;
   for (size_t i = 0; i < rows.size(); ++i) {
     const RowPlace& row = rows[i];
-    if (row.drivePath != wanted.drivePath) continue;
+    if (row.drivePath == nullptr || wanted.drivePath == nullptr) continue;
+    if (row.drivePath != wanted.drivePath && *row.drivePath != *wanted.drivePath) continue;
     const int index = static_cast<int>(i);
     if (row.isDisk) {
       if (wanted.isDisk) return index;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ namespace zt {
 // What one row of the disk list stands for, kept by value at fill time so
 // that it can be read after the model behind the rows is gone.
 struct RowPlace {
-  std::string drivePath;
+  // Shared by the rows of one drive: one copy of the path a drive, not a row.
+  std::shared_ptr<const std::string> drivePath;
   bool isDisk = true;  // the drive's own row
   uint64_t startSector = 0;
   uint64_t endSector = 0;  // inclusive; rows of drives only span sector 0
