@@ -75,14 +75,25 @@ constexpr IdentityStretch kStretches[] = {
 
 constexpr uint16_t kStretchMark = 0xFFFF;
 
-}  // namespace
-
-uint16_t UpCase(uint16_t c) {
-  for (const UpCaseRun& r : kRuns) {
+// The upper-case form of c, looked up from run *from on. Runs before it end
+// below c, so they cannot hold it; a caller asking in increasing order moves
+// *from past the runs it has left behind and looks at a few runs each time.
+uint16_t UpCaseFrom(std::size_t* from, uint32_t c) {
+  constexpr std::size_t kRunCount = sizeof(kRuns) / sizeof(kRuns[0]);
+  while (*from < kRunCount && kRuns[*from].last < c) ++*from;
+  for (std::size_t i = *from; i < kRunCount; ++i) {
+    const UpCaseRun& r = kRuns[i];
     if (c < r.first) break;  // the runs are in increasing order
     if (c <= r.last && (c - r.first) % r.step == 0) return static_cast<uint16_t>(c + r.delta);
   }
-  return c;
+  return static_cast<uint16_t>(c);
+}
+
+}  // namespace
+
+uint16_t UpCase(uint16_t c) {
+  std::size_t from = 0;
+  return UpCaseFrom(&from, c);
 }
 
 std::vector<uint8_t> CompressedUpCaseTable() {
@@ -93,6 +104,7 @@ std::vector<uint8_t> CompressedUpCaseTable() {
     out.push_back(static_cast<uint8_t>(v >> 8));
   };
   std::size_t next = 0;
+  std::size_t run = 0;
   for (uint32_t c = 0; c <= 0xFFFF;) {
     if (next < sizeof(kStretches) / sizeof(kStretches[0]) && c == kStretches[next].first) {
       put(kStretchMark);
@@ -101,7 +113,7 @@ std::vector<uint8_t> CompressedUpCaseTable() {
       ++next;
       continue;
     }
-    put(UpCase(static_cast<uint16_t>(c)));
+    put(UpCaseFrom(&run, c));
     ++c;
   }
   return out;
