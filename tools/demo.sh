@@ -4,7 +4,7 @@
 # (sparse image files under ./demo-disks, never a real disk) and then either
 # opens the graphical program on them (when there is a display and it is
 # built) or takes a scripted tour with the command line: list, create,
-# format, list.
+# list, format, an exFAT create on 1 MiB boundaries, list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,4 +51,11 @@ d = json.load(sys.stdin)["disks"][0]
 print("%d:%d" % (d["number"], next(i["index"] for i in d["items"]
                                     if not i["free"] and i["file_system"] == "NTFS")))')
 run format "$part" --fs NTFS --label RENEWED
+# The small removable disk (Disk 3) gets an exFAT partition placed on 1 MiB
+# boundaries, as sticks and cards are fastest with.
+stick=$("$cli" "${args[@]}" list --json | python3 -c '
+import json, sys
+d = json.load(sys.stdin)["disks"][2]
+print("%d:%d" % (d["number"], next(i["index"] for i in d["items"] if i["free"])))')
+run create "$stick" --size-mb 48 --type primary --fs exFAT --label STICK --letter none --align 1MiB
 run list
