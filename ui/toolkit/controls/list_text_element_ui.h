@@ -26,15 +26,18 @@ class CListTextElementUI : public CListElementUI {
   void SetTexts(std::span<const std::string_view> texts);
   std::string GetText() const override;          // column 0
   void SetText(std::string_view text) override;  // column 0
-  int GetColumnCount() const { return static_cast<int>(m_ends.size()); }
+  int GetColumnCount() const { return ColumnCount(); }
 
   SIZE EstimateSize(SIZE available) override;
   void DrawItemText(CRenderContext& ctx, const RECT& rcItem) override;
 
- private:
-  // Column `i`'s text, a view into m_texts.
-  std::string_view ColumnText(int column) const;
+ protected:
+  // Column `column`'s text and the number of columns: here the texts the row
+  // was given. A row that shows texts kept elsewhere gives those instead.
+  virtual std::string_view ColumnText(int column) const;
+  virtual int ColumnCount() const { return static_cast<int>(m_ends.size()); }
 
+ private:
   // Every column's text back to back, column i ending at m_ends[i]: a row
   // of many columns costs two blocks of memory rather than one per column.
   std::string m_texts;
