@@ -24,6 +24,13 @@ std::string CListTextElementUI::GetText(int column) const {
 
 void CListTextElementUI::SetText(int column, std::string_view text) {
   if (column < 0 || column >= TListInfoUI::kMaxColumns) return;
+  // A row showing texts kept elsewhere takes a copy of them first, so that
+  // setting one column keeps the others.
+  if (m_ends.empty() && ColumnCount() > 0) {
+    std::vector<std::string_view> shown;
+    for (int i = 0; i < ColumnCount(); ++i) shown.push_back(ColumnText(i));
+    SetTexts(shown);
+  }
   const auto index = static_cast<size_t>(column);
   // New columns up to `column` start empty, at the end of the texts.
   if (index >= m_ends.size()) m_ends.resize(index + 1, static_cast<uint32_t>(m_texts.size()));
