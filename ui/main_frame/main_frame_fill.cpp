@@ -1,5 +1,7 @@
 // The main window's views: the disk list and the disk bar built together
 // from DiskManager, and the operations list for the selected row.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -84,6 +86,10 @@ void CMainFrameWnd::ClearDiskViews() {
   // The old rows go before the new ones are made, unless some control's
   // event is still running (a reload from a click), which may hold one.
   m_PaintManager.CleanupDelayedNow();
+  // What was freed (the old rows; at the first fill, what reading the skin
+  // left) goes back to the system before the rescan and the new rows are
+  // made: otherwise the holes stay resident beside the new rows.
+  malloc_trim(0);
 }
 
 void CMainFrameWnd::ShowRightsNote() {
