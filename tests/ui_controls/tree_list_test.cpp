@@ -268,6 +268,16 @@ TEST_F(TreeListTest, DiskListSplitsColumnsAtBars) {
       EXPECT_EQ(row->GetText(static_cast<int>(i)), c.columns[i]) << c.text;
     EXPECT_EQ(node->text, c.text);
   }
+  // A column set on the row itself changes that column only; the node's
+  // text stays as it was given.
+  Node* node = Disks()->AppendNode("a|b|c|", nullptr);
+  auto* row = static_cast<ClistTextNodeUI*>(node->element);
+  row->SetText(1, "B");
+  EXPECT_EQ(row->GetColumnCount(), 3);
+  EXPECT_EQ(row->GetText(0), "a");
+  EXPECT_EQ(row->GetText(1), "B");
+  EXPECT_EQ(row->GetText(2), "c");
+  EXPECT_EQ(node->text, "a|b|c|");
 }
 
 // Text rows take the height of one line of the list's font (measured once

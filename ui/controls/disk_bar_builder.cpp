@@ -147,8 +147,8 @@ void MakePartitionBlocks(CHorizontalLayoutOptionUI& diskBlock,
                          const std::vector<PartitionBlockSpec>& specs) {
   const int saved = blockCounter;
   for (const PartitionBlockSpec& spec : specs) {
-    CHorizontalLayoutOptionUI* block =
-        AddDeferredPartitionBlock(&diskBlock, spec.text, spec.capacity, spec.used, spec.boot);
+    CHorizontalLayoutOptionUI* block = AddDeferredPartitionBlock(
+        &diskBlock, spec.text ? spec.text() : std::string(), spec.capacity, spec.used, spec.boot);
     if (block == nullptr) continue;
     block->SetBlockIndex(spec.index);
     block->SetSizeShare(spec.sizeShare);

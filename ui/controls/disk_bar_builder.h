@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,9 +48,11 @@ CHorizontalLayoutOptionUI* AddDeferredPartitionBlock(CHorizontalLayoutOptionUI* 
                                                      std::string_view text, std::uint32_t capacity,
                                                      std::uint32_t used, bool boot);
 
-// What a partition block of a disk shows, kept until the block is made.
+// What a partition block of a disk shows, kept until the block is made. The
+// text is made only then: most blocks of a bar of many disks are never made,
+// and their texts would be most of what the specs hold.
 struct PartitionBlockSpec {
-  std::string text;
+  std::function<std::string()> text;
   std::uint32_t capacity = 0;
   std::uint32_t used = 0;
   bool boot = false;

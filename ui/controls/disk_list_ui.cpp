@@ -1,7 +1,5 @@
 #include "ui/controls/disk_list_ui.h"
 
-#include <array>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -21,20 +19,6 @@ ClistTextNodeUI* AsTreeRow(CControlUI* control) {
   if (control == nullptr || control->GetClass() != kTextRowClass) return nullptr;
   auto* row = static_cast<ClistTextNodeUI*>(control->GetInterface("ListTextNode"));
   return row != nullptr && row->GetNode() != nullptr ? row : nullptr;
-}
-
-// Fills the columns of `row` from "part|part|...": each part before a "|"
-// is one column; the split stops at an empty part, and what follows the
-// last "|" is not shown.
-void SplitColumns(ClistTextNodeUI* row, std::string_view text) {
-  std::array<std::string_view, TListInfoUI::kMaxColumns> columns;
-  size_t count = 0;
-  for (size_t bar = text.find('|');
-       bar != std::string_view::npos && bar > 0 && count < columns.size(); bar = text.find('|')) {
-    columns[count++] = text.substr(0, bar);
-    text.remove_prefix(bar + 1);
-  }
-  row->SetTexts(std::span<const std::string_view>(columns.data(), count));
 }
 
 }  // namespace
@@ -59,10 +43,9 @@ CListExUI::Node* CDiskListUI::AppendNode(std::string_view text, Node* parent) {
   std::unique_ptr<Node> node = MakeNode(text, parent);
   if (node->level == 0) row->SetAttribute("align", "left");
   node->element = row;
-  // The owner gives the columns before any column text is set.
   row->SetOwner(this);
   if (!IsShownInTree(node.get())) row->SetVisible(false);
-  SplitColumns(row, node->text);
+  // The row shows the node's text in columns; it keeps no copy.
   row->SetNode(node.get());
   return InsertRow(std::move(node), row);
 }

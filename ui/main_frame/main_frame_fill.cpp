@@ -1,5 +1,7 @@
 // The main window's views: the disk list and the disk bar built together
 // from DiskManager, and the operations list for the selected row.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -84,6 +86,10 @@ void CMainFrameWnd::ClearDiskViews() {
   // The old rows go before the new ones are made, unless some control's
   // event is still running (a reload from a click), which may hold one.
   m_PaintManager.CleanupDelayedNow();
+  // What was freed (the old rows; at the first fill, what reading the skin
+  // left) goes back to the system before the rescan and the new rows are
+  // made: otherwise the holes stay resident beside the new rows.
+  malloc_trim(0);
 }
 
 void CMainFrameWnd::ShowRightsNote() {
@@ -155,7 +161,6 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskBarRow(std::string_view headerT
 void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListExUI::Node* diskNode,
                                     bool trusted, std::vector<PartitionBlockSpec>* blocks,
                                     const std::shared_ptr<const std::string>& drivePath) {
-  // One set of column texts gives the row and the block.
   const DiskListColumns columns = DiskListColumnsOf(item);
   const std::string rowText = DiskListRowText(columns);
   // The quoted copy costs more than the row itself; it is made only for a
@@ -176,10 +181,12 @@ void CMainFrameWnd::AddPartitionRow(IPartitionManagerItemInterface& item, CListE
     const BlockFigures f =
         BlockFiguresOf(item.GetTotalBytes(), item.GetUsedBytes(), item.GetFreeBytes());
     Diag("window: block of %u units, %u used, %u unused", f.capacity, f.used, f.free);
-    // The block's width follows the item's size, as on a disk map.
-    blocks->push_back(
-        PartitionBlockSpec{BlockText(item, columns), f.capacity, f.used, item.IsActive() != 0,
-                           std::max<uint64_t>(1, item.GetTotalBytes()), ReserveBlockIndex()});
+    // The block's width follows the item's size, as on a disk map. Its text
+    // is made from the item when the block is made; the views go before the
+    // model that holds the item is replaced (ReloadDisks).
+    blocks->push_back(PartitionBlockSpec{
+        [&item] { return BlockText(item, DiskListColumnsOf(item)); }, f.capacity, f.used,
+        item.IsActive() != 0, std::max<uint64_t>(1, item.GetTotalBytes()), ReserveBlockIndex()});
   }
 }
 

@@ -12,10 +12,20 @@ void* CListTextElementUI::GetInterface(std::string_view name) {
   return CListElementUI::GetInterface(name);
 }
 
+CListTextElementUI::Texts& CListTextElementUI::Own() {
+  if (m_own == nullptr) m_own = std::make_unique<Texts>();
+  return *m_own;
+}
+
+int CListTextElementUI::ColumnCount() const {
+  return m_own != nullptr ? static_cast<int>(m_own->ends.size()) : 0;
+}
+
 std::string_view CListTextElementUI::ColumnText(int column) const {
-  if (column < 0 || column >= static_cast<int>(m_ends.size())) return {};
-  const size_t begin = column > 0 ? m_ends[static_cast<size_t>(column) - 1] : 0;
-  return std::string_view(m_texts).substr(begin, m_ends[static_cast<size_t>(column)] - begin);
+  if (m_own == nullptr || column < 0 || column >= static_cast<int>(m_own->ends.size())) return {};
+  const std::vector<uint32_t>& ends = m_own->ends;
+  const size_t begin = column > 0 ? ends[static_cast<size_t>(column) - 1] : 0;
+  return std::string_view(m_own->texts).substr(begin, ends[static_cast<size_t>(column)] - begin);
 }
 
 std::string CListTextElementUI::GetText(int column) const {
@@ -24,15 +34,23 @@ std::string CListTextElementUI::GetText(int column) const {
 
 void CListTextElementUI::SetText(int column, std::string_view text) {
   if (column < 0 || column >= TListInfoUI::kMaxColumns) return;
+  // A row showing texts kept elsewhere takes a copy of them first, so that
+  // setting one column keeps the others.
+  if (CListTextElementUI::ColumnCount() == 0 && ColumnCount() > 0) {
+    std::vector<std::string_view> shown;
+    for (int i = 0; i < ColumnCount(); ++i) shown.push_back(ColumnText(i));
+    SetTexts(shown);
+  }
+  Texts& own = Own();
   const auto index = static_cast<size_t>(column);
   // New columns up to `column` start empty, at the end of the texts.
-  if (index >= m_ends.size()) m_ends.resize(index + 1, static_cast<uint32_t>(m_texts.size()));
-  const size_t begin = index > 0 ? m_ends[index - 1] : 0;
-  const size_t oldLength = m_ends[index] - begin;
-  m_texts.replace(begin, oldLength, text);
+  if (index >= own.ends.size()) own.ends.resize(index + 1, static_cast<uint32_t>(own.texts.size()));
+  const size_t begin = index > 0 ? own.ends[index - 1] : 0;
+  const size_t oldLength = own.ends[index] - begin;
+  own.texts.replace(begin, oldLength, text);
   const auto delta = static_cast<int64_t>(text.size()) - static_cast<int64_t>(oldLength);
-  for (size_t i = index; i < m_ends.size(); ++i) {
-    m_ends[i] = static_cast<uint32_t>(static_cast<int64_t>(m_ends[i]) + delta);
+  for (size_t i = index; i < own.ends.size(); ++i) {
+    own.ends[i] = static_cast<uint32_t>(static_cast<int64_t>(own.ends[i]) + delta);
   }
   Invalidate();
 }
@@ -43,12 +61,18 @@ void CListTextElementUI::SetTexts(std::span<const std::string_view> texts) {
   }
   size_t total = 0;
   for (std::string_view text : texts) total += text.size();
-  m_texts.clear();
-  m_texts.reserve(total);
-  m_ends.resize(texts.size());
-  for (size_t i = 0; i < texts.size(); ++i) {
-    m_texts += texts[i];
-    m_ends[i] = static_cast<uint32_t>(m_texts.size());
+  if (texts.empty()) {
+    m_own.reset();
+  } else {
+    // Built aside first: `texts` may view the old ones.
+    Texts fresh;
+    fresh.texts.reserve(total);
+    fresh.ends.resize(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      fresh.texts += texts[i];
+      fresh.ends[i] = static_cast<uint32_t>(fresh.texts.size());
+    }
+    Own() = std::move(fresh);
   }
   Invalidate();
 }

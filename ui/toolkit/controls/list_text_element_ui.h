@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,19 +27,28 @@ class CListTextElementUI : public CListElementUI {
   void SetTexts(std::span<const std::string_view> texts);
   std::string GetText() const override;          // column 0
   void SetText(std::string_view text) override;  // column 0
-  int GetColumnCount() const { return static_cast<int>(m_ends.size()); }
+  int GetColumnCount() const { return ColumnCount(); }
 
   SIZE EstimateSize(SIZE available) override;
   void DrawItemText(CRenderContext& ctx, const RECT& rcItem) override;
 
- private:
-  // Column `i`'s text, a view into m_texts.
-  std::string_view ColumnText(int column) const;
+ protected:
+  // Column `column`'s text and the number of columns: here the texts the row
+  // was given. A row that shows texts kept elsewhere gives those instead.
+  virtual std::string_view ColumnText(int column) const;
+  virtual int ColumnCount() const;
 
-  // Every column's text back to back, column i ending at m_ends[i]: a row
-  // of many columns costs two blocks of memory rather than one per column.
-  std::string m_texts;
-  std::vector<uint32_t> m_ends;
+ private:
+  // Every column's text back to back, column i ending at ends[i]: a row of
+  // many columns costs three blocks of memory rather than one per column,
+  // and a row that keeps no texts of its own costs none.
+  struct Texts {
+    std::string texts;
+    std::vector<uint32_t> ends;
+  };
+  Texts& Own();
+
+  std::unique_ptr<Texts> m_own;
 };
 
 }  // namespace zt
