@@ -9,12 +9,12 @@ namespace zt {
 StartupOption ReadStartupOption(const std::vector<std::string>& args, size_t* i,
                                 std::vector<DriveSpec>* drives, std::string* error) {
   const std::string& a = args[*i];
-  std::string spec;
+  std::string driveSpec;
   if (a == "--disk") {
     if (*i + 1 >= args.size()) return StartupOption::kValueMissing;
-    spec = args[++*i];
+    driveSpec = args[++*i];
   } else if (a.rfind("--disk=", 0) == 0) {
-    spec = a.substr(7);
+    driveSpec = a.substr(7);
   } else if (a == "--verbose") {
     SetDiagnosticsEnabled(true);
     return StartupOption::kTaken;
@@ -23,10 +23,10 @@ StartupOption ReadStartupOption(const std::vector<std::string>& args, size_t* i,
   }
   DriveSpec drive;
   std::string reason;
-  if (!DiskSource::ParseSpec(spec, &drive, &reason)) {
+  if (!DiskSource::ParseDrive(driveSpec, &drive, &reason)) {
     *error = "--disk ";
     *error += reason;
-    return StartupOption::kBadSpec;
+    return StartupOption::kBadDrive;
   }
   drives->push_back(drive);
   return StartupOption::kTaken;

@@ -21,14 +21,14 @@ enum class StartupOption {
   kNone,          // not a start-up option: the program's own to read
   kTaken,         // read
   kValueMissing,  // --disk was the last word
-  kBadSpec,       // the SPEC does not parse; the error says why
+  kBadDrive,      // the DRIVE does not parse; the error says why
 };
 
 // Reads the start-up option at args[*i] that both programs take before
-// anything else: --disk SPEC or --disk=SPEC (repeatable; each drive is
+// anything else: --disk DRIVE or --disk=DRIVE (repeatable; each drive is
 // appended to drives) and --verbose (diagnostic lines on stderr). *i is
-// left on the last word read. The error of kBadSpec is "--disk " and the
-// reason of DiskSource::ParseSpec.
+// left on the last word read. The error of kBadDrive is "--disk " and the
+// reason of DiskSource::ParseDrive.
 StartupOption ReadStartupOption(const std::vector<std::string>& args, size_t* i,
                                 std::vector<DriveSpec>* drives, std::string* error);
 

@@ -67,7 +67,7 @@ void UseDisks(int argc, char** argv, int first) {
   for (int i = first; i < argc; ++i) {
     zt::DriveSpec d;
     std::string error;
-    if (!zt::DiskSource::ParseSpec(argv[i], &d, &error)) {
+    if (!zt::DiskSource::ParseDrive(argv[i], &d, &error)) {
       std::fprintf(stderr, "main_window_bench: %s: %s\n", argv[i], error.c_str());
       std::exit(2);
     }

@@ -25,14 +25,14 @@ namespace {
 
 void PrintMainHelp(FILE* out) {
   fprintf(out,
-          "usage: diskformatter-cli [--disk SPEC]... [--verbose] COMMAND [OPTIONS]\n"
+          "usage: diskformatter-cli [--disk DRIVE]... [--verbose] COMMAND [OPTIONS]\n"
           "\n"
           "Commands:\n");
   for (const CliCommand& c : CliCommands()) fprintf(out, "  %-8s %s\n", c.name, c.summary);
   fprintf(out,
           "\n"
           "Global options:\n"
-          "  --disk SPEC   work on this drive (repeatable): an image file or a block\n"
+          "  --disk DRIVE  work on this drive (repeatable): an image file or a block\n"
           "                device, with optional flags: PATH,sector=4096,removable.\n"
           "                A relative PATH is taken from the working directory.\n"
           "                Without --disk: DISKFORMATTER_DISKS, else the machine's disks.\n"
@@ -40,7 +40,7 @@ void PrintMainHelp(FILE* out) {
           "  --help        this text; COMMAND --help explains a command\n"
           "\n"
           "Settings (environment):\n"
-          "  DISKFORMATTER_DISKS        the drives to work on without --disk: SPECs\n"
+          "  DISKFORMATTER_DISKS        the drives to work on without --disk: DRIVEs\n"
           "                             separated by ';'\n"
           "  DISKFORMATTER_LETTER_ROOT  where drive-letter slots are mounted\n"
           "                             (default /media/diskformatter): letter X is\n"
@@ -101,7 +101,7 @@ int ParseGlobalOptions(int argc, char** argv, GlobalOptions* out) {
       fprintf(stderr, "diskformatter-cli: option --disk needs a value\n");
       return kExitUsage;
     }
-    if (read == StartupOption::kBadSpec) {
+    if (read == StartupOption::kBadDrive) {
       fprintf(stderr, "diskformatter-cli: %s\n", error.c_str());
       return kExitUsage;
     }

@@ -9,7 +9,7 @@ namespace zt {
 const std::vector<CliCommand>& CliCommands() {
   static const std::vector<CliCommand> commands = {
       {"list", "list the disks with their partitions and gaps",
-       "usage: diskformatter-cli [--disk SPEC]... list [--json]\n"
+       "usage: diskformatter-cli [--disk DRIVE]... list [--json]\n"
        "\n"
        "Lists every disk (number, type, size) and under it every partition and\n"
        "unallocated gap with the columns Partition, File System, Capacity, Used,\n"
@@ -26,7 +26,7 @@ const std::vector<CliCommand>& CliCommands() {
        "it runs beside another copy of the program.\n",
        RunListCommand, false},
       {"format", "format a partition to FAT32, NTFS or exFAT",
-       "usage: diskformatter-cli [--disk SPEC]... format D:I --fs FAT32|NTFS|exFAT\n"
+       "usage: diskformatter-cli [--disk DRIVE]... format D:I --fs FAT32|NTFS|exFAT\n"
        "                         [--label TEXT] [--cluster NAME]\n"
        "\n"
        "Formats item I of disk D, both as list shows them (disks count from 1).\n"
@@ -54,7 +54,7 @@ const std::vector<CliCommand>& CliCommands() {
        "                    is refused\n",
        RunFormatCommand, true},
       {"create", "create and format a partition in a gap",
-       "usage: diskformatter-cli [--disk SPEC]... create D:I --size-mb N\n"
+       "usage: diskformatter-cli [--disk DRIVE]... create D:I --size-mb N\n"
        "                         [--front-mb N] --type primary|logical\n"
        "                         [--letter X|none] --fs FAT32|NTFS|exFAT\n"
        "                         [--label TEXT] [--cluster NAME] [--align 1MiB]\n"

@@ -49,17 +49,17 @@ void BuildEmptyMbr(uint8_t* sector0, uint32_t signature) {
   SetBootSignature(sector0);
 }
 
-bool InitializeDisk(const DriveSpec& spec, uint32_t signature) {
-  if (spec.path.empty()) return false;
+bool InitializeDisk(const DriveSpec& driveSpec, uint32_t signature) {
+  if (driveSpec.path.empty()) return false;
   DriveFile drive;
   // Exclusive: a block device the kernel or a mount still uses is left alone.
-  uint32_t rc = drive.OpenPath(spec.path, false, NodeAccess::kExclusive);
+  uint32_t rc = drive.OpenPath(driveSpec.path, false, NodeAccess::kExclusive);
   if (rc == 0 && drive.IsReadOnly()) rc = EROFS;
   if (rc != 0) {
-    Diag("%s: cannot initialise: %s", spec.path.c_str(), std::strerror(static_cast<int>(rc)));
+    Diag("%s: cannot initialise: %s", driveSpec.path.c_str(), std::strerror(static_cast<int>(rc)));
     return false;
   }
-  int32_t bytesPerSector = spec.sectorSize;
+  int32_t bytesPerSector = driveSpec.sectorSize;
   if (drive.IsBlockDevice() &&
       (ReadBlockSectorSize(drive.Fd(), &bytesPerSector) != 0 || bytesPerSector < 512))
     bytesPerSector = 512;
@@ -67,15 +67,15 @@ bool InitializeDisk(const DriveSpec& spec, uint32_t signature) {
   // to a sector 0 that is still blank now that the lock is held: another
   // program may have written a table since the disk was probed, through
   // this path or another of the same medium.
-  const DriveLock lock = LockDrive(spec.path, std::chrono::milliseconds(0));
+  const DriveLock lock = LockDrive(driveSpec.path, std::chrono::milliseconds(0));
   if (!lock.IsHeld()) {
-    Diag("%s: locked by another program; not initialised", spec.path.c_str());
+    Diag("%s: locked by another program; not initialised", driveSpec.path.c_str());
     return false;
   }
   std::vector<uint8_t> sector(static_cast<size_t>(bytesPerSector));
   rc = drive.ReadSectors(sector.data(), 0, 1, bytesPerSector);
   if (rc == 0 && !IsBlankTable(sector.data())) {
-    Diag("%s: no longer blank; not initialised", spec.path.c_str());
+    Diag("%s: no longer blank; not initialised", driveSpec.path.c_str());
     return false;
   }
   if (rc == 0) {
@@ -84,7 +84,7 @@ bool InitializeDisk(const DriveSpec& spec, uint32_t signature) {
   }
   if (rc == 0) rc = drive.Flush();
   if (rc != 0) {
-    Diag("%s: initialising sector 0 failed: %s", spec.path.c_str(),
+    Diag("%s: initialising sector 0 failed: %s", driveSpec.path.c_str(),
          std::strerror(static_cast<int>(rc)));
   }
   return rc == 0;

@@ -27,7 +27,7 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 // A parse error: the text in double quotes, escaped for the terminal, then
 // what is wrong with it. Built by appending: GCC's Release build warns
 // falsely (-Wrestrict) about "..." + std::string chains here.
-std::string SpecError(const std::string& text, const char* what) {
+std::string DriveTextError(const std::string& text, const char* what) {
   std::string message(1, '"');
   message += PrintableText(text);
   message += "\": ";
@@ -97,27 +97,27 @@ bool DiskSource::ParseSetting(const std::string& text, std::vector<DriveSpec>* o
     pos = end + 1;
     if (item.empty()) continue;
     DriveSpec drive;
-    if (!ParseSpec(item, &drive, error)) return false;
+    if (!ParseDrive(item, &drive, error)) return false;
     drives.push_back(drive);
   }
   *out = std::move(drives);
   return true;
 }
 
-bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string* error) {
+bool DiskSource::ParseDrive(const std::string& driveSpec, DriveSpec* out, std::string* error) {
   DriveSpec result;
-  size_t comma = spec.find(',');
-  result.path = Trim(spec.substr(0, comma));
+  size_t comma = driveSpec.find(',');
+  result.path = Trim(driveSpec.substr(0, comma));
   if (result.path.empty()) {
-    if (error) *error = SpecError(spec, "no path");
+    if (error) *error = DriveTextError(driveSpec, "no path");
     return false;
   }
   result.path = AbsoluteDrivePath(result.path);
   bool sectorGiven = false;
   while (comma != std::string::npos) {
-    size_t next = spec.find(',', comma + 1);
-    std::string flag = Trim(
-        spec.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1));
+    size_t next = driveSpec.find(',', comma + 1);
+    std::string flag = Trim(driveSpec.substr(
+        comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1));
     comma = next;
     if (flag.empty()) continue;
     int32_t sector = 0;
@@ -128,11 +128,11 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
     } else if (flag == "sector=4096") {
       sector = 4096;
     } else if (StartsWith(flag, "sector=")) {
-      if (error) *error = SpecError(spec, "sector size must be 512 or 4096");
+      if (error) *error = DriveTextError(driveSpec, "sector size must be 512 or 4096");
       return false;
     } else {
       if (error) {
-        *error = SpecError(spec, "unknown flag \"");
+        *error = DriveTextError(driveSpec, "unknown flag \"");
         *error += PrintableText(flag);
         *error += '"';
       }
@@ -142,7 +142,7 @@ bool DiskSource::ParseSpec(const std::string& spec, DriveSpec* out, std::string*
     // Which of two sizes was meant cannot be known, and the wrong one puts
     // every partition at other bytes.
     if (sectorGiven && sector != result.sectorSize) {
-      if (error) *error = SpecError(spec, "two different sector sizes");
+      if (error) *error = DriveTextError(driveSpec, "two different sector sizes");
       return false;
     }
     result.sectorSize = sector;

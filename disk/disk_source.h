@@ -3,10 +3,10 @@
 // gives each listed drive's DriveSpec to its item.
 //
 // Disk number N is the N-th drive of the source. The source is, in this
-// order: drives named by the front end (--disk SPEC, repeatable), else the
-// DISKFORMATTER_DISKS setting (SPECs separated by ';' or newlines), else every
+// order: drives named by the front end (--disk DRIVE, repeatable), else the
+// DISKFORMATTER_DISKS setting (DRIVEs separated by ';' or newlines), else every
 // whole-disk block device under /sys/block sorted by name (no ram, zram, or
-// loop device without a backing file). A SPEC is a path to an image file or a
+// loop device without a backing file). A DRIVE is a path to an image file or a
 // block device, optionally followed by flags: "PATH,sector=4096,removable".
 // A relative PATH is made absolute as soon as it is parsed, against the
 // working directory of that moment, so every later step names the same file.
@@ -33,9 +33,9 @@ class DiskSource {
   // A source of exactly these drives, as SetDrives makes it.
   static DiskSource Named(std::vector<DriveSpec> drives);
 
-  // Parses one SPEC. false (with a reason) for an unknown flag or a bad size.
-  static bool ParseSpec(const std::string& spec, DriveSpec* out, std::string* error);
-  // Parses a DISKFORMATTER_DISKS value: SPECs separated by ';' or newlines,
+  // Parses one DRIVE. false (with a reason) for an unknown flag or a bad size.
+  static bool ParseDrive(const std::string& driveSpec, DriveSpec* out, std::string* error);
+  // Parses a DISKFORMATTER_DISKS value: DRIVEs separated by ';' or newlines,
   // blank items skipped. false (with the reason of the first item that does
   // not parse, which it names) leaves *out empty.
   static bool ParseSetting(const std::string& text, std::vector<DriveSpec>* out,

@@ -292,15 +292,16 @@ void VolumeListBuilder::AddKernelVolumes() {
 // Every partition of a listable drive is a volume, whether or not the
 // kernel shows it; kernel volumes at the same place are the same volume.
 bool VolumeListBuilder::ReadListedLayout(int32_t n, DriveLayout* out) {
-  const DriveSpec* spec = &m_drives[n];
+  const DriveSpec* driveSpec = &m_drives[n];
   DriveFile drive;
-  if (drive.Open(*spec, /*readOnly=*/true) != 0) return false;
+  if (drive.Open(*driveSpec, /*readOnly=*/true) != 0) return false;
   DriveProbe facts;
-  if (const DriveProbe* known = RememberedDriveProbe(n, spec->path)) {
+  if (const DriveProbe* known = RememberedDriveProbe(n, driveSpec->path)) {
     facts = *known;
   } else {
     uint8_t probe[kProbeBytes];
-    if (ProbeDrive(drive, spec->removable, spec->sectorSize, probe, &facts) != 0) return false;
+    if (ProbeDrive(drive, driveSpec->removable, driveSpec->sectorSize, probe, &facts) != 0)
+      return false;
     RememberDriveProbe(n, facts);
   }
   // In use or not: only whether the drive is listed matters here, and a
@@ -316,8 +317,8 @@ bool VolumeListBuilder::ReadListedLayout(int32_t n, DriveLayout* out) {
     out->parts.push_back(whole);
   } else {
     DriveFileDevice device(drive);
-    ReadDriveLayout(n, spec->path, device, facts.bytesPerSector, facts.totalSectors, out->parts,
-                    nullptr);
+    ReadDriveLayout(n, driveSpec->path, device, facts.bytesPerSector, facts.totalSectors,
+                    out->parts, nullptr);
   }
   return true;
 }
@@ -343,7 +344,7 @@ void VolumeListBuilder::AddTableVolumes() {
     const DriveLayout& drive = drives[static_cast<size_t>(n)];
     const std::vector<PartitionLayoutRecord>& layout = drive.parts;
     const uint64_t bps = drive.bytesPerSector;
-    const DriveSpec* spec = &m_drives[n];
+    const DriveSpec* driveSpec = &m_drives[n];
     for (const PartitionLayoutRecord& part : layout) {
       const uint64_t offset = part.startSector * bps;
       const auto place = std::make_pair(static_cast<uint32_t>(n), static_cast<int64_t>(offset));
@@ -358,7 +359,7 @@ void VolumeListBuilder::AddTableVolumes() {
       if (drive.wholeDiskVolume && m_ids[n].block && v.kernelDev == 0) {
         // The drive node itself is the volume's node.
         v.kernelDev = m_ids[n].rdev;
-        v.record.devicePath = spec->path;
+        v.record.devicePath = driveSpec->path;
       }
       v.fromTable = true;
       v.record.partitionNumber = static_cast<uint32_t>(part.partitionNumber);

@@ -47,17 +47,17 @@ LastProbeDrive& LastProbed() {
   return last;
 }
 
-ProbeDrive* ProbeDriveFor(const DriveSpec& spec) {
+ProbeDrive* ProbeDriveFor(const DriveSpec& driveSpec) {
   LastProbeDrive& last = LastProbed();
-  if (last.path != nullptr && *last.path == spec.path) return last.drive;
+  if (last.path != nullptr && *last.path == driveSpec.path) return last.drive;
   auto& drives = ProbeDrives();
-  auto it = drives.find(spec.path);
+  auto it = drives.find(driveSpec.path);
   if (it == drives.end()) {
-    auto drive = std::make_unique<DriveFile>(spec);
-    if (drive->Open(spec, /*readOnly=*/true) != 0) return nullptr;
+    auto drive = std::make_unique<DriveFile>(driveSpec);
+    if (drive->Open(driveSpec, /*readOnly=*/true) != 0) return nullptr;
     ProbeDrive probed;
     probed.file = std::move(drive);
-    it = drives.emplace(spec.path, std::move(probed)).first;
+    it = drives.emplace(driveSpec.path, std::move(probed)).first;
   }
   last = LastProbeDrive{&it->first, &it->second};
   return &it->second;
@@ -109,9 +109,10 @@ void ResetVolumeProbeCache() {
   RememberedSpaces().Clear();
 }
 
-bool ProbeVolume(const DriveSpec& spec, uint64_t byteOffset, uint64_t byteLength, VolumeInfo* out) {
+bool ProbeVolume(const DriveSpec& driveSpec, uint64_t byteOffset, uint64_t byteLength,
+                 VolumeInfo* out) {
   *out = VolumeInfo();
-  ProbeDrive* drive = ProbeDriveFor(spec);
+  ProbeDrive* drive = ProbeDriveFor(driveSpec);
   if (drive == nullptr) return false;
   const ProbeKey key{drive, byteOffset, byteLength};
   if (const VolumeInfo* known = RememberedProbes().Find(key)) {
@@ -223,7 +224,7 @@ bool QueryVolumeSpace(char driveLetter, uint64_t* totalBytes, uint64_t* freeByte
   return MountSpace(MountPointList::Instance().FindByLetter(driveLetter), totalBytes, freeBytes);
 }
 
-bool QueryPartitionSpace(int32_t diskNumber, const DriveSpec& spec, uint64_t byteOffset,
+bool QueryPartitionSpace(int32_t diskNumber, const DriveSpec& driveSpec, uint64_t byteOffset,
                          uint64_t byteLength, const std::string& fileSystemName,
                          uint64_t* totalBytes, uint64_t* freeBytes) {
   if (diskNumber < 0) return false;
@@ -237,7 +238,7 @@ bool QueryPartitionSpace(int32_t diskNumber, const DriveSpec& spec, uint64_t byt
   const bool fat = fileSystemName == "FAT32" || fileSystemName == "FAT";
   const bool exfat = fileSystemName == "exFAT";
   if (!fat && !exfat && fileSystemName != "NTFS") return false;
-  ProbeDrive* probed = ProbeDriveFor(spec);
+  ProbeDrive* probed = ProbeDriveFor(driveSpec);
   if (probed == nullptr) return false;
   const DriveFile* drive = probed->file.get();
   const ProbeKey key{probed, byteOffset, byteLength};

@@ -16,7 +16,7 @@ namespace zt {
 std::string PercentEncodeHeaderValue(std::string_view utf8);
 
 // Encodes the address list before "?": the unreserved characters and the
-// delimiters that an addr-spec list may carry literally
+// delimiters that a list of mail addresses may carry literally
 // (! $ ' ( ) * + , ; : @) stay, everything else is encoded.
 std::string PercentEncodeAddress(std::string_view address);
 

@@ -83,10 +83,10 @@ std::vector<std::string> DiskManager::LastProbeProblems() const {
   return all;
 }
 
-bool DiskManager::ProbeListedDrive(int32_t n, const DriveSpec& spec, DriveProbe* probe) {
-  const std::string& path = spec.path;
+bool DiskManager::ProbeListedDrive(int32_t n, const DriveSpec& driveSpec, DriveProbe* probe) {
+  const std::string& path = driveSpec.path;
   DriveFile drive;
-  if (uint32_t rc = drive.Open(spec)) {
+  if (uint32_t rc = drive.Open(driveSpec)) {
     const std::string why =
         std::string("cannot open: ") + (rc == ENOTBLK ? "neither an image file nor a block device"
                                                       : std::strerror(static_cast<int>(rc)));
@@ -97,8 +97,8 @@ bool DiskManager::ProbeListedDrive(int32_t n, const DriveSpec& spec, DriveProbe*
   if (const DriveProbe* known = RememberedDriveProbe(n, path)) {
     *probe = *known;
     probe->readOnly = drive.IsReadOnly();
-  } else if (uint32_t rc =
-                 ProbeDrive(drive, spec.removable, spec.sectorSize, m_probeBuffer, probe)) {
+  } else if (uint32_t rc = ProbeDrive(drive, driveSpec.removable, driveSpec.sectorSize,
+                                      m_probeBuffer, probe)) {
     const std::string why =
         std::string("cannot read its size and geometry: ") + std::strerror(static_cast<int>(rc));
     m_problems.push_back(path + ": " + why);

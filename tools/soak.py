@@ -146,7 +146,7 @@ class Image:
         # is then expected to be distrusted, not trusted.
         self.damaged = ""
 
-    def spec(self):
+    def driveSpec(self):
         flags = ""
         if self.bps != 512:
             flags += ",sector=%d" % self.bps
@@ -180,7 +180,7 @@ class World:
     def argv(self, images, args):
         argv = [self.cli]
         for im in images:
-            argv += ["--disk", im.spec()]
+            argv += ["--disk", im.driveSpec()]
         return argv + args
 
     def run(self, images, args, timeout=120):

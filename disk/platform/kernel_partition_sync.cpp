@@ -78,7 +78,7 @@ void Report(std::vector<std::string>* problems, const std::string& line) {
 
 std::vector<KernelPartitionSpec> KernelSpecsFromLayout(
     const std::vector<PartitionLayoutRecord>& records, int32_t bytesPerSector) {
-  std::vector<KernelPartitionSpec> specs;
+  std::vector<KernelPartitionSpec> driveSpecs;
   const uint64_t bps = static_cast<uint64_t>(bytesPerSector > 0 ? bytesPerSector : 512);
   for (const PartitionLayoutRecord& r : records) {
     if (r.partitionNumber <= 0 || r.sectorCount == 0) continue;
@@ -86,9 +86,9 @@ std::vector<KernelPartitionSpec> KernelSpecsFromLayout(
     s.number = r.partitionNumber;
     s.startBytes = r.startSector * bps;
     s.lengthBytes = r.sectorCount * bps;
-    specs.push_back(s);
+    driveSpecs.push_back(s);
   }
-  return specs;
+  return driveSpecs;
 }
 
 std::string PartitionNodeName(const std::string& diskName, int32_t number) {

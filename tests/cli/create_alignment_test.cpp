@@ -177,12 +177,12 @@ TEST_P(CreateAlignment, GapTooSmallAfterAlignmentIsRefused) {
   // placed on the track, and less behind its next boundary.
   const uint64_t needMiB = bps == 512 ? 8 : 63;
   const uint64_t diskBytes = (101 + needMiB) * kMiB - kMiB / 2;
-  const std::string spec = ",sector=" + std::to_string(bps);
+  const std::string driveSpec = ",sector=" + std::to_string(bps);
   for (const char* kind : {"primary", "logical"}) {
     SCOPED_TRACE(kind);
     const std::string img = m_world.dir.File(std::string("small-") + kind + ".img");
     ASSERT_TRUE(test::MakeSparseFile(img, diskBytes));
-    const std::vector<std::string> drives = {img + spec};
+    const std::vector<std::string> drives = {img + driveSpec};
     Create(drives, {"--size-mb", "100", "--type", "primary", "--fs", "NTFS", "--label", "TRACK"});
     const std::string before = test::ImageHead(img, diskBytes);
     const int gap = FirstGap(List(drives));

@@ -1,4 +1,4 @@
-// Drive specs and where the disk source takes its drives from.
+// Drive arguments and where the disk source takes its drives from.
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +17,7 @@ namespace {
 
 TEST(DiskSourceTest, ParsesSpecs) {
   struct Case {
-    const char* spec;
+    const char* driveSpec;
     bool ok;
     const char* path;
     int32_t sector;
@@ -43,14 +43,14 @@ TEST(DiskSourceTest, ParsesSpecs) {
   for (const Case& c : cases) {
     DriveSpec d;
     std::string error;
-    EXPECT_EQ(DiskSource::ParseSpec(c.spec, &d, &error), c.ok) << c.spec;
+    EXPECT_EQ(DiskSource::ParseDrive(c.driveSpec, &d, &error), c.ok) << c.driveSpec;
     if (!c.ok) {
-      EXPECT_FALSE(error.empty()) << c.spec;
+      EXPECT_FALSE(error.empty()) << c.driveSpec;
       continue;
     }
-    EXPECT_EQ(d.path, c.path) << c.spec;
-    EXPECT_EQ(d.sectorSize, c.sector) << c.spec;
-    EXPECT_EQ(d.removable, c.removable) << c.spec;
+    EXPECT_EQ(d.path, c.path) << c.driveSpec;
+    EXPECT_EQ(d.sectorSize, c.sector) << c.driveSpec;
+    EXPECT_EQ(d.removable, c.removable) << c.driveSpec;
   }
 }
 
@@ -143,11 +143,11 @@ TEST(DiskSourceTest, RelativePathsBecomeAbsoluteWhenParsed) {
       {"missing.img", cwd + "/missing.img"},  // joined; opening it fails later
       {"/abs/x.img", "/abs/x.img"},           // absolute paths stay as given
   };
-  for (const auto& [spec, path] : cases) {
+  for (const auto& [driveSpec, path] : cases) {
     DriveSpec d;
     std::string error;
-    ASSERT_TRUE(DiskSource::ParseSpec(spec, &d, &error)) << spec << ": " << error;
-    EXPECT_EQ(d.path, path) << spec;
+    ASSERT_TRUE(DiskSource::ParseDrive(driveSpec, &d, &error)) << driveSpec << ": " << error;
+    EXPECT_EQ(d.path, path) << driveSpec;
   }
 
   setenv("DISKFORMATTER_DISKS", "sub/disk.img", 1);

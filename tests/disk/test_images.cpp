@@ -34,12 +34,12 @@ std::string Checksum(const std::string& path) {
   return out.substr(0, 64);
 }
 
-std::vector<DriveSpec> UseDrives(const std::vector<std::string>& specs) {
+std::vector<DriveSpec> UseDrives(const std::vector<std::string>& driveSpecs) {
   std::vector<DriveSpec> drives;
-  for (const std::string& s : specs) {
+  for (const std::string& s : driveSpecs) {
     DriveSpec d;
     std::string error;
-    if (!DiskSource::ParseSpec(s, &d, &error)) throw std::runtime_error(error);
+    if (!DiskSource::ParseDrive(s, &d, &error)) throw std::runtime_error(error);
     drives.push_back(d);
   }
   DiskManager::SetSource(DiskSource::Named(drives));

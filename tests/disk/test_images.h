@@ -19,9 +19,9 @@ void WriteBytes(const std::string& path, uint64_t offset, const std::vector<uint
 // sha256sum of the whole file.
 std::string Checksum(const std::string& path);
 
-// Hands the disk list a source of exactly these specs and refreshes
+// Hands the disk list a source of exactly these drive arguments and refreshes
 // nothing. Returns
 // the drives, for the calls that take one.
-std::vector<DriveSpec> UseDrives(const std::vector<std::string>& specs);
+std::vector<DriveSpec> UseDrives(const std::vector<std::string>& driveSpecs);
 
 }  // namespace zt::test

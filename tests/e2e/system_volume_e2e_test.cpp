@@ -72,7 +72,7 @@ class SystemVolumeE2E : public ::testing::Test {
 TEST_F(SystemVolumeE2E, TheSystemsPartitionIsListedAndNeverFormatted) {
   DriveSpec drive;
   std::string error;
-  ASSERT_TRUE(DiskSource::ParseSpec(m_loop, &drive, &error)) << error;
+  ASSERT_TRUE(DiskSource::ParseDrive(m_loop, &drive, &error)) << error;
   DiskManager::SetSource(DiskSource::Named({drive}));
   DiskManager::Instance().Refresh();
   IDiskManagerItemInterface* disk = DiskManager::Instance().FindDiskItem(0);

@@ -71,11 +71,11 @@ class DiskList : public testing::Test {
 
   IPartitionMangerInterface* Open(const std::string& image, bool removable = false,
                                   int32_t sectorSize = 512) {
-    DriveSpec spec;
-    spec.path = image;
-    spec.removable = removable;
-    spec.sectorSize = sectorSize;
-    DiskManager::SetSource(DiskSource::Named({spec}));
+    DriveSpec driveSpec;
+    driveSpec.path = image;
+    driveSpec.removable = removable;
+    driveSpec.sectorSize = sectorSize;
+    DiskManager::SetSource(DiskSource::Named({driveSpec}));
     DiskManager::Instance().Refresh();
     if (DiskManager::Instance().GetDiskCount() != 1) return nullptr;
     return DiskManager::Instance().GetDiskItem(0)->GetPartitionManager();
@@ -212,13 +212,13 @@ TEST_F(DiskList, RemovableVolumeUnknownToTheVolumeListIsFoundBySectorZero) {
   test::MakeSparseFile(image, 32ull << 20);
   std::string out;
   ASSERT_EQ(test::RunTool({"mkfs.fat", "-F", "16", "-n", "FLOPPY", image}, "", &out), 0);
-  DriveSpec spec;
-  spec.path = image;
-  DiskManager::SetSource(DiskSource::Named({spec}));
+  DriveSpec driveSpec;
+  driveSpec.path = image;
+  DiskManager::SetSource(DiskSource::Named({driveSpec}));
   MountPointList::Instance().SetRecordsForTest({});
   test::ImageDevice disk(image);
   test::FakeDisk item(&disk);
-  item.drive = spec;
+  item.drive = driveSpec;
   item.entry.total = 65536;
   item.entry.diskNumber = 0;
   item.entry.diskType = kDiskTypeRemovableMedia;

@@ -143,9 +143,9 @@ class SpaceFigures : public testing::Test {
               0);
   }
   IPartitionMangerInterface* List(const std::string& image) {
-    DriveSpec spec;
-    spec.path = image;
-    DiskManager::SetSource(DiskSource::Named({spec}));
+    DriveSpec driveSpec;
+    driveSpec.path = image;
+    DiskManager::SetSource(DiskSource::Named({driveSpec}));
     DiskManager::Instance().Refresh();
     if (DiskManager::Instance().GetDiskCount() != 1) return nullptr;
     return DiskManager::Instance().GetDiskItem(0)->GetPartitionManager();
@@ -217,9 +217,9 @@ TEST_F(SpaceFigures, MountedAnywhereTakesTheMountsFigures) {
   ASSERT_TRUE(test::MakeSparseFile(image, 64ull << 20));
   ASSERT_TRUE(test::SfdiskWrite(image, "label: dos\nstart=2048, size=81920, type=6\n"));
   Place(image, MakeFat("m.img", 81920, "16"), 2048);
-  DriveSpec spec;
-  spec.path = image;
-  DiskManager::SetSource(DiskSource::Named({spec}));
+  DriveSpec driveSpec;
+  driveSpec.path = image;
+  DiskManager::SetSource(DiskSource::Named({driveSpec}));
   ResetVolumeProbeCache();
 
   struct statvfs sv {};
@@ -234,7 +234,7 @@ TEST_F(SpaceFigures, MountedAnywhereTakesTheMountsFigures) {
     r.mountPoint = m_dir.path();
     MountPointList::Instance().SetRecordsForTest({r});
     uint64_t total = 0, free = 0;
-    ASSERT_TRUE(QueryPartitionSpace(0, spec, 2048 * 512, 81920 * 512, "FAT", &total, &free));
+    ASSERT_TRUE(QueryPartitionSpace(0, driveSpec, 2048 * 512, 81920 * 512, "FAT", &total, &free));
     EXPECT_EQ(total, static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize);
     // The host's free space moves while tests run; it is the mount's, not
     // the volume's (which is well under 40 MiB).
@@ -243,10 +243,10 @@ TEST_F(SpaceFigures, MountedAnywhereTakesTheMountsFigures) {
   // Not mounted: the volume's own figures.
   MountPointList::Instance().SetRecordsForTest({});
   uint64_t total = 0, free = 0;
-  ASSERT_TRUE(QueryPartitionSpace(0, spec, 2048 * 512, 81920 * 512, "FAT", &total, &free));
+  ASSERT_TRUE(QueryPartitionSpace(0, driveSpec, 2048 * 512, 81920 * 512, "FAT", &total, &free));
   EXPECT_LT(total, uint64_t{41943040});
   // Other file systems are not read from the volume.
-  EXPECT_FALSE(QueryPartitionSpace(0, spec, 2048 * 512, 81920 * 512, "ext4", &total, &free));
+  EXPECT_FALSE(QueryPartitionSpace(0, driveSpec, 2048 * 512, 81920 * 512, "ext4", &total, &free));
   DiskManager::SetSource(DiskSource::Named({}));
   ResetVolumeProbeCache();
 }

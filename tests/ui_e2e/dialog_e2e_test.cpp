@@ -63,8 +63,8 @@ class DialogE2eTest : public ProgramSession {
     return path;
   }
   // The image file of a drive given as "--disk=PATH[,FLAGS]".
-  static std::string ImageOf(const std::string& spec) {
-    const std::string drive = spec.substr(std::string("--disk=").size());
+  static std::string ImageOf(const std::string& driveSpec) {
+    const std::string drive = driveSpec.substr(std::string("--disk=").size());
     return drive.substr(0, drive.find(','));
   }
 

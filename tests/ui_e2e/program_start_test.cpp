@@ -55,7 +55,7 @@ TEST_F(ProgramStart, HelpPrintsTheUsage) {
   for (const char* help : {"--help", "-h"}) {
     const Result r = Run({help});
     EXPECT_EQ(r.rc, 0) << help << "\n" << r.err;
-    EXPECT_EQ(r.out.rfind("usage: diskformatter [--disk SPEC]...", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("usage: diskformatter [--disk DRIVE]...", 0), 0u) << r.out;
   }
 }
 

@@ -34,8 +34,8 @@ std::string MakeZeroLengthEntryImage(const test::TempDir& dir) {
 class DamagedTableTest : public MainWindowTest {};
 
 TEST_F(DamagedTableTest, ProblemShownAndNoCreateOffered) {
-  m_specs = {MakeZeroLengthEntryImage(m_dir), m_specs[1]};
-  UseDisks(m_specs);
+  m_driveArgs = {MakeZeroLengthEntryImage(m_dir), m_driveArgs[1]};
+  UseDisks(m_driveArgs);
   OpenWindow();
   ASSERT_GE(Disks()->GetCount(), 4);
   auto* damaged = static_cast<CListTextElementUI*>(Disks()->GetItemAt(0));
@@ -67,8 +67,8 @@ TEST_F(DamagedTableTest, ProblemShownAndNoCreateOffered) {
 // The damaged disk's row shows its state whole, past its narrow column,
 // and names the reason in a tooltip when the pointer rests on it.
 TEST_F(DamagedTableTest, StateShownWholeWithTheReasonAsTooltip) {
-  m_specs = {MakeZeroLengthEntryImage(m_dir), m_specs[1]};
-  UseDisks(m_specs);
+  m_driveArgs = {MakeZeroLengthEntryImage(m_dir), m_driveArgs[1]};
+  UseDisks(m_driveArgs);
   OpenWindow();
   CControlUI* row = Row(0);
   ASSERT_NE(row, nullptr);
@@ -113,8 +113,8 @@ TEST_F(DamagedTableTest, StateShownWholeWithTheReasonAsTooltip) {
 
 // A tip waiting for its delay forgets a row that a reload takes away.
 TEST_F(DamagedTableTest, AReloadDropsTheTipOfARowItRemoves) {
-  m_specs = {MakeZeroLengthEntryImage(m_dir), m_specs[1]};
-  UseDisks(m_specs);
+  m_driveArgs = {MakeZeroLengthEntryImage(m_dir), m_driveArgs[1]};
+  UseDisks(m_driveArgs);
   OpenWindow();
   const POINT p = Centre(Row(0));
   headless::MouseMove(m_hwnd, p.x, p.y);

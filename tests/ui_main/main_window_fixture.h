@@ -50,25 +50,25 @@ class MainWindowTest : public ::testing::Test {
   void MakeDemoDisks() {
     std::string out;
     ASSERT_EQ(test::RunTool({CliPath(), "demo", m_dir.path()}, "", &out), 0) << out;
-    m_specs.clear();
+    m_driveArgs.clear();
     size_t at = 0;
     while (at < out.size()) {
       size_t end = out.find('\n', at);
       if (end == std::string::npos) end = out.size();
       const std::string line = out.substr(at, end - at);
-      if (line.rfind("--disk=", 0) == 0) m_specs.push_back(line.substr(7));
+      if (line.rfind("--disk=", 0) == 0) m_driveArgs.push_back(line.substr(7));
       at = end + 1;
     }
-    ASSERT_EQ(m_specs.size(), 3u);
-    UseDisks(m_specs);
+    ASSERT_EQ(m_driveArgs.size(), 3u);
+    UseDisks(m_driveArgs);
   }
 
-  void UseDisks(const std::vector<std::string>& specs) {
+  void UseDisks(const std::vector<std::string>& driveSpecs) {
     std::vector<DriveSpec> drives;
-    for (const std::string& s : specs) {
+    for (const std::string& s : driveSpecs) {
       DriveSpec d;
       std::string error;
-      ASSERT_TRUE(DiskSource::ParseSpec(s, &d, &error)) << error;
+      ASSERT_TRUE(DiskSource::ParseDrive(s, &d, &error)) << error;
       drives.push_back(d);
     }
     DiskManager::SetSource(DiskSource::Named(drives));
@@ -78,7 +78,7 @@ class MainWindowTest : public ::testing::Test {
   // The --disk words of the command line for the same disks.
   std::vector<std::string> DiskArgs() const {
     std::vector<std::string> args;
-    for (const std::string& s : m_specs) args.push_back("--disk=" + s);
+    for (const std::string& s : m_driveArgs) args.push_back("--disk=" + s);
     return args;
   }
 
@@ -148,7 +148,7 @@ class MainWindowTest : public ::testing::Test {
   test::PrivateRuntime m_runtime{m_dir.path()};
   test::ScopedEnv m_letterRoot{"DISKFORMATTER_LETTER_ROOT", m_dir.File("letters").c_str()};
   test::ScopedEnv m_disks{"DISKFORMATTER_DISKS", nullptr};
-  std::vector<std::string> m_specs;
+  std::vector<std::string> m_driveArgs;
   CMainFrameWnd* m_window = nullptr;
   HWND m_hwnd = nullptr;
 };

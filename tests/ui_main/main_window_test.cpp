@@ -110,14 +110,14 @@ TEST_F(MainWindowTest, BlockIStandsForRowI) {
 // disk into the bar, whose blocks are then made with that row's selected.
 // The group stays in block-index order throughout.
 TEST_F(MainWindowTest, BarMakesTheBlocksOfTheDisksItShows) {
-  std::vector<std::string> specs;
+  std::vector<std::string> driveSpecs;
   for (int i = 0; i < 12; ++i) {
     const std::string copy = m_dir.path() + "/many" + std::to_string(i) + ".img";
     std::string out;
-    ASSERT_EQ(test::RunTool({"cp", "--sparse=always", m_specs[0], copy}, "", &out), 0) << out;
-    specs.push_back(copy);
+    ASSERT_EQ(test::RunTool({"cp", "--sparse=always", m_driveArgs[0], copy}, "", &out), 0) << out;
+    driveSpecs.push_back(copy);
   }
-  UseDisks(specs);
+  UseDisks(driveSpecs);
   OpenWindow();
   std::vector<CControlUI*>* blocks = Pm().GetOptionGroup("diskoption");
   ASSERT_NE(blocks, nullptr);
@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, ReloadButtonListsTheDisksAsTheyAreNow) {
   ASSERT_EQ(RowOf("* NEWFAT"), -1);
   // Behind the window's back, a FAT32 partition on the blank disk (which
   // the first listing gave an empty table).
-  const std::string disk1 = m_specs[1];
+  const std::string disk1 = m_driveArgs[1];
   std::string out;
   ASSERT_EQ(
       test::RunTool({"sfdisk", "-q", "--append", disk1}, "start=2048, size=100M, type=c\n", &out),

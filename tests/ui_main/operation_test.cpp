@@ -110,7 +110,7 @@ TEST_F(OperationTest, FormatToNtfsFromTheOperationsList) {
       reinterpret_cast<IPartitionManagerItemInterface*>(Disks()->GetItemAt(after)->GetTag());
   std::string type;
   ASSERT_EQ(test::RunTool({"blkid", "-p", "-O", std::to_string(item->GetStartSector() * 512), "-o",
-                           "value", "-s", "TYPE", m_specs[0]},
+                           "value", "-s", "TYPE", m_driveArgs[0]},
                           "", &type),
             0);
   EXPECT_EQ(type, "ntfs\n");
@@ -122,7 +122,7 @@ TEST_F(OperationTest, CreateInTheGapFromTheContextMenu) {
   const int gap = RowOf("*");
   ASSERT_GE(gap, 0);
   ASSERT_EQ(Disks()->GetItemAt(gap)->GetUserData(), "unallocated");
-  const std::vector<test::ToolPartition> before = test::SfdiskDump(m_specs[0]);
+  const std::vector<test::ToolPartition> before = test::SfdiskDump(m_driveArgs[0]);
   ExpectModals([](HWND modal) {
     Click(modal, ControlOf(modal, "partition_size"));
     ControlOf(modal, "partition_size")->SetText("");
@@ -144,7 +144,7 @@ TEST_F(OperationTest, CreateInTheGapFromTheContextMenu) {
   EXPECT_EQ(m_dialogs, 1);
   EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 
-  const std::vector<test::ToolPartition> after = test::SfdiskDump(m_specs[0]);
+  const std::vector<test::ToolPartition> after = test::SfdiskDump(m_driveArgs[0]);
   ASSERT_GT(after.size(), before.size());
   // The new partition is the one sfdisk did not list before: 64 MiB.
   const test::ToolPartition* added = nullptr;
@@ -157,7 +157,7 @@ TEST_F(OperationTest, CreateInTheGapFromTheContextMenu) {
   // 64 MiB from the gap's start; a logical partition begins one track in.
   EXPECT_TRUE(added->size == 64u * 2048 || added->size == 64u * 2048 - 63) << added->size;
   const std::string volume = m_dir.File("new.vol");
-  ASSERT_TRUE(test::ExtractVolume(m_specs[0], added->start, added->size, 512, volume));
+  ASSERT_TRUE(test::ExtractVolume(m_driveArgs[0], added->start, added->size, 512, volume));
   std::string report;
   EXPECT_TRUE(test::FsckFatClean(volume, &report)) << report;
   EXPECT_GE(RowOf("* NEWFAT"), 0);
@@ -165,10 +165,10 @@ TEST_F(OperationTest, CreateInTheGapFromTheContextMenu) {
 
 TEST_F(OperationTest, FormatOfAReadOnlyImageShowsTheFailure) {
   CloseWindow();
-  ASSERT_EQ(chmod(m_specs[0].c_str(), 0444), 0);
-  UseDisks(m_specs);
+  ASSERT_EQ(chmod(m_driveArgs[0].c_str(), 0444), 0);
+  UseDisks(m_driveArgs);
   OpenWindow();
-  const auto bytes = WriteTime(m_specs[0]);
+  const auto bytes = WriteTime(m_driveArgs[0]);
   const int row = RowOf("* DEMOFAT32");
   ASSERT_GE(row, 0);
   ExpectModals([](HWND modal) { Click(modal, ControlOf(modal, "okbtn")); });
@@ -178,9 +178,9 @@ TEST_F(OperationTest, FormatOfAReadOnlyImageShowsTheFailure) {
   EXPECT_EQ(m_boxes[0].substr(0, m_boxes[0].find('|')), "Format Partition");
   // Write protection is refused before anything is opened for writing.
   EXPECT_EQ(m_boxes[0], "Format Partition|The current disk is write-protected");
-  EXPECT_EQ(WriteTime(m_specs[0]), bytes);
+  EXPECT_EQ(WriteTime(m_driveArgs[0]), bytes);
   EXPECT_TRUE(IsWindow(m_hwnd));
-  chmod(m_specs[0].c_str(), 0644);
+  chmod(m_driveArgs[0].c_str(), 0644);
 }
 
 TEST_F(OperationTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
@@ -192,8 +192,8 @@ TEST_F(OperationTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
                                 "start=18432, size=16384, type=6\n"
                                 "start=67584, size=16384, type=6\n"
                                 "start=83968, size=16384, type=6\n"));
-  m_specs = {full};
-  UseDisks(m_specs);
+  m_driveArgs = {full};
+  UseDisks(m_driveArgs);
   OpenWindow();
   const int gap = FirstRowWithData("unallocated");
   ASSERT_GE(gap, 0);
@@ -210,7 +210,7 @@ TEST_F(OperationTest, FourPrimariesRefuseTheCreateBeforeTheDialog) {
 // The blank removable disk takes one partition; a second, in the space
 // left behind it, is refused before anything is written.
 TEST_F(OperationTest, RemovableMediumTakesOneCreateOnly) {
-  const std::string image = m_specs[2].substr(0, m_specs[2].find(','));
+  const std::string image = m_driveArgs[2].substr(0, m_driveArgs[2].find(','));
   const int gap = RowOf("*", 6);  // the gap of disk 3, the removable one
   ASSERT_GE(gap, 0);
   ExpectModals([](HWND modal) {
@@ -240,12 +240,12 @@ TEST_F(OperationTest, RemovableMediumTakesOneCreateOnly) {
 }
 
 TEST_F(OperationTest, CancelledDialogWritesNothing) {
-  const auto bytes = WriteTime(m_specs[0]);
+  const auto bytes = WriteTime(m_driveArgs[0]);
   ExpectModals([](HWND modal) { Click(modal, ControlOf(modal, "cancelbtn")); });
   RequestFormat(RowOf("* DEMOFAT32"));
   EXPECT_EQ(m_dialogs, 1);
   EXPECT_TRUE(m_boxes.empty());
-  EXPECT_EQ(WriteTime(m_specs[0]), bytes);
+  EXPECT_EQ(WriteTime(m_driveArgs[0]), bytes);
 }
 
 // A main window that looks at itself whenever the formatter reports bytes

@@ -40,13 +40,13 @@ class PopUpWndTest : public MainWindowTest {
     const std::string big = m_dir.File("big.img");
     ASSERT_TRUE(test::MakeSparseFile(big, 10000ull * 1048576 + 64 * 512));
     std::string out;
-    ASSERT_EQ(test::RunTool({CliPath(), "--disk=" + m_specs[0], "format", "1:1", "--fs", "FAT32",
-                             "--label", "DATA"},
+    ASSERT_EQ(test::RunTool({CliPath(), "--disk=" + m_driveArgs[0], "format", "1:1", "--fs",
+                             "FAT32", "--label", "DATA"},
                             "", &out),
               0)
         << out;
-    m_specs = {big, m_specs[0]};
-    UseDisks(m_specs);
+    m_driveArgs = {big, m_driveArgs[0]};
+    UseDisks(m_driveArgs);
     OpenWindow();
   }
 
@@ -324,13 +324,13 @@ TEST_F(PopUpWndTest, TargetLineNamesTheDiskAndThePartitionOrGap) {
   EXPECT_EQ(D("prompt")->GetText(),
             "Formatting the partition will destroy the data on the parition!");
   EXPECT_EQ(D("target")->GetText(),
-            "Disk 2 (" + m_specs[1] + "), partition DATA, FAT32, " +
+            "Disk 2 (" + m_driveArgs[1] + "), partition DATA, FAT32, " +
                 FormatSize(static_cast<int64_t>(item->GetTotalBytes())) + ", " +
                 FormatSize(static_cast<int64_t>(item->GetUsedBytes())) + " used");
   CloseDialog();
   OpenDialog(1, 0);
   EXPECT_EQ(D("target")->GetText(),
-            "Disk 1 (" + m_specs[0] + "), unallocated space, 9.77 GB");  // 10,000 MiB
+            "Disk 1 (" + m_driveArgs[0] + "), unallocated space, 9.77 GB");  // 10,000 MiB
 }
 
 // A label FAT cannot hold is refused on OK with a box naming the character;
@@ -390,14 +390,14 @@ TEST_F(PopUpWndTest, DefaultsOfOddGapsFitAndFormat) {
     uint32_t wholeMiB;
     const char* fileSystem;
   } cases[] = {{253891, 123, "FAT32"}, {1048514, 511, "FAT32"}, {61000, 29, "NTFS"}};
-  std::vector<std::string> specs;
+  std::vector<std::string> driveSpecs;
   for (const auto& c : cases) {
-    specs.push_back(m_dir.File("odd" + std::to_string(c.gapSectors) + ".img"));
+    driveSpecs.push_back(m_dir.File("odd" + std::to_string(c.gapSectors) + ".img"));
     // 63 sectors of the table's track and the unlisted last one.
-    ASSERT_TRUE(test::MakeSparseFile(specs.back(), (c.gapSectors + 64) * 512));
+    ASSERT_TRUE(test::MakeSparseFile(driveSpecs.back(), (c.gapSectors + 64) * 512));
   }
-  m_specs = specs;
-  UseDisks(m_specs);
+  m_driveArgs = driveSpecs;
+  UseDisks(m_driveArgs);
   OpenWindow();
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].gapSectors);
@@ -430,9 +430,9 @@ TEST_F(PopUpWndTest, DefaultsOfOddGapsFitAndFormat) {
 // says so; a cluster size that fits switches it on again.
 TEST_F(PopUpWndTest, ClusterThatFitsNoSizeSwitchesOkOff) {
   CloseWindow();
-  m_specs = {m_dir.File("one.img")};
-  ASSERT_TRUE(test::MakeSparseFile(m_specs[0], 1000ull * 1048576));
-  UseDisks(m_specs);
+  m_driveArgs = {m_dir.File("one.img")};
+  ASSERT_TRUE(test::MakeSparseFile(m_driveArgs[0], 1000ull * 1048576));
+  UseDisks(m_driveArgs);
   OpenWindow();
   OpenDialog(RowOf("*"), 0);
   ASSERT_EQ(D("file_system")->GetText(), "FAT32");
@@ -457,16 +457,16 @@ TEST_F(PopUpWndTest, ClusterListStartsAtTheSectorSize) {
   CloseWindow();
   const std::string img = m_dir.File("sectors4k.img");
   ASSERT_TRUE(test::MakeSparseFile(img, 512ull * 1048576));
-  const std::string spec = img + ",sector=4096";
+  const std::string driveSpec = img + ",sector=4096";
   std::string out;
   ASSERT_EQ(
-      test::RunTool({CliPath(), "--disk=" + spec, "create", "1:0", "--size-mb", "100", "--type",
-                     "primary", "--fs", "NTFS", "--label", "N4K", "--letter", "none"},
+      test::RunTool({CliPath(), "--disk=" + driveSpec, "create", "1:0", "--size-mb", "100",
+                     "--type", "primary", "--fs", "NTFS", "--label", "N4K", "--letter", "none"},
                     "", &out),
       0)
       << out;
-  m_specs = {spec};
-  UseDisks(m_specs);
+  m_driveArgs = {driveSpec};
+  UseDisks(m_driveArgs);
   OpenWindow();
   const std::vector<std::string> offered = {"Default", "4K", "8K", "16K", "32K", "64K"};
   for (const auto& [row, mode] : {std::pair{RowOf("*"), 0}, std::pair{RowOf("* N4K"), 1}}) {

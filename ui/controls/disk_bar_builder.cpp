@@ -144,16 +144,17 @@ int IndexOf(CControlUI* control) {
 }
 
 void MakePartitionBlocks(CHorizontalLayoutOptionUI& diskBlock,
-                         const std::vector<PartitionBlockSpec>& specs) {
+                         const std::vector<PartitionBlockSpec>& blockSpecs) {
   const int saved = blockCounter;
-  for (const PartitionBlockSpec& spec : specs) {
-    CHorizontalLayoutOptionUI* block = AddDeferredPartitionBlock(
-        &diskBlock, spec.text ? spec.text() : std::string(), spec.capacity, spec.used, spec.boot);
+  for (const PartitionBlockSpec& blockSpec : blockSpecs) {
+    CHorizontalLayoutOptionUI* block =
+        AddDeferredPartitionBlock(&diskBlock, blockSpec.text ? blockSpec.text() : std::string(),
+                                  blockSpec.capacity, blockSpec.used, blockSpec.boot);
     if (block == nullptr) continue;
-    block->SetBlockIndex(spec.index);
-    block->SetSizeShare(spec.sizeShare);
+    block->SetBlockIndex(blockSpec.index);
+    block->SetSizeShare(blockSpec.sizeShare);
   }
-  // The indexes were reserved when the specs were made.
+  // The indexes were reserved when the block descriptions were made.
   blockCounter = saved;
   CPaintManagerUI* pm = diskBlock.GetManager();
   std::vector<CControlUI*>* group =
@@ -177,8 +178,8 @@ void MakePartitionBlocks(CHorizontalLayoutOptionUI& diskBlock,
 void DeferPartitionBlocks(CHorizontalLayoutOptionUI* diskBlock,
                           std::vector<PartitionBlockSpec> blocks) {
   if (diskBlock == nullptr || blocks.empty()) return;
-  diskBlock->SetDeferredContent([specs = std::move(blocks)](CHorizontalLayoutOptionUI& self) {
-    MakePartitionBlocks(self, specs);
+  diskBlock->SetDeferredContent([blockSpecs = std::move(blocks)](CHorizontalLayoutOptionUI& self) {
+    MakePartitionBlocks(self, blockSpecs);
   });
 }
 

@@ -50,7 +50,7 @@ CHorizontalLayoutOptionUI* AddDeferredPartitionBlock(CHorizontalLayoutOptionUI* 
 
 // What a partition block of a disk shows, kept until the block is made. The
 // text is made only then: most blocks of a bar of many disks are never made,
-// and their texts would be most of what the specs hold.
+// and their texts would be most of what the block descriptions hold.
 struct PartitionBlockSpec {
   std::function<std::string()> text;
   std::uint32_t capacity = 0;

@@ -136,11 +136,11 @@ CHorizontalLayoutOptionUI* CMainFrameWnd::AddDiskRows(IDiskManagerItemInterface&
   }
   // The disk's partition blocks are made when its bar row is first shown.
   std::vector<PartitionBlockSpec> blocks;
-  std::vector<PartitionBlockSpec>* specs = diskBlock != nullptr ? &blocks : nullptr;
-  if (specs != nullptr) specs->reserve(n);
+  std::vector<PartitionBlockSpec>* blockSpecs = diskBlock != nullptr ? &blocks : nullptr;
+  if (blockSpecs != nullptr) blockSpecs->reserve(n);
   for (uint32_t j = 0; j < n; ++j) {
     IPartitionManagerItemInterface* item = manager->GetItem(j);
-    if (item != nullptr) AddPartitionRow(*item, diskNode, trusted, specs, drivePath);
+    if (item != nullptr) AddPartitionRow(*item, diskNode, trusted, blockSpecs, drivePath);
   }
   DeferPartitionBlocks(diskBlock, std::move(blocks));
   return diskBlock;

@@ -3,7 +3,7 @@
 // copy only, the main window of 930 x 650 centred, the message loop, the skin
 // package freed). The exit code is 0 on every path that gets that far.
 //
-// Options: --disk SPEC (repeatable; an image file or a block device, with
+// Options: --disk DRIVE (repeatable; an image file or a block device, with
 // flags such as ",sector=4096,removable") and --verbose (diagnostic lines on
 // stderr). Without --disk the setting DISKFORMATTER_DISKS names the drives,
 // else the machine's disks are listed, which needs administrator rights.
@@ -80,8 +80,8 @@ class WindowProgramHost : public IProgramHost {
 
 void PrintUsage(FILE* out) {
   std::fprintf(out,
-               "usage: diskformatter [--disk SPEC]... [--verbose]\n"
-               "  --disk SPEC   work on this drive (repeatable): an image file or a block\n"
+               "usage: diskformatter [--disk DRIVE]... [--verbose]\n"
+               "  --disk DRIVE  work on this drive (repeatable): an image file or a block\n"
                "                device, with optional flags: PATH,sector=4096,removable.\n"
                "                Without --disk: DISKFORMATTER_DISKS, else the machine's\n"
                "                disks (administrator rights, asked for through pkexec).\n"
@@ -105,11 +105,11 @@ int ProgramMain(int argc, char** argv) {
     std::string error;
     const StartupOption read = ReadStartupOption(args, &i, &drives, &error);
     if (read == StartupOption::kTaken) continue;
-    if (read == StartupOption::kBadSpec) {
+    if (read == StartupOption::kBadDrive) {
       std::fprintf(stderr, "diskformatter: %s\n", error.c_str());
       return 2;
     }
-    // A --disk without its SPEC is an unknown option here.
+    // A --disk without its DRIVE is an unknown option here.
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       PrintUsage(stdout);
